@@ -1,0 +1,42 @@
+# Every folder under src/ is one library: its *.cpp files (tests aside) make the
+# library, its *_test.cpp files one GoogleTest executable registered with CTest.
+#
+#   tolva_library(tolva_rope DEPS tolva_base)
+#   tolva_library(tolva_text DEPS tolva_base PKG harfbuzz freetype2)
+function(tolva_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PKG;TEST_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(tests)
+    list(REMOVE_ITEM sources ${tests})
+  endif()
+
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC fmt::fmt ${ARG_DEPS})
+  foreach(pkg IN LISTS ARG_PKG)
+    pkg_check_modules(PKG_${pkg} REQUIRED IMPORTED_TARGET ${pkg})
+    target_link_libraries(${name} PUBLIC PkgConfig::PKG_${pkg})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY TOLVA_LIBRARIES ${name})
+
+  if(TOLVA_TESTS AND tests)
+    add_executable(${name}_test ${tests})
+    target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${name}_test PRIVATE
+      TOLVA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+    add_test(NAME ${name} COMMAND ${name}_test)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  endif()
+endfunction()
+
+# Adds every direct subfolder that has a CMakeLists.txt, so a new library needs
+# no edit outside its own folder. Targets may name libraries defined later.
+function(tolva_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
