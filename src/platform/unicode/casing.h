@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Simple (one code point to one code point) case mapping and folding.
+namespace tolva::platform::unicode {
+
+char32_t toLower(char32_t c);
+char32_t toUpper(char32_t c);
+
+// Simple case folding: two code points are equal ignoring case when their
+// folds are equal.
+char32_t fold(char32_t c);
+
+// `s` with every rune lower-cased by `toLower`; bytes that are not valid
+// UTF-8 are kept as they are.
+std::string toLower(std::string_view s);
+
+}  // namespace tolva::platform::unicode

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "platform/unicode/casing.h"
+#include "platform/unicode/properties.h"
+
+namespace tolva::platform::unicode {
+namespace {
+
+TEST(UnicodeProperties, Categories) {
+    struct Case {
+        char32_t c;
+        bool letter, upper, digit, mark, space;
+    };
+    const Case cases[] = {
+        {U'a', true, false, false, false, false},
+        {U'Z', true, true, false, false, false},
+        {U'5', false, false, true, false, false},
+        {U'_', false, false, false, false, false},
+        {U' ', false, false, false, false, true},
+        {U'\t', false, false, false, false, true},
+        {0x85, false, false, false, false, true},     // next line
+        {0xA0, false, false, false, false, true},     // no-break space
+        {0x3000, false, false, false, false, true},   // ideographic space
+        {0x200B, false, false, false, false, false},  // zero width space is not White_Space
+        {U'é', true, false, false, false, false},
+        {U'Ж', true, true, false, false, false},
+        {U'漢', true, false, false, false, false},
+        {0x01C5, true, false, false, false, false},   // title case Dž is not Lu
+        {0x0663, false, false, true, false, false},   // Arabic-Indic three
+        {0x2163, false, false, false, false, false},  // Roman numeral four is Nl
+        {0x0301, false, false, false, true, false},   // combining acute
+        {0x0903, false, false, false, false, false},  // Devanagari visarga is Mc
+        {0xFFFD, false, false, false, false, false},
+        {0x110000, false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<uint32_t>(c.c));
+        EXPECT_EQ(isLetter(c.c), c.letter);
+        EXPECT_EQ(isUpper(c.c), c.upper);
+        EXPECT_EQ(isDecimalDigit(c.c), c.digit);
+        EXPECT_EQ(isNonSpacingMark(c.c), c.mark);
+        EXPECT_EQ(isWhiteSpace(c.c), c.space);
+    }
+}
+
+TEST(UnicodeCasing, SimpleMappings) {
+    EXPECT_EQ(toLower(U'A'), U'a');
+    EXPECT_EQ(toLower(U'Ж'), U'ж');
+    EXPECT_EQ(toLower(0x212A), U'k');  // Kelvin sign
+    EXPECT_EQ(toUpper(U'ß'), U'ß');    // no single-rune upper form
+    EXPECT_EQ(toUpper(U'q'), U'Q');
+    EXPECT_EQ(fold(U'S'), fold(0x017F));  // long s folds like s
+    EXPECT_EQ(fold(U'K'), fold(0x212A));
+    EXPECT_NE(fold(U'a'), fold(U'b'));
+}
+
+TEST(UnicodeCasing, LowerString) {
+    EXPECT_EQ(toLower("SELECT Straße"), "select straße");
+    EXPECT_EQ(toLower("ÀÉ\xff"
+                      "X"),
+              "àé\xff"
+              "x");
+    EXPECT_EQ(toLower("\xE2\x84\xAA"), "k");
+    EXPECT_EQ(toLower(""), "");
+}
+
+}  // namespace
+}  // namespace tolva::platform::unicode
