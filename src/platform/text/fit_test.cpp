@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "platform/text/fake_text_system.h"
+
+namespace tolva::platform::text {
+namespace {
+
+// Size 10: every narrow character is 5 px, "…" too, a line is 12 px high.
+TextStyle style10() {
+    TextStyle s;
+    s.size = 10;
+    return s;
+}
+
+std::vector<std::string> lineTexts(const Layout& l) {
+    std::vector<std::string> out;
+    for (const Line& line : l.lines()) {
+        std::string t = l.text().substr(static_cast<size_t>(line.start),
+                                        static_cast<size_t>(line.end - line.start));
+        if (line.ellipsis) t += "…";
+        out.push_back(t);
+    }
+    return out;
+}
+
+TEST(Fit, EllipsisAtTheEnd) {
+    FakeTextSystem sys;
+    struct Case {
+        std::string text;
+        float width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"hello world", 55, {"hello world"}},
+        {"hello world", 54, {"hello wor…"}},
+        {"hello world", 35, {"hello…"}},
+        {"hello world", 34, {"hello…"}},  // the space before "…" goes
+        {"hello world", 4, {"…"}},
+        {"世界你好", 25, {"世界…"}},
+        {"", 10, {""}},
+    };
+    for (const auto& c : cases) {
+        auto l = sys.shape(c.text, style10(), {}, Fit{c.width, 1});
+        EXPECT_EQ(lineTexts(*l), c.lines) << c.text << " in " << c.width;
+        if (c.lines[0].ends_with("…")) {
+            EXPECT_TRUE(l->truncated());
+        }
+    }
+}
+
+TEST(Fit, EllipsisLeavesCaretsOnTheText) {
+    FakeTextSystem sys;
+    auto l = sys.shape("abcdef", style10(), {}, Fit{20, 1});
+    ASSERT_EQ(lineTexts(*l), std::vector<std::string>{"abc…"});
+    EXPECT_FLOAT_EQ(l->width(), 20);
+    EXPECT_FLOAT_EQ(l->caretX(3), 15);
+    EXPECT_FLOAT_EQ(l->caretX(6), 15);
+    EXPECT_EQ(l->indexAt(19), 3);
+    const Glyph& last = l->lines()[0].glyphs.back();
+    EXPECT_EQ(last.id, 0x2026u);
+    EXPECT_EQ(last.cluster, 3);
+}
+
+TEST(Fit, WrapsToAtMostNLines) {
+    FakeTextSystem sys;
+    struct Case {
+        std::string text;
+        float width;
+        int maxLines;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one two three", 40, 0, {"one two", "three"}},
+        {"one two three", 30, 0, {"one", "two", "three"}},
+        {"one two three", 30, 2, {"one", "two t…"}},
+        {"one  two", 100, 3, {"one  two"}},
+        {"  lead", 100, 3, {"  lead"}},
+        {"abcdefghij", 20, 0, {"abcd", "efgh", "ij"}},
+        {"abcdefghij", 20, 2, {"abcd", "efg…"}},
+        {"a\nb\n\nc", 100, 0, {"a", "b", "", "c"}},
+        {"a\nb", 100, 1, {"a\nb"}},  // one line never breaks
+        {"a\nbcdef", 100, 1, {"a\nbcdef"}},
+        {"first\nsecond\nthird", 100, 2, {"first", "second…"}},
+        {"世界你好", 20, 0, {"世界", "你好"}},
+        {"ab世界", 29, 0, {"ab世", "界"}},
+        {"ab世界", 30, 0, {"ab世界"}},
+        {"x", 1, 0, {"x"}},  // one cluster always fits
+    };
+    for (const auto& c : cases) {
+        auto l = sys.shape(c.text, style10(), {}, Fit{c.width, c.maxLines});
+        EXPECT_EQ(lineTexts(*l), c.lines) << c.text << " in " << c.width << " × " << c.maxLines;
+    }
+}
+
+TEST(Fit, WrappedLinesStackAndAnswerQueries) {
+    FakeTextSystem sys;
+    auto l = sys.shape("one two three", style10(), {}, Fit{40, 0});
+    ASSERT_EQ(l->lines().size(), 2u);
+    const Line& second = l->lines()[1];
+    EXPECT_FLOAT_EQ(second.top, 12);
+    EXPECT_FLOAT_EQ(second.baseline(), 20);
+    EXPECT_FLOAT_EQ(second.glyphs[0].x, 0);
+    EXPECT_FLOAT_EQ(l->height(), 24);
+    EXPECT_FLOAT_EQ(l->width(), 35);
+
+    Caret c = l->caretAt(9);  // "th|ree"
+    EXPECT_EQ(c.line, 1);
+    EXPECT_FLOAT_EQ(c.x, 5);
+    EXPECT_EQ(l->indexAt(7, 1), 9);
+    EXPECT_EQ(l->lineAt(13), 1);
+    EXPECT_EQ(l->lineAt(-1), 0);
+    EXPECT_EQ(l->lineAt(99), 1);
+
+    auto rects = l->selectionRects(4, 10);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0], (Rect{20, 0, 15, 12}));
+    EXPECT_EQ(rects[1], (Rect{0, 12, 10, 12}));
+}
+
+}  // namespace
+}  // namespace tolva::platform::text

@@ -1,0 +1,154 @@
+#include "platform/text/text_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/utf8.h"
+#include "platform/text/chars.h"
+#include "platform/text/fit.h"
+#include "platform/text/shape_cache.h"
+
+namespace tolva::platform::text {
+namespace {
+
+constexpr int kDefaultTabSize = 8;
+constexpr std::string_view kEllipsis = "\u2026";
+
+struct SpanStyle {
+    int weight;
+    bool italic;
+    const Span* span;  // null past the last span
+};
+
+SpanStyle styleOf(const TextStyle& base, const std::vector<Span>& spans, size_t index) {
+    if (index >= spans.size()) return {effectiveWeight(base), base.italic, nullptr};
+    const Span& s = spans[index];
+    return {s.weight > 0 ? std::clamp(s.weight, 1, 1000) : effectiveWeight(base),
+            base.italic || s.italic, &s};
+}
+
+// Adds letter spacing after each cluster and places the glyphs from the pen position.
+void place(std::vector<Glyph>& glyphs, size_t from, float& pen, float spacing) {
+    for (size_t i = from; i < glyphs.size(); ++i) {
+        bool clusterEnds = i + 1 == glyphs.size() || glyphs[i + 1].cluster != glyphs[i].cluster;
+        if (clusterEnds) glyphs[i].advance += spacing;
+        glyphs[i].x = pen;
+        pen += glyphs[i].advance;
+    }
+}
+
+}  // namespace
+
+TextSystem::TextSystem() : cache_(std::make_unique<detail::ShapeCache>()) {}
+
+TextSystem::~TextSystem() = default;
+
+size_t TextSystem::cachedLayouts() const {
+    return cache_->size();
+}
+
+LayoutRef TextSystem::shape(std::string_view text, const TextStyle& style, std::string_view spans,
+                            const Fit& fit) {
+    detail::ShapeKey key{text, &style, spans, fit};
+    uint64_t generation = fontGeneration();
+    if (LayoutRef hit = cache_->find(key, generation)) return hit;
+    LayoutRef layout = shapeUncached(text, style, spans, fit);
+    cache_->insert(key, generation, layout);
+    return layout;
+}
+
+LayoutRef TextSystem::shapeUncached(std::string_view text, const TextStyle& style,
+                                    std::string_view encodedSpans, const Fit& fit) {
+    std::vector<Span> spans = decodeSpans(encodedSpans);
+    Metrics m = metrics(style);
+    detail::LineShape line;
+    line.ascent = m.ascent;
+    line.descent = m.descent;
+    float pen = 0;
+    float spaceAdvance = -1;
+    std::vector<int32_t> charStarts;
+    bool ascii = utf8::isAscii(text);
+
+    size_t spanIndex = 0;
+    int32_t charIndex = 0;
+    int size = static_cast<int>(text.size());
+    int segStart = -1;
+    SpanStyle segStyle{};
+
+    auto flush = [&](int end) {
+        if (segStart < 0) return;
+        size_t first = line.glyphs.size();
+        auto glyphs = shapeSegment(text, segStart, end, style, segStyle.weight, segStyle.italic);
+        for (Glyph& g : glyphs)
+            g.cluster = std::clamp(g.cluster, segStart, end - 1);
+        line.glyphs.insert(line.glyphs.end(), glyphs.begin(), glyphs.end());
+        place(line.glyphs, first, pen, style.letterSpacing);
+        segStart = -1;
+    };
+    auto addBlank = [&](int at, float advance) {
+        Glyph g;
+        g.cluster = at;
+        g.advance = advance;
+        line.glyphs.push_back(g);
+        place(line.glyphs, line.glyphs.size() - 1, pen, 0);
+    };
+
+    for (int p = 0; p < size;) {
+        while (spanIndex < spans.size() && charIndex >= spans[spanIndex].end)
+            ++spanIndex;
+        SpanStyle current = styleOf(style, spans, spanIndex);
+        auto d = utf8::decode(text.substr(static_cast<size_t>(p)));
+        if (!ascii) charStarts.push_back(p);
+        bool object = current.span && current.span->objectWidth > 0;
+        if (object || d.rune == '\t' || detail::isControl(d.rune)) {
+            flush(p);
+            if (object) {
+                addBlank(p, current.span->objectWidth);
+                line.ascent = std::max(line.ascent, current.span->objectAscent);
+                line.descent = std::max(line.descent, current.span->objectDescent);
+            } else if (d.rune == '\t') {
+                if (spaceAdvance < 0) {
+                    auto space = shapeSegment(" ", 0, 1, style, current.weight, current.italic);
+                    spaceAdvance = space.empty() ? 0 : space[0].advance + style.letterSpacing;
+                }
+                int tabSize = style.tabSize > 0 ? style.tabSize : kDefaultTabSize;
+                float stop = style.tabStop > 0 ? style.tabStop : spaceAdvance * tabSize;
+                float next = stop > 0 ? (std::floor(pen / stop + 1e-4f) + 1) * stop : pen;
+                addBlank(p, next - pen);
+            } else {
+                addBlank(p, 0);
+            }
+        } else if (segStart < 0 || current.weight != segStyle.weight ||
+                   current.italic != segStyle.italic) {
+            flush(p);
+            segStart = p;
+            segStyle = current;
+        }
+        p += d.size;
+        ++charIndex;
+    }
+    flush(size);
+    line.width = pen;
+    line.height = m.lineHeight + std::max(0.f, line.ascent - m.ascent) +
+                  std::max(0.f, line.descent - m.descent);
+    for (Glyph& g : line.glyphs) {
+        g.charIndex = ascii ? g.cluster
+                            : static_cast<int32_t>(std::upper_bound(charStarts.begin(),
+                                                                    charStarts.end(), g.cluster) -
+                                                   charStarts.begin()) -
+                                  1;
+    }
+
+    std::vector<Glyph> ellipsis;
+    if (fit.width > 0) {
+        SpanStyle base = styleOf(style, {}, 0);
+        ellipsis = shapeSegment(kEllipsis, 0, static_cast<int>(kEllipsis.size()), style,
+                                base.weight, base.italic);
+        float unused = 0;
+        place(ellipsis, 0, unused, style.letterSpacing);
+    }
+    return std::make_shared<const Layout>(std::string(text),
+                                          detail::fitLines(text, line, ellipsis, fit));
+}
+
+}  // namespace tolva::platform::text
