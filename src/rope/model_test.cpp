@@ -1,0 +1,173 @@
+// Random edits against a std::string model.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "base/utf8.h"
+#include "rope/test_support.h"
+#include "rope/text.h"
+
+namespace tolva::rope {
+namespace {
+
+using testing::expectValidTree;
+
+class Model {
+public:
+    explicit Model(uint32_t seed) : rng_(seed) {}
+
+    int64_t below(int64_t n) { return std::uniform_int_distribution<int64_t>(0, n - 1)(rng_); }
+
+    // Random text: ASCII with newlines, whole multi-byte runes, and bytes that
+    // are invalid wherever they stand (so neighbours never combine into a rune).
+    std::string text(int64_t maxLen) {
+        static constexpr std::string_view kPieces[] = {
+            "a",    "b",    "\n",   " ",     "xyz", "\xc3\xa9", "\xe4\xb8\x96", "\xf0\x9f\x98\x80",
+            "\xff", "\xc0", "\n\n", "line\n"};
+        std::string s;
+        int64_t len = below(maxLen + 1);
+        while (static_cast<int64_t>(s.size()) < len)
+            s += kPieces[below(std::size(kPieces))];
+        return s;
+    }
+
+    // A random rune boundary of `s`.
+    int64_t boundary(const std::string& s) {
+        int64_t at = below(static_cast<int64_t>(s.size()) + 1);
+        while (at > 0 && at < static_cast<int64_t>(s.size()) &&
+               !utf8::isRuneStart(static_cast<unsigned char>(s[at])))
+            --at;
+        return at;
+    }
+
+private:
+    std::mt19937 rng_;
+};
+
+Summary summaryOf(const std::string& s) {
+    return Summarize(s);
+}
+
+int64_t modelLineStart(const std::string& s, int64_t line) {
+    size_t pos = 0;
+    for (int64_t i = 0; i < line; ++i) {
+        size_t nl = s.find('\n', pos);
+        if (nl == std::string::npos) return static_cast<int64_t>(s.size());
+        pos = nl + 1;
+    }
+    return static_cast<int64_t>(pos);
+}
+
+void expectSameAsModel(const Text& t, const std::string& model, Model& rng) {
+    ASSERT_EQ(t.String(), model);
+    Summary want = summaryOf(model);
+    Summary got = t.Root() ? t.Root()->sum() : Summary{};
+    ASSERT_EQ(got, want);
+    ASSERT_EQ(t.LineCount(), want.Lines + 1);
+    expectValidTree(t.Root().get());
+    for (int i = 0; i < 8; ++i) {
+        int64_t line = rng.below(want.Lines + 2);
+        ASSERT_EQ(t.LineStart(line), modelLineStart(model, line)) << line;
+        int64_t at = rng.below(want.Bytes + 1);
+        std::string prefix = model.substr(0, static_cast<size_t>(at));
+        ASSERT_EQ(t.LineOf(at), Summarize(prefix).Lines) << at;
+        ASSERT_EQ(t.UTF16(at), Summarize(prefix).Units) << at;
+        ASSERT_EQ(Prefix(t.Root().get(), at), Summarize(prefix)) << at;
+    }
+}
+
+TEST(RopeModel, RandomEditsAtRuneBoundaries) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        Model rng(seed);
+        std::string model = rng.text(30000);
+        Text t(Build(model));
+        for (int step = 0; step < 300; ++step) {
+            switch (rng.below(5)) {
+                case 0: {  // insert
+                    int64_t at = rng.boundary(model);
+                    std::string s = rng.text(rng.below(2) ? 8 : 6000);
+                    t = t.Replace(at, at, s);
+                    model.insert(static_cast<size_t>(at), s);
+                    break;
+                }
+                case 1: {  // delete
+                    int64_t a = rng.boundary(model);
+                    int64_t b = rng.boundary(model);
+                    if (a > b) std::swap(a, b);
+                    t = t.Replace(a, b, "");
+                    model.erase(static_cast<size_t>(a), static_cast<size_t>(b - a));
+                    break;
+                }
+                case 2: {  // replace by rune indexes, bounds in either order
+                    int64_t runes = t.Root() ? t.Root()->sum().Runes : 0;
+                    int64_t a = rng.below(runes + 3) - 1;
+                    int64_t b = rng.below(runes + 3) - 1;
+                    std::string s = rng.text(300);
+                    int64_t lo = ByteOfRune(t.Root().get(), std::min(a, b));
+                    int64_t hi = ByteOfRune(t.Root().get(), std::max(a, b));
+                    t = Text(Replace(t.Root(), a, b, s));
+                    model.replace(static_cast<size_t>(lo), static_cast<size_t>(hi - lo), s);
+                    break;
+                }
+                case 3: {  // split and join back in the other order
+                    int64_t at = rng.boundary(model);
+                    auto [p, q] = Split(t.Root(), at);
+                    expectValidTree(p.get());
+                    expectValidTree(q.get());
+                    t = Text(Join(std::move(q), std::move(p)));
+                    model = model.substr(static_cast<size_t>(at)) +
+                            model.substr(0, static_cast<size_t>(at));
+                    break;
+                }
+                default: {  // join with a separately built text
+                    std::string s = rng.text(rng.below(2) ? 100 : 20000);
+                    t = Text(Join(t.Root(), Build(s)));
+                    model += s;
+                    break;
+                }
+            }
+            ASSERT_NO_FATAL_FAILURE(expectSameAsModel(t, model, rng)) << "step " << step;
+        }
+    }
+}
+
+TEST(RopeModel, RandomCutsInsideRunes) {
+    // Cutting anywhere keeps the bytes exact and the tree consistent; the
+    // counts are those of the leaves, where cut pieces are invalid bytes.
+    Model rng(99);
+    std::string model = rng.text(20000);
+    Text t(Build(model));
+    for (int step = 0; step < 400; ++step) {
+        int64_t a = rng.below(static_cast<int64_t>(model.size()) + 1);
+        int64_t b = a + rng.below(50);
+        std::string s = rng.text(rng.below(4) ? 5 : 5000);
+        t = t.Replace(a, b, s);
+        b = std::min<int64_t>(b, static_cast<int64_t>(model.size()));
+        model.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), s);
+        ASSERT_EQ(t.String(), model) << step;
+        ASSERT_NO_FATAL_FAILURE(expectValidTree(t.Root().get())) << step;
+        ASSERT_EQ(t.LineCount(), Summarize(model).Lines + 1);
+    }
+}
+
+TEST(RopeModel, OldVersionsSurviveEdits) {
+    Model rng(7);
+    std::vector<std::pair<Text, std::string>> versions;
+    std::string model = rng.text(10000);
+    Text t(Build(model));
+    for (int step = 0; step < 100; ++step) {
+        versions.emplace_back(t, model);
+        int64_t at = rng.boundary(model);
+        std::string s = rng.text(40);
+        t = t.Replace(at, at + 1, s);
+        model.replace(static_cast<size_t>(at), std::min<size_t>(1, model.size() - at), s);
+    }
+    for (const auto& [text, content] : versions)
+        ASSERT_EQ(text.String(), content);
+}
+
+}  // namespace
+}  // namespace tolva::rope

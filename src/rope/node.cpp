@@ -1,0 +1,64 @@
+#include "rope/node.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace tolva::rope {
+
+std::string_view Node::text() const {
+    if (!isLeaf()) return {};
+    return {reinterpret_cast<const char*>(this + 1), static_cast<size_t>(sum_.Bytes)};
+}
+
+NodeRef Node::leaf(std::string_view s) {
+    if (s.empty()) return {};
+    void* mem = ::operator new(sizeof(Node) + s.size());
+    std::memcpy(static_cast<char*>(mem) + sizeof(Node), s.data(), s.size());
+    return NodeRef(new (mem) Node(Summarize(s), 1, nullptr, nullptr));
+}
+
+NodeRef Node::inner(NodeRef l, NodeRef r) {
+    int32_t height = 1 + std::max(l->height_, r->height_);
+    Summary sum = l->sum_.add(r->sum_);
+    void* mem = ::operator new(sizeof(Node));
+    // The new node adopts both references.
+    return NodeRef(
+        new (mem) Node(sum, height, std::exchange(l.p_, nullptr), std::exchange(r.p_, nullptr)));
+}
+
+namespace detail {
+
+// Frees a tree of any size without recursion: the walk follows one dying child
+// and stacks the other, so the stack holds at most one entry per level.
+void release(const Node* n) noexcept {
+    auto drop = [](const Node* p) {
+        return p && p->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1;
+    };
+    if (!drop(n)) return;
+    std::vector<const Node*> pending;
+    const Node* cur = n;
+    while (cur) {
+        const Node* l = cur->left_;
+        const Node* r = cur->right_;
+        cur->~Node();
+        ::operator delete(const_cast<Node*>(cur));
+        cur = nullptr;
+        if (drop(l)) cur = l;
+        if (drop(r)) {
+            if (cur) {
+                pending.push_back(r);
+            } else {
+                cur = r;
+            }
+        }
+        if (!cur && !pending.empty()) {
+            cur = pending.back();
+            pending.pop_back();
+        }
+    }
+}
+
+}  // namespace detail
+}  // namespace tolva::rope

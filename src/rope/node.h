@@ -1,0 +1,104 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "rope/summary.h"
+
+namespace tolva::rope {
+
+class Node;
+
+namespace detail {
+void release(const Node* n) noexcept;
+}
+
+// Shared ownership of an immutable node. Counts are atomic, so trees can be
+// read and released from any thread.
+class NodeRef {
+public:
+    NodeRef() = default;
+    NodeRef(const NodeRef& o) noexcept;
+    NodeRef(NodeRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    NodeRef& operator=(NodeRef o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
+    ~NodeRef() {
+        if (p_) detail::release(p_);
+    }
+
+    // Takes a new reference to a node that is already owned elsewhere.
+    static NodeRef share(const Node* n) noexcept;
+
+    const Node* get() const { return p_; }
+    const Node* operator->() const { return p_; }
+    const Node& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    bool operator==(const NodeRef& o) const { return p_ == o.p_; }
+
+private:
+    friend class Node;
+    explicit NodeRef(const Node* adopted) : p_(adopted) {}
+
+    const Node* p_ = nullptr;
+};
+
+// One tree node, never changed after it is built. A leaf (no children) owns a
+// private copy of its bytes, stored right behind the node in one allocation.
+class Node {
+public:
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    const Node* left() const { return left_; }
+    const Node* right() const { return right_; }
+    bool isLeaf() const { return left_ == nullptr; }
+    // The leaf's bytes; empty for an inner node.
+    std::string_view text() const;
+    const Summary& sum() const { return sum_; }
+    int64_t height() const { return height_; }
+
+    // A leaf holding a copy of `s`; none for the empty string.
+    static NodeRef leaf(std::string_view s);
+    // An inner node over two non-empty subtrees; no merging, no rebalancing.
+    static NodeRef inner(NodeRef l, NodeRef r);
+
+private:
+    friend class NodeRef;
+    friend void detail::release(const Node* n) noexcept;
+
+    Node(const Summary& sum, int32_t height, const Node* l, const Node* r)
+        : sum_(sum), height_(height), left_(l), right_(r) {}
+    ~Node() = default;
+
+    mutable std::atomic<int64_t> refs_{1};
+    Summary sum_;
+    int32_t height_;
+    // Owned references, released by detail::release without recursion.
+    const Node* left_;
+    const Node* right_;
+};
+
+inline NodeRef::NodeRef(const NodeRef& o) noexcept : p_(o.p_) {
+    if (p_) p_->refs_.fetch_add(1, std::memory_order_relaxed);
+}
+
+inline NodeRef NodeRef::share(const Node* n) noexcept {
+    if (n) n->refs_.fetch_add(1, std::memory_order_relaxed);
+    return NodeRef(n);
+}
+
+// Height of a possibly absent subtree: 0 for none.
+inline int64_t heightOf(const Node* n) {
+    return n ? n->height() : 0;
+}
+
+// Byte length of a possibly absent subtree.
+inline int64_t lengthOf(const Node* n) {
+    return n ? n->sum().Bytes : 0;
+}
+
+}  // namespace tolva::rope

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tolva::rope {
+
+// The counts of a piece of text. An invalid UTF-8 byte is one rune of one unit.
+struct Summary {
+    int64_t Bytes = 0;
+    int64_t Runes = 0;
+    int64_t Units = 0;  // UTF-16 code units
+    int64_t Lines = 0;  // "\n" bytes
+
+    Summary add(const Summary& o) const {
+        return {Bytes + o.Bytes, Runes + o.Runes, Units + o.Units, Lines + o.Lines};
+    }
+    bool operator==(const Summary&) const = default;
+};
+
+Summary Summarize(std::string_view s);
+
+}  // namespace tolva::rope

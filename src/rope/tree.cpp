@@ -1,0 +1,309 @@
+#include "rope/tree.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "base/utf8.h"
+#include "rope/scan.h"
+
+namespace tolva::rope {
+namespace {
+
+// Bytes of the rune at s[i]: 1 for ASCII and for an invalid byte.
+int runeSize(std::string_view s, size_t i) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) return 1;
+    return utf8::decode(s.substr(i)).size;
+}
+
+// End of a leaf that starts at `start`: whole runes while the leaf is shorter
+// than kLeafSize. Only the rune covering the leaf's last byte can push it past
+// kLeafSize, and any byte that is not a continuation byte starts a rune.
+size_t leafEnd(std::string_view s, size_t start) {
+    size_t limit = start + kLeafSize;
+    if (limit >= s.size()) return s.size();
+    for (size_t p = limit - 1; p + utf8::kMaxBytes > limit && p > start; --p) {
+        if (utf8::isRuneStart(static_cast<unsigned char>(s[p]))) {
+            return std::max(limit, p + runeSize(s, p));
+        }
+    }
+    return limit;
+}
+
+NodeRef buildRange(std::vector<NodeRef>& leaves, size_t lo, size_t hi) {
+    if (lo == hi) return {};
+    if (hi - lo == 1) return std::move(leaves[lo]);
+    size_t mid = (lo + hi) / 2;
+    NodeRef l = buildRange(leaves, lo, mid);
+    NodeRef r = buildRange(leaves, mid, hi);
+    return Node::inner(std::move(l), std::move(r));
+}
+
+// A node over two subtrees: the other one when either is none.
+NodeRef plain(NodeRef l, NodeRef r) {
+    if (!l) return r;
+    if (!r) return l;
+    return Node::inner(std::move(l), std::move(r));
+}
+
+NodeRef share(const Node* n) {
+    return NodeRef::share(n);
+}
+
+// balance() of a plain node over l and r, without building that node first.
+NodeRef balanced(NodeRef l, NodeRef r) {
+    int64_t hl = heightOf(l.get());
+    int64_t hr = heightOf(r.get());
+    if (hl - hr > 1) {
+        const Node* L = l.get();
+        if (heightOf(L->left()) < heightOf(L->right())) {
+            const Node* LR = L->right();
+            return plain(plain(share(L->left()), share(LR->left())),
+                         plain(share(LR->right()), std::move(r)));
+        }
+        return plain(share(L->left()), plain(share(L->right()), std::move(r)));
+    }
+    if (hr - hl > 1) {
+        const Node* R = r.get();
+        if (heightOf(R->right()) < heightOf(R->left())) {
+            const Node* RL = R->left();
+            return plain(plain(std::move(l), share(RL->left())),
+                         plain(share(RL->right()), share(R->right())));
+        }
+        return plain(plain(std::move(l), share(R->left())), share(R->right()));
+    }
+    return plain(std::move(l), std::move(r));
+}
+
+std::pair<NodeRef, NodeRef> splitAt(const Node* n, int64_t at) {
+    if (!n) return {};
+    if (at <= 0) return {NodeRef(), share(n)};
+    if (at >= n->sum().Bytes) return {share(n), NodeRef()};
+    if (n->isLeaf()) {
+        std::string_view t = n->text();
+        auto cut = static_cast<size_t>(at);
+        return {leaf(t.substr(0, cut)), leaf(t.substr(cut))};
+    }
+    int64_t k = lengthOf(n->left());
+    if (at < k) {
+        auto [p, q] = splitAt(n->left(), at);
+        return {std::move(p), Join(std::move(q), share(n->right()))};
+    }
+    auto [p, q] = splitAt(n->right(), at - k);
+    return {Join(share(n->left()), std::move(p)), std::move(q)};
+}
+
+bool chunksAt(const Node* n, int64_t base, int64_t start, int64_t end, ChunkVisitor visit) {
+    if (!n || base >= end || start >= base + n->sum().Bytes) return true;
+    if (!n->isLeaf()) {
+        if (!chunksAt(n->left(), base, start, end, visit)) return false;
+        return chunksAt(n->right(), base + lengthOf(n->left()), start, end, visit);
+    }
+    std::string_view t = n->text();
+    int64_t from = std::max<int64_t>(start - base, 0);
+    int64_t to = std::min<int64_t>(static_cast<int64_t>(t.size()), end - base);
+    return visit(t.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+}
+
+// Where a descent by one count ends: the leaf, the position left within it,
+// and the counts of everything to the left of the path.
+struct Descent {
+    const Node* leaf;
+    int64_t rest;
+    Summary before;
+};
+
+// Walks from the root to the leaf where `pos`, measured in `Field`, falls. At a
+// position equal to the left child's count the walk goes left when
+// `leftOnEqual`, else right.
+template <int64_t Summary::*Field>
+Descent descend(const Node* n, int64_t pos, bool leftOnEqual) {
+    Summary before;
+    while (!n->isLeaf()) {
+        const Node* l = n->left();
+        int64_t k = l->sum().*Field;
+        if (pos < k || (leftOnEqual && pos == k)) {
+            n = l;
+        } else {
+            pos -= k;
+            before = before.add(l->sum());
+            n = n->right();
+        }
+    }
+    return {n, pos, before};
+}
+
+// The leaf holding byte `at` - 1 (0 < at < length), so a cut at `at` falls
+// inside or at the end of it.
+Descent leafBefore(const Node* root, int64_t at) {
+    return descend<&Summary::Bytes>(root, at, true);
+}
+
+}  // namespace
+
+NodeRef Build(std::string_view s) {
+    std::vector<NodeRef> leaves;
+    leaves.reserve(s.size() / kLeafSize + 1);
+    for (size_t start = 0; start < s.size();) {
+        size_t end = leafEnd(s, start);
+        leaves.push_back(leaf(s.substr(start, end - start)));
+        start = end;
+    }
+    return buildRange(leaves, 0, leaves.size());
+}
+
+NodeRef Join(NodeRef a, NodeRef b) {
+    if (!a) return b;
+    if (!b) return a;
+    if (a->isLeaf() && b->isLeaf() && a->sum().Bytes + b->sum().Bytes <= kLeafSize) {
+        char joined[kLeafSize];
+        std::string_view at = a->text();
+        std::string_view bt = b->text();
+        std::memcpy(joined, at.data(), at.size());
+        std::memcpy(joined + at.size(), bt.data(), bt.size());
+        return leaf({joined, at.size() + bt.size()});
+    }
+    int64_t ha = a->height();
+    int64_t hb = b->height();
+    if (ha > hb + 1) {
+        NodeRef r = Join(share(a->right()), std::move(b));
+        return balanced(share(a->left()), std::move(r));
+    }
+    if (hb > ha + 1) {
+        NodeRef l = Join(std::move(a), share(b->left()));
+        return balanced(std::move(l), share(b->right()));
+    }
+    return Node::inner(std::move(a), std::move(b));
+}
+
+NodeRef balance(NodeRef n) {
+    if (!n || n->isLeaf()) return n;
+    int64_t diff = heightOf(n->left()) - heightOf(n->right());
+    if (diff >= -1 && diff <= 1) return n;
+    return balanced(share(n->left()), share(n->right()));
+}
+
+std::pair<NodeRef, NodeRef> Split(const NodeRef& root, int64_t at) {
+    return splitAt(root.get(), at);
+}
+
+NodeRef ReplaceBytes(const NodeRef& root, int64_t start, int64_t end, std::string_view s) {
+    int64_t len = lengthOf(root.get());
+    start = std::clamp<int64_t>(start, 0, len);
+    auto [before, rest] = Split(root, start);
+    end = std::clamp<int64_t>(end, 0, len);
+    if (end > start) rest = Split(rest, end - start).second;
+    return Join(Join(std::move(before), Build(s)), std::move(rest));
+}
+
+NodeRef Replace(const NodeRef& root, int64_t a, int64_t b, std::string_view s) {
+    int64_t runes = root ? root->sum().Runes : 0;
+    int64_t lo = std::clamp<int64_t>(std::min(a, b), 0, runes);
+    int64_t hi = std::clamp<int64_t>(std::max(a, b), 0, runes);
+    return ReplaceBytes(root, ByteOfRune(root.get(), lo), ByteOfRune(root.get(), hi), s);
+}
+
+int64_t ByteOfRune(const Node* root, int64_t r) {
+    if (!root) return 0;
+    auto [n, rest, before] =
+        descend<&Summary::Runes>(root, std::clamp<int64_t>(r, 0, root->sum().Runes), false);
+    if (n->sum().Bytes == n->sum().Runes) return before.Bytes + rest;
+    std::string_view t = n->text();
+    size_t i = 0;
+    for (; rest > 0 && i < t.size(); --rest)
+        i += runeSize(t, i);
+    return before.Bytes + static_cast<int64_t>(i);
+}
+
+int64_t RuneOfUnit(const Node* root, int64_t u) {
+    if (!root) return 0;
+    auto [n, rest, before] = descend<&Summary::Units>(root, std::max<int64_t>(u, 0), false);
+    if (n->sum().Runes == n->sum().Units) return before.Runes + std::min(rest, n->sum().Runes);
+    int64_t runes = before.Runes;
+    std::string_view t = n->text();
+    for (size_t i = 0; i < t.size();) {
+        utf8::Decoded d = utf8::decode(t.substr(i));
+        int units = utf8::utf16Length(d.rune);
+        if (units > rest) break;
+        rest -= units;
+        ++runes;
+        i += d.size;
+    }
+    return runes;
+}
+
+int64_t ByteOfUnit(const Node* root, int64_t u) {
+    if (!root) return 0;
+    auto [n, rest, before] = descend<&Summary::Units>(root, u, false);
+    std::string_view t = n->text();
+    auto len = static_cast<int64_t>(t.size());
+    if (n->sum().Bytes == n->sum().Units) return before.Bytes + std::clamp<int64_t>(rest, 0, len);
+    for (size_t i = 0; i < t.size();) {
+        utf8::Decoded d = utf8::decode(t.substr(i));
+        int units = utf8::utf16Length(d.rune);
+        if (units > rest) return before.Bytes + static_cast<int64_t>(i);
+        rest -= units;
+        i += d.size;
+    }
+    return before.Bytes + len;
+}
+
+Summary Prefix(const Node* root, int64_t at) {
+    if (!root || at <= 0) return {};
+    if (at >= root->sum().Bytes) return root->sum();
+    auto [n, cut, before] = leafBefore(root, at);
+    return before.add(Summarize(n->text().substr(0, static_cast<size_t>(cut))));
+}
+
+namespace detail {
+
+int64_t PrefixLines(const Node* root, int64_t at) {
+    if (!root || at <= 0) return 0;
+    if (at >= root->sum().Bytes) return root->sum().Lines;
+    auto [n, cut, before] = leafBefore(root, at);
+    std::string_view t = n->text();
+    auto c = static_cast<size_t>(cut);
+    // Newlines are single bytes, so the shorter side of the cut can be counted.
+    if (c <= t.size() / 2) return before.Lines + countNewlines(t.substr(0, c));
+    return before.Lines + n->sum().Lines - countNewlines(t.substr(c));
+}
+
+int64_t PrefixUnits(const Node* root, int64_t at) {
+    if (!root || at <= 0) return 0;
+    if (at >= root->sum().Bytes) return root->sum().Units;
+    auto [n, cut, before] = leafBefore(root, at);
+    if (n->sum().Bytes == n->sum().Units) return before.Units + cut;
+    return before.Units + utf8::count(n->text().substr(0, static_cast<size_t>(cut))).units;
+}
+
+}  // namespace detail
+
+int64_t LineStart(const Node* root, int64_t line) {
+    if (!root || line <= 0) return 0;
+    if (line > root->sum().Lines) return root->sum().Bytes;
+    auto [n, rest, before] = descend<&Summary::Lines>(root, line, true);
+    return before.Bytes + detail::afterNthNewline(n->text(), rest);
+}
+
+void Read(const Node* root, int64_t start, int64_t end, std::string& out) {
+    if (start >= end) return;
+    Chunks(root, start, end, [&out](std::string_view piece) {
+        out.append(piece);
+        return true;
+    });
+}
+
+bool Chunks(const Node* root, int64_t start, int64_t end, ChunkVisitor visit) {
+    start = std::max<int64_t>(start, 0);
+    end = std::min(end, lengthOf(root));
+    return chunksAt(root, 0, start, end, visit);
+}
+
+WriteResult WriteTo(const Node* root, ByteSink& sink) {
+    WriteResult total;
+    Chunks(root, 0, lengthOf(root),
+           [&](std::string_view piece) { return writeCounted(sink, piece, total); });
+    return total;
+}
+
+}  // namespace tolva::rope

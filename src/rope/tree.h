@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/function_ref.h"
+#include "base/sink.h"
+#include "rope/node.h"
+#include "rope/summary.h"
+
+// Operations on rope trees. A root of none is the empty text. No operation
+// fails: offsets outside the text are clamped as each one states.
+namespace tolva::rope {
+
+// Largest leaf that `Join` makes by merging two leaves; `Build` cuts leaves
+// at the first rune boundary at or past it.
+inline constexpr int64_t kLeafSize = 4096;
+
+// A chunk visitor returns false to stop the walk.
+using ChunkVisitor = FunctionRef<bool(std::string_view)>;
+
+inline NodeRef leaf(std::string_view s) {
+    return Node::leaf(s);
+}
+
+// A perfectly balanced tree of leaves of 4096 to 4099 bytes (the last one
+// holds the rest); a leaf never splits a valid UTF-8 sequence.
+NodeRef Build(std::string_view s);
+
+// The concatenation a + b, kept height-balanced; two neighbouring leaves of
+// at most 4096 bytes together become one.
+NodeRef Join(NodeRef a, NodeRef b);
+
+// At most one single or double rotation at `n` itself.
+NodeRef balance(NodeRef n);
+
+// The text before `at` and the text from it (byte offsets, cut exactly there).
+std::pair<NodeRef, NodeRef> Split(const NodeRef& root, int64_t at);
+
+// The text with bytes [start, end) replaced by `s`; end <= start inserts at start.
+NodeRef ReplaceBytes(const NodeRef& root, int64_t start, int64_t end, std::string_view s);
+
+// The same with rune indexes, in either order.
+NodeRef Replace(const NodeRef& root, int64_t a, int64_t b, std::string_view s);
+
+int64_t ByteOfRune(const Node* root, int64_t r);
+// Rune at a UTF-16 offset (u >= 0); inside a surrogate pair rounds down.
+int64_t RuneOfUnit(const Node* root, int64_t u);
+// Byte offset of the rune at a UTF-16 offset, clamped to the text.
+int64_t ByteOfUnit(const Node* root, int64_t u);
+
+// Counts of the first `at` bytes.
+Summary Prefix(const Node* root, int64_t at);
+// Offset where line n starts; the text length past the last line.
+int64_t LineStart(const Node* root, int64_t n);
+
+// Appends bytes [start, end) to `out`.
+void Read(const Node* root, int64_t start, int64_t end, std::string& out);
+
+// Calls `visit` with the leaf pieces that cover [start, end) in order (start <= end).
+// Returns false when the visitor stopped the walk.
+bool Chunks(const Node* root, int64_t start, int64_t end, ChunkVisitor visit);
+
+// Writes the whole text; stops at the first failed or short write.
+WriteResult WriteTo(const Node* root, ByteSink& sink);
+
+namespace detail {
+// The Lines and Units fields of Prefix, each without computing the others.
+int64_t PrefixLines(const Node* root, int64_t at);
+int64_t PrefixUnits(const Node* root, int64_t at);
+}  // namespace detail
+
+}  // namespace tolva::rope

@@ -1,0 +1,168 @@
+#include "rope/tree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rope/test_support.h"
+
+namespace tolva::rope {
+namespace {
+
+using testing::expectValidTree;
+using testing::leavesOf;
+
+std::vector<size_t> leafSizes(const Node* root) {
+    std::vector<size_t> sizes;
+    for (const auto& l : leavesOf(root))
+        sizes.push_back(l.size());
+    return sizes;
+}
+
+TEST(Summarize, CountsRunesUnitsAndLines) {
+    EXPECT_EQ(Summarize(""), (Summary{0, 0, 0, 0}));
+    EXPECT_EQ(Summarize("ab\ncd\n"), (Summary{6, 6, 6, 2}));
+    // a, é, an emoji above U+FFFF, b, an invalid byte, a newline
+    EXPECT_EQ(Summarize("a\xc3\xa9\xf0\x9f\x98\x80"
+                        "b\xff\n"),
+              (Summary{10, 6, 7, 1}));
+    // a truncated sequence counts one rune per byte
+    EXPECT_EQ(Summarize("\xf0\x9f\x98"), (Summary{3, 3, 3, 0}));
+}
+
+TEST(Build, CutsLeavesAtRuneBoundariesPast4096) {
+    struct Case {
+        std::string name;
+        std::string text;
+        std::vector<size_t> sizes;
+    };
+    std::string emojiAt4095 = std::string(4095, 'x') + "\xf0\x9f\x98\x80" + std::string(10, 'y');
+    std::string twoByteAt4095 = std::string(4095, 'x') + "\xc3\xa9" + "z";
+    std::string invalidAt4095 = std::string(4095, 'x') + "\xff\xbf" + "z";
+    std::string emojiAt4093 = std::string(4093, 'x') + "\xf0\x9f\x98\x80" + "z";
+    std::string emojiAt4092 = std::string(4092, 'x') + "\xf0\x9f\x98\x80" + "z";
+    const Case cases[] = {
+        {"empty", "", {}},
+        {"short", "hello", {5}},
+        {"exact", std::string(4096, 'a'), {4096}},
+        {"ascii 10000", std::string(10000, 'a'), {4096, 4096, 1808}},
+        {"emoji at 4095", emojiAt4095, {4099, 10}},
+        {"two-byte at 4095", twoByteAt4095, {4097, 1}},
+        {"invalid at 4095", invalidAt4095, {4096, 2}},
+        {"emoji at 4093", emojiAt4093, {4097, 1}},
+        {"emoji ends at 4096", emojiAt4092, {4096, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeRef root = Build(c.text);
+        EXPECT_EQ(leafSizes(root.get()), c.sizes);
+        expectValidTree(root.get());
+    }
+}
+
+TEST(Build, MakesPerfectlyBalancedTrees) {
+    for (size_t leaves : {1, 2, 3, 5, 8, 13, 64, 100}) {
+        NodeRef root = Build(std::string(leaves * 4096, 'q'));
+        ASSERT_EQ(leafSizes(root.get()).size(), leaves);
+        int64_t height = 1;
+        while ((size_t{1} << (height - 1)) < leaves)
+            ++height;
+        EXPECT_EQ(root->height(), height) << leaves << " leaves";
+        expectValidTree(root.get());
+    }
+}
+
+TEST(Join, MergesTwoLeavesUpTo4096Bytes) {
+    NodeRef merged = Join(leaf(std::string(2000, 'a')), leaf(std::string(2096, 'b')));
+    EXPECT_TRUE(merged->isLeaf());
+    EXPECT_EQ(merged->sum().Bytes, 4096);
+
+    NodeRef pair = Join(leaf(std::string(2000, 'a')), leaf(std::string(2097, 'b')));
+    EXPECT_FALSE(pair->isLeaf());
+    EXPECT_EQ(pair->height(), 2);
+    EXPECT_EQ(pair->sum().Bytes, 4097);
+
+    EXPECT_EQ(Join(NodeRef(), pair), pair);
+    EXPECT_EQ(Join(pair, NodeRef()), pair);
+}
+
+TEST(Join, KeepsTreesBalancedAcrossHeights) {
+    std::string big(40 * 4096, 'b');
+    for (size_t small : {1, 100, 5000, 9000, 20000}) {
+        std::string s(small, 's');
+        for (bool smallFirst : {true, false}) {
+            NodeRef joined = smallFirst ? Join(Build(s), Build(big)) : Join(Build(big), Build(s));
+            expectValidTree(joined.get());
+            std::string expected = smallFirst ? s + big : big + s;
+            std::string got;
+            Read(joined.get(), 0, joined->sum().Bytes, got);
+            EXPECT_EQ(got, expected);
+        }
+    }
+}
+
+TEST(Balance, RotatesOnceAtTheNode) {
+    auto l = [](char c) { return leaf(std::string(3000, c)); };
+    // Left-heavy with an outer grandchild: one right rotation.
+    NodeRef outer = Node::inner(Node::inner(Node::inner(l('a'), l('b')), l('c')), l('d'));
+    NodeRef single = balance(outer);
+    expectValidTree(single.get());
+    EXPECT_EQ(single->height(), 3);
+    // Left-heavy with an inner grandchild: a double rotation.
+    NodeRef inner = Node::inner(Node::inner(l('a'), Node::inner(l('b'), l('c'))), l('d'));
+    NodeRef twice = balance(inner);
+    expectValidTree(twice.get());
+    EXPECT_EQ(twice->height(), 3);
+    // The mirror images.
+    NodeRef rightOuter = Node::inner(l('a'), Node::inner(l('b'), Node::inner(l('c'), l('d'))));
+    expectValidTree(balance(rightOuter).get());
+    NodeRef rightInner = Node::inner(l('a'), Node::inner(Node::inner(l('b'), l('c')), l('d')));
+    expectValidTree(balance(rightInner).get());
+    for (const NodeRef* n : {&outer, &inner, &rightOuter, &rightInner}) {
+        EXPECT_EQ(leavesOf(balance(*n).get()), leavesOf(n->get()));
+    }
+    // A balanced node comes back as it is.
+    NodeRef even = Node::inner(l('a'), l('b'));
+    EXPECT_EQ(balance(even), even);
+}
+
+TEST(Split, CutsExactlyAtTheOffset) {
+    std::string s = std::string(5000, 'a') + "\xe4\xb8\x96" + std::string(5000, 'b');
+    NodeRef root = Build(s);
+    for (int64_t at : {-5, 0, 1, 4095, 4096, 5000, 5001, 5003, 10003, 20000}) {
+        auto [p, q] = Split(root, at);
+        expectValidTree(p.get());
+        expectValidTree(q.get());
+        auto cut = static_cast<size_t>(std::clamp<int64_t>(at, 0, s.size()));
+        std::string got;
+        Read(p.get(), 0, lengthOf(p.get()), got);
+        EXPECT_EQ(got, s.substr(0, cut)) << at;
+        got.clear();
+        Read(q.get(), 0, lengthOf(q.get()), got);
+        EXPECT_EQ(got, s.substr(cut)) << at;
+    }
+    // Cutting inside a sequence leaves its pieces as invalid bytes.
+    auto [p, q] = Split(root, 5001);
+    EXPECT_EQ(p->sum().Runes, 5001);
+    EXPECT_EQ(q->sum().Runes, 5002);
+    EXPECT_EQ(Split(root, 0).second, root);
+    EXPECT_EQ(Split(root, 1 << 20).first, root);
+}
+
+TEST(Release, FreesDegenerateTreesWithoutRecursion) {
+    // A chain far deeper than any balanced tree, linked by hand.
+    NodeRef chain = leaf("x");
+    for (int i = 0; i < 200000; ++i)
+        chain = Node::inner(std::move(chain), leaf("y"));
+    EXPECT_EQ(chain->height(), 200001);
+    chain = NodeRef();  // must not overflow the stack
+    // Shared subtrees survive the release of one owner.
+    NodeRef shared = Build(std::string(50000, 'z'));
+    NodeRef a = Join(shared, leaf("tail"));
+    a = NodeRef();
+    EXPECT_EQ(shared->sum().Bytes, 50000);
+    expectValidTree(shared.get());
+}
+
+}  // namespace
+}  // namespace tolva::rope
