@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sink_testing.h"
 #include "rope/test_support.h"
 
 namespace tolva::rope {
@@ -306,36 +307,11 @@ TEST(EachLine, BatchesStayWithin64KiB) {
     }
 }
 
-class ScriptedSink final : public ByteSink {
-public:
-    // Per write: bytes to accept (-1 for all) and whether to fail.
-    struct Step {
-        int64_t accept;
-        bool fail;
-    };
-    explicit ScriptedSink(std::vector<Step> steps) : steps_(std::move(steps)) {}
-
-    WriteResult write(std::string_view bytes) override {
-        Step step = calls_ < steps_.size() ? steps_[calls_] : Step{-1, false};
-        ++calls_;
-        auto n = step.accept < 0 ? static_cast<int64_t>(bytes.size()) : step.accept;
-        out += bytes.substr(0, static_cast<size_t>(n));
-        if (step.fail) return {n, Error{"disk full"}};
-        return {n, std::nullopt};
-    }
-
-    std::string out;
-    size_t calls_ = 0;
-
-private:
-    std::vector<Step> steps_;
-};
-
 TEST(WriteTo, WritesEveryChunkAndStopsAtTheFirstFailure) {
     std::string s(3 * 4096 + 100, 'w');
     Text t = textOf(s);
     {
-        ScriptedSink sink({});
+        ScriptedSink sink;
         WriteResult r = WriteTo(t.Root().get(), sink);
         EXPECT_TRUE(r.ok());
         EXPECT_EQ(r.bytes, static_cast<int64_t>(s.size()));
@@ -347,7 +323,7 @@ TEST(WriteTo, WritesEveryChunkAndStopsAtTheFirstFailure) {
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error->message, "disk full");
         EXPECT_EQ(r.bytes, 4096 + 10);  // the failing write's own count is included
-        EXPECT_EQ(sink.calls_, 2u);
+        EXPECT_EQ(sink.calls, 2u);
     }
     {
         ScriptedSink sink({{-1, false}, {-1, false}, {7, false}});
@@ -355,7 +331,7 @@ TEST(WriteTo, WritesEveryChunkAndStopsAtTheFirstFailure) {
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error->message, "short write");
         EXPECT_EQ(r.bytes, 2 * 4096 + 7);
-        EXPECT_EQ(sink.calls_, 3u);
+        EXPECT_EQ(sink.calls, 3u);
     }
 }
 

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/sink.h"
+#include "rope/text.h"
+
+namespace tolva::editor {
+
+// Ending codes, one per line break: LF, CRLF, lone CR. Any other byte is written as LF.
+inline constexpr char kLF = 'n';
+inline constexpr char kCRLF = 'c';
+inline constexpr char kCR = 'r';
+
+// A text from outside with its breaks folded to "\n", and the ending code of
+// each break; empty codes when the input held no "\r" (every break is LF).
+struct FoldedText {
+    std::string text;
+    std::string codes;
+};
+
+FoldedText readEnds(std::string s);
+
+// What a document had at each line break. The text itself only ever holds
+// "\n"; break i is the "\n" that ends line i. Immutable: changes return a new
+// record that shares the rope with the old one.
+struct lineEnds {
+    rope::Text codes;
+    int64_t crlf = 0;  // "c" codes
+    int64_t cr = 0;    // "r" codes
+
+    int64_t breaks() const { return codes.Len(); }
+
+    // Adds sign × the CRLF and CR codes in `s` to the counts.
+    void count(std::string_view s, int sign);
+    // The code of break i; LF outside the record.
+    char at(int64_t i) const;
+    // Codes [from, to) replaced by `s`.
+    lineEnds replace(int64_t from, int64_t to, std::string_view s) const;
+    // Codes for n breaks that replace breaks [from, to): the replaced ones'
+    // codes first, then the document's local ending; a document without any
+    // break takes the inserted text's own codes.
+    std::string made(int64_t from, int64_t to, int64_t n, std::string_view inserted) const;
+    // Whether more than one kind of ending occurs.
+    bool mixed() const;
+    // The most frequent ending ("\n", "\r\n" or "\r"); ties keep the first break's kind.
+    std::string_view dominant() const;
+    // Every break with the given code.
+    lineEnds convert(char code) const;
+};
+
+// Folds `s` and records its codes; a text without "\r" gets one LF code per break.
+struct EndedText {
+    std::string text;
+    lineEnds ends;
+};
+EndedText newLineEnds(std::string s);
+
+// Makes an LF break that follows a CR break across an empty line CRLF, for
+// breaks from..to, so that the written CR, LF cannot read back as one break.
+lineEnds fixCR(const rope::Text& text, const lineEnds& ends, int64_t from, int64_t to);
+
+// Writes the text with each break in its recorded ending; stops at the first
+// failed or short write.
+WriteResult writeText(const rope::Text& text, const lineEnds& ends, ByteSink& sink);
+
+}  // namespace tolva::editor
