@@ -18,6 +18,17 @@
 
 extern char** environ;
 
+namespace tolva::diff {
+
+inline void PrintTo(const Range& r, std::ostream* os) {
+    *os << "[" << r.Start << ", " << r.End << ")";
+}
+inline void PrintTo(const Hunk& h, std::ostream* os) {
+    *os << "{" << h.A0 << ", " << h.A1 << ", " << h.B0 << ", " << h.B1 << "}";
+}
+
+}  // namespace tolva::diff
+
 namespace tolva::diff::testing {
 
 // Hunks are in order, never empty on both sides, inside both sequences and
