@@ -1,0 +1,34 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "platform/ui/event.h"
+
+namespace tolva::platform::shell {
+
+// Turns the SDL events of one window into the toolkit's input events, stamped
+// with the injected clock. Keeps the paths of a drop until it completes.
+class InputTranslator {
+public:
+    explicit InputTranslator(const Clock& clock) : clock_(clock) {}
+
+    // Appends the events `e` stands for (none for events that are not input).
+    // `pointer` is the pointer's position in the window now, used for drops.
+    void translate(const SDL_Event& e, ui::Point pointer, std::vector<ui::Event>& out);
+
+private:
+    const Clock& clock_;
+    std::vector<std::string> dropped_;
+};
+
+namespace detail {
+// UTF-16 units taken by the first `codePoints` characters of `text`, clamped
+// to the text: how a composition's cursor in characters becomes UTF-16 units.
+std::int64_t utf16UnitsOfCodePoints(std::string_view text, std::int64_t codePoints);
+}  // namespace detail
+
+}  // namespace tolva::platform::shell
