@@ -1,0 +1,393 @@
+#include "platform/shell/application.h"
+
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "platform/shell/key_translate.h"
+#include "platform/shell/waker.h"
+
+namespace tolva::platform::shell {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kLocaleFile[] = "locale";
+
+SDL_SystemCursor systemCursor(Cursor c) {
+    switch (c) {
+        case Cursor::arrow:
+            return SDL_SYSTEM_CURSOR_ARROW;
+        case Cursor::text:
+            return SDL_SYSTEM_CURSOR_IBEAM;
+        case Cursor::hand:
+            return SDL_SYSTEM_CURSOR_HAND;
+        case Cursor::resizeHorizontal:
+            return SDL_SYSTEM_CURSOR_SIZEWE;
+        case Cursor::resizeVertical:
+            return SDL_SYSTEM_CURSOR_SIZENS;
+    }
+    return SDL_SYSTEM_CURSOR_ARROW;
+}
+
+std::string readLocaleFile(const fs::path& dir) {
+    if (dir.empty()) return {};
+    std::ifstream in(dir / kLocaleFile);
+    std::string line;
+    std::getline(in, line);
+    // A tag is short and plain; anything else is not ours.
+    if (line.size() > 64 || !std::all_of(line.begin(), line.end(), [](unsigned char c) {
+            return std::isalnum(c) || c == '-' || c == '_';
+        })) {
+        return {};
+    }
+    return line;
+}
+
+}  // namespace
+
+std::vector<std::string> preferredLocales() {
+    std::vector<std::string> out;
+    SDL_Locale* list = SDL_GetPreferredLocales();
+    if (list == nullptr) return out;
+    for (SDL_Locale* l = list; l->language != nullptr; l++) {
+        std::string tag = l->language;
+        if (l->country != nullptr && *l->country != '\0') tag += fmt::format("-{}", l->country);
+        if (std::find(out.begin(), out.end(), tag) == out.end()) out.push_back(tag);
+    }
+    SDL_free(list);
+    return out;
+}
+
+Result<std::unique_ptr<Application>> Application::create(ApplicationOptions options) {
+    // X11 first: tearing tabs off needs the global pointer and window placement.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        return fail(fmt::format("cannot start the window system: {}", SDL_GetError()));
+    }
+    const Uint32 wake = SDL_RegisterEvents(1);
+    if (wake == Uint32(-1)) {
+        SDL_Quit();
+        return fail("cannot register the wake-up event");
+    }
+    return std::unique_ptr<Application>(new Application(std::move(options), wake));
+}
+
+Application::Application(ApplicationOptions options, Uint32 wakeType)
+    : options_(std::move(options)),
+      clock_(options_.clock != nullptr ? *options_.clock : Clock::system()),
+      waker_(std::make_shared<detail::Waker>(wakeType)),
+      queue_(std::make_shared<PostQueue>([w = waker_] { w->wake(); })),
+      timers_(clock_, [w = waker_] { w->wake(); }) {
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    chosenLocale_ = readLocaleFile(options_.dataDirectory);
+    lastLocale_ = interfaceLocale();
+    if (options_.watchSystemAppearance) {
+        appearanceWatcher_ = SystemAppearanceWatcher::start([q = queue_, this](bool isDark) {
+            // `this` outlives the queue's life: the queue drops posts once
+            // the application shuts it down.
+            q->post([this, isDark] {
+                if (appearance_.setSystemDark(isDark) && onDarkChanged_) onDarkChanged_(dark());
+            });
+        });
+        if (appearanceWatcher_) appearance_.setSystemDark(appearanceWatcher_->initiallyDark());
+    }
+}
+
+Application::~Application() {
+    appearanceWatcher_.reset();
+    queue_->shutDown();
+    for (auto& [id, w] : windows_) {
+        w->saveBounds();
+        queue_->windowClosed(id);
+        SDL_DestroyWindow(w->window_);
+        w->window_ = nullptr;
+        w->dropHandlers();
+    }
+    windows_.clear();
+    for (auto& [shape, c] : cursors_)
+        SDL_FreeCursor(c);
+    if (gl_ != nullptr) SDL_GL_DeleteContext(gl_);
+    waker_->retire();
+    SDL_Quit();
+}
+
+Result<std::shared_ptr<Window>> Application::createWindow(const WindowOptions& options) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
+    int w = std::max(options.width, 1), h = std::max(options.height, 1);
+    bool maximised = false, fullScreen = false;
+    std::optional<SavedBounds> saved;
+    if (auto file = stateFile(); file && !options.savedBoundsKey.empty()) {
+        saved = file->load(options.savedBoundsKey);
+    }
+    if (saved) {
+        x = saved->x, y = saved->y, w = saved->width, h = saved->height;
+        maximised = saved->maximised, fullScreen = saved->fullScreen;
+    } else if (options.bounds && options.bounds->width > 0) {
+        x = options.bounds->x, y = options.bounds->y;
+        w = options.bounds->width, h = std::max(options.bounds->height, 1);
+    }
+    w = std::max(w, options.minWidth), h = std::max(h, options.minHeight);
+
+    const Uint32 flags =
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    SDL_Window* sdl = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
+    if (sdl == nullptr) return fail(fmt::format("cannot open a window: {}", SDL_GetError()));
+    if (gl_ == nullptr) {
+        gl_ = SDL_GL_CreateContext(sdl);
+        if (gl_ == nullptr) {
+            auto err = fmt::format("cannot create the OpenGL context: {}", SDL_GetError());
+            SDL_DestroyWindow(sdl);
+            return fail(err);
+        }
+        SDL_GL_SetSwapInterval(1);  // refused under some servers; frames still work
+    }
+    if (options.minWidth > 0 || options.minHeight > 0) {
+        SDL_SetWindowMinimumSize(sdl, std::max(options.minWidth, 1),
+                                 std::max(options.minHeight, 1));
+    }
+    const WindowId id = nextWindow_++;
+    auto window = std::shared_ptr<Window>(new Window(*this, id, sdl, queue_, waker_, options));
+    windows_.emplace(id, window);
+    hadWindow_ = true;
+    queue_->windowOpened(id);
+    SDL_ShowWindow(sdl);
+    if (maximised) SDL_MaximizeWindow(sdl);
+    if (fullScreen) SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window->requestRebuild();
+    return window;
+}
+
+std::vector<std::shared_ptr<Window>> Application::windows() const {
+    std::vector<std::shared_ptr<Window>> out;
+    for (const auto& [id, w] : windows_)
+        out.push_back(w);
+    return out;
+}
+
+std::shared_ptr<Window> Application::windowBySdlId(Uint32 sdlId) const {
+    for (const auto& [id, w] : windows_) {
+        if (w->window_ != nullptr && SDL_GetWindowID(w->window_) == sdlId) return w;
+    }
+    return nullptr;
+}
+
+std::optional<WindowStateFile> Application::stateFile() const {
+    if (options_.dataDirectory.empty()) return std::nullopt;
+    return WindowStateFile(options_.dataDirectory / "window-state.json");
+}
+
+Result<void> Application::run() {
+    if (running_) return fail("the run loop is already running");
+    running_ = true;
+    if (!ready_) {
+        ready_ = true;
+        if (onReady_) onReady_();
+    }
+    while (running_) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, waitTimeoutMs()) != 0) {
+            do {
+                handle(e);
+                if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);
+                if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
+            } while (running_ && SDL_PollEvent(&e) != 0);
+        }
+        queue_->drain([this](WindowId id) {
+            if (auto it = windows_.find(id); it != windows_.end()) it->second->requestRebuild();
+        });
+        timers_.runDue();
+        if (running_) drawFrames();
+        if (options_.quitWhenLastWindowCloses && windows_.empty() && ready_ && hadWindow_) {
+            running_ = false;
+        }
+    }
+    return {};
+}
+
+int Application::waitTimeoutMs() const {
+    std::optional<Clock::Duration> next = timers_.nextDeadline();
+    for (const auto& [id, w] : windows_) {
+        if (w->isMinimised()) continue;
+        if (w->frameImmediate()) return 0;
+        if (auto d = w->frameDeadline(); d && (!next || *d < *next)) next = d;
+    }
+    if (!next) return -1;
+    const auto left = *next - clock_.now();
+    if (left <= Clock::Duration{0}) return 0;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return static_cast<int>(std::min<long long>(ms, 60'000));
+}
+
+void Application::drawFrames() {
+    const auto now = clock_.now();
+    // A frame handler may close windows: work on a copy.
+    for (const auto& w : windows())
+        w->drawIfDue(gl_, now);
+}
+
+void Application::handle(const SDL_Event& e) {
+    if (e.type == waker_->type()) return;  // the drain after the events does the work
+    switch (e.type) {
+        case SDL_QUIT:
+            requestQuit();
+            return;
+        case SDL_LOCALECHANGED:
+            localeMayHaveChanged();
+            return;
+        case SDL_WINDOWEVENT:
+            if (auto w = windowBySdlId(e.window.windowID)) {
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    requestClose(w);
+                } else {
+                    w->handle(e);
+                }
+            }
+            return;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (auto w = windowBySdlId(e.key.windowID)) w->handle(e);
+            return;
+        case SDL_TEXTINPUT:
+            if (auto w = windowBySdlId(e.text.windowID)) w->handle(e);
+            return;
+        case SDL_TEXTEDITING:
+            if (auto w = windowBySdlId(e.edit.windowID)) w->handle(e);
+            return;
+        case SDL_TEXTEDITING_EXT:
+            if (auto w = windowBySdlId(e.editExt.windowID)) w->handle(e);
+            return;
+        case SDL_MOUSEMOTION:
+            if (auto w = windowBySdlId(e.motion.windowID)) w->handle(e);
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (auto w = windowBySdlId(e.button.windowID)) w->handle(e);
+            return;
+        case SDL_MOUSEWHEEL:
+            if (auto w = windowBySdlId(e.wheel.windowID)) w->handle(e);
+            return;
+        case SDL_DROPBEGIN:
+        case SDL_DROPFILE:
+        case SDL_DROPCOMPLETE:
+            if (auto w = windowBySdlId(e.drop.windowID)) w->handle(e);
+            return;
+        default:
+            return;
+    }
+}
+
+void Application::quit() {
+    queue_->post([this] { requestQuit(); });
+}
+
+void Application::requestQuit() {
+    Refusable r;
+    if (onQuitRequest_) onQuitRequest_(r);
+    if (!r.refused()) running_ = false;
+}
+
+void Application::requestClose(const std::shared_ptr<Window>& w) {
+    if (w->window_ == nullptr) return;
+    Refusable r;
+    if (w->onCloseRequest_) w->onCloseRequest_(r);
+    if (r.refused()) return;
+    w->destroy();
+}
+
+void Application::windowDestroyed(WindowId id) {
+    windows_.erase(id);
+}
+
+ui::Point Application::pointerOnScreen() const {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return {float(x), float(y)};
+}
+
+ui::Mods Application::modifiersHeld() const {
+    return modsFromSdl(static_cast<Uint16>(SDL_GetModState()));
+}
+
+std::vector<ui::KeyCode> Application::keysHeld() const {
+    int n = 0;
+    const Uint8* state = SDL_GetKeyboardState(&n);
+    std::vector<ui::KeyCode> out;
+    for (int i = 0; i < n; i++) {
+        if (state[i] == 0) continue;
+        if (auto k = keyFromScancode(static_cast<SDL_Scancode>(i)); k != ui::keys::None) {
+            if (std::find(out.begin(), out.end(), k) == out.end()) out.push_back(k);
+        }
+    }
+    return out;
+}
+
+void Application::setCursor(Cursor cursor) {
+    auto it = cursors_.find(cursor);
+    if (it == cursors_.end()) {
+        SDL_Cursor* c = SDL_CreateSystemCursor(systemCursor(cursor));
+        if (c == nullptr) return;
+        it = cursors_.emplace(cursor, c).first;
+    }
+    if (SDL_GetCursor() != it->second) SDL_SetCursor(it->second);
+}
+
+Result<std::string> Application::clipboardText() const {
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return fail(fmt::format("cannot read the clipboard: {}", SDL_GetError()));
+    std::string out(text);
+    SDL_free(text);
+    return out;
+}
+
+Result<void> Application::setClipboardText(std::string_view text) {
+    if (SDL_SetClipboardText(std::string(text).c_str()) != 0) {
+        return fail(fmt::format("cannot write the clipboard: {}", SDL_GetError()));
+    }
+    return {};
+}
+
+void Application::setThemeSource(std::string_view source) {
+    if (appearance_.setSource(themeSourceFrom(source)) && onDarkChanged_) onDarkChanged_(dark());
+}
+
+std::string Application::interfaceLocale() const {
+    if (!chosenLocale_.empty()) return chosenLocale_;
+    auto system = preferredLocales();
+    return system.empty() ? "en" : system.front();
+}
+
+void Application::setInterfaceLocale(std::string_view tag) {
+    chosenLocale_ = std::string(tag);
+    if (!options_.dataDirectory.empty()) {
+        const fs::path file = options_.dataDirectory / kLocaleFile;
+        if (chosenLocale_.empty()) {
+            std::error_code ec;
+            fs::remove(file, ec);
+        } else {
+            std::ofstream(file) << chosenLocale_ << '\n';
+        }
+    }
+    localeMayHaveChanged();
+}
+
+void Application::localeMayHaveChanged() {
+    std::string now = interfaceLocale();
+    if (now == lastLocale_) return;
+    lastLocale_ = now;
+    if (onLocaleChanged_) onLocaleChanged_(now);
+}
+
+}  // namespace tolva::platform::shell

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/clock.h"
+#include "platform/shell/frame_scheduler.h"
+#include "platform/shell/input_translate.h"
+#include "platform/shell/post_queue.h"
+#include "platform/shell/refusable.h"
+#include "platform/shell/window_state.h"
+#include "platform/ui/event.h"
+#include "platform/ui/geometry.h"
+
+namespace tolva::platform::shell {
+
+class Application;
+namespace detail {
+class Waker;
+}
+
+// A window's outer placement: the content's top-left corner on the screen and
+// the content size, in screen units.
+struct WindowBounds {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    friend bool operator==(const WindowBounds&, const WindowBounds&) = default;
+};
+
+struct WindowOptions {
+    std::string title;
+    int width = 800;  // the default size
+    int height = 600;
+    int minWidth = 0;
+    int minHeight = 0;
+    // Position and size to open at (used when its width is above 0).
+    std::optional<WindowBounds> bounds;
+    // Where the window was last time under this key wins over everything
+    // else; the window's bounds are saved under it when it closes.
+    std::string savedBoundsKey;
+};
+
+// One frame of a window, handed to its frame handler with the GL context
+// current and the viewport set; the buffers are swapped after it.
+struct Frame {
+    FrameKind kind;
+    Clock::Duration time;  // monotonic, from the application's clock
+    ui::Size size;         // device-independent pixels
+    float scale = 1;       // device pixels per device-independent pixel
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+};
+
+// A native window. Created by `Application::createWindow`; its operations
+// belong to the UI thread except where marked as safe from any thread.
+class Window : public std::enable_shared_from_this<Window> {
+public:
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    WindowId id() const { return id_; }
+    // Any thread.
+    bool isOpen() const { return queue_->isOpen(id_); }
+
+    // Handlers, run on the UI thread.
+    void onFrame(std::function<void(const Frame&)> f) { onFrame_ = std::move(f); }
+    void onEvent(std::function<void(const ui::Event&)> f) { onEvent_ = std::move(f); }
+    void onFocus(std::function<void(bool focused)> f) { onFocus_ = std::move(f); }
+    void onCloseRequest(std::function<void(Refusable&)> f) { onCloseRequest_ = std::move(f); }
+    void onClosed(std::function<void()> f) { onClosed_ = std::move(f); }
+
+    // Any thread: runs `task` on the UI thread while the window is open, then
+    // draws the window anew. Dropped when the window has closed.
+    void post(Task task);
+    // Any thread: frame requests (see FrameScheduler).
+    void requestRebuild();
+    void requestRepaint();
+    void requestFrameAt(Clock::Duration when, FrameKind kind = FrameKind::rebuild);
+    // Any thread: asks the window to close, through its close handler, which
+    // may refuse.
+    void close();
+
+    // Sets the title; a text equal to the current one costs nothing.
+    void setTitle(std::string_view title);
+    const std::string& title() const { return title_; }
+
+    WindowBounds bounds() const;
+    void setBounds(const WindowBounds& b);
+    void move(int x, int y);
+    ui::Size contentSize() const;
+    float displayScale() const;
+    // The height of the window manager's title bar above the content; 0 when
+    // the window manager does not say.
+    int decorationHeight() const;
+
+    void raise();
+    void focus();
+    void minimise();
+    void maximise();
+    void restore();
+    void setFullScreen(bool on);
+    bool isFullScreen() const;
+    bool isMaximised() const;
+    bool isMinimised() const;
+    bool hasFocus() const;
+
+    // The input method: text input on or off while this window has focus, and
+    // the caret rectangle its candidate window follows.
+    void setTextInput(bool on);
+    void setTextInputRect(const ui::Rect& caret);
+
+private:
+    friend class Application;
+    Window(Application& app, WindowId id, SDL_Window* window, std::shared_ptr<PostQueue> queue,
+           std::shared_ptr<detail::Waker> waker, const WindowOptions& options);
+
+    void handle(const SDL_Event& e);
+    void dispatch(const ui::Event& e);
+    void drawIfDue(SDL_GLContext gl, Clock::Duration now);
+    std::optional<Clock::Duration> frameDeadline() const;
+    bool frameImmediate() const;
+    void rememberNormalBounds();
+    void saveBounds();
+    void destroy();
+    void dropHandlers();
+
+    Application& app_;
+    WindowId id_;
+    SDL_Window* window_;
+    std::shared_ptr<PostQueue> queue_;
+    std::shared_ptr<detail::Waker> waker_;
+    FrameScheduler frames_;
+    InputTranslator input_;
+    std::string title_;
+    std::string savedBoundsKey_;
+    WindowBounds normal_;
+    bool textInput_ = true;
+
+    std::function<void(const Frame&)> onFrame_;
+    std::function<void(const ui::Event&)> onEvent_;
+    std::function<void(bool)> onFocus_;
+    std::function<void(Refusable&)> onCloseRequest_;
+    std::function<void()> onClosed_;
+};
+
+}  // namespace tolva::platform::shell

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/shell/application.h"
+#include "platform/shell/test_dir.h"
+#include "platform/shell/window_state.h"
+
+namespace tolva::platform::shell {
+namespace {
+namespace keys = ui::keys;
+using std::chrono::milliseconds;
+
+// Every test ends its loop itself; this only keeps a broken one from hanging.
+void guard(Application& app) {
+    app.timers().after(std::chrono::seconds(30), [&app] {
+        ADD_FAILURE() << "the test did not end its loop";
+        app.quit();
+    });
+}
+
+WindowOptions titled(std::string title, int width = 800, int height = 600) {
+    WindowOptions o;
+    o.title = std::move(title);
+    o.width = width;
+    o.height = height;
+    return o;
+}
+
+WindowOptions placed(std::string title, WindowBounds b, std::string key = {}) {
+    WindowOptions o = titled(std::move(title));
+    o.bounds = b;
+    o.savedBoundsKey = std::move(key);
+    return o;
+}
+
+std::unique_ptr<Application> makeApp(const std::filesystem::path& dir = {}) {
+    ApplicationOptions o;
+    o.dataDirectory = dir;
+    o.watchSystemAppearance = false;
+    auto app = Application::create(o);
+    EXPECT_TRUE(app) << app.error().message;
+    return app ? std::move(*app) : nullptr;
+}
+
+TEST(Windows, TwoWindowsAndAClosurePostedFromAThread) {
+    auto app = makeApp();
+    ASSERT_TRUE(app);
+    guard(*app);
+    const auto mainThread = std::this_thread::get_id();
+    std::shared_ptr<Window> a, b;
+    std::thread worker;
+    bool ranOnMain = false;
+    int framesAfterPost = 0;
+    bool posted = false;
+    std::vector<std::string> order;
+    app->onReady([&] {
+        order.push_back("ready");
+        a = *app->createWindow(titled("one", 320, 200));
+        b = *app->createWindow(titled("two", 300, 180));
+        a->onFrame([&](const Frame& f) {
+            EXPECT_EQ(f.size, (ui::Size{320, 200}));
+            EXPECT_GT(f.pixelWidth, 0);
+            if (posted) {
+                framesAfterPost++;
+                app->quit();
+            }
+        });
+        worker = std::thread([&] {
+            a->post([&] {
+                ranOnMain = std::this_thread::get_id() == mainThread;
+                order.push_back("posted");
+                posted = true;
+            });
+        });
+    });
+    app->post([&] { order.push_back("main post"); });
+    ASSERT_TRUE(app->run());
+    worker.join();
+    EXPECT_EQ(order.front(), "ready");  // before anything posted
+    EXPECT_TRUE(ranOnMain);
+    EXPECT_GE(framesAfterPost, 1);  // the update was followed by a frame
+    EXPECT_EQ(app->windows().size(), 2u);
+    EXPECT_EQ(a->title(), "one");
+    EXPECT_EQ(b->contentSize(), (ui::Size{300, 180}));
+}
+
+TEST(Windows, CloseCanBeRefusedAndClosedWindowsDropTheirPosts) {
+    auto app = makeApp();
+    ASSERT_TRUE(app);
+    guard(*app);
+    std::shared_ptr<Window> w;
+    int asks = 0;
+    bool closed = false, lateRan = false;
+    app->onReady([&] {
+        w = *app->createWindow(titled("closing"));
+        w->onCloseRequest([&](Refusable& r) {
+            if (++asks == 1) {
+                r.refuse();
+                app->post([&] { w->close(); });  // ask again, now accepted
+            }
+        });
+        w->onClosed([&] {
+            closed = true;
+            w->post([&] { lateRan = true; });
+        });
+        w->close();
+    });
+    ASSERT_TRUE(app->run());  // ends when its last window closed
+    EXPECT_EQ(asks, 2);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(lateRan);
+    EXPECT_FALSE(w->isOpen());
+    EXPECT_TRUE(app->windows().empty());
+}
+
+TEST(Windows, QuitRequestsCanBeRefused) {
+    auto app = makeApp();
+    ASSERT_TRUE(app);
+    guard(*app);
+    int asks = 0;
+    app->onReady([&] {
+        (void)app->createWindow(titled("quit"));
+        app->quit();
+    });
+    app->onQuitRequest([&](Refusable& r) {
+        if (++asks == 1) {
+            r.refuse();
+            app->quit();
+        }
+    });
+    ASSERT_TRUE(app->run());
+    EXPECT_EQ(asks, 2);
+}
+
+TEST(Windows, TimedFramesComeFromTheClock) {
+    auto app = makeApp();
+    ASSERT_TRUE(app);
+    guard(*app);
+    std::vector<FrameKind> kinds;
+    Clock::Duration asked{};
+    app->onReady([&] {
+        auto w = *app->createWindow(titled("frames"));
+        w->onFrame([&, w](const Frame& f) {
+            kinds.push_back(f.kind);
+            if (kinds.size() == 1) {
+                asked = f.time + milliseconds(30);
+                w->requestFrameAt(asked, FrameKind::repaint);
+            } else {
+                EXPECT_GE(f.time, asked);
+                app->quit();
+            }
+        });
+    });
+    ASSERT_TRUE(app->run());
+    ASSERT_GE(kinds.size(), 2u);
+    EXPECT_EQ(kinds[0], FrameKind::rebuild);
+    EXPECT_EQ(kinds.back(), FrameKind::repaint);
+}
+
+TEST(Windows, TypedKeysArriveAsToolkitEvents) {
+    auto app = makeApp();
+    ASSERT_TRUE(app);
+    guard(*app);
+    std::vector<ui::Event> events;
+    std::thread typist;
+    int status = -1;
+    app->onReady([&] {
+        auto w = *app->createWindow(titled("tolva-typing-test", 300, 200));
+        w->onEvent([&](const ui::Event& e) { events.push_back(e); });
+        typist = std::thread([&] {
+            status = std::system(
+                "xdotool search --sync --name '^tolva-typing-test$' windowfocus --sync %1 "
+                "type --delay 30 ab && xdotool key --delay 30 ctrl+a Return");
+            app->timers().after(milliseconds(300), [&] { app->quit(); });
+        });
+    });
+    ASSERT_TRUE(app->run());
+    typist.join();
+    ASSERT_EQ(status, 0) << "xdotool failed";
+
+    std::string text;
+    std::vector<ui::KeyDown> downs;
+    for (const auto& e : events) {
+        if (auto* t = std::get_if<ui::TextInput>(&e)) text += t->text;
+        if (auto* k = std::get_if<ui::KeyDown>(&e)) downs.push_back(*k);
+    }
+    EXPECT_EQ(text, "ab");
+    auto has = [&](ui::KeyCode key, ui::Mods mods) {
+        return std::any_of(downs.begin(), downs.end(), [&](const ui::KeyDown& k) {
+            return k.key == key && k.physical == key && k.mods == mods;
+        });
+    };
+    EXPECT_TRUE(has(keys::A, ui::mods::None));
+    EXPECT_TRUE(has(keys::B, ui::mods::None));
+    EXPECT_TRUE(has(keys::A, ui::mods::Ctrl));
+    EXPECT_TRUE(has(keys::Enter, ui::mods::None));
+}
+
+TEST(Windows, ClipboardRoundTrip) {
+    auto app = makeApp();
+    ASSERT_TRUE(app);
+    guard(*app);
+    Result<std::string> got;
+    app->onReady([&] {
+        (void)app->createWindow(titled("clip"));
+        ASSERT_TRUE(app->setClipboardText("héllo 世界\nline"));
+        got = app->clipboardText();
+        app->quit();
+    });
+    ASSERT_TRUE(app->run());
+    ASSERT_TRUE(got) << got.error().message;
+    EXPECT_EQ(*got, "héllo 世界\nline");
+}
+
+TEST(Windows, SavedBoundsAreWrittenAndRestored) {
+    TestDir t;
+    {
+        auto app = makeApp(t.path());
+        ASSERT_TRUE(app);
+        guard(*app);
+        app->onReady([&] {
+            auto w = *app->createWindow(placed("saved", WindowBounds{40, 50, 400, 300}, "main"));
+            w->setBounds({120, 130, 500, 350});
+            app->timers().after(milliseconds(200), [w] { w->close(); });
+        });
+        ASSERT_TRUE(app->run());
+    }
+    auto saved = WindowStateFile(t.path() / "window-state.json").load("main");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->width, 500);
+    EXPECT_EQ(saved->height, 350);
+    EXPECT_FALSE(saved->maximised);
+
+    auto app = makeApp(t.path());
+    ASSERT_TRUE(app);
+    guard(*app);
+    WindowBounds reopened, unkeyed;
+    app->onReady([&] {
+        // The saved bounds win over the ones asked for; a window without the
+        // key opens where it is told.
+        auto w = *app->createWindow(placed("saved", WindowBounds{0, 0, 200, 200}, "main"));
+        auto other = *app->createWindow(placed("other", WindowBounds{10, 20, 250, 260}));
+        app->timers().after(milliseconds(200), [&, w, other] {
+            reopened = w->bounds();
+            unkeyed = other->bounds();
+            app->quit();
+        });
+    });
+    ASSERT_TRUE(app->run());
+    EXPECT_EQ(reopened.width, 500);
+    EXPECT_EQ(reopened.height, 350);
+    EXPECT_EQ(reopened.x, saved->x);
+    EXPECT_EQ(reopened.y, saved->y);
+    EXPECT_EQ(unkeyed.width, 250);
+    EXPECT_EQ(unkeyed.height, 260);
+}
+
+TEST(Windows, InterfaceLocaleIsKeptInTheDataDirectory) {
+    TestDir t;
+    auto app = makeApp(t.path());
+    ASSERT_TRUE(app);
+    std::vector<std::string> changes;
+    app->onLocaleChanged([&](const std::string& l) { changes.push_back(l); });
+    app->setInterfaceLocale("zh-Hans");
+    app->setInterfaceLocale("zh-Hans");
+    EXPECT_EQ(app->interfaceLocale(), "zh-Hans");
+    std::ifstream in(t.path() / "locale");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "zh-Hans");
+    app->setInterfaceLocale("");
+    EXPECT_FALSE(std::filesystem::exists(t.path() / "locale"));
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0], "zh-Hans");
+    EXPECT_EQ(changes[1], app->interfaceLocale());
+}
+
+TEST(Windows, ThemeSourceAndSystemAppearance) {
+    auto app = makeApp();
+    ASSERT_TRUE(app);
+    std::vector<bool> changes;
+    app->onDarkChanged([&](bool d) { changes.push_back(d); });
+    EXPECT_FALSE(app->dark());  // no portal watched: the system counts as light
+    app->setThemeSource("dark");
+    app->setThemeSource("Dark");  // not a source: follows the system
+    app->setThemeSource("light");
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+}  // namespace tolva::platform::shell
