@@ -213,15 +213,15 @@ void Window::handle(const SDL_Event& e) {
                 break;
         }
     }
-    std::vector<ui::Event> events;
+    events_.clear();
     ui::Point pointer{};
     if (e.type == SDL_DROPCOMPLETE) {
         const ui::Point screen = app_.pointerOnScreen();
         const auto b = bounds();
         pointer = {screen.x - float(b.x), screen.y - float(b.y)};
     }
-    input_.translate(e, pointer, events);
-    for (const auto& ev : events)
+    input_.translate(e, pointer, events_);
+    for (const auto& ev : events_)
         dispatch(ev);
 }
 

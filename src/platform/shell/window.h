@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/clock.h"
 #include "platform/shell/frame_scheduler.h"
@@ -140,6 +141,7 @@ private:
     std::shared_ptr<detail::Waker> waker_;
     FrameScheduler frames_;
     InputTranslator input_;
+    std::vector<ui::Event> events_;  // reused for each SDL event
     std::string title_;
     std::string savedBoundsKey_;
     WindowBounds normal_;
