@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kLocaleFile[] = "locale";
+// Counted by SDL, so whoever else holds them keeps them (and its display
+// connection) past this application.
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
 SDL_SystemCursor systemCursor(Cursor c) {
     switch (c) {
@@ -68,12 +71,12 @@ Result<std::unique_ptr<Application>> Application::create(ApplicationOptions opti
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (SDL_InitSubSystem(kSubsystems) != 0) {
         return fail(fmt::format("cannot start the window system: {}", SDL_GetError()));
     }
     const Uint32 wake = SDL_RegisterEvents(1);
     if (wake == Uint32(-1)) {
-        SDL_Quit();
+        SDL_QuitSubSystem(kSubsystems);
         return fail("cannot register the wake-up event");
     }
     return std::unique_ptr<Application>(new Application(std::move(options), wake));
@@ -115,7 +118,7 @@ Application::~Application() {
         SDL_FreeCursor(c);
     if (gl_ != nullptr) SDL_GL_DeleteContext(gl_);
     waker_->retire();
-    SDL_Quit();
+    SDL_QuitSubSystem(kSubsystems);
 }
 
 Result<std::shared_ptr<Window>> Application::createWindow(const WindowOptions& options) {

@@ -15,6 +15,18 @@ namespace {
 namespace keys = ui::keys;
 using std::chrono::milliseconds;
 
+// Holds the display connection for the whole run: the virtual X server resets
+// when its last client leaves and refuses connections meanwhile.
+class DisplayConnection : public ::testing::Environment {
+public:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+    void TearDown() override { SDL_Quit(); }
+};
+const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new DisplayConnection);
+
 // Every test ends its loop itself; this only keeps a broken one from hanging.
 void guard(Application& app) {
     app.timers().after(std::chrono::seconds(30), [&app] {
