@@ -57,6 +57,13 @@ private:
     std::vector<Occurrences> table_;
     std::vector<uint32_t> touched_;
 
+    // Runs of equal ids, so that a snake crosses a run in one step: the end
+    // of the run holding each element and the start of it.
+    void buildRuns();
+    int64_t snakeForward(int64_t i1, int64_t lim1, int64_t i2, int64_t lim2) const;
+    int64_t snakeBackward(int64_t i1, int64_t off1, int64_t i2, int64_t off2) const;
+    std::vector<int64_t> runEndA_, runEndB_, runStartA_, runStartB_;
+
     std::vector<int64_t> diagonals_;
     int64_t costLimit_ = 0;
 };

@@ -9,7 +9,46 @@ namespace {
 constexpr int64_t kMinCostLimit = 256;
 constexpr int64_t kOutside = std::numeric_limits<int64_t>::max();
 
+void runsOf(std::span<const uint32_t> x, std::vector<int64_t>& start, std::vector<int64_t>& end) {
+    const auto n = static_cast<int64_t>(x.size());
+    start.resize(x.size());
+    end.resize(x.size());
+    for (int64_t i = 0; i < n; ++i)
+        start[i] = i > 0 && x[i] == x[i - 1] ? start[i - 1] : i;
+    for (int64_t i = n - 1; i >= 0; --i)
+        end[i] = i + 1 < n && x[i] == x[i + 1] ? end[i + 1] : i + 1;
+}
+
 }  // namespace
+
+void Differ::buildRuns() {
+    if (!runEndA_.empty() || !runEndB_.empty()) return;
+    runsOf(a_, runStartA_, runEndA_);
+    runsOf(b_, runStartB_, runEndB_);
+}
+
+// How far equal elements run from (i1, i2) on; the same walk as one element
+// at a time, but a run of one repeated id on both sides is crossed at once.
+inline int64_t Differ::snakeForward(int64_t i1, int64_t lim1, int64_t i2, int64_t lim2) const {
+    const int64_t from = i1;
+    while (i1 < lim1 && i2 < lim2 && a_[i1] == b_[i2]) {
+        const int64_t step = std::min({runEndA_[i1] - i1, runEndB_[i2] - i2, lim1 - i1, lim2 - i2});
+        i1 += step;
+        i2 += step;
+    }
+    return i1 - from;
+}
+
+inline int64_t Differ::snakeBackward(int64_t i1, int64_t off1, int64_t i2, int64_t off2) const {
+    const int64_t from = i1;
+    while (i1 > off1 && i2 > off2 && a_[i1 - 1] == b_[i2 - 1]) {
+        const int64_t step =
+            std::min({i1 - runStartA_[i1 - 1], i2 - runStartB_[i2 - 1], i1 - off1, i2 - off2});
+        i1 -= step;
+        i2 -= step;
+    }
+    return from - i1;
+}
 
 void Differ::myers(int64_t aStart, int64_t aEnd, int64_t bStart, int64_t bEnd) {
     const auto total = static_cast<int64_t>(a_.size() + b_.size());
@@ -19,6 +58,7 @@ void Differ::myers(int64_t aStart, int64_t aEnd, int64_t bStart, int64_t bEnd) {
     while (limit * limit < total + 3)
         limit *= 2;
     costLimit_ = std::max(limit, kMinCostLimit);
+    buildRuns();
     recsCmp(aStart, aEnd, bStart, bEnd, false);
 }
 
@@ -79,9 +119,10 @@ Differ::Split Differ::split(int64_t off1, int64_t lim1, int64_t off2, int64_t li
         for (int64_t d = fmax; d >= fmin; d -= 2) {
             int64_t i1 = F[d - 1] >= F[d + 1] ? F[d - 1] + 1 : F[d + 1];
             int64_t i2 = i1 - d;
-            while (i1 < lim1 && i2 < lim2 && a_[i1] == b_[i2]) {
-                ++i1;
-                ++i2;
+            if (i1 < lim1 && i2 < lim2 && a_[i1] == b_[i2]) {
+                const int64_t run = snakeForward(i1, lim1, i2, lim2);
+                i1 += run;
+                i2 += run;
             }
             F[d] = i1;
             if (odd && bmin <= d && d <= bmax && B[d] <= i1) return {i1, i2, true, true};
@@ -100,9 +141,10 @@ Differ::Split Differ::split(int64_t off1, int64_t lim1, int64_t off2, int64_t li
         for (int64_t d = bmax; d >= bmin; d -= 2) {
             int64_t i1 = B[d - 1] < B[d + 1] ? B[d - 1] : B[d + 1] - 1;
             int64_t i2 = i1 - d;
-            while (i1 > off1 && i2 > off2 && a_[i1 - 1] == b_[i2 - 1]) {
-                --i1;
-                --i2;
+            if (i1 > off1 && i2 > off2 && a_[i1 - 1] == b_[i2 - 1]) {
+                const int64_t run = snakeBackward(i1, off1, i2, off2);
+                i1 -= run;
+                i2 -= run;
             }
             B[d] = i1;
             if (!odd && fmin <= d && d <= fmax && i1 <= F[d]) return {i1, i2, true, true};
