@@ -13,10 +13,14 @@ std::string_view Node::text() const {
 }
 
 NodeRef Node::leaf(std::string_view s) {
+    return leaf(s, Summarize(s));
+}
+
+NodeRef Node::leaf(std::string_view s, const Summary& sum) {
     if (s.empty()) return {};
     void* mem = ::operator new(sizeof(Node) + s.size());
     std::memcpy(static_cast<char*>(mem) + sizeof(Node), s.data(), s.size());
-    return NodeRef(new (mem) Node(Summarize(s), 1, nullptr, nullptr));
+    return NodeRef(new (mem) Node(sum, 1, nullptr, nullptr));
 }
 
 NodeRef Node::inner(NodeRef l, NodeRef r) {

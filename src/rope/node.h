@@ -63,6 +63,8 @@ public:
 
     // A leaf holding a copy of `s`; none for the empty string.
     static NodeRef leaf(std::string_view s);
+    // The same when the counts of `s` are already known.
+    static NodeRef leaf(std::string_view s, const Summary& sum);
     // An inner node over two non-empty subtrees; no merging, no rebalancing.
     static NodeRef inner(NodeRef l, NodeRef r);
 

@@ -46,6 +46,33 @@ NodeRef plain(NodeRef l, NodeRef r) {
     return Node::inner(std::move(l), std::move(r));
 }
 
+Summary minus(const Summary& a, const Summary& b) {
+    return {a.Bytes - b.Bytes, a.Runes - b.Runes, a.Units - b.Units, a.Lines - b.Lines};
+}
+
+// Whether the counts of x + y are those of x plus those of y: true unless y
+// starts with a continuation byte, which the join may attach to a rune of x.
+// (No valid sequence spans a byte that is not a continuation byte, so both
+// sides decode alone as they do together.)
+bool additiveAt(std::string_view y) {
+    return y.empty() || utf8::isRuneStart(static_cast<unsigned char>(y[0]));
+}
+
+// Copies of a leaf's bytes before and from `cut` (0 < cut < length). When the
+// cut is at a rune boundary only the shorter side is counted.
+std::pair<NodeRef, NodeRef> splitLeaf(const Node& n, size_t cut) {
+    std::string_view t = n.text();
+    std::string_view head = t.substr(0, cut);
+    std::string_view tail = t.substr(cut);
+    if (!additiveAt(tail)) return {leaf(head), leaf(tail)};
+    if (head.size() <= tail.size()) {
+        Summary h = Summarize(head);
+        return {Node::leaf(head, h), Node::leaf(tail, minus(n.sum(), h))};
+    }
+    Summary rest = Summarize(tail);
+    return {Node::leaf(head, minus(n.sum(), rest)), Node::leaf(tail, rest)};
+}
+
 NodeRef share(const Node* n) {
     return NodeRef::share(n);
 }
@@ -79,11 +106,7 @@ std::pair<NodeRef, NodeRef> splitAt(const Node* n, int64_t at) {
     if (!n) return {};
     if (at <= 0) return {NodeRef(), share(n)};
     if (at >= n->sum().Bytes) return {share(n), NodeRef()};
-    if (n->isLeaf()) {
-        std::string_view t = n->text();
-        auto cut = static_cast<size_t>(at);
-        return {leaf(t.substr(0, cut)), leaf(t.substr(cut))};
-    }
+    if (n->isLeaf()) return splitLeaf(*n, static_cast<size_t>(at));
     int64_t k = lengthOf(n->left());
     if (at < k) {
         auto [p, q] = splitAt(n->left(), at);
@@ -103,6 +126,37 @@ bool chunksAt(const Node* n, int64_t base, int64_t start, int64_t end, ChunkVisi
     int64_t from = std::max<int64_t>(start - base, 0);
     int64_t to = std::min<int64_t>(static_cast<int64_t>(t.size()), end - base);
     return visit(t.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+}
+
+struct Walked {
+    size_t bytes;
+    int64_t runes;
+};
+
+// Walks whole runes from the start of `t` while their cost fits in `budget`: a
+// rune costs one, or with `unitCost` its UTF-16 units. ASCII goes eight bytes at a time.
+Walked walkRunes(std::string_view t, int64_t budget, bool unitCost) {
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    Walked w{0, 0};
+    while (w.bytes < t.size()) {
+        if (budget >= 8 && w.bytes + 8 <= t.size()) {
+            uint64_t word;
+            std::memcpy(&word, t.data() + w.bytes, 8);
+            if ((word & kHighBits) == 0) {
+                w.bytes += 8;
+                w.runes += 8;
+                budget -= 8;
+                continue;
+            }
+        }
+        utf8::Decoded d = utf8::decode(t.substr(w.bytes));
+        int cost = unitCost ? utf8::utf16Length(d.rune) : 1;
+        if (cost > budget) break;
+        budget -= cost;
+        ++w.runes;
+        w.bytes += static_cast<size_t>(d.size);
+    }
+    return w;
 }
 
 // Where a descent by one count ends: the leaf, the position left within it,
@@ -161,7 +215,8 @@ NodeRef Join(NodeRef a, NodeRef b) {
         std::string_view bt = b->text();
         std::memcpy(joined, at.data(), at.size());
         std::memcpy(joined + at.size(), bt.data(), bt.size());
-        return leaf({joined, at.size() + bt.size()});
+        std::string_view both(joined, at.size() + bt.size());
+        return additiveAt(bt) ? Node::leaf(both, a->sum().add(b->sum())) : leaf(both);
     }
     int64_t ha = a->height();
     int64_t hb = b->height();
@@ -208,44 +263,22 @@ int64_t ByteOfRune(const Node* root, int64_t r) {
     auto [n, rest, before] =
         descend<&Summary::Runes>(root, std::clamp<int64_t>(r, 0, root->sum().Runes), false);
     if (n->sum().Bytes == n->sum().Runes) return before.Bytes + rest;
-    std::string_view t = n->text();
-    size_t i = 0;
-    for (; rest > 0 && i < t.size(); --rest)
-        i += runeSize(t, i);
-    return before.Bytes + static_cast<int64_t>(i);
+    return before.Bytes + static_cast<int64_t>(walkRunes(n->text(), rest, false).bytes);
 }
 
 int64_t RuneOfUnit(const Node* root, int64_t u) {
     if (!root) return 0;
     auto [n, rest, before] = descend<&Summary::Units>(root, std::max<int64_t>(u, 0), false);
     if (n->sum().Runes == n->sum().Units) return before.Runes + std::min(rest, n->sum().Runes);
-    int64_t runes = before.Runes;
-    std::string_view t = n->text();
-    for (size_t i = 0; i < t.size();) {
-        utf8::Decoded d = utf8::decode(t.substr(i));
-        int units = utf8::utf16Length(d.rune);
-        if (units > rest) break;
-        rest -= units;
-        ++runes;
-        i += d.size;
-    }
-    return runes;
+    return before.Runes + walkRunes(n->text(), rest, true).runes;
 }
 
 int64_t ByteOfUnit(const Node* root, int64_t u) {
     if (!root) return 0;
     auto [n, rest, before] = descend<&Summary::Units>(root, u, false);
-    std::string_view t = n->text();
-    auto len = static_cast<int64_t>(t.size());
-    if (n->sum().Bytes == n->sum().Units) return before.Bytes + std::clamp<int64_t>(rest, 0, len);
-    for (size_t i = 0; i < t.size();) {
-        utf8::Decoded d = utf8::decode(t.substr(i));
-        int units = utf8::utf16Length(d.rune);
-        if (units > rest) return before.Bytes + static_cast<int64_t>(i);
-        rest -= units;
-        i += d.size;
-    }
-    return before.Bytes + len;
+    if (n->sum().Bytes == n->sum().Units)
+        return before.Bytes + std::clamp(rest, int64_t{0}, n->sum().Bytes);
+    return before.Bytes + static_cast<int64_t>(walkRunes(n->text(), rest, true).bytes);
 }
 
 Summary Prefix(const Node* root, int64_t at) {
@@ -273,7 +306,7 @@ int64_t PrefixUnits(const Node* root, int64_t at) {
     if (at >= root->sum().Bytes) return root->sum().Units;
     auto [n, cut, before] = leafBefore(root, at);
     if (n->sum().Bytes == n->sum().Units) return before.Units + cut;
-    return before.Units + utf8::count(n->text().substr(0, static_cast<size_t>(cut))).units;
+    return before.Units + Summarize(n->text().substr(0, static_cast<size_t>(cut))).Units;
 }
 
 }  // namespace detail

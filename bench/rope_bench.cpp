@@ -1,0 +1,316 @@
+// The rope against std::string and libstdc++'s crope on the same 100 MB inputs.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ext/rope>
+#include <random>
+#include <string>
+
+#include "base/utf8.h"
+#include "editor/lineends.h"
+#include "rope/text.h"
+
+namespace {
+
+using tolva::rope::Text;
+
+constexpr size_t kSize = 100 << 20;
+
+// Source-like lines of 0 to 99 bytes, mostly ASCII with some multi-byte runes.
+const std::string& source() {
+    static const std::string s = [] {
+        std::mt19937 rng(42);
+        std::string out;
+        out.reserve(kSize + 128);
+        while (out.size() < kSize) {
+            size_t len = rng() % 100;
+            for (size_t i = 0; i < len; ++i) {
+                uint32_t r = rng() % 64;
+                if (r == 0) {
+                    out += "\xc3\xa9";
+                } else if (r == 1) {
+                    out += "\xf0\x9f\x98\x80";
+                } else {
+                    out += static_cast<char>('a' + r % 26);
+                }
+            }
+            out += '\n';
+        }
+        return out;
+    }();
+    return s;
+}
+
+const Text& sourceText() {
+    static const Text t(tolva::rope::Build(source()));
+    return t;
+}
+
+const __gnu_cxx::crope& sourceCrope() {
+    static const __gnu_cxx::crope r(source().data(), source().size());
+    return r;
+}
+
+const std::string& sourceCRLF() {
+    static const std::string s = [] {
+        std::string out;
+        out.reserve(source().size() + source().size() / 40);
+        for (char c : source()) {
+            if (c == '\n') out += '\r';
+            out += c;
+        }
+        return out;
+    }();
+    return s;
+}
+
+// Offsets that every peer sees in the same order.
+class Offsets {
+public:
+    explicit Offsets(int64_t limit) : limit_(limit) {}
+    int64_t next() { return static_cast<int64_t>(rng_() % static_cast<uint64_t>(limit_)); }
+
+private:
+    std::mt19937_64 rng_{7};
+    int64_t limit_;
+};
+
+// Counts what is written and keeps nothing, so the writer is measured alone.
+class NullSink final : public tolva::ByteSink {
+public:
+    tolva::WriteResult write(std::string_view bytes) override {
+        return {static_cast<int64_t>(bytes.size()), std::nullopt};
+    }
+};
+
+void setBytes(benchmark::State& state, size_t perIteration) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * perIteration));
+}
+
+// Build from 100 MB.
+
+void Rope_Build_Text(benchmark::State& state) {
+    const std::string& s = source();
+    // A first build faults the allocator's pages in; the loop measures building.
+    benchmark::DoNotOptimize(Text(tolva::rope::Build(s)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Text(tolva::rope::Build(s)));
+    setBytes(state, s.size());
+}
+
+void Rope_Build_StdString(benchmark::State& state) {
+    const std::string& s = source();
+    for (auto _ : state) {
+        std::string copy(s);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    setBytes(state, s.size());
+}
+
+void Rope_Build_Crope(benchmark::State& state) {
+    const std::string& s = source();
+    for (auto _ : state) {
+        __gnu_cxx::crope r(s.data(), s.size());
+        benchmark::DoNotOptimize(r.size());
+    }
+    setBytes(state, s.size());
+}
+
+// One insert and one delete of a byte at random offsets per iteration.
+
+void Rope_Edit_Text(benchmark::State& state) {
+    Text t = sourceText();
+    Offsets at(t.Len());
+    for (auto _ : state) {
+        int64_t i = at.next();
+        t = t.Replace(i, i, "x");
+        int64_t d = at.next();
+        t = t.Replace(d, d + 1, "");
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void Rope_Edit_StdString(benchmark::State& state) {
+    std::string s = source();
+    Offsets at(static_cast<int64_t>(s.size()));
+    for (auto _ : state) {
+        s.insert(static_cast<size_t>(at.next()), 1, 'x');
+        s.erase(static_cast<size_t>(at.next()), 1);
+    }
+    benchmark::DoNotOptimize(s.data());
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void Rope_Edit_Crope(benchmark::State& state) {
+    __gnu_cxx::crope r = sourceCrope();
+    Offsets at(static_cast<int64_t>(r.size()));
+    for (auto _ : state) {
+        r.insert(static_cast<size_t>(at.next()), 'x');
+        r.erase(static_cast<size_t>(at.next()), 1);
+    }
+    benchmark::DoNotOptimize(r.size());
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+// Position lookups at random places. A flat string has no index, so it scans.
+
+void Rope_LineStart_Text(benchmark::State& state) {
+    const Text& t = sourceText();
+    Offsets line(t.LineCount());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t.LineStart(line.next()));
+}
+
+void Rope_LineStart_StdString(benchmark::State& state) {
+    const std::string& s = source();
+    Offsets line(std::count(s.begin(), s.end(), '\n') + 1);
+    for (auto _ : state) {
+        int64_t n = line.next();
+        size_t pos = 0;
+        for (; n > 0 && pos != std::string::npos; --n)
+            pos = s.find('\n', pos) + 1;
+        benchmark::DoNotOptimize(pos);
+    }
+}
+
+void Rope_LineOf_Text(benchmark::State& state) {
+    const Text& t = sourceText();
+    Offsets at(t.Len());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t.LineOf(at.next()));
+}
+
+void Rope_LineOf_StdString(benchmark::State& state) {
+    const std::string& s = source();
+    Offsets at(static_cast<int64_t>(s.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::count(s.begin(), s.begin() + at.next(), '\n'));
+}
+
+void Rope_UTF16_Text(benchmark::State& state) {
+    const Text& t = sourceText();
+    Offsets at(t.Len());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t.UTF16(at.next()));
+}
+
+void Rope_UTF16_StdString(benchmark::State& state) {
+    const std::string& s = source();
+    Offsets at(static_cast<int64_t>(s.size()));
+    for (auto _ : state) {
+        auto prefix = std::string_view(s).substr(0, static_cast<size_t>(at.next()));
+        benchmark::DoNotOptimize(tolva::utf8::count(prefix).units);
+    }
+}
+
+void Rope_FromUTF16_Text(benchmark::State& state) {
+    const Text& t = sourceText();
+    Offsets at(t.Root()->sum().Units);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t.FromUTF16(at.next()));
+}
+
+// Visiting every line of 100 MB.
+
+void Rope_EachLine_Text(benchmark::State& state) {
+    const Text& t = sourceText();
+    for (auto _ : state) {
+        int64_t bytes = 0;
+        t.EachLine(0, t.LineCount(), [&](int64_t, int64_t, std::string_view line) {
+            bytes += static_cast<int64_t>(line.size());
+            return true;
+        });
+        benchmark::DoNotOptimize(bytes);
+    }
+    setBytes(state, source().size());
+}
+
+void Rope_EachLine_StdString(benchmark::State& state) {
+    std::string_view s = source();
+    for (auto _ : state) {
+        int64_t bytes = 0;
+        for (size_t pos = 0; pos <= s.size();) {
+            size_t nl = std::min(s.find('\n', pos), s.size());
+            bytes += static_cast<int64_t>(nl - pos);
+            pos = nl + 1;
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    setBytes(state, source().size());
+}
+
+void Rope_EachLine_Crope(benchmark::State& state) {
+    const __gnu_cxx::crope& r = sourceCrope();
+    for (auto _ : state) {
+        int64_t lines = 0;
+        for (auto it = r.begin(); it != r.end(); ++it)
+            lines += *it == '\n';
+        benchmark::DoNotOptimize(lines);
+    }
+    setBytes(state, source().size());
+}
+
+// Reading and writing line endings.
+
+void Rope_ReadEnds_LF(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string in = source();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(tolva::editor::readEnds(std::move(in)).text.size());
+    }
+    setBytes(state, source().size());
+}
+
+void Rope_ReadEnds_CRLF(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string in = sourceCRLF();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(tolva::editor::readEnds(std::move(in)).text.size());
+    }
+    setBytes(state, sourceCRLF().size());
+}
+
+void writeWith(benchmark::State& state, char code) {
+    static const tolva::editor::EndedText lf = tolva::editor::newLineEnds(source());
+    const Text& t = sourceText();
+    tolva::editor::lineEnds ends = lf.ends.convert(code);
+    NullSink sink;
+    int64_t written = 0;
+    for (auto _ : state)
+        written = tolva::editor::writeText(t, ends, sink).bytes;
+    setBytes(state, static_cast<size_t>(written));
+}
+
+void Rope_WriteText_LF(benchmark::State& state) {
+    writeWith(state, tolva::editor::kLF);
+}
+
+void Rope_WriteText_CRLF(benchmark::State& state) {
+    writeWith(state, tolva::editor::kCRLF);
+}
+
+}  // namespace
+
+BENCHMARK(Rope_Build_Text)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rope_Build_StdString)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rope_Build_Crope)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rope_Edit_Text);
+BENCHMARK(Rope_Edit_StdString);
+BENCHMARK(Rope_Edit_Crope);
+BENCHMARK(Rope_LineStart_Text);
+BENCHMARK(Rope_LineStart_StdString)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Rope_LineOf_Text);
+BENCHMARK(Rope_LineOf_StdString)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Rope_UTF16_Text);
+BENCHMARK(Rope_UTF16_StdString)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Rope_FromUTF16_Text);
+BENCHMARK(Rope_EachLine_Text)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rope_EachLine_StdString)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rope_EachLine_Crope)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rope_ReadEnds_LF)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rope_ReadEnds_CRLF)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rope_WriteText_LF)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rope_WriteText_CRLF)->Unit(benchmark::kMillisecond);
