@@ -285,7 +285,13 @@ void Application::handle(const SDL_Event& e) {
         case SDL_DROPBEGIN:
         case SDL_DROPFILE:
         case SDL_DROPCOMPLETE:
-            if (auto w = windowBySdlId(e.drop.windowID)) w->handle(e);
+            if (auto w = windowBySdlId(e.drop.windowID)) {
+                w->handle(e);
+            } else if (e.type == SDL_DROPFILE && e.drop.file != nullptr && onOpenFile_) {
+                // A file the desktop asks the program to open, not dropped on
+                // any window.
+                onOpenFile_(e.drop.file);
+            }
             return;
         default:
             return;

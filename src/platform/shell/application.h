@@ -51,6 +51,8 @@ public:
     void onReady(std::function<void()> f) { onReady_ = std::move(f); }
     // The desktop (or `quit`) asks the program to end; refusing keeps it running.
     void onQuitRequest(std::function<void(Refusable&)> f) { onQuitRequest_ = std::move(f); }
+    // The desktop asks the program to open a file (outside any window).
+    void onOpenFile(std::function<void(const std::string& path)> f) { onOpenFile_ = std::move(f); }
     // The interface locale changed (chosen, or the system's while following it).
     void onLocaleChanged(std::function<void(const std::string&)> f) {
         onLocaleChanged_ = std::move(f);
@@ -128,6 +130,7 @@ private:
 
     std::function<void()> onReady_;
     std::function<void(Refusable&)> onQuitRequest_;
+    std::function<void(const std::string&)> onOpenFile_;
     std::function<void(const std::string&)> onLocaleChanged_;
     std::function<void(bool)> onDarkChanged_;
 };

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sys/paths.h"
+
 namespace tolva::platform::shell {
 namespace fs = std::filesystem;
 
@@ -94,6 +96,8 @@ uint32_t decodeLength(const unsigned char in[4]) {
 }  // namespace
 
 Result<std::unique_ptr<InstanceLock>> InstanceLock::acquire(const fs::path& dir) {
+    // Whoever can write the directory could stand in for the running instance.
+    if (auto ok = sys::ensurePrivateDirectory(dir); !ok) return std::unexpected(ok.error());
     const fs::path lockPath = dir / kLockName;
     const fs::path socketPath = dir / kSocketName;
     auto addr = socketAddress(socketPath);

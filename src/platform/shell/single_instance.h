@@ -28,8 +28,9 @@ public:
     // can act as another user.
     using PeerUid = std::function<std::optional<uid_t>(int fd)>;
 
-    // Becomes the running instance of `dir`, or returns null (and no error)
-    // when another process holds the lock. The socket already accepts
+    // Becomes the running instance of `dir` (a private directory, which it
+    // checks), or returns null (and no error) when another process holds the
+    // lock. The socket already accepts
     // connections on return; `listen` starts taking messages from them.
     static Result<std::unique_ptr<InstanceLock>> acquire(const std::filesystem::path& dir);
 

@@ -46,6 +46,10 @@ TEST(SingleInstance, OneHolderAndTheLockIsFreedWithIt) {
     first->reset();
     auto third = InstanceLock::acquire(t.path());
     ASSERT_TRUE(third && *third);
+
+    // A directory that is not plainly ours is refused.
+    std::filesystem::create_directory_symlink(t.path(), t.path() / "link");
+    EXPECT_FALSE(InstanceLock::acquire(t.path() / "link"));
 }
 
 TEST(SingleInstance, AnotherProcessHandsOverItsMessage) {

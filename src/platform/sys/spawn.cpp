@@ -46,6 +46,8 @@ Result<void> startDetached(const std::vector<std::string>& argv,
     posix_spawn_file_actions_addopen(&s.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&s.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&s.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Only the three standard streams reach the child.
+    posix_spawn_file_actions_addclosefrom_np(&s.actions, STDERR_FILENO + 1);
     if (!workingDir.empty()) {
         posix_spawn_file_actions_addchdir_np(&s.actions, workingDir.c_str());
     }

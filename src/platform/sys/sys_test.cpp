@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,6 +138,23 @@ TEST(StartDetached, PassesArgumentsLiterallyWithoutAShell) {
 
     ASSERT_TRUE(startDetached({"touch", "relative"}, t.path()));
     EXPECT_TRUE(waitForFile(t.path() / "relative"));
+}
+
+TEST(StartDetached, TheChildGetsOnlyTheStandardStreams) {
+    TempDir t;
+    const fs::path out = t.path() / "fds";
+    int leaked = open("/dev/null", O_RDONLY);  // no close-on-exec
+    ASSERT_GE(leaked, 3);
+    ASSERT_TRUE(startDetached(
+        {"sh", "-c", "ls /proc/$$/fd > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"", out.string()}));
+    ASSERT_TRUE(waitForFile(out));
+    close(leaked);
+    std::ifstream in(out);
+    std::vector<std::string> fds;
+    for (std::string line; std::getline(in, line);)
+        fds.push_back(line);
+    EXPECT_EQ(std::find(fds.begin(), fds.end(), std::to_string(leaked)), fds.end());
+    EXPECT_NE(std::find(fds.begin(), fds.end(), "0"), fds.end());
 }
 
 TEST(StartDetached, ReportsAProgramThatCannotStart) {

@@ -213,6 +213,25 @@ TEST(Windows, TypedKeysArriveAsToolkitEvents) {
     EXPECT_TRUE(has(keys::Enter, ui::mods::None));
 }
 
+TEST(Windows, AFileRequestOutsideEveryWindowIsAnOpenRequest) {
+    auto app = makeApp();
+    ASSERT_TRUE(app);
+    guard(*app);
+    std::vector<std::string> opened;
+    app->onOpenFile([&](const std::string& p) { opened.push_back(p); });
+    app->onReady([&] {
+        (void)app->createWindow(titled("requests"));
+        SDL_Event e{};
+        e.type = SDL_DROPFILE;
+        e.drop.windowID = 0;
+        e.drop.file = SDL_strdup("/tmp/requested.txt");  // the loop frees it
+        SDL_PushEvent(&e);
+        app->timers().after(milliseconds(100), [&] { app->quit(); });
+    });
+    ASSERT_TRUE(app->run());
+    EXPECT_EQ(opened, std::vector<std::string>{"/tmp/requested.txt"});
+}
+
 TEST(Windows, ClipboardRoundTrip) {
     auto app = makeApp();
     ASSERT_TRUE(app);
