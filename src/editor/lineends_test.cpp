@@ -79,8 +79,8 @@ TEST(LineEnds, DominantTies) {
         std::string_view want;
     };
     const Case cases[] = {
-        {"", "\n"},      {"n", "\n"},     {"c", "\r\n"}, {"r", "\r"},       {"rnn", "\n"},
-        {"rnc", "\r"},   {"cnr", "\r\n"}, {"ncr", "\n"}, {"nccrr", "\r\n"}, {"rrcc", "\r"},
+        {"", "\n"},        {"n", "\n"},     {"c", "\r\n"}, {"r", "\r"},       {"rnn", "\n"},
+        {"rnc", "\r"},     {"cnr", "\r\n"}, {"ncr", "\n"}, {"nccrr", "\r\n"}, {"rrcc", "\r"},
         {"nrrcc", "\r\n"}, {"crrnn", "\n"}, {"xnn", "\n"},  // an unknown code counts as LF
     };
     for (const auto& c : cases)

@@ -1,0 +1,217 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/function_ref.h"
+#include "base/sink.h"
+#include "editor/lineends.h"
+#include "rope/text.h"
+
+namespace tolva::editor {
+
+struct Language;
+
+// A position as a line and a byte column within it.
+struct Pos {
+    int64_t Line = 0;
+    int64_t Col = 0;
+
+    bool Less(const Pos& o) const { return Line < o.Line || (Line == o.Line && Col < o.Col); }
+    bool operator==(const Pos&) const = default;
+};
+
+Pos posOf(const rope::Text& t, int64_t offset);
+int64_t offsetOf(const rope::Text& t, Pos p);
+
+// Whether both texts hold the same bytes.
+bool sameText(const rope::Text& a, const rope::Text& b);
+
+// One replacement of a batch. Offsets refer to the text before the batch; the
+// text may hold "\r", which is folded.
+struct Edit {
+    int64_t Start = 0;
+    int64_t End = 0;
+    std::string Text;
+
+    bool operator==(const Edit&) const = default;
+};
+
+// What one applied edit did, in the text before and after its batch.
+struct change {
+    int64_t oldStart = 0, oldEnd = 0;
+    int64_t newStart = 0, newEnd = 0;
+    int64_t oldLine = 0, oldEndLine = 0;
+    int64_t newLine = 0, newEndLine = 0;
+    bool loaded = false;
+    bool keepsEndLine = false;
+
+    bool operator==(const change&) const = default;
+};
+
+// The public form of a change.
+struct Change {
+    int64_t OldStart = 0, OldEnd = 0, NewStart = 0, NewEnd = 0;
+};
+
+// How a batch may merge into the last undo step.
+enum class editKind : uint8_t { none = 0, typing = 1, deleting = 2, composing = 3 };
+
+// Who made an undo step: the identity of the view, or null for the host.
+using Owner = const void*;
+
+// One undo or redo step.
+struct transaction {
+    // Inverse batches; applied from the last to the first they undo the step.
+    std::vector<std::vector<Edit>> edits;
+    // Per batch, per edit: the codes of the breaks its text re-inserts, and
+    // optionally one restore code for the break after it.
+    std::vector<std::vector<std::string>> ends;
+    Owner owner = nullptr;
+    std::any selBefore;
+    std::any selAfter;
+    editKind kind = editKind::none;
+    // While a composition is open: the text and codes before it began.
+    rope::Text before;
+    rope::Text beforeEnds;
+    bool composing = false;
+};
+
+// The result of computing a batch (nothing stored yet).
+struct Replaced {
+    rope::Text text;
+    lineEnds ends;
+    std::vector<change> changes;
+    // One byte per change, 0 for none; absent when no code differs.
+    std::optional<std::string> restore;
+};
+
+// The inverse of an applied batch, with its codes.
+struct Inverse {
+    std::vector<Edit> batch;
+    std::vector<std::string> codes;
+};
+
+// The batch that undoes `changes`, which turned oldText/oldEnds into the current text.
+Inverse inverse(const rope::Text& oldText, const lineEnds& oldEnds, std::span<const change> changes,
+                const std::optional<std::string>& restore);
+
+// One open document, shared by its views and background readers. Every method
+// takes the mutex for its whole body; the mutex is not re-entrant, so methods
+// never call each other while holding it. Operations that take a `Locked`
+// expect the caller to hold the lock through it.
+class Buffer {
+public:
+    // Holds the buffer's lock for the caller of the locked operations.
+    class Locked {
+    public:
+        explicit Locked(Buffer& b) : lock_(b.mu_) {}
+
+    private:
+        std::unique_lock<std::mutex> lock_;
+    };
+
+    // Undo history bound: older steps are dropped.
+    static constexpr size_t kMaxSteps = 10000;
+
+    explicit Buffer(std::string s, const Clock& clock = Clock::system());
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    // The current text and version, taken together.
+    std::pair<rope::Text, uint64_t> snapshot();
+
+    std::string String();
+    // Writes the current text with its recorded endings, outside the lock.
+    WriteResult WriteTo(ByteSink& sink);
+    int64_t Len();
+    int64_t LineCount();
+    std::string Line(int64_t line);
+    std::string Slice(int64_t start, int64_t end);
+    editor::Pos Pos(int64_t offset);
+    int64_t Offset(editor::Pos p);
+    uint64_t Version();
+    // Number of whole-text replacements so far.
+    uint64_t setCount();
+
+    const editor::Language* Language();
+    void SetLanguage(const editor::Language* language);
+
+    std::string_view LineEnding();
+    bool MixedLineEndings();
+    // Gives every break the ending ("\r", "\r\n", else LF), also in the stored
+    // undo and redo steps; not an edit, so the version stays.
+    void SetLineEnding(std::string_view ending);
+    // Whether the text or its endings differ from the saved ones.
+    bool Modified();
+    void MarkSaved();
+    // Reloads from outside: new text, saved state and an empty undo history.
+    void Reset(std::string s);
+    // Replaces the whole text as one undoable edit.
+    void Set(std::string s);
+    void Edit(std::span<const editor::Edit> batch);
+    // Runs f without the lock; everything it edits is one undo step. The group
+    // closes however f ends.
+    void Transact(FunctionRef<void()> f);
+
+    bool CanUndo();
+    bool CanRedo();
+    bool Undo();
+    bool Redo();
+    // Ends undo merging; an open composition of the last step ends too.
+    void endGroup();
+    // The input method dropped its marked text: a composition that left the
+    // text as before disappears from the history.
+    void dropCompose(Owner owner);
+    void setSelectionsAfter(Owner owner, std::any selections);
+
+    // Computes a batch against the current text without storing it.
+    Replaced replace(const Locked&, std::span<const editor::Edit> batch,
+                     std::span<const std::string> codes) const;
+    // Applies and stores a batch and records it for undo; empty when it changed nothing.
+    std::vector<change> editEnds(const Locked&, std::span<const editor::Edit> batch,
+                                 std::span<const std::string> codes, editKind kind, Owner owner,
+                                 std::any selBefore);
+    // Undoes / redoes the last step; the step as it was, or none when there was none.
+    std::optional<transaction> undoStep(const Locked&);
+    std::optional<transaction> redoStep(const Locked&);
+    // Applies a step's batches from the last to the first; returns their inverses.
+    std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>>
+    applyStep(const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
+              const std::vector<std::vector<std::string>>& codes);
+
+private:
+    std::optional<transaction> moveStep(const Locked& l, std::deque<transaction>& from,
+                                        std::deque<transaction>& to);
+    void store(Replaced&& r);
+    static void endComposition(transaction& t);
+
+    std::mutex mu_;
+    const Clock& clock_;
+    rope::Text text_;
+    uint64_t version_ = 0;
+    const editor::Language* language_ = nullptr;
+    rope::Text saved_;
+    std::deque<transaction> undo_;
+    std::deque<transaction> redo_;
+    int open_ = 0;
+    // Whether the last undo step belongs to the running Transact.
+    bool openTx_ = false;
+    std::optional<Clock::Duration> lastEdit_;
+    lineEnds ends_;
+    lineEnds savedEnds_;
+    uint64_t sets_ = 0;
+};
+
+// A new shared buffer holding `s` with its breaks folded.
+std::shared_ptr<Buffer> NewBuffer(std::string s, const Clock& clock = Clock::system());
+
+}  // namespace tolva::editor

@@ -1,0 +1,109 @@
+#include <algorithm>
+#include <numeric>
+
+#include "editor/buffer.h"
+
+namespace tolva::editor {
+namespace {
+
+// Whether breaks after change j exist in both records and are not shared with
+// the next change, so its trailing and restore codes apply.
+bool ownsFollowingBreak(std::span<const change> changes, size_t j, const lineEnds& oldEnds,
+                        const lineEnds& newEnds) {
+    const change& c = changes[j];
+    bool shared = j + 1 < changes.size() && changes[j + 1].oldLine == c.oldEndLine;
+    return !shared && c.oldEndLine < oldEnds.breaks() && c.newEndLine < newEnds.breaks();
+}
+
+}  // namespace
+
+Replaced Buffer::replace(const Locked&, std::span<const editor::Edit> batch,
+                         std::span<const std::string> codes) const {
+    Replaced out{text_, ends_, {}, std::nullopt};
+    if (batch.empty()) return out;
+
+    // Out-of-order batches are applied sorted (stable), without their codes.
+    std::vector<size_t> order(batch.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    auto byStart = [&](size_t a, size_t b) { return batch[a].Start < batch[b].Start; };
+    if (!std::is_sorted(order.begin(), order.end(), byStart)) {
+        std::stable_sort(order.begin(), order.end(), byStart);
+        codes = {};
+    }
+
+    rope::Text work = text_;
+    lineEnds workEnds = ends_;
+    const int64_t oldLen = text_.Len();
+    int64_t prevEnd = 0, byteDelta = 0, lineDelta = 0;
+    std::vector<char> trailing;  // per change: a code for the break after it, or 0
+    for (size_t i : order) {
+        const editor::Edit& e = batch[i];
+        FoldedText folded;
+        std::string_view t = e.Text;
+        if (t.find('\r') != std::string_view::npos) {
+            folded = readEnds(e.Text);
+            t = folded.text;
+        }
+        int64_t start = std::max(std::min(e.Start, oldLen), prevEnd);
+        int64_t end = std::max(std::min(e.End, oldLen), start);
+        prevEnd = end;
+        auto size = static_cast<int64_t>(t.size());
+        if (start == end && t.empty()) continue;
+        if (end - start == size && text_.Slice(start, end) == t) continue;
+
+        change c;
+        c.oldStart = start;
+        c.oldEnd = end;
+        c.oldLine = text_.LineOf(start);
+        c.oldEndLine = start == end ? c.oldLine : text_.LineOf(end);
+        c.newStart = start + byteDelta;
+        c.newEnd = c.newStart + size;
+        c.newLine = c.oldLine + lineDelta;
+        auto created = static_cast<int64_t>(std::count(t.begin(), t.end(), '\n'));
+        c.newEndLine = c.newLine + created;
+        work = work.Replace(c.newStart, c.newStart + (end - start), t);
+
+        int64_t removed = c.oldEndLine - c.oldLine;
+        const std::string* given = i < codes.size() ? &codes[i] : nullptr;
+        auto givenSize = given ? static_cast<int64_t>(given->size()) : -1;
+        trailing.push_back(givenSize == created + 1 ? given->back() : 0);
+        if (removed > 0 || created > 0) {
+            std::string newCodes = givenSize == created || givenSize == created + 1
+                                       ? given->substr(0, static_cast<size_t>(created))
+                                       : ends_.made(c.oldLine, c.oldEndLine, created, folded.codes);
+            workEnds = workEnds.replace(c.newLine, c.newLine + removed, newCodes);
+        }
+        byteDelta += size - (end - start);
+        lineDelta += created - removed;
+        out.changes.push_back(c);
+    }
+    if (out.changes.empty()) return out;
+
+    const auto& changes = out.changes;
+    for (size_t j = 0; j < changes.size(); ++j) {
+        int64_t at = changes[j].newEndLine;
+        if (trailing[j] && ownsFollowingBreak(changes, j, ends_, workEnds) &&
+            workEnds.at(at) != trailing[j]) {
+            workEnds = workEnds.replace(at, at + 1, std::string_view(&trailing[j], 1));
+        }
+    }
+    for (const change& c : changes)
+        workEnds = fixCR(work, workEnds, c.newLine - 1, c.newEndLine);
+
+    std::string restore(changes.size(), '\0');
+    bool differs = false;
+    for (size_t j = 0; j < changes.size(); ++j) {
+        if (!ownsFollowingBreak(changes, j, ends_, workEnds)) continue;
+        char was = ends_.at(changes[j].oldEndLine);
+        if (was != workEnds.at(changes[j].newEndLine)) {
+            restore[j] = was;
+            differs = true;
+        }
+    }
+    if (differs) out.restore = std::move(restore);
+    out.text = std::move(work);
+    out.ends = std::move(workEnds);
+    return out;
+}
+
+}  // namespace tolva::editor
