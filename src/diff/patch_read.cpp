@@ -14,9 +14,14 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view trimFront(std::string_view s) {
     while (!s.empty() && isBlank(s.front()))
         s.remove_prefix(1);
+    return s;
+}
+
+std::string_view trim(std::string_view s) {
+    s = trimFront(s);
     while (!s.empty() && isBlank(s.back()))
         s.remove_suffix(1);
     return s;
@@ -102,7 +107,11 @@ std::string unquoteName(std::string_view text) {
 }
 
 std::string patchName(std::string_view rest, std::string_view prefix) {
-    std::string_view name = trim(rest.substr(0, rest.find('\t')));
+    // git ends a name that holds a space with a tab, so spaces before the tab
+    // belong to the name.
+    const size_t tab = rest.find('\t');
+    std::string_view name =
+        tab == std::string_view::npos ? trim(rest) : trimFront(rest.substr(0, tab));
     if (name == "/dev/null") return "";
     std::string out(name);
     if (std::optional<std::string> value = unquoteLiteral(name); value) out = *value;

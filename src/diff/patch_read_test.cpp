@@ -169,6 +169,9 @@ TEST(PatchNames, UnquoteAndSides) {
     EXPECT_EQ(unquoteName("plain"), "plain");
 
     EXPECT_EQ(patchName(" a/x.c\t2024-01-01", "a/"), "x.c");
+    // Spaces before the tab git writes after such a name are part of it.
+    EXPECT_EQ(patchName("a/trail \t", "a/"), "trail ");
+    EXPECT_EQ(patchName("a/trail  ", "a/"), "trail");
     EXPECT_EQ(patchName("/dev/null", "a/"), "");
     EXPECT_EQ(patchName("\"b/q\\\"\"", "b/"), "q\"");
     EXPECT_EQ(patchName("`b/raw\\n`", "b/"), "raw\\n");

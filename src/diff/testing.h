@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "diff/hunk.h"
+#include "diff/patch.h"
 
 extern char** environ;
 
@@ -25,6 +26,13 @@ inline void PrintTo(const Range& r, std::ostream* os) {
 }
 inline void PrintTo(const Hunk& h, std::ostream* os) {
     *os << "{" << h.A0 << ", " << h.A1 << ", " << h.B0 << ", " << h.B1 << "}";
+}
+
+inline void PrintTo(const PatchHunk& h, std::ostream* os) {
+    *os << "@@ -" << h.OldStart << "," << h.OldLines << " +" << h.NewStart << "," << h.NewLines
+        << " @@ " << h.Section;
+    for (const std::string& line : h.Lines)
+        *os << " | " << ::testing::PrintToString(line);
 }
 
 }  // namespace tolva::diff
