@@ -25,7 +25,9 @@ Result<std::string> FilePatch::Apply(std::string_view text) const {
     std::optional<bool> endsWithBreak;
     size_t next = 0;
     for (const PatchHunk& h : Hunks) {
-        const int64_t start = h.OldLines == 0 ? h.OldStart : h.OldStart - 1;
+        // A negative start is out of place whatever the count, and is kept
+        // from the subtraction.
+        const int64_t start = h.OldLines == 0 || h.OldStart < 0 ? h.OldStart : h.OldStart - 1;
         if (start < static_cast<int64_t>(next) || start > static_cast<int64_t>(old.size())) {
             return fail(fmt::format("ui: hunk at line {} out of place", h.OldStart));
         }

@@ -76,6 +76,12 @@ TEST(Apply, Errors) {
          "ui: hunk at line 1 does not match line 2"},
         {"a\n", {{1, 3, 1, 1, "", {" a", "-b", "-c"}}}, "ui: hunk at line 1 does not match line 2"},
         {"a\n", {{-3, 1, 1, 1, "", {"-a", "+b"}}}, "ui: hunk at line -3 out of place"},
+        {"a\n",
+         {{INT64_MIN, 1, 1, 1, "", {"-a", "+b"}}},
+         "ui: hunk at line -9223372036854775808 out of place"},
+        {"a\n",
+         {{INT64_MAX, 1, 1, 1, "", {"-a", "+b"}}},
+         "ui: hunk at line 9223372036854775807 out of place"},
     };
     for (const Case& c : cases) {
         const Result<std::string> got = withHunks(c.hunks).Apply(c.old);

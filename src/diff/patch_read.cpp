@@ -243,26 +243,28 @@ private:
             const size_t index = next_++;
             last = index;
             std::string body(lines_[index]);
+            // What the line takes from each count; a count can start below
+            // zero, so it is compared before it is lowered.
+            int64_t takesOld = 0, takesNew = 0;
             if (body.empty() || body == "\r") {
                 body.insert(0, " ");
-                --o;
-                --n;
-            } else if (body[0] == '\\') {
+                takesOld = takesNew = 1;
             } else if (body[0] == '+') {
-                --n;
+                takesNew = 1;
             } else if (body[0] == '-') {
-                --o;
+                takesOld = 1;
             } else if (body[0] == ' ') {
-                --o;
-                --n;
-            } else {
+                takesOld = takesNew = 1;
+            } else if (body[0] != '\\') {
                 return Error{fmt::format("line {}: unexpected {} in a hunk", index + 1,
                                          quoted(lines_[index]))};
             }
-            if (o < 0 || n < 0) {
+            if (o < takesOld || n < takesNew) {
                 return Error{fmt::format("line {}: hunk {} has more lines than it counts",
                                          index + 1, quoted(header))};
             }
+            o -= takesOld;
+            n -= takesNew;
             out.Lines.push_back(std::move(body));
         }
         patch.Hunks.push_back(std::move(out));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "diff/patch.h"
 #include "diff/patch_names.h"
 
@@ -38,6 +40,11 @@ TEST(ParsePatch, ErrorTexts) {
         {"signs swapped", "@@ +1 -1 @@\n", "line 1: malformed hunk header"},
         {"a start that is no number", "@@ -x,1 +1 @@\n", "line 1: invalid number \"x\""},
         {"a count that is no number", "@@ -1,1 +1,y @@\n", "line 1: invalid number \"y\""},
+        // Counts from the text can be negative or extreme; none may wrap.
+        {"a negative count", "@@ -1,-1 +1 @@\n+a\n",
+         "line 2: hunk \"@@ -1,-1 +1 @@\" has more lines than it counts"},
+        {"the smallest count", "@@ -1,-9223372036854775808 +1,2 @@\n-a\n",
+         "line 2: hunk \"@@ -1,-9223372036854775808 +1,2 @@\" has more lines than it counts"},
         {"a number out of range", "@@ -99999999999999999999 +1 @@\n",
          "line 1: number \"99999999999999999999\" out of range"},
     };
@@ -191,6 +198,53 @@ TEST(ParseHunkHeader, Fields) {
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->oldStart, 4);
     EXPECT_EQ(bare->oldLines, 1);
+}
+
+}  // namespace
+}  // namespace tolva::diff
+
+namespace tolva::diff {
+namespace {
+
+// Damaged patches: cut, with bytes changed and lines repeated, they are read,
+// applied and written without a fault, and any error names a line.
+TEST(ParsePatch, DamagedTextsAreHandled) {
+    const std::string sample =
+        "diff --git \"a/t\\tx\" \"b/t\\tx\"\nold mode 100644\nnew mode 100755\nindex 1..2\n"
+        "--- \"a/t\\tx\"\n+++ \"b/t\\tx\"\n@@ -1,3 +1,3 @@ sec\n a\n-b\n+c\n d\n"
+        "@@ -10 +10,2 @@\n-x\n+y\n+z\n\\ No newline at end of file\n"
+        "diff --git a/n b/n\nnew file mode 100644\n--- /dev/null\n+++ b/n\n@@ -0,0 +1 @@\n+q\n";
+    const char noise[] = {'@', '-', '+', ' ', '\\', '\n', '\r', '"', '0', '9', ',', 'a', '\t'};
+    std::mt19937 rng(99);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = sample;
+        for (int k = 0, edits = 1 + static_cast<int>(rng() % 6); k < edits; ++k) {
+            const size_t at = rng() % (text.size() + 1);
+            switch (rng() % 4) {
+                case 0:
+                    text.resize(at);
+                    break;
+                case 1:
+                    if (at < text.size()) text[at] = noise[rng() % std::size(noise)];
+                    break;
+                case 2:
+                    text.insert(at, 1, noise[rng() % std::size(noise)]);
+                    break;
+                default:
+                    text.insert(at, text.substr(at, rng() % 40));
+                    break;
+            }
+        }
+        const ParsedPatch p = ParsePatch(text);
+        if (p.error) {
+            EXPECT_TRUE(p.error->message.starts_with("line ")) << p.error->message;
+        }
+        for (const FilePatch& f : p.files) {
+            (void)f.Apply("a\nb\nd\n");
+            (void)f.Apply("");
+            (void)ParsePatch(f.Format());
+        }
+    }
 }
 
 }  // namespace
