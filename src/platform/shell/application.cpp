@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/shell/key_translate.h"
+#include "platform/shell/locales.h"
 #include "platform/shell/waker.h"
 
 namespace tolva::platform::shell {
@@ -50,19 +51,6 @@ std::string readLocaleFile(const fs::path& dir) {
 }
 
 }  // namespace
-
-std::vector<std::string> preferredLocales() {
-    std::vector<std::string> out;
-    SDL_Locale* list = SDL_GetPreferredLocales();
-    if (list == nullptr) return out;
-    for (SDL_Locale* l = list; l->language != nullptr; l++) {
-        std::string tag = l->language;
-        if (l->country != nullptr && *l->country != '\0') tag += fmt::format("-{}", l->country);
-        if (std::find(out.begin(), out.end(), tag) == out.end()) out.push_back(tag);
-    }
-    SDL_free(list);
-    return out;
-}
 
 Result<std::unique_ptr<Application>> Application::create(ApplicationOptions options) {
     // X11 first: tearing tabs off needs the global pointer and window placement.

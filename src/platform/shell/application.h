@@ -135,8 +135,4 @@ private:
     std::function<void(bool)> onDarkChanged_;
 };
 
-// The system's preferred locales, most preferred first, as BCP 47 tags
-// ("zh-CN", "en").
-std::vector<std::string> preferredLocales();
-
 }  // namespace tolva::platform::shell
