@@ -11,15 +11,20 @@ int slot(FrameKind k) {
 
 }  // namespace
 
-void FrameScheduler::request(FrameKind kind) {
+bool FrameScheduler::request(FrameKind kind) {
     std::lock_guard lock(mu_);
+    const bool was = now_[0] || now_[1];
     now_[slot(kind)] = true;
+    return !was;
 }
 
-void FrameScheduler::requestAt(Clock::Duration when, FrameKind kind) {
+bool FrameScheduler::requestAt(Clock::Duration when, FrameKind kind) {
     std::lock_guard lock(mu_);
     auto& at = at_[slot(kind)];
-    if (!at || when < *at) at = when;
+    if (at && *at <= when) return false;
+    const auto other = at_[1 - slot(kind)];
+    at = when;
+    return !other || when < *other;
 }
 
 std::optional<FrameKind> FrameScheduler::take(Clock::Duration now) {

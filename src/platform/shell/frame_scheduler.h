@@ -15,13 +15,15 @@ enum class FrameKind { repaint, rebuild };
 // only when something asked for one. Requests may come from any thread.
 class FrameScheduler {
 public:
-    // A frame at the next turn of the loop.
-    void request(FrameKind kind);
-    void requestRebuild() { request(FrameKind::rebuild); }
-    void requestRepaint() { request(FrameKind::repaint); }
+    // A frame at the next turn of the loop. Returns whether this made a frame
+    // due at once that was not before (whether a sleeping loop must wake).
+    bool request(FrameKind kind);
+    bool requestRebuild() { return request(FrameKind::rebuild); }
+    bool requestRepaint() { return request(FrameKind::repaint); }
     // A frame once the clock reaches `when` (an earlier request of the same
-    // kind wins; a frame drawn meanwhile does not cancel it).
-    void requestAt(Clock::Duration when, FrameKind kind);
+    // kind wins; a frame drawn meanwhile does not cancel it). Returns whether
+    // the earliest deadline moved earlier.
+    bool requestAt(Clock::Duration when, FrameKind kind);
 
     // The frame to draw at `now`, if any, clearing the requests it satisfies:
     // a rebuild satisfies every repaint request that is due.

@@ -211,6 +211,17 @@ TEST(FrameScheduler, DrawsOnlyWhatWasAskedForAndWhenItIsDue) {
     EXPECT_EQ(f.take(milliseconds(650)), K::rebuild);
     EXPECT_EQ(f.deadline(), std::nullopt);
 
+    // Only a request that changes what a sleeping loop waits for wakes it.
+    FrameScheduler w;
+    EXPECT_TRUE(w.requestAt(milliseconds(100), K::rebuild));
+    EXPECT_FALSE(w.requestAt(milliseconds(150), K::rebuild));
+    EXPECT_FALSE(w.requestAt(milliseconds(120), K::repaint));
+    EXPECT_TRUE(w.requestAt(milliseconds(90), K::repaint));
+    EXPECT_TRUE(w.requestRepaint());
+    EXPECT_FALSE(w.requestRebuild());
+    EXPECT_EQ(w.take(milliseconds(0)), K::rebuild);
+    EXPECT_TRUE(w.requestRepaint());
+
     // A due rebuild also settles a due timed repaint, not a later one.
     f.requestAt(milliseconds(800), K::repaint);
     f.requestAt(milliseconds(900), K::repaint);

@@ -28,19 +28,18 @@ void Window::post(Task task) {
     queue_->post(id_, std::move(task));
 }
 
+// A sleeping loop wakes only when a request changes what it waits for, so a
+// burst of requests does not fill SDL's event queue.
 void Window::requestRebuild() {
-    frames_.requestRebuild();
-    waker_->wake();
+    if (frames_.requestRebuild()) waker_->wake();
 }
 
 void Window::requestRepaint() {
-    frames_.requestRepaint();
-    waker_->wake();
+    if (frames_.requestRepaint()) waker_->wake();
 }
 
 void Window::requestFrameAt(Clock::Duration when, FrameKind kind) {
-    frames_.requestAt(when, kind);
-    waker_->wake();
+    if (frames_.requestAt(when, kind)) waker_->wake();
 }
 
 void Window::close() {
