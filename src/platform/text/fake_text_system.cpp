@@ -71,10 +71,9 @@ std::optional<GlyphBitmap> FakeTextSystem::rasterize(const GlyphKey& key) {
     return b;
 }
 
-std::vector<Glyph> FakeTextSystem::shapeSegment(std::string_view text, int from, int to,
-                                                const TextStyle& style, int weight, bool italic) {
+void FakeTextSystem::shapeSegment(std::string_view text, int from, int to, const TextStyle& style,
+                                  int weight, bool italic, std::vector<Glyph>& out) {
     ++shapes_;
-    std::vector<Glyph> glyphs;
     float cell = options_.advance * effectiveSize(style);
     uint32_t face = (weight >= 600 ? 1u : 0u) | (italic ? 2u : 0u);
     int cluster = from;
@@ -90,10 +89,9 @@ std::vector<Glyph> FakeTextSystem::shapeSegment(std::string_view text, int from,
             g.cluster = p;
             g.advance = detail::isWide(d.rune) ? 2 * cell : cell;
         }
-        glyphs.push_back(g);
+        out.push_back(g);
         p += d.size;
     }
-    return glyphs;
 }
 
 }  // namespace tolva::platform::text

@@ -43,8 +43,8 @@ public:
     int shapeCount() const { return shapes_.load(); }
 
 protected:
-    std::vector<Glyph> shapeSegment(std::string_view text, int from, int to, const TextStyle& style,
-                                    int weight, bool italic) override;
+    void shapeSegment(std::string_view text, int from, int to, const TextStyle& style, int weight,
+                      bool italic, std::vector<Glyph>& out) override;
 
 private:
     Options options_;

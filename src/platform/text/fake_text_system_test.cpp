@@ -146,6 +146,16 @@ TEST(FakeTextSystem, CachesUntilTheGenerationMoves) {
     EXPECT_GT(sys.shapeCount(), shaped);
 }
 
+TEST(FakeTextSystem, ShapesAtMostOneMebibyte) {
+    FakeTextSystem sys;
+    // A three-byte character straddles the limit: the cut falls before it.
+    std::string text(size_t{1} << 20, 'a');
+    text.replace(text.size() - 1, 1, "世世");
+    auto l = sys.shape(text, sized(1));
+    EXPECT_EQ(l->text().size(), (size_t{1} << 20) - 1);
+    EXPECT_EQ(l->lines()[0].end, static_cast<int32_t>(l->text().size()));
+}
+
 TEST(FakeTextSystem, RasterisesBoxes) {
     FakeTextSystem sys;
     auto b = sys.rasterize({0, 'a', 10, 2, 0});

@@ -176,11 +176,7 @@ public:
     }
 
     std::vector<Line> single(float avail) {
-        if (avail > 0) {
-            ellipsize(0, static_cast<int>(text_.size()), avail, false);
-        } else {
-            emit(0, static_cast<int>(text_.size()), false);
-        }
+        ellipsize(0, static_cast<int>(text_.size()), avail, false);
         return std::move(lines_);
     }
 
@@ -201,10 +197,23 @@ private:
 
 }  // namespace
 
-std::vector<Line> fitLines(std::string_view text, const LineShape& shaped,
+std::vector<Line> fitLines(std::string_view text, LineShape shaped,
                            const std::vector<Glyph>& ellipsis, const Fit& fit) {
+    if (!(fit.width > 0) || (fit.maxLines == 1 && shaped.width <= fit.width)) {
+        // The whole text on one line: its glyphs move as they are.
+        Line line;
+        line.end = static_cast<int32_t>(text.size());
+        line.width = shaped.width;
+        line.ascent = shaped.ascent;
+        line.descent = shaped.descent;
+        line.height = shaped.height;
+        line.glyphs = std::move(shaped.glyphs);
+        std::vector<Line> lines;
+        lines.push_back(std::move(line));
+        return lines;
+    }
     Fitter fitter(text, shaped, ellipsis);
-    if (!(fit.width > 0) || fit.maxLines == 1) return fitter.single(fit.width);
+    if (fit.maxLines == 1) return fitter.single(fit.width);
     return fitter.wrap(fit.width, std::max(fit.maxLines, 0));
 }
 

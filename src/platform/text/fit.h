@@ -17,7 +17,7 @@ struct LineShape {
     float height = 0;
 };
 
-std::vector<Line> fitLines(std::string_view text, const LineShape& shaped,
+std::vector<Line> fitLines(std::string_view text, LineShape shaped,
                            const std::vector<Glyph>& ellipsis, const Fit& fit);
 
 }  // namespace tolva::platform::text::detail

@@ -25,7 +25,7 @@ struct ShapeKey {
 // either bound is passed. Dropped whole when the font generation moves.
 class ShapeCache {
 public:
-    explicit ShapeCache(size_t maxEntries = 8192, size_t maxBytes = size_t{32} << 20);
+    explicit ShapeCache(size_t maxEntries = 4096, size_t maxBytes = size_t{16} << 20);
 
     LayoutRef find(const ShapeKey& key, uint64_t generation);
     void insert(const ShapeKey& key, uint64_t generation, LayoutRef layout);

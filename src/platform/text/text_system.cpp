@@ -12,6 +12,17 @@ namespace tolva::platform::text {
 namespace {
 
 constexpr int kDefaultTabSize = 8;
+// Longer texts are shaped up to this many bytes: byte offsets stay far inside 32 bits
+// and one call cannot ask for unbounded memory.
+constexpr size_t kMaxShapedBytes = size_t{1} << 20;
+
+std::string_view shapedPart(std::string_view text) {
+    if (text.size() <= kMaxShapedBytes) return text;
+    size_t cut = kMaxShapedBytes;
+    while (cut > 0 && !utf8::isRuneStart(static_cast<unsigned char>(text[cut])))
+        --cut;
+    return text.substr(0, cut);
+}
 constexpr std::string_view kEllipsis = "\u2026";
 
 struct SpanStyle {
@@ -49,6 +60,7 @@ size_t TextSystem::cachedLayouts() const {
 
 LayoutRef TextSystem::shape(std::string_view text, const TextStyle& style, std::string_view spans,
                             const Fit& fit) {
+    text = shapedPart(text);
     detail::ShapeKey key{text, &style, spans, fit};
     uint64_t generation = fontGeneration();
     if (LayoutRef hit = cache_->find(key, generation)) return hit;
@@ -62,6 +74,7 @@ LayoutRef TextSystem::shapeUncached(std::string_view text, const TextStyle& styl
     std::vector<Span> spans = decodeSpans(encodedSpans);
     Metrics m = metrics(style);
     detail::LineShape line;
+    line.glyphs.reserve(text.size());
     line.ascent = m.ascent;
     line.descent = m.descent;
     float pen = 0;
@@ -78,10 +91,10 @@ LayoutRef TextSystem::shapeUncached(std::string_view text, const TextStyle& styl
     auto flush = [&](int end) {
         if (segStart < 0) return;
         size_t first = line.glyphs.size();
-        auto glyphs = shapeSegment(text, segStart, end, style, segStyle.weight, segStyle.italic);
-        for (Glyph& g : glyphs)
-            g.cluster = std::clamp(g.cluster, segStart, end - 1);
-        line.glyphs.insert(line.glyphs.end(), glyphs.begin(), glyphs.end());
+        shapeSegment(text, segStart, end, style, segStyle.weight, segStyle.italic, line.glyphs);
+        for (size_t i = first; i < line.glyphs.size(); ++i) {
+            line.glyphs[i].cluster = std::clamp(line.glyphs[i].cluster, segStart, end - 1);
+        }
         place(line.glyphs, first, pen, style.letterSpacing);
         segStart = -1;
     };
@@ -108,7 +121,8 @@ LayoutRef TextSystem::shapeUncached(std::string_view text, const TextStyle& styl
                 line.descent = std::max(line.descent, current.span->objectDescent);
             } else if (d.rune == '\t') {
                 if (spaceAdvance < 0) {
-                    auto space = shapeSegment(" ", 0, 1, style, current.weight, current.italic);
+                    std::vector<Glyph> space;
+                    shapeSegment(" ", 0, 1, style, current.weight, current.italic, space);
                     spaceAdvance = space.empty() ? 0 : space[0].advance + style.letterSpacing;
                 }
                 int tabSize = style.tabSize > 0 ? style.tabSize : kDefaultTabSize;
@@ -142,13 +156,13 @@ LayoutRef TextSystem::shapeUncached(std::string_view text, const TextStyle& styl
     std::vector<Glyph> ellipsis;
     if (fit.width > 0) {
         SpanStyle base = styleOf(style, {}, 0);
-        ellipsis = shapeSegment(kEllipsis, 0, static_cast<int>(kEllipsis.size()), style,
-                                base.weight, base.italic);
+        shapeSegment(kEllipsis, 0, static_cast<int>(kEllipsis.size()), style, base.weight,
+                     base.italic, ellipsis);
         float unused = 0;
         place(ellipsis, 0, unused, style.letterSpacing);
     }
     return std::make_shared<const Layout>(std::string(text),
-                                          detail::fitLines(text, line, ellipsis, fit));
+                                          detail::fitLines(text, std::move(line), ellipsis, fit));
 }
 
 }  // namespace tolva::platform::text

@@ -65,6 +65,7 @@ public:
     TextSystem& operator=(const TextSystem&) = delete;
 
     // Shapes a text in a style with encoded spans (`encodeSpans`). Spaces are kept.
+    // Only the first MiB of a longer text is shaped.
     LayoutRef shape(std::string_view text, const TextStyle& style, std::string_view spans = {},
                     const Fit& fit = {});
 
@@ -89,10 +90,11 @@ public:
 
 protected:
     // Shapes text[from, to) of a text without tabs, controls or objects, in one weight
-    // and slant, with the whole text as context. Glyphs come in visual order (left to
-    // right) with absolute clusters; `x` and `charIndex` are filled in by the caller.
-    virtual std::vector<Glyph> shapeSegment(std::string_view text, int from, int to,
-                                            const TextStyle& style, int weight, bool italic) = 0;
+    // and slant, appending the glyphs to `out` in visual
+    // order (left to right) with absolute clusters; the caller fills in `x` and
+    // `charIndex`.
+    virtual void shapeSegment(std::string_view text, int from, int to, const TextStyle& style,
+                              int weight, bool italic, std::vector<Glyph>& out) = 0;
 
 private:
     LayoutRef shapeUncached(std::string_view text, const TextStyle& style, std::string_view spans,

@@ -1,0 +1,151 @@
+#include "platform/text/glyph_atlas.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/text/fake_text_system.h"
+
+namespace tolva::platform::text {
+namespace {
+
+// Counts rasterising and gives each glyph a distinct pattern, so a test can tell
+// whether the atlas holds the right pixels.
+class PatternSystem : public FakeTextSystem {
+public:
+    std::optional<GlyphBitmap> rasterize(const GlyphKey& key) override {
+        ++rasterized;
+        if (key.face == kNoFace) return std::nullopt;
+        GlyphBitmap b;
+        if (key.glyph == ' ') return b;
+        b.width = 3 + static_cast<int>(key.glyph % 7);
+        b.height = 4 + static_cast<int>(key.glyph % 5) + static_cast<int>(key.size / 4);
+        b.left = 1;
+        b.top = b.height - 1;
+        for (int i = 0; i < b.width * b.height; ++i)
+            b.pixels.push_back(pixelOf(key, i));
+        return b;
+    }
+    static uint8_t pixelOf(const GlyphKey& key, int i) {
+        return static_cast<uint8_t>(1 + (key.glyph * 31 + key.subpixel * 7 + i) % 254);
+    }
+    int rasterized = 0;
+};
+
+bool holds(const GlyphAtlas& atlas, const GlyphKey& key, const AtlasGlyph& g) {
+    for (int y = 0; y < g.height; ++y) {
+        for (int x = 0; x < g.width; ++x) {
+            uint8_t p = atlas.pixels()[static_cast<size_t>(g.y + y) * atlas.width() + g.x + x];
+            if (p != PatternSystem::pixelOf(key, y * g.width + x)) return false;
+        }
+    }
+    return true;
+}
+
+TEST(GlyphAtlas, RasterisesEachKeyOnce) {
+    PatternSystem sys;
+    GlyphAtlas atlas(sys, 64);
+    GlyphKey a{0, 'a', 10, 1, 0};
+    auto first = atlas.find(a);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->left, 1);
+    EXPECT_EQ(first->top, first->height - 1);
+    EXPECT_TRUE(holds(atlas, a, *first));
+    EXPECT_FALSE(atlas.dirty().empty());
+    atlas.markUploaded();
+    auto again = atlas.find(a);
+    EXPECT_EQ(sys.rasterized, 1);
+    EXPECT_EQ(again->x, first->x);
+    EXPECT_TRUE(atlas.dirty().empty());
+
+    // Scale and subpixel step are part of the key.
+    atlas.find({0, 'a', 10, 2, 0});
+    atlas.find({0, 'a', 10, 1, 3});
+    EXPECT_EQ(sys.rasterized, 3);
+
+    auto space = atlas.find({0, ' ', 10, 1, 0});
+    ASSERT_TRUE(space.has_value());
+    EXPECT_EQ(space->width, 0);
+    EXPECT_FALSE(atlas.find({kNoFace, 'a', 10, 1, 0}).has_value());
+    atlas.find({kNoFace, 'a', 10, 1, 0});
+    EXPECT_EQ(sys.rasterized, 5);
+}
+
+TEST(GlyphAtlas, GrowsKeepingPlacesAndStartsAgainWhenFull) {
+    PatternSystem sys;
+    GlyphAtlas atlas(sys, 16, 64);
+    std::vector<std::pair<GlyphKey, AtlasGlyph>> placed;
+    uint64_t epoch = atlas.epoch();
+    uint32_t glyph = 'A';
+    while (atlas.epoch() == epoch) {
+        GlyphKey key{0, glyph++, 10, 1, 0};
+        auto g = atlas.find(key);
+        ASSERT_TRUE(g.has_value());
+        if (atlas.epoch() == epoch) placed.emplace_back(key, *g);
+    }
+    EXPECT_EQ(atlas.width(), 64);
+    EXPECT_EQ(atlas.height(), 64);
+    EXPECT_GT(atlas.sizeVersion(), 0u);
+    EXPECT_GT(placed.size(), 20u);
+    EXPECT_EQ(atlas.glyphCount(), 1u);  // only the glyph that did not fit is left
+}
+
+TEST(GlyphAtlas, RandomGlyphsNeverOverlap) {
+    PatternSystem sys;
+    GlyphAtlas atlas(sys, 32, 256);
+    std::mt19937 rng(7);
+    std::vector<std::pair<GlyphKey, AtlasGlyph>> live;
+    uint64_t epoch = atlas.epoch();
+    for (int i = 0; i < 3000; ++i) {
+        GlyphKey key{static_cast<uint32_t>(rng() % 3), 33 + static_cast<uint32_t>(rng() % 400),
+                     static_cast<float>(8 + rng() % 20), rng() % 2 ? 1.f : 2.f,
+                     static_cast<uint8_t>(rng() % kSubpixelSteps)};
+        auto g = atlas.find(key);
+        ASSERT_TRUE(g.has_value());
+        if (atlas.epoch() != epoch) {
+            live.clear();
+            epoch = atlas.epoch();
+        }
+        if (g->width > 0) live.emplace_back(key, *g);
+    }
+    for (size_t i = 0; i < live.size(); ++i) {
+        const auto& [key, g] = live[i];
+        ASSERT_TRUE(holds(atlas, key, g)) << i;
+        ASSERT_LE(g.x + g.width, atlas.width());
+        ASSERT_LE(g.y + g.height, atlas.height());
+    }
+    // The same key twice is one place; distinct keys never share pixels.
+    for (size_t i = 0; i < live.size(); ++i) {
+        for (size_t j = i + 1; j < live.size(); ++j) {
+            if (live[i].first == live[j].first) continue;
+            const AtlasGlyph& a = live[i].second;
+            const AtlasGlyph& b = live[j].second;
+            bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                         b.y + b.height <= a.y;
+            ASSERT_TRUE(apart) << i << " " << j;
+        }
+    }
+}
+
+TEST(GlyphAtlas, GlyphsLargerThanTheAtlasHaveNoPlace) {
+    PatternSystem sys;
+    GlyphAtlas atlas(sys, 16, 16);
+    EXPECT_FALSE(atlas.find({0, 'a', 100, 1, 0}).has_value());
+}
+
+TEST(Subpixel, SplitsIntoQuarters) {
+    struct Case {
+        float x;
+        int whole;
+        int step;
+    } cases[] = {{0, 0, 0},       {0.25f, 0, 1},  {0.3f, 0, 1},   {0.9f, 1, 0}, {2.6f, 2, 2},
+                 {-0.25f, -1, 3}, {-1.1f, -1, 0}, {-1.2f, -2, 3}, {-0.1f, 0, 0}};
+    for (auto c : cases) {
+        auto s = splitSubpixel(c.x);
+        EXPECT_EQ(s.whole, c.whole) << c.x;
+        EXPECT_EQ(s.step, c.step) << c.x;
+    }
+}
+
+}  // namespace
+}  // namespace tolva::platform::text
