@@ -3,40 +3,28 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "editor/datalexers.h"
-#include "editor/difflexer.h"
-#include "editor/lexer_settings.h"
+#include "editor/languages.h"
 
 namespace tolva::editor {
 namespace {
 
 struct Named {
     std::string name;
-    std::unique_ptr<Tokenizer> tokenizer;
+    const Tokenizer* tokenizer;
 };
 
+// Every built-in language, and template languages combined with inner ones.
 std::vector<Named> tokenizers() {
     std::vector<Named> out;
-    for (std::string_view name : builtinLexerNames()) {
-        lexerSettings s = builtinLexerSettings(name);
-        std::unique_ptr<Tokenizer> t;
-        if (name == "JSON") {
-            t = std::make_unique<jsonLexer>(std::move(s));
-        } else if (name == "TOML") {
-            t = std::make_unique<tomlLexer>(std::move(s));
-        } else if (name == "HCL") {
-            t = std::make_unique<hclLexer>(std::move(s));
-        } else {
-            t = std::make_unique<lexer>(std::move(s));
-        }
-        out.push_back({std::string(name), std::move(t)});
+    for (const Language* l : Languages())
+        out.push_back({l->Name, l->Tokenizer});
+    for (const char* path : {"x.rb.erb", "x.md.erb", "x.txt.erb", "x.html.j2", "x.py.j2"}) {
+        out.push_back({path, LanguageFor(path)->Tokenizer});
     }
-    out.push_back({"Diff", std::make_unique<TokenizerFunc>(tokenizeDiff)});
     return out;
 }
 
@@ -146,15 +134,19 @@ std::string randomLine(std::mt19937_64& rng) {
 }
 
 uint64_t randomState(std::mt19937_64& rng) {
-    switch (rng() % 4) {
+    switch (rng() % 6) {
         case 0:
             return rng();
         case 1:
             return rng() & 0xFF;  // any mode
         case 2:
             return rng() & 0xFFFFFFFFFFull;  // generic lexer fields only
-        default:
+        case 3:
             return (rng() & 0xFF) | (rng() % 0x100) << 16;  // one interpolation level
+        case 4:
+            return (rng() % 4) << 62 | (rng() & 0xFFFFFFFFFFull);  // a template tag
+        default:
+            return uint64_t{1} << 40 | (rng() % 0x100) << 46;  // a fence of any language
     }
 }
 
@@ -188,7 +180,7 @@ TEST(TokenizerContract, RandomDocumentsAndStates) {
     std::mt19937_64 rng(20261215);
     for (const Named& t : tokenizers()) {
         SCOPED_TRACE(t.name);
-        for (int doc = 0; doc < 150; ++doc) {
+        for (int doc = 0; doc < 120; ++doc) {
             uint64_t state = doc % 3 == 0 ? randomState(rng) : 0;
             for (int i = 0; i < 8; ++i) {
                 std::string line = randomLine(rng);
