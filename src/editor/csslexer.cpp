@@ -94,7 +94,7 @@ private:
             default:
                 break;
         }
-        if (c == ':' && !inValue_ && depth_ > 0 && !cssSelectorAhead(line_.substr(p))) {
+        if (c == ':' && !inValue_ && depth_ > 0 && !selectorAhead(p)) {
             inValue_ = true;
             return emit(p + 1, TokenKind::Punctuation);
         }
@@ -110,6 +110,21 @@ private:
         return emit(p + 1, punct ? TokenKind::Punctuation : TokenKind::Operator);
     }
 
+    // cssSelectorAhead of the text from p. The scan only moves forward, so the
+    // next "{" and ";" are looked up again only once p passes them.
+    bool selectorAhead(size_t p) {
+        auto next = [&](char c, size_t& cached) {
+            if (cached == kUnknown || (cached != std::string_view::npos && cached < p)) {
+                cached = line_.find(c, p);
+            }
+            return cached;
+        };
+        size_t brace = next('{', nextBrace_);
+        if (brace == std::string_view::npos) return false;
+        size_t semi = next(';', nextSemi_);
+        return semi == std::string_view::npos || brace < semi;
+    }
+
     size_t name(size_t p) {
         size_t e = skipWhile(p, [](unsigned char b) { return isNameByte(b) || b >= 0x80; });
         size_t q = e;
@@ -123,7 +138,7 @@ private:
             kind = next == '(' ? TokenKind::Function
                    : custom    ? TokenKind::Variable
                                : TokenKind::Constant;
-        } else if (depth_ > 0 && next == ':' && !cssSelectorAhead(line_.substr(q))) {
+        } else if (depth_ > 0 && next == ':' && !selectorAhead(q)) {
             kind = TokenKind::Property;
         } else {
             kind = custom ? TokenKind::Variable : TokenKind::Tag;
@@ -137,6 +152,9 @@ private:
     bool comment_ = false;
     uint64_t depth_ = 0;
     bool inValue_ = false;
+    static constexpr size_t kUnknown = std::string_view::npos - 1;
+    size_t nextBrace_ = kUnknown;
+    size_t nextSemi_ = kUnknown;
 };
 
 }  // namespace

@@ -302,11 +302,13 @@ private:
         return emit(runeEnd(p), TokenKind::Text);
     }
 
-    bool onlyBlanksBefore(size_t p) const {
-        for (size_t i = 0; i < p; ++i) {
-            if (!isBlank(at(i))) return false;
+    bool onlyBlanksBefore(size_t p) {
+        if (firstNonBlank_ == kUnknown) {
+            firstNonBlank_ = 0;
+            while (firstNonBlank_ < n_ && isBlank(at(firstNonBlank_)))
+                ++firstNonBlank_;
         }
-        return true;
+        return p <= firstNonBlank_;
     }
 
     size_t number(size_t p) {
@@ -502,6 +504,8 @@ private:
     uint32_t stack_ = 0;
     bool member_ = false;
     bool regexOK_ = true;
+    static constexpr size_t kUnknown = ~size_t{0};
+    size_t firstNonBlank_ = kUnknown;  // found on the first "#"
 };
 
 lexer::Tables buildTables(const lexerSettings& s) {
