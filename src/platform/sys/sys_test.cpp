@@ -164,6 +164,8 @@ TEST(StartDetached, ReportsAProgramThatCannotStart) {
     EXPECT_NE(r.error().message.find("cannot start"), std::string::npos);
 }
 
+// AddressSanitizer brings its own allocator, which the C library's figures do
+// not see.
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(Heap, CountsAllocationsAndReturnsFreeMemory) {
     const auto before = heapStats();

@@ -65,6 +65,7 @@ TEST(Windows, TwoWindowsAndAClosurePostedFromAThread) {
     guard(*app);
     const auto mainThread = std::this_thread::get_id();
     std::shared_ptr<Window> a, b;
+    ui::Size minimum;
     std::thread worker;
     bool ranOnMain = false;
     int framesAfterPost = 0;
@@ -74,6 +75,10 @@ TEST(Windows, TwoWindowsAndAClosurePostedFromAThread) {
         order.push_back("ready");
         a = *app->createWindow(titled("one", 320, 200));
         b = *app->createWindow(titled("two", 300, 180));
+        auto small = titled("small", 100, 100);
+        small.minWidth = 480;
+        small.minHeight = 320;
+        minimum = (*app->createWindow(small))->contentSize();
         a->onFrame([&](const Frame& f) {
             EXPECT_EQ(f.size, (ui::Size{320, 200}));
             EXPECT_GT(f.pixelWidth, 0);
@@ -96,7 +101,8 @@ TEST(Windows, TwoWindowsAndAClosurePostedFromAThread) {
     EXPECT_EQ(order.front(), "ready");  // before anything posted
     EXPECT_TRUE(ranOnMain);
     EXPECT_GE(framesAfterPost, 1);  // the update was followed by a frame
-    EXPECT_EQ(app->windows().size(), 2u);
+    EXPECT_EQ(app->windows().size(), 3u);
+    EXPECT_EQ(minimum, (ui::Size{480, 320}));  // never below its minimum
     EXPECT_EQ(a->title(), "one");
     EXPECT_EQ(b->contentSize(), (ui::Size{300, 180}));
 }
@@ -181,9 +187,11 @@ TEST(Windows, TypedKeysArriveAsToolkitEvents) {
     std::vector<ui::Event> events;
     std::thread typist;
     int status = -1;
+    bool focusedIn = false;
     app->onReady([&] {
         auto w = *app->createWindow(titled("tolva-typing-test", 300, 200));
         w->onEvent([&](const ui::Event& e) { events.push_back(e); });
+        w->onFocus([&](bool in) { focusedIn = focusedIn || in; });
         typist = std::thread([&] {
             status = std::system(
                 "xdotool search --sync --name '^tolva-typing-test$' windowfocus --sync %1 "
@@ -211,6 +219,11 @@ TEST(Windows, TypedKeysArriveAsToolkitEvents) {
     EXPECT_TRUE(has(keys::B, ui::mods::None));
     EXPECT_TRUE(has(keys::A, ui::mods::Ctrl));
     EXPECT_TRUE(has(keys::Enter, ui::mods::None));
+    EXPECT_TRUE(focusedIn);
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const ui::Event& e) {
+        auto* f = std::get_if<ui::WindowFocus>(&e);
+        return f != nullptr && f->focused;
+    }));
 }
 
 TEST(Windows, AFileRequestOutsideEveryWindowIsAnOpenRequest) {
