@@ -1,5 +1,6 @@
 #include "platform/text/fake_text_system.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/utf8.h"
@@ -62,7 +63,8 @@ std::optional<GlyphBitmap> FakeTextSystem::rasterize(const GlyphKey& key) {
     if (key.face > 3) return std::nullopt;
     GlyphBitmap b;
     if (key.glyph == ' ') return b;
-    float px = key.size * key.scale;
+    // Capped like the real rasteriser, so an absurd size cannot ask for a huge image.
+    float px = std::clamp(key.size * key.scale, 0.f, 512.f);
     float cells = detail::isWide(key.glyph) ? 2.f : 1.f;
     b.width = std::max(1, static_cast<int>(std::lround(options_.advance * px * cells)));
     b.height = std::max(1, static_cast<int>(std::lround(options_.ascent * px)));

@@ -166,6 +166,7 @@ TEST(FakeTextSystem, RasterisesBoxes) {
     EXPECT_EQ(b->pixels.size(), 160u);
     EXPECT_EQ(sys.rasterize({0, ' ', 10, 1, 0})->width, 0);
     EXPECT_FALSE(sys.rasterize({kNoFace, 'a', 10, 1, 0}).has_value());
+    EXPECT_LE(sys.rasterize({0, 'a', 1e12f, 1, 0})->height, 512);
 }
 
 }  // namespace
