@@ -51,6 +51,22 @@ std::string readLocaleFile(const fs::path& dir) {
     return line;
 }
 
+// Whether at least a corner's worth of the window lies on a connected display.
+bool onSomeDisplay(const SavedBounds& b) {
+    constexpr int kVisible = 48;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); i++) {
+        SDL_Rect d;
+        if (SDL_GetDisplayBounds(i, &d) != 0) continue;
+        const SDL_Rect r{b.x, b.y, b.width, b.height};
+        SDL_Rect both;
+        if (SDL_IntersectRect(&d, &r, &both) && both.w >= std::min(kVisible, b.width) &&
+            both.h >= std::min(kVisible, b.height)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<Application>> Application::create(ApplicationOptions options) {
@@ -82,8 +98,8 @@ Application::Application(ApplicationOptions options, Uint32 wakeType)
     lastLocale_ = interfaceLocale();
     if (options_.watchSystemAppearance) {
         appearanceWatcher_ = SystemAppearanceWatcher::start([q = queue_, this](bool isDark) {
-            // `this` outlives the queue's life: the queue drops posts once
-            // the application shuts it down.
+            // The watcher stops before the application goes, and the queue
+            // drops what is posted after that, so `this` is never stale.
             q->post([this, isDark] {
                 if (appearance_.setSystemDark(isDark) && onDarkChanged_) onDarkChanged_(dark());
             });
@@ -125,8 +141,11 @@ Result<std::shared_ptr<Window>> Application::createWindow(const WindowOptions& o
         saved = file->load(options.savedBoundsKey);
     }
     if (saved) {
-        x = saved->x, y = saved->y, w = saved->width, h = saved->height;
+        w = saved->width, h = saved->height;
         maximised = saved->maximised, fullScreen = saved->fullScreen;
+        // A screen that has gone since would hide the window: then only the
+        // size is kept.
+        if (onSomeDisplay(*saved)) x = saved->x, y = saved->y;
     } else if (options.bounds && options.bounds->width > 0) {
         x = options.bounds->x, y = options.bounds->y;
         w = options.bounds->width, h = std::max(options.bounds->height, 1);

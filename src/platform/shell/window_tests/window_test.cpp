@@ -304,6 +304,28 @@ TEST(Windows, SavedBoundsAreWrittenAndRestored) {
     EXPECT_EQ(unkeyed.height, 260);
 }
 
+TEST(Windows, SavedBoundsOffEveryScreenKeepOnlyTheSize) {
+    TestDir t;
+    ASSERT_TRUE(WindowStateFile(t.path() / "window-state.json")
+                    .save("main", SavedBounds{5000, 4000, 420, 310}));
+    auto app = makeApp(t.path());
+    ASSERT_TRUE(app);
+    guard(*app);
+    WindowBounds got;
+    app->onReady([&] {
+        auto w = *app->createWindow(placed("gone", WindowBounds{0, 0, 200, 200}, "main"));
+        app->timers().after(milliseconds(200), [&, w] {
+            got = w->bounds();
+            app->quit();
+        });
+    });
+    ASSERT_TRUE(app->run());
+    EXPECT_EQ(got.width, 420);
+    EXPECT_EQ(got.height, 310);
+    EXPECT_LT(got.x, 1920);  // the virtual screen is 1920 × 1080
+    EXPECT_LT(got.y, 1080);
+}
+
 TEST(Windows, InterfaceLocaleIsKeptInTheDataDirectory) {
     TestDir t;
     auto app = makeApp(t.path());
