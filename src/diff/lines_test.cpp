@@ -157,6 +157,19 @@ std::vector<std::string> function(const std::string& name, int bodyLines) {
     return out;
 }
 
+// Two copies of `f` against three, each followed by one more indented line.
+std::pair<std::vector<std::string>, std::vector<std::string>> copies(
+    const std::vector<std::string>& f) {
+    std::vector<std::string> a, b;
+    for (int k = 0; k < 3; ++k) {
+        if (k < 2) a.insert(a.end(), f.begin(), f.end());
+        b.insert(b.end(), f.begin(), f.end());
+    }
+    a.push_back("    tail;");
+    b.push_back("    tail;");
+    return {a, b};
+}
+
 TEST(Compaction, IndentHeuristicPlacesRunsAtReadableSplits) {
     struct Case {
         const char* what;
@@ -181,29 +194,15 @@ TEST(Compaction, IndentHeuristicPlacesRunsAtReadableSplits) {
 
 TEST(Compaction, RunAlignsWithFunctionBoundaryWithinReach) {
     // old: f f, new: f f f; the added copy can sit at any of 45 positions.
-    const std::vector<std::string> f = function("f", 20);
-    std::vector<std::string> a, b;
-    for (int k = 0; k < 2; ++k)
-        a.insert(a.end(), f.begin(), f.end());
-    for (int k = 0; k < 3; ++k)
-        b.insert(b.end(), f.begin(), f.end());
-    a.push_back("    tail;");
-    b.push_back("    tail;");
+    const auto [a, b] = copies(function("f", 20));
     EXPECT_EQ(diffOf(a, b), (std::vector<Hunk>{{22, 22, 22, 44}}));
 }
 
 TEST(Compaction, RunMovesAtMost100LinesUpFromItsLowestPlace) {
     // A 130-line copy of a function can slide across 260 positions; its lowest
-    // end is 390, so it must end at 290 or below 390 inclusive even though the
-    // boundary at 260 reads better.
-    const std::vector<std::string> f = function("f", 128);
-    std::vector<std::string> a, b;
-    for (int k = 0; k < 2; ++k)
-        a.insert(a.end(), f.begin(), f.end());
-    for (int k = 0; k < 3; ++k)
-        b.insert(b.end(), f.begin(), f.end());
-    a.push_back("    tail;");
-    b.push_back("    tail;");
+    // end is 390, so it ends between 290 and 390, though with no limit the
+    // function boundary at 260 would win.
+    const auto [a, b] = copies(function("f", 128));
     const std::vector<Hunk> hunks = diffOf(a, b);
     ASSERT_EQ(hunks.size(), 1u);
     EXPECT_EQ(hunks[0].B1 - hunks[0].B0, 130);
