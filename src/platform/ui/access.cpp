@@ -1,0 +1,145 @@
+#include "platform/ui/access.h"
+
+#include "platform/ui/window.h"
+
+namespace tolva::platform::ui {
+
+const char* roleName(Role r) {
+    switch (r) {
+        case Role::None:
+            return "none";
+        case Role::Button:
+            return "button";
+        case Role::Toggle:
+            return "toggle";
+        case Role::Checkbox:
+            return "checkbox";
+        case Role::TextInput:
+            return "text input";
+        case Role::Select:
+            return "select";
+        case Role::ComboBox:
+            return "combo box";
+        case Role::Switch:
+            return "switch";
+        case Role::SegmentedControl:
+            return "segmented control";
+        case Role::SideList:
+            return "side list";
+        case Role::List:
+            return "list";
+        case Role::ListItem:
+            return "list item";
+        case Role::Tree:
+            return "tree";
+        case Role::TreeItem:
+            return "tree item";
+        case Role::TabList:
+            return "tab list";
+        case Role::Tab:
+            return "tab";
+        case Role::Toolbar:
+            return "toolbar";
+        case Role::Pane:
+            return "pane";
+        case Role::Dialog:
+            return "dialog";
+        case Role::Menu:
+            return "menu";
+        case Role::MenuItem:
+            return "menu item";
+        case Role::Tooltip:
+            return "tooltip";
+        case Role::Status:
+            return "status";
+        case Role::Document:
+            return "document";
+        case Role::Image:
+            return "image";
+        case Role::Group:
+            return "group";
+        case Role::Text:
+            return "text";
+        case Role::Link:
+            return "link";
+        case Role::Heading:
+            return "heading";
+        case Role::Separator:
+            return "separator";
+        case Role::ScrollView:
+            return "scroll view";
+    }
+    return "none";
+}
+
+const AccessNode* AccessTree::findByLabel(std::string_view label) const {
+    for (const auto& n : nodes)
+        if (n.label == label) return &n;
+    return nullptr;
+}
+
+std::vector<const AccessNode*> AccessTree::findByRole(Role r) const {
+    std::vector<const AccessNode*> out;
+    for (const auto& n : nodes)
+        if (n.role == r) out.push_back(&n);
+    return out;
+}
+
+namespace {
+
+bool exposed(const Node* n) {
+    if (n->access &&
+        (n->access->role != Role::None || !n->access->label.empty() || n->access->fill))
+        return true;
+    return n->kind == Kind::Text && n->text && !n->text->text.empty();
+}
+
+void collect(const Node* n, int parent, AccessTree& tree, std::uint64_t focused) {
+    int self = parent;
+    if (exposed(n)) {
+        AccessNode a;
+        a.id = n->id;
+        a.bounds = n->rect;
+        a.parent = parent;
+        if (n->access) {
+            a.role = n->access->role;
+            a.label = n->access->label;
+            a.value = n->access->value;
+            a.states = n->access->states;
+        }
+        if (n->kind == Kind::Text && a.role == Role::None) a.role = Role::Text;
+        if (n->kind == Kind::Text && a.label.empty()) a.label = n->text->text;
+        if (n->id == focused) a.states |= states::Focused;
+        if (n->access && n->access->fill) n->access->fill(a);
+        self = int(tree.nodes.size());
+        tree.nodes.push_back(std::move(a));
+        if (parent >= 0) tree.nodes[std::size_t(parent)].children.push_back(self);
+    }
+    for (const Node* c = n->first; c; c = c->next)
+        if (c->kind != Kind::Overlay && c->laidOut) collect(c, self, tree, focused);
+}
+
+}  // namespace
+
+const AccessTree& Window::accessibility() {
+    if (!accessBuilt_) buildAccess();
+    return access_;
+}
+
+void Window::buildAccess() {
+    accessBuilt_ = true;
+    access_.nodes.clear();
+    if (!root_) return;
+    AccessNode top;
+    top.id = root_->id;
+    top.bounds = root_->rect;
+    top.role = root_->access ? root_->access->role : Role::Pane;
+    if (root_->access) top.label = root_->access->label;
+    access_.nodes.push_back(std::move(top));
+    for (const Node* c = root_->first; c; c = c->next)
+        if (c->kind != Kind::Overlay && c->laidOut) collect(c, 0, access_, focused_);
+    for (const Node* o : overlays_)
+        collect(o, 0, access_, focused_);
+}
+
+}  // namespace tolva::platform::ui

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/geometry.h"
+
+namespace tolva::platform::ui {
+
+enum class Role : std::uint8_t {
+    None,
+    Button,
+    Toggle,
+    Checkbox,
+    TextInput,
+    Select,
+    ComboBox,
+    Switch,
+    SegmentedControl,
+    SideList,
+    List,
+    ListItem,
+    Tree,
+    TreeItem,
+    TabList,
+    Tab,
+    Toolbar,
+    Pane,
+    Dialog,
+    Menu,
+    MenuItem,
+    Tooltip,
+    Status,    // polite live updates
+    Document,  // editable text document
+    Image,
+    Group,
+    Text,
+    Link,
+    Heading,
+    Separator,
+    ScrollView,
+};
+
+// Accessibility states, as bits.
+using AccessStates = std::uint16_t;
+
+namespace states {
+inline constexpr AccessStates None = 0;
+inline constexpr AccessStates MultiLine = 1;
+inline constexpr AccessStates ReadOnly = 2;
+inline constexpr AccessStates Checked = 4;
+inline constexpr AccessStates Selected = 8;
+inline constexpr AccessStates Disabled = 16;
+inline constexpr AccessStates Expanded = 32;
+inline constexpr AccessStates Invalid = 64;
+inline constexpr AccessStates Focused = 128;
+}  // namespace states
+
+// The name tests and the accessibility bridge use for a role.
+const char* roleName(Role r);
+
+// One node of a window's accessibility tree.
+struct AccessNode {
+    Role role = Role::None;
+    std::string label;
+    std::string value;
+    std::string placeholder;
+    AccessStates states = states::None;
+    Rect bounds;
+    std::uint64_t id = 0;              // the element's identity
+    std::vector<Rect> lineBoxes;       // of an editable text, line by line
+    std::int64_t selectionStart = -1;  // in characters of `value`; -1 none
+    std::int64_t selectionEnd = -1;
+    int parent = -1;  // index in the tree; -1 for the root
+    std::vector<int> children;
+};
+
+// The accessibility tree of one frame: nodes in tree order, the root first.
+struct AccessTree {
+    std::vector<AccessNode> nodes;
+
+    const AccessNode* findByLabel(std::string_view label) const;
+    std::vector<const AccessNode*> findByRole(Role r) const;
+};
+
+}  // namespace tolva::platform::ui

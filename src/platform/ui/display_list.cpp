@@ -1,0 +1,185 @@
+#include "platform/ui/display_list.h"
+
+#include <cmath>
+
+namespace tolva::platform::ui {
+
+void DisplayList::clear() {
+    ops_.clear();
+    chars_.clear();
+    points_.clear();
+    stops_.clear();
+}
+
+DrawText& DisplayList::addText(std::string_view text, std::string_view family) {
+    DrawText t;
+    t.textStart = std::uint32_t(chars_.size());
+    t.textLength = std::uint32_t(text.size());
+    chars_.append(text);
+    t.familyStart = std::uint32_t(chars_.size());
+    t.familyLength = std::uint32_t(family.size());
+    chars_.append(family);
+    ops_.push_back(t);
+    return std::get<DrawText>(ops_.back());
+}
+
+DrawPath& DisplayList::addPath(std::span<const Point> points) {
+    DrawPath p;
+    p.pointStart = std::uint32_t(points_.size());
+    p.pointCount = std::uint32_t(points.size());
+    points_.insert(points_.end(), points.begin(), points.end());
+    ops_.push_back(p);
+    return std::get<DrawPath>(ops_.back());
+}
+
+PushLayer& DisplayList::addLayer(float opacity, Rect maskRect, std::span<const MaskStop> stops) {
+    PushLayer l;
+    l.opacity = opacity;
+    l.maskRect = maskRect;
+    l.stopStart = std::uint32_t(stops_.size());
+    l.stopCount = std::uint32_t(stops.size());
+    stops_.insert(stops_.end(), stops.begin(), stops.end());
+    ops_.push_back(l);
+    return std::get<PushLayer>(ops_.back());
+}
+
+std::string_view DisplayList::textOf(const DrawText& t) const {
+    return std::string_view(chars_).substr(t.textStart, t.textLength);
+}
+
+std::string_view DisplayList::familyOf(const DrawText& t) const {
+    return std::string_view(chars_).substr(t.familyStart, t.familyLength);
+}
+
+std::span<const Point> DisplayList::pointsOf(const DrawPath& p) const {
+    return std::span<const Point>(points_).subspan(p.pointStart, p.pointCount);
+}
+
+std::span<const MaskStop> DisplayList::stopsOf(const PushLayer& l) const {
+    return std::span<const MaskStop>(stops_).subspan(l.stopStart, l.stopCount);
+}
+
+std::vector<std::string_view> DisplayList::texts() const {
+    std::vector<std::string_view> out;
+    for (const auto& op : ops_)
+        if (auto* t = std::get_if<DrawText>(&op)) out.push_back(textOf(*t));
+    return out;
+}
+
+Painter::Painter(DisplayList& list, float scale, Time now)
+    : list_(list), scale_(scale), now_(now) {}
+
+Rect Painter::device(Rect r) const {
+    float x0 = std::round(r.x * scale_), y0 = std::round(r.y * scale_);
+    float x1 = std::round(r.right() * scale_), y1 = std::round(r.bottom() * scale_);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Point Painter::device(Point p) const {
+    return {p.x * scale_, p.y * scale_};
+}
+
+Radii Painter::device(Radii r) const {
+    return {r.topLeft * scale_, r.topRight * scale_, r.bottomRight * scale_, r.bottomLeft * scale_};
+}
+
+void Painter::fill(Rect r, Color c, Radii radii) {
+    if (!c.set() || r.empty()) return;
+    list_.add(DrawRect{device(r), device(radii), c});
+}
+
+void Painter::fillBorder(Rect r, float borderWidth, Radii radii, Color fillColor,
+                         Color borderColor) {
+    fill(r, fillColor, radii);
+    if (borderWidth > 0 && borderColor.set()) {
+        const Color colors[4] = {borderColor, borderColor, borderColor, borderColor};
+        border(r, {borderWidth, borderWidth, borderWidth, borderWidth}, colors, radii);
+    }
+}
+
+void Painter::border(Rect r, Insets w, const Color colors[4], Radii radii) {
+    if (r.empty()) return;
+    DrawBorder b;
+    b.rect = device(r);
+    b.radii = device(radii);
+    b.widths = {w.top * scale_, w.right * scale_, w.bottom * scale_, w.left * scale_};
+    for (int i = 0; i < 4; ++i)
+        b.colors[i] = colors[i];
+    list_.add(b);
+}
+
+void Painter::shadow(Rect r, Radii radii, const Shadow& s) {
+    if (!s.color.set()) return;
+    list_.add(DrawShadow{device(r), device(radii), device(s.offset), s.blur * scale_,
+                         s.spread * scale_, s.color});
+}
+
+void Painter::text(Point baseline, const text::LayoutRef& layout, const Font& font, Color c) {
+    if (!layout || layout->text().empty() || !c.set()) return;
+    DrawText& t = list_.addText(layout->text(), font.family);
+    t.origin = {baseline.x * scale_, std::round(baseline.y * scale_)};
+    t.layout = layout;
+    t.size = font.size * scale_;
+    t.weight = font.weight;
+    t.italic = font.italic;
+    t.color = c;
+}
+
+void Painter::image(Rect r, std::uint64_t imageId, Radii radii, float opacity) {
+    if (r.empty()) return;
+    list_.add(DrawImage{device(r), device(radii), imageId, opacity});
+}
+
+void Painter::stroke(std::span<const Point> points, float width, Color c, bool closed) {
+    if (points.size() < 2 || !c.set()) return;
+    scratch_.clear();
+    for (Point p : points)
+        scratch_.push_back(device(p));
+    DrawPath& p = list_.addPath(scratch_);
+    p.width = width * scale_;
+    p.closed = closed;
+    p.color = c;
+}
+
+void Painter::fillPath(std::span<const Point> points, Color c) {
+    if (points.size() < 3 || !c.set()) return;
+    scratch_.clear();
+    for (Point p : points)
+        scratch_.push_back(device(p));
+    DrawPath& p = list_.addPath(scratch_);
+    p.closed = true;
+    p.color = c;
+}
+
+void Painter::pushClip(Rect r, Radii radii, bool horizontalOnly) {
+    Rect v = visible();
+    Rect c = horizontalOnly ? Rect{r.x, v.y, r.w, v.h} : r;
+    clips_.push_back(v.intersect(c));
+    list_.add(PushClip{device(r), device(radii), horizontalOnly});
+}
+
+void Painter::popClip() {
+    if (clips_.empty()) return;
+    clips_.pop_back();
+    list_.add(PopClip{});
+}
+
+void Painter::pushLayer(float opacity, Rect maskRect, std::span<const MaskStop> stops) {
+    list_.addLayer(opacity, device(maskRect), stops);
+    ++layers_;
+}
+
+void Painter::popLayer() {
+    if (layers_ == 0) return;
+    --layers_;
+    list_.add(PopLayer{});
+}
+
+void Painter::unwind(std::size_t clips, std::size_t layers) {
+    while (clips_.size() > clips)
+        popClip();
+    while (layers_ > layers)
+        popLayer();
+}
+
+}  // namespace tolva::platform::ui

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/text/layout.h"
+#include "platform/ui/color.h"
+#include "platform/ui/element.h"
+#include "platform/ui/geometry.h"
+
+namespace tolva::platform::ui {
+
+// What paint produces and the GPU painter draws, in device pixels (layout
+// sizes times the display scale, box edges rounded to whole pixels), in
+// drawing order. Texts, font families, points and mask stops live in the
+// list's pools and are reached through its accessors.
+
+// A filled rounded rectangle.
+struct DrawRect {
+    Rect rect;
+    Radii radii;
+    Color color;
+};
+
+// A border inside a rectangle's edges, each side with its own width and colour.
+struct DrawBorder {
+    Rect rect;
+    Radii radii;
+    Insets widths;
+    Color colors[4];  // top, right, bottom, left
+};
+
+// A drop shadow of a rounded rectangle.
+struct DrawShadow {
+    Rect rect;
+    Radii radii;
+    Point offset;
+    float blur = 0;
+    float spread = 0;
+    Color color;
+};
+
+// A shaped text, its first line's baseline at `origin`. The layout is in
+// layout pixels (the painter scales its glyphs by the list's scale).
+struct DrawText {
+    Point origin;
+    text::LayoutRef layout;
+    float size = 0;
+    int weight = 0;
+    bool italic = false;
+    Color color;
+    std::uint32_t textStart = 0, textLength = 0;
+    std::uint32_t familyStart = 0, familyLength = 0;
+};
+
+struct DrawImage {
+    Rect rect;
+    Radii radii;
+    std::uint64_t image = 0;
+    float opacity = 1;
+};
+
+// A polyline stroked with a width, or a polygon filled (width 0).
+struct DrawPath {
+    std::uint32_t pointStart = 0, pointCount = 0;
+    float width = 0;
+    bool closed = false;
+    Color color;
+};
+
+// Everything up to the matching PopClip is cut to the rounded rectangle (or,
+// with `horizontalOnly`, only to its left and right edges).
+struct PushClip {
+    Rect rect;
+    Radii radii;
+    bool horizontalOnly = false;
+};
+struct PopClip {};
+
+// Everything up to the matching PopLayer is composed at `opacity`, faded by
+// the horizontal alpha mask over `maskRect` when it has stops.
+struct PushLayer {
+    float opacity = 1;
+    Rect maskRect;
+    std::uint32_t stopStart = 0, stopCount = 0;
+};
+struct PopLayer {};
+
+using DrawOp = std::variant<DrawRect, DrawBorder, DrawShadow, DrawText, DrawImage, DrawPath,
+                            PushClip, PopClip, PushLayer, PopLayer>;
+
+class DisplayList {
+public:
+    void clear();
+
+    void add(const DrawOp& op) { ops_.push_back(op); }
+    DrawText& addText(std::string_view text, std::string_view family);
+    DrawPath& addPath(std::span<const Point> points);
+    PushLayer& addLayer(float opacity, Rect maskRect, std::span<const MaskStop> stops);
+
+    std::span<const DrawOp> ops() const { return ops_; }
+    std::string_view textOf(const DrawText& t) const;
+    std::string_view familyOf(const DrawText& t) const;
+    std::span<const Point> pointsOf(const DrawPath& p) const;
+    std::span<const MaskStop> stopsOf(const PushLayer& l) const;
+    float scale() const { return scale_; }
+    void setScale(float s) { scale_ = s; }
+
+    // Every text drawn, in order (for tests).
+    std::vector<std::string_view> texts() const;
+
+private:
+    std::vector<DrawOp> ops_;
+    std::string chars_;
+    std::vector<Point> points_;
+    std::vector<MaskStop> stops_;
+    float scale_ = 1;
+};
+
+// The drawing interface custom painters get: layout coordinates in, device
+// pixels out, clipped to what the element may draw on.
+class Painter {
+public:
+    Painter(DisplayList& list, float scale, Time now);
+
+    void fill(Rect r, Color c, Radii radii = {});
+    // A fill with a border inside its edges; a transparent fill draws an outline.
+    void fillBorder(Rect r, float borderWidth, Radii radii, Color fill, Color border);
+    void border(Rect r, Insets widths, const Color colors[4], Radii radii = {});
+    void shadow(Rect r, Radii radii, const Shadow& s);
+    void text(Point baseline, const text::LayoutRef& layout, const Font& font, Color c);
+    void image(Rect r, std::uint64_t imageId, Radii radii = {}, float opacity = 1);
+    void stroke(std::span<const Point> points, float width, Color c, bool closed = false);
+    void fillPath(std::span<const Point> points, Color c);
+    void pushClip(Rect r, Radii radii = {}, bool horizontalOnly = false);
+    void popClip();
+    void pushLayer(float opacity, Rect maskRect = {}, std::span<const MaskStop> stops = {});
+    void popLayer();
+
+    // Where the clip and layer stacks stand, to unwind what a custom painter
+    // left open.
+    std::size_t clipDepth() const { return clips_.size(); }
+    std::size_t layerDepth() const { return layers_; }
+    void unwind(std::size_t clips, std::size_t layers);
+
+    // The part of the window still visible inside the current clips.
+    Rect visible() const { return clips_.empty() ? bounds_ : clips_.back(); }
+    void setBounds(Rect window) { bounds_ = window; }
+    Time now() const { return now_; }
+    float scale() const { return scale_; }
+    DisplayList& list() { return list_; }
+
+private:
+    Rect device(Rect r) const;
+    Point device(Point p) const;
+    Radii device(Radii r) const;
+
+    DisplayList& list_;
+    float scale_;
+    Time now_;
+    Rect bounds_;
+    std::vector<Rect> clips_;
+    std::size_t layers_ = 0;
+    std::vector<Point> scratch_;
+};
+
+}  // namespace tolva::platform::ui

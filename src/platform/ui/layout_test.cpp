@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/ui/harness.h"
+
+namespace tolva::platform::ui {
+namespace {
+
+// Builds `tree` in a window of the given size and returns the harness.
+std::unique_ptr<Harness> show(std::function<El()> tree, Size size = {400, 300}) {
+    return std::make_unique<Harness>([tree](Context&) { return tree(); }, size);
+}
+
+struct FlexCase {
+    const char* name;
+    std::function<El()> tree;
+    std::vector<std::pair<const char*, Rect>> expect;
+};
+
+class FlexTable : public testing::TestWithParam<FlexCase> {};
+
+TEST_P(FlexTable, Rects) {
+    const FlexCase& c = GetParam();
+    auto h = show(c.tree);
+    for (auto& [key, r] : c.expect)
+        EXPECT_EQ(h->rect(key), r) << c.name << " " << key;
+}
+
+El fixedBox(const char* k, float w, float h) {
+    return box().key(k).size(w, h);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, FlexTable,
+    testing::Values(
+        FlexCase{"row places children with gap and padding",
+                 [] {
+                     return row()
+                         .padding(10)
+                         .gap(5)
+                         .child(fixedBox("a", 50, 20))
+                         .child(fixedBox("b", 30, 20));
+                 },
+                 {{"a", {10, 10, 50, 20}}, {"b", {65, 10, 30, 20}}}},
+        FlexCase{"grow shares the free space by factor",
+                 [] {
+                     return row()
+                         .child(box().key("a").grow(1))
+                         .child(box().key("b").grow(3))
+                         .child(fixedBox("c", 100, 10));
+                 },
+                 {{"a", {0, 0, 75, 300}}, {"b", {75, 0, 225, 300}}, {"c", {300, 0, 100, 10}}}},
+        FlexCase{"grow stops at max and gives the rest to others",
+                 [] {
+                     return row()
+                         .child(box().key("a").grow(1).maxWidth(50))
+                         .child(box().key("b").grow(1));
+                 },
+                 {{"a", {0, 0, 50, 300}}, {"b", {50, 0, 350, 300}}}},
+        FlexCase{"shrink is weighted by basis",
+                 [] {
+                     return row()
+                         .child(box().key("a").width(300).minWidth(0))
+                         .child(box().key("b").width(300).minWidth(0));
+                 },
+                 {{"a", {0, 0, 200, 300}}, {"b", {200, 0, 200, 300}}}},
+        FlexCase{"shrink stops at min",
+                 [] {
+                     return row()
+                         .child(box().key("a").width(300).minWidth(250))
+                         .child(box().key("b").width(300).minWidth(0));
+                 },
+                 {{"a", {0, 0, 250, 300}}, {"b", {250, 0, 150, 300}}}},
+        FlexCase{"shrink 0 keeps the size",
+                 [] {
+                     return row()
+                         .child(box().key("a").width(300).shrink(0))
+                         .child(box().key("b").width(300).minWidth(0));
+                 },
+                 {{"a", {0, 0, 300, 300}}, {"b", {300, 0, 100, 300}}}},
+        FlexCase{"a container does not shrink below its content by default",
+                 [] {
+                     return row()
+                         .child(box().key("a").width(100).child(fixedBox("in", 250, 10)))
+                         .child(box().key("b").width(400).minWidth(0));
+                 },
+                 {{"a", {0, 0, 100, 300}}, {"b", {100, 0, 300, 300}}}},
+        FlexCase{"justify centre, end and space between",
+                 [] {
+                     return column()
+                         .child(row()
+                                    .key("r1")
+                                    .height(10)
+                                    .justify(Justify::Center)
+                                    .child(fixedBox("c", 100, 10)))
+                         .child(
+                             row().height(10).justify(Justify::End).child(fixedBox("e", 100, 10)))
+                         .child(row()
+                                    .height(10)
+                                    .justify(Justify::SpaceBetween)
+                                    .child(fixedBox("s1", 100, 10))
+                                    .child(fixedBox("s2", 100, 10))
+                                    .child(fixedBox("s3", 100, 10)));
+                 },
+                 {{"c", {150, 0, 100, 10}},
+                  {"e", {300, 10, 100, 10}},
+                  {"s1", {0, 20, 100, 10}},
+                  {"s2", {150, 20, 100, 10}},
+                  {"s3", {300, 20, 100, 10}}}},
+        FlexCase{"cross alignment and stretch",
+                 [] {
+                     return column().child(
+                         row()
+                             .height(100)
+                             .align(Align::Center)
+                             .child(fixedBox("c", 10, 20))
+                             .child(box().key("s").width(10).alignSelf(Align::Stretch))
+                             .child(fixedBox("e", 10, 20).alignSelf(Align::End)));
+                 },
+                 {{"c", {0, 40, 10, 20}}, {"s", {10, 0, 10, 100}}, {"e", {20, 80, 10, 20}}}},
+        FlexCase{"column sizes from content; margins",
+                 [] {
+                     return column()
+                         .child(box().key("a").marginTop(5).marginLeft(7).child(
+                             fixedBox("in", 40, 30)))
+                         .child(fixedBox("b", 10, 10));
+                 },
+                 {{"a", {7, 5, 393, 30}}, {"b", {0, 35, 10, 10}}}},
+        FlexCase{"absolute children leave the flow",
+                 [] {
+                     return box()
+                         .padding(10)
+                         .child(fixedBox("flow", 50, 50))
+                         .child(box().key("abs").top(5).right(5).size(20, 20))
+                         .child(box().key("cover").inset(0))
+                         .child(fixedBox("next", 50, 50));
+                 },
+                 {{"flow", {10, 10, 50, 50}},
+                  {"abs", {375, 5, 20, 20}},
+                  {"cover", {0, 0, 400, 300}},
+                  {"next", {10, 60, 50, 50}}}},
+        FlexCase{"translate moves the box and its children",
+                 [] {
+                     return box().child(
+                         box().key("t").size(50, 50).translate(10, 20).child(fixedBox("c", 5, 5)));
+                 },
+                 {{"t", {10, 20, 50, 50}}, {"c", {10, 20, 5, 5}}}},
+        FlexCase{"full width in a row; fixed height in a column",
+                 [] {
+                     return row()
+                         .child(fixedBox("a", 100, 10))
+                         .child(box().key("f").fillWidth().minWidth(0));
+                 },
+                 {{"a", {0, 0, 100, 10}}, {"f", {100, 0, 300, 300}}}}),
+    [](const testing::TestParamInfo<FlexCase>& info) {
+        return "case" + std::to_string(info.index);
+    });
+
+TEST(Grid, FractionContentAndFixedColumnsWithGaps) {
+    auto h = show([] {
+        return grid({Track::fr(1), Track::content(), Track::px(50)})
+            .columnGap(10)
+            .rowGap(4)
+            .child(box().key("a").height(20))
+            .child(fixedBox("b", 60, 30))
+            .child(box().key("c").height(10))
+            .child(box().key("d").height(5).cell(1, 1, 2));
+    });
+    // 400 - 60 - 50 - 20 gaps = 270 for the fraction column.
+    EXPECT_EQ(h->rect("a"), (Rect{0, 0, 270, 20}));
+    EXPECT_EQ(h->rect("b"), (Rect{280, 0, 60, 30}));
+    EXPECT_EQ(h->rect("c"), (Rect{350, 0, 50, 10}));
+    EXPECT_EQ(h->rect("d"), (Rect{280, 34, 120, 5}));
+}
+
+TEST(Grid, CellsOutOfRangeAreBounded) {
+    auto h = show([] {
+        return grid({Track::fr(1), Track::fr(1)}).child(box().key("x").height(10).cell(0, 9, 9));
+    });
+    EXPECT_EQ(h->rect("x"), (Rect{200, 0, 200, 10}));
+}
+
+TEST(Text, OneLineCutsToWidth) {
+    auto h = show([] {
+        return row().child(box().key("w").width(40).child(text("abcdefghijklmnop").key("t")));
+    });
+    Node* t = h->find("t");
+    ASSERT_TRUE(t && t->text->layout);
+    EXPECT_EQ(t->rect.w, 40);
+    EXPECT_TRUE(t->text->layout->truncated());
+    ASSERT_EQ(h->displayList().texts().size(), 1u);
+}
+
+TEST(Text, NaturalWidthInARow) {
+    auto h = show([] { return row().child(text("abcd").key("t").fontSize(10)); });
+    // The fake text system gives 0.5 × size per character.
+    EXPECT_EQ(h->rect("t").w, 20);
+}
+
+TEST(Sticky, HeaderStaysAtTheTopOfItsScrollView) {
+    auto h = show([] {
+        El s = scroll().key("s").height(100);
+        El section = column().key("section");
+        section.child(box().key("head").height(20).stickyTop(0));
+        for (int i = 0; i < 20; ++i)
+            section.child(box().height(20));
+        return column().child(s.child(section).child(box().height(200)));
+    });
+    EXPECT_EQ(h->rect("head").y, 0);
+    h->wheel({10, 10}, {0, 150});
+    EXPECT_EQ(h->rect("section").y, -150);
+    EXPECT_EQ(h->rect("head").y, 0);
+    // Pushed out once its section scrolls away.
+    h->wheel({10, 10}, {0, 400});
+    EXPECT_EQ(h->rect("head").bottom(), h->rect("section").bottom());
+}
+
+TEST(Split, PercentAndMinimumPanes) {
+    float percent = 25;
+    auto h = show([&] {
+        return split(Axis::Horizontal, percent, box().key("l"), box().key("r"))
+            .splitGap(4)
+            .minPanes(50, 100);
+    });
+    EXPECT_EQ(h->rect("l"), (Rect{0, 0, 99, 300}));
+    EXPECT_EQ(h->rect("r"), (Rect{103, 0, 297, 300}));
+    percent = 90;
+    h->window().rebuild();
+    h->frame();
+    EXPECT_EQ(h->rect("l").w, 296);  // 396 - 100
+}
+
+TEST(Split, DraggingTheDividerWritesTheBoundValue) {
+    float width = 100;
+    auto h = show([&] {
+        return splitPixels(Axis::Horizontal, width, box().key("l"), box().key("r"))
+            .splitGap(2)
+            .minPanes(20, 20);
+    });
+    EXPECT_EQ(h->rect("l").w, 100);
+    EXPECT_EQ(h->window().cursor(), Cursor::Arrow);
+    h->move({101, 50});
+    EXPECT_EQ(h->window().cursor(), Cursor::ResizeColumn);
+    h->drag({101, 50}, {151, 60});
+    EXPECT_EQ(width, 150);
+    EXPECT_EQ(h->rect("l").w, 150);
+    h->drag({151, 50}, {1000, 50});
+    EXPECT_EQ(width, 378);  // 400 - 2 - 20
+}
+
+TEST(Depth, ElementsBelowTheLimitAreDropped) {
+    auto h = show([] {
+        El top = box().key("top");
+        El cur = top;
+        for (int i = 0; i < 5000; ++i) {
+            El next = box();
+            cur.child(next);
+            cur = next;
+        }
+        cur.key("deepest");
+        return top;
+    });
+    EXPECT_NE(h->find("top"), nullptr);
+    EXPECT_EQ(h->find("deepest"), nullptr);
+}
+
+}  // namespace
+}  // namespace tolva::platform::ui

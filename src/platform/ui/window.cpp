@@ -1,0 +1,449 @@
+#include "platform/ui/window.h"
+
+#include <algorithm>
+
+#include "platform/ui/building.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/paint.h"
+
+namespace tolva::platform::ui {
+
+namespace {
+
+// Elements nested deeper than this are dropped, so that no pass over the
+// tree recurses without bound however deep a builder nests its input.
+constexpr std::uint16_t kMaxDepth = 200;
+
+const std::uint64_t kRootId = Key("tolva.ui.root").hash();
+
+bool needsEntry(const Node* n) {
+    return n->hasKey || n->kind == Kind::Scroll || n->kind == Kind::Split || n->behavior;
+}
+
+}  // namespace
+
+Window::Window(Builder build, const Clock& clock, text::TextSystem& text)
+    : builder_(std::move(build)), clock_(clock), text_(text), ctx_(*this) {}
+
+Window::~Window() = default;
+
+void Window::setTheme(Theme t) {
+    theme_ = std::move(t);
+    wantBuild_ = true;
+}
+
+Node* Window::newNode(Kind k) {
+    Node* n = arena_.create<Node>();
+    n->kind = k;
+    n->seq = seq_++;
+    if (k == Kind::Overlay) created_.push_back(n);
+    return n;
+}
+
+Entry* Window::entryFor(std::uint64_t id) const {
+    if (!id) return nullptr;
+    auto it = entries_.find(id);
+    if (it == entries_.end() || it->second.builtFrame != frameNo_) return nullptr;
+    return const_cast<Entry*>(&it->second);
+}
+
+Node* Window::find(Key k) const {
+    Entry* e = entryFor(k.hash());
+    return e ? e->node : nullptr;
+}
+
+Node* Window::focusedNode() const {
+    Entry* e = entryFor(focused_);
+    return e ? e->node : nullptr;
+}
+
+void Window::frame(Size size, float scale) {
+    now_ = clock_.now();
+    bool resized = !(size == size_) || scale != scale_;
+    size_ = size;
+    scale_ = scale;
+    wantFrame_ = false;
+    if (wakeAt_ && *wakeAt_ <= now_) {
+        wakeAt_.reset();
+        wantBuild_ = true;
+    }
+    if (wantBuild_ || resized || !root_) {
+        build();
+        finish();
+        layoutAll();
+        revealRequested();
+        dropUnseen();
+        accessBuilt_ = false;
+    }
+    paint();
+    instant_ = false;
+}
+
+void Window::build() {
+    arena_.reset();
+    root_ = nullptr;
+    overlays_.clear();
+    created_.clear();
+    entryNodes_.clear();
+    behaviorNodes_.clear();
+    seq_ = 0;
+    shortcuts_.clear();
+    aheadCount_ = 0;
+    press_.node = nullptr;
+    hovered_ = nullptr;
+    ++frameNo_;
+    wantBuild_ = false;
+
+    Window* outer = detail::Building::current;
+    detail::Building::current = this;
+    El r = builder_(ctx_);
+    detail::Building::current = outer;
+    root_ = r.node() ? r.node() : newNode(Kind::Box);
+    root_->parent = nullptr;
+}
+
+void Window::adopt(Node* n, Node* parent, std::uint32_t index) {
+    std::uint64_t parentId = parent ? parent->id : 0;
+    std::uint64_t id;
+    if (n->hasKey) {
+        id = n->key.hash();
+        auto it = entries_.find(id);
+        if (it != entries_.end() && it->second.builtFrame == frameNo_)
+            id = detail::duplicateId(id, parentId);
+    } else {
+        id = parent ? detail::childId(parentId, index) : kRootId;
+    }
+    n->id = id;
+    if (needsEntry(n)) {
+        auto [it, inserted] = entries_.try_emplace(id);
+        Entry& e = it->second;
+        if (inserted || e.builtFrame != frameNo_) {
+            e.fresh = inserted;
+            e.builtFrame = frameNo_;
+            e.node = n;
+            n->entry = &e;
+            entryNodes_.push_back(n);
+            if (n->kind == Kind::Scroll) n->scroll = e.scroll;
+            if (n->kind == Kind::Split && isSet(e.pendingSplit) && n->split->bound) {
+                *n->split->bound = e.pendingSplit;
+                e.pendingSplit = kUnset;
+            }
+        }
+    }
+    if (n->behavior) behaviorNodes_.push_back(n);
+}
+
+void Window::walk(Node* top) {
+    stack_.clear();
+    stack_.push_back(top);
+    while (!stack_.empty()) {
+        Node* n = stack_.back();
+        stack_.pop_back();
+        if (n->depth >= kMaxDepth) {
+            n->first = n->last = nullptr;
+            n->childCount = 0;
+            continue;
+        }
+        std::uint32_t index = 0;
+        std::size_t mark = stack_.size();
+        for (Node* c = n->first; c; c = c->next, ++index) {
+            if (c->kind == Kind::Overlay) continue;  // placed with the overlays
+            c->depth = std::uint16_t(n->depth + 1);
+            adopt(c, n, index);
+            stack_.push_back(c);
+        }
+        // Visit children in order: ids do not depend on it, focus requests do.
+        std::reverse(stack_.begin() + std::ptrdiff_t(mark), stack_.end());
+    }
+}
+
+void Window::finish() {
+    root_->depth = 0;
+    adopt(root_, nullptr, 0);
+    walk(root_);
+
+    // Overlays in build order; one nested in another may come first, so
+    // repeat until nothing more can be placed.
+    std::uint32_t ordinal = 0;
+    bool progress = true;
+    std::vector<Node*>& pending = pendingOverlays_;
+    pending.assign(created_.begin(), created_.end());
+    while (progress && !pending.empty()) {
+        progress = false;
+        for (auto it = pending.begin(); it != pending.end();) {
+            Node* o = *it;
+            Node* parent = o->parent;
+            if (parent && parent->id == 0) {
+                ++it;
+                continue;
+            }
+            if (!parent) o->parent = root_;
+            o->depth = std::uint16_t(std::min<int>(o->parent->depth + 1, kMaxDepth));
+            adopt(o, o->parent, 0x40000000u + ordinal++);
+            walk(o);
+            overlays_.push_back(o);
+            it = pending.erase(it);
+            progress = true;
+        }
+    }
+    // Overlays inside elements that were never attached are not shown.
+    std::sort(overlays_.begin(), overlays_.end(),
+              [](const Node* a, const Node* b) { return a->seq < b->seq; });
+    resolveFocus();
+}
+
+void Window::resolveFocus() {
+    if (!focusedNode()) focused_ = 0;
+    std::uint64_t request = 0;
+    int rank = 0;
+    bool selectAll = false;
+    for (Node* n : behaviorNodes_) {
+        Behavior& b = *n->behavior;
+        Entry* e = n->entry;
+        if (!e) continue;
+        auto ask = [&](int r, bool all) {
+            if (r >= rank) {
+                rank = r;
+                request = n->id;
+                selectAll = all;
+            }
+        };
+        if (b.handle && b.handle->wantFocus_) {
+            ask(3, b.handle->selectAll_);
+            b.handle->wantFocus_ = false;
+        }
+        if (b.takeFocus) ask(3, false);
+        if (b.focusOnOpen && e->fresh) ask(2, false);
+        if (b.autoFocusSet) {
+            if (b.autoFocus && (!e->autoFocusPrev || focused_ == 0)) ask(1, false);
+            e->autoFocusPrev = b.autoFocus;
+        }
+    }
+    if (request) {
+        focused_ = request;
+        if (selectAll) entries_[request].selectAll = true;
+    }
+    updateFocusChain();
+    // Bindings write their place outermost first, so the innermost wins.
+    for (auto it = focusChain_.rbegin(); it != focusChain_.rend(); ++it) {
+        Entry* e = entryFor(*it);
+        if (e && e->node->behavior && e->node->behavior->focusBind) e->node->behavior->focusBind();
+    }
+}
+
+void Window::updateFocusChain() {
+    focusChain_.clear();
+    for (Node* n = focusedNode(); n; n = n->parent)
+        focusChain_.push_back(n->id);
+}
+
+void Window::layoutAll() {
+    detail::LayoutEnv env{text_, theme_, arena_};
+    detail::place(root_, {0, 0, size_.w, size_.h}, env);
+    std::erase_if(overlays_, [&](Node* o) { return !detail::placeOverlay(o, size_, env); });
+    recordLayout();
+}
+
+void Window::recordLayout() {
+    for (Node* n : entryNodes_) {
+        Entry& e = *n->entry;
+        e.rect = n->laidOut ? n->rect : Rect{};
+        if (n->kind == Kind::Scroll) {
+            e.scroll = n->scroll;
+            e.content = n->content;
+            Insets f{n->padding.top + n->borderWidth.top, n->padding.right + n->borderWidth.right,
+                     n->padding.bottom + n->borderWidth.bottom,
+                     n->padding.left + n->borderWidth.left};
+            e.viewport = {std::max(0.f, n->rect.w - f.horizontal()),
+                          std::max(0.f, n->rect.h - f.vertical())};
+        }
+    }
+    for (Node* n : behaviorNodes_) {
+        Handle* h = n->behavior->handle;
+        if (!h) continue;
+        h->bounds_ = n->laidOut ? n->rect : Rect{};
+        h->focused_ = n->id == focused_;
+        h->focusWithin_ =
+            std::find(focusChain_.begin(), focusChain_.end(), n->id) != focusChain_.end();
+    }
+}
+
+void Window::revealRequested() {
+    bool moved = false;
+    for (Node* n : behaviorNodes_) {
+        Handle* h = n->behavior->handle;
+        if (!h || !h->wantReveal_) continue;
+        h->wantReveal_ = false;
+        if (!n->laidOut) continue;
+        Rect r = n->rect;
+        for (Node* s = n->parent; s; s = s->parent) {
+            if (s->kind != Kind::Scroll || !s->entry) continue;
+            Rect vp{s->rect.x + s->padding.left + s->borderWidth.left,
+                    s->rect.y + s->padding.top + s->borderWidth.top, s->entry->viewport.w,
+                    s->entry->viewport.h};
+            Point d;
+            auto nearest = [](float lo, float hi, float vlo, float vhi) {
+                if (lo < vlo) return lo - vlo;
+                if (hi > vhi) return std::min(hi - vhi, lo - vlo);
+                return 0.f;
+            };
+            bool h2 = s->scrollBoth || s->axis == Axis::Horizontal;
+            bool v2 = s->scrollBoth || s->axis == Axis::Vertical;
+            if (v2) d.y = nearest(r.y, r.bottom(), vp.y, vp.bottom());
+            if (h2) d.x = nearest(r.x, r.right(), vp.x, vp.right());
+            if (d.x == 0 && d.y == 0) continue;
+            s->scroll = s->scroll + d;
+            r = r.translated({-d.x, -d.y});
+            moved = true;
+        }
+    }
+    if (moved) layoutAll();
+}
+
+void Window::dropUnseen() {
+    std::erase_if(entries_, [&](const auto& kv) { return kv.second.builtFrame != frameNo_; });
+    std::erase_if(slots_, [&](const auto& kv) {
+        if (kv.second.touched == frameNo_) return false;
+        auto it = entries_.find(kv.first);
+        return it == entries_.end();
+    });
+    if (press_.id && !entryFor(press_.id)) press_ = Press{};
+    if (press_.id) press_.node = entryFor(press_.id)->node;
+    hovered_ = nullptr;
+    for (std::uint64_t id : hoverChain_) {
+        if (Entry* e = entryFor(id)) {
+            hovered_ = e->node;
+            break;
+        }
+    }
+}
+
+void Window::paint() {
+    list_.clear();
+    list_.setScale(scale_);
+    Painter p(list_, scale_, now_);
+    p.setBounds({0, 0, size_.w, size_.h});
+    detail::PaintEnv env{text_, theme_, focused_, now_, scale_};
+    detail::paintTree(root_, overlays_, p, env);
+}
+
+Cursor Window::cursor() const {
+    if (dividerCursor_ != Cursor::Inherit) return dividerCursor_;
+    Node* from = press_.node ? press_.node : hovered_;
+    for (Node* n = from; n; n = n->parent)
+        if (n->cursor != Cursor::Inherit) return n->cursor;
+    return Cursor::Arrow;
+}
+
+bool Window::wantsTextInput() const {
+    Node* n = focusedNode();
+    return n && n->behavior && n->behavior->textInput;
+}
+
+bool Window::inputMethodEnabled() const {
+    Node* n = focusedNode();
+    return wantsTextInput() && n->behavior->inputMethod;
+}
+
+// Context.
+
+Time Context::now() const {
+    return w_.now_;
+}
+float Context::scale() const {
+    return w_.scale_;
+}
+Size Context::size() const {
+    return w_.size_;
+}
+const Theme& Context::theme() const {
+    return w_.theme_;
+}
+text::TextSystem& Context::textSystem() const {
+    return w_.text_;
+}
+Arena& Context::arena() const {
+    return w_.arena_;
+}
+
+void Context::shortcut(Mods mods, KeyCode key, std::move_only_function<void()> action, bool ahead) {
+    FrameShortcut s{mods, key, std::move(action)};
+    if (ahead) {
+        w_.shortcuts_.insert(w_.shortcuts_.begin() + std::ptrdiff_t(w_.aheadCount_), std::move(s));
+        ++w_.aheadCount_;
+    } else {
+        w_.shortcuts_.push_back(std::move(s));
+    }
+}
+
+bool Context::keyHeld(KeyCode k) const {
+    return std::find(w_.held_.begin(), w_.held_.end(), k) != w_.held_.end();
+}
+std::span<const KeyCode> Context::keysHeld() const {
+    return w_.held_;
+}
+Mods Context::modsHeld() const {
+    return w_.mods_;
+}
+bool Context::windowFocused() const {
+    return w_.windowFocused_;
+}
+bool Context::anyFocus() const {
+    return w_.focused_ != 0;
+}
+bool Context::hasFocus(Key k) const {
+    return k.hash() != 0 && w_.focused_ == k.hash();
+}
+bool Context::focusWithin(Key k) const {
+    return std::find(w_.focusChain_.begin(), w_.focusChain_.end(), k.hash()) !=
+           w_.focusChain_.end();
+}
+Rect Context::boundsOf(Key k) const {
+    auto it = w_.entries_.find(k.hash());
+    return it == w_.entries_.end() ? Rect{} : it->second.rect;
+}
+
+PointerInfo Context::pointer(Key k) const {
+    PointerInfo p;
+    std::uint64_t id = k.hash();
+    p.hovered = std::find(w_.hoverChain_.begin(), w_.hoverChain_.end(), id) != w_.hoverChain_.end();
+    p.window = w_.pointerPos_;
+    auto it = w_.entries_.find(id);
+    if (it != w_.entries_.end()) {
+        p.local = w_.pointerPos_ - it->second.rect.origin();
+        p.released = it->second.releasedAfter + 1 == w_.frameNo_;
+    }
+    if (w_.press_.id == id) {
+        p.pressed = true;
+        p.button = w_.press_.button;
+        p.clicks = w_.press_.clicks;
+        p.dragging = w_.press_.dragging;
+        p.pressAt = w_.press_.at;
+    }
+    return p;
+}
+
+bool Context::takeSelectAll(Key k) {
+    auto it = w_.entries_.find(k.hash());
+    if (it == w_.entries_.end() || !it->second.selectAll) return false;
+    it->second.selectAll = false;
+    return true;
+}
+
+void Context::requestFrame() {
+    w_.wantFrame_ = true;
+}
+void Context::requestFrameAt(Time t) {
+    if (!w_.wakeAt_ || t < *w_.wakeAt_) w_.wakeAt_ = t;
+}
+void Context::rebuild() {
+    w_.wantBuild_ = true;
+}
+void Context::instantFrame() {
+    w_.instant_ = true;
+}
+bool Context::instant() const {
+    return w_.instant_;
+}
+
+}  // namespace tolva::platform::ui

@@ -1,0 +1,298 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "base/clock.h"
+#include "platform/text/text_system.h"
+#include "platform/ui/access.h"
+#include "platform/ui/arena.h"
+#include "platform/ui/display_list.h"
+#include "platform/ui/element.h"
+#include "platform/ui/event.h"
+#include "platform/ui/key.h"
+#include "platform/ui/theme.h"
+
+namespace tolva::platform::ui {
+
+class Window;
+namespace detail {
+struct Building;
+struct ListView;
+}  // namespace detail
+
+// A caller-owned handle bound to an element each frame (El::handle). It
+// answers for the last frame it was bound in and carries requests to the next.
+// It must stay alive through every frame it is bound in.
+class Handle {
+public:
+    bool focused() const { return focused_; }
+    bool focusWithin() const { return focusWithin_; }
+    // Laid-out bounds in window coordinates; empty before the first layout.
+    Rect bounds() const { return bounds_; }
+    // Keyboard focus moves to the element when it is next built; with
+    // `selectAll` a text input selects all its text.
+    void giveFocus(bool selectAll = false) {
+        wantFocus_ = true;
+        selectAll_ = selectAll;
+    }
+    // The element's scroll containers scroll it into view (nearest edges)
+    // when it is next laid out.
+    void scrollIntoView() { wantReveal_ = true; }
+
+private:
+    friend class Window;
+    bool focused_ = false;
+    bool focusWithin_ = false;
+    Rect bounds_;
+    bool wantFocus_ = false;
+    bool selectAll_ = false;
+    bool wantReveal_ = false;
+};
+
+// Pointer state of a keyed element, as of the events since the last build.
+struct PointerInfo {
+    bool hovered = false;  // the pointer is over it or one of its children
+    bool pressed = false;  // a button went down on it and is still held
+    Button button = buttons::Primary;
+    int clicks = 0;         // click count of the press
+    bool dragging = false;  // pressed and moved past the drag threshold
+    bool released = false;  // a press on it ended since the last build
+    Point window;           // pointer position, window coordinates
+    Point local;            // the same relative to the element's last bounds
+    Point pressAt;          // where the press began, window coordinates
+};
+
+// The toolkit's per-element state, kept between frames.
+struct Entry {
+    std::uint64_t builtFrame = 0;
+    Node* node = nullptr;  // in the current tree
+    Rect rect;
+    Point scroll;
+    Size viewport;
+    Size content;
+    float pendingSplit = kUnset;
+    bool autoFocusPrev = false;
+    bool selectAll = false;
+    std::uint64_t releasedAfter = 0;  // frame after which a press on it ended
+    bool fresh = true;
+};
+
+// A frame's registered shortcut.
+struct FrameShortcut {
+    Mods mods = 0;
+    KeyCode key = 0;
+    std::move_only_function<void()> action;
+};
+
+// What a window's builder gets each frame.
+class Context {
+public:
+    explicit Context(Window& w) : w_(w) {}
+
+    Time now() const;
+    float scale() const;
+    Size size() const;
+    const Theme& theme() const;
+    text::TextSystem& textSystem() const;
+    Arena& arena() const;
+
+    // Registered for this frame only; matched exactly (modifiers and key, the
+    // logical code or the physical one when the logical is 0) against every
+    // key press before the focused element sees it, in registration order.
+    // `ahead` ones (an overlay's) are tried before all others.
+    void shortcut(Mods mods, KeyCode key, std::move_only_function<void()> action,
+                  bool ahead = false);
+
+    bool keyHeld(KeyCode k) const;
+    std::span<const KeyCode> keysHeld() const;
+    Mods modsHeld() const;
+
+    bool windowFocused() const;
+    bool anyFocus() const;
+    bool hasFocus(Key k) const;
+    bool focusWithin(Key k) const;
+    // Last laid-out bounds of a keyed element; empty when it was not built.
+    Rect boundsOf(Key k) const;
+    PointerInfo pointer(Key k) const;
+    // Takes (and clears) the "select all" that came with a focus request.
+    bool takeSelectAll(Key k);
+
+    // State kept by key across frames; dropped after a frame that neither
+    // built an element with the key nor asked for its state.
+    template <class T>
+    T& state(Key k);
+
+    void requestFrame();
+    void requestFrameAt(Time t);
+    void rebuild();
+    // This frame is drawn without transitions.
+    void instantFrame();
+    bool instant() const;
+
+private:
+    Window& w_;
+};
+
+// One window's toolkit: the builder, keyed state, focus, input routing,
+// layout, paint and the accessibility tree. UI thread only.
+class Window {
+public:
+    using Builder = std::move_only_function<El(Context&)>;
+
+    Window(Builder build, const Clock& clock, text::TextSystem& text);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void setTheme(Theme t);
+    const Theme& theme() const { return theme_; }
+
+    // Draws a frame of the given size: builds and lays out anew when asked for
+    // or when the size or scale changed, else repaints the last tree.
+    void frame(Size size, float scale = 1);
+    void rebuild() { wantBuild_ = true; }
+    bool needsBuild() const { return wantBuild_; }
+    // Another frame is wanted now, or at `wakeAt`.
+    bool needsFrame() const { return wantBuild_ || wantFrame_; }
+    std::optional<Time> wakeAt() const { return wakeAt_; }
+
+    // Routes one event against the last frame's tree. Returns whether some
+    // element, shortcut or scroll view took it.
+    bool dispatch(const Event& e);
+
+    const DisplayList& displayList() const { return list_; }
+    // Built on first request after each layout.
+    const AccessTree& accessibility();
+    Node* root() const { return root_; }
+    // The element of a key in the current tree.
+    Node* find(Key k) const;
+    std::span<Node* const> overlays() const { return overlays_; }
+    std::uint64_t frameNumber() const { return frameNo_; }
+    std::uint64_t focusedId() const { return focused_; }
+    Node* focusedNode() const;
+    Cursor cursor() const;
+    bool wantsTextInput() const;
+    bool inputMethodEnabled() const;
+    bool windowFocused() const { return windowFocused_; }
+    Time now() const { return now_; }
+    std::size_t stateCount() const { return entries_.size() + slots_.size(); }
+
+private:
+    friend class Context;
+    friend struct detail::Building;
+    friend struct detail::ListView;
+
+    struct Slot {
+        std::uint64_t touched = 0;
+        const std::type_info* type = nullptr;
+        std::unique_ptr<void, void (*)(void*)> value{nullptr, [](void*) {}};
+    };
+    struct Press {
+        std::uint64_t id = 0;
+        Node* node = nullptr;
+        Button button = 0;
+        int clicks = 0;
+        Point at;
+        Point pos;
+        bool dragging = false;
+        bool cancelled = false;
+        bool divider = false;
+        float grab = 0;  // pointer distance from the divider start
+    };
+
+    void build();
+    void adopt(Node* n, Node* parent, std::uint32_t index);
+    void walk(Node* top);
+    void recordLayout();
+    void finish();
+    void resolveFocus();
+    void layoutAll();
+    void revealRequested();
+    void paint();
+    void dropUnseen();
+    Node* newNode(Kind k);
+
+    void setFocus(Node* n);
+    void updateFocusChain();
+    bool updateHover(Point p);
+    Node* hitTest(Point p, bool* divider = nullptr) const;
+    bool routeKeyLike(const Event& e, bool withShortcuts);
+    bool routePointerDown(const PointerDown& d, const Event& e);
+    bool routePointerMove(const PointerMove& m, const Event& e);
+    bool routePointerUp(const PointerUp& u, const Event& e);
+    bool routeWheel(const Wheel& w, const Event& e);
+    bool routeDrop(const FileDrop& f, const Event& e);
+    void buildAccess();
+    void observe(Node* from, const Event& e);
+    Node* overlayOf(Node* n) const;
+    void dragDivider(Point p);
+    Entry* entryFor(std::uint64_t id) const;
+
+    Builder builder_;
+    const Clock& clock_;
+    text::TextSystem& text_;
+    Theme theme_;
+    Context ctx_;
+    Arena arena_;
+    DisplayList list_;
+    AccessTree access_;
+    bool accessBuilt_ = false;
+
+    Node* root_ = nullptr;
+    std::vector<Node*> overlays_;
+    std::vector<Node*> created_;  // overlays in creation order
+    std::uint32_t seq_ = 0;
+    std::uint64_t frameNo_ = 0;
+    Time now_{};
+    Size size_;
+    float scale_ = 1;
+    bool wantBuild_ = true;
+    bool wantFrame_ = false;
+    bool instant_ = false;
+    std::optional<Time> wakeAt_;
+
+    std::unordered_map<std::uint64_t, Entry> entries_;
+    std::unordered_map<std::uint64_t, Slot> slots_;
+    std::vector<FrameShortcut> shortcuts_;
+    std::size_t aheadCount_ = 0;
+
+    std::uint64_t focused_ = 0;
+    std::vector<std::uint64_t> focusChain_;
+    std::vector<std::uint64_t> hoverChain_;
+    Node* hovered_ = nullptr;
+    Point pointerPos_;
+    bool pointerIn_ = false;
+    Press press_;
+    std::vector<KeyCode> held_;
+    Mods mods_ = 0;
+    bool windowFocused_ = true;
+    Cursor dividerCursor_ = Cursor::Inherit;
+    std::vector<Node*> entryNodes_;
+    std::vector<Node*> behaviorNodes_;
+    std::vector<Node*> stack_;
+    std::vector<Node*> pendingOverlays_;
+    std::vector<Node*> route_;
+    std::vector<std::uint64_t> scratchIds_;
+};
+
+template <class T>
+T& Context::state(Key k) {
+    auto& slot = w_.slots_[k.hash()];
+    slot.touched = w_.frameNo_;
+    if (!slot.value || slot.type != &typeid(T)) {
+        slot.value = std::unique_ptr<void, void (*)(void*)>(
+            new T(), [](void* p) { delete static_cast<T*>(p); });
+        slot.type = &typeid(T);
+    }
+    return *static_cast<T*>(slot.value.get());
+}
+
+}  // namespace tolva::platform::ui
