@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/harness.h"
+
+namespace tolva::platform::ui {
+namespace {
+
+TEST(Focus, PressFocusesTheNearestFocusableAndKeepFocusLeavesIt) {
+    Harness h([&](Context&) {
+        return column()
+            .child(box().key("field").size(100, 20).focusable().child(box().key("in").size(5, 5)))
+            .child(box().key("toggle").size(20, 20).keepFocus().onClick([](int) {}))
+            .child(box().key("blank").size(20, 20));
+    });
+    h.click(Point{2, 2});  // on the child: its focusable parent takes focus
+    EXPECT_EQ(h.window().focusedId(), Key("field").hash());
+    h.click("toggle");
+    EXPECT_EQ(h.window().focusedId(), Key("field").hash());
+    h.click("blank");
+    EXPECT_EQ(h.window().focusedId(), 0u);
+}
+
+TEST(Focus, HandlesGiveFocusAndAnswerForTheLastFrame) {
+    Handle a, b;
+    bool selectAll = false;
+    Harness h([&](Context& c) {
+        selectAll = c.takeSelectAll("b") || selectAll;
+        return column()
+            .key("form")
+            .child(box().key("a").size(100, 20).focusable().handle(a))
+            .child(box().key("b").size(100, 20).focusable().handle(b));
+    });
+    EXPECT_EQ(b.bounds(), (Rect{0, 20, 100, 20}));
+    EXPECT_FALSE(b.focused());
+    b.giveFocus(true);
+    h.window().rebuild();
+    h.frame();
+    EXPECT_TRUE(b.focused());
+    EXPECT_TRUE(b.focusWithin());
+    EXPECT_FALSE(a.focused());
+    h.window().rebuild();
+    h.frame();
+    EXPECT_TRUE(selectAll);
+    h.click("a");
+    EXPECT_TRUE(a.focused());
+    EXPECT_FALSE(b.focused());
+}
+
+TEST(Focus, FocusWithinAndTakeFocus) {
+    bool within = false, editorFocused = false;
+    bool take = false;
+    Harness h([&](Context& c) {
+        within = c.focusWithin("editor");
+        editorFocused = c.hasFocus("editor");
+        return column()
+            .child(column().key("editor").focusable().child(
+                box().key("find").size(100, 20).focusable().takeFocus(take)))
+            .child(box().key("other").size(100, 20).focusable());
+    });
+    h.click("find");
+    h.frame();
+    EXPECT_TRUE(within);
+    EXPECT_FALSE(editorFocused);
+    h.click("other");
+    h.frame();
+    EXPECT_FALSE(within);
+    take = true;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(h.window().focusedId(), Key("find").hash());
+}
+
+// Two editors whose focus is bound to the window's focused place and who ask
+// for focus while they are that place.
+TEST(Focus, BoundPlaceAndAutoFocus) {
+    int place = 1;
+    bool dialog = false;
+    Harness h([&](Context&) {
+        El root = column();
+        for (int i = 1; i <= 2; ++i)
+            root.child(
+                box()
+                    .key(std::string("editor") + char('0' + i))
+                    .size(100, 50)
+                    .focusable()
+                    .bindFocus(place, i)
+                    .autoFocus(place == i)
+                    .child(box().key(std::string("bar") + char('0' + i)).size(50, 10).focusable()));
+        if (dialog)
+            root.child(
+                overlay().key("dialog").at({200, 200}).focusOnOpen().child(box().size(10, 10)));
+        return root;
+    });
+    EXPECT_EQ(h.window().focusedId(), Key("editor1").hash());
+    h.click(Point{50, 75});
+    EXPECT_EQ(place, 2);
+    EXPECT_EQ(h.window().focusedId(), Key("editor2").hash());
+    // Focus moving inside the current place is not taken back.
+    h.click("bar2");
+    h.frame();
+    EXPECT_EQ(h.window().focusedId(), Key("bar2").hash());
+    // The place changed by the model: that editor takes focus.
+    place = 1;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(h.window().focusedId(), Key("editor1").hash());
+    // A dialog takes focus when it opens; when it closes, the place takes it back.
+    dialog = true;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(h.window().focusedId(), Key("dialog").hash());
+    dialog = false;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(h.window().focusedId(), Key("editor1").hash());
+}
+
+TEST(Focus, FocusedElementThatDisappearsLeavesNoFocus) {
+    bool show = true;
+    Harness h([&](Context&) {
+        El c = column();
+        if (show) c.child(box().key("f").size(10, 10).focusable());
+        return c;
+    });
+    h.click("f");
+    EXPECT_NE(h.window().focusedId(), 0u);
+    show = false;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(h.window().focusedId(), 0u);
+}
+
+TEST(KeyedState, SurvivesAReparentAndIsDroppedWhenUnseen) {
+    int parent = 0;
+    bool built = true;
+    int* counter = nullptr;
+    Harness h([&](Context& c) {
+        El groups[2] = {column().key("g0"), column().key("g1")};
+        if (built) {
+            counter = &c.state<int>("doc");
+            ++*counter;
+            El s = scroll().key("doc").height(50);
+            s.child(box().height(500));
+            groups[parent].child(s);
+        }
+        return row().child(groups[0].width(100)).child(groups[1].width(100));
+    });
+    EXPECT_EQ(*counter, 1);
+    h.wheel({10, 10}, {0, 120});
+    EXPECT_EQ(h.find("doc")->scroll.y, 120);
+    EXPECT_EQ(*counter, 2);  // the wheel asked for a frame
+    parent = 1;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(h.rect("doc").x, 100);
+    EXPECT_EQ(h.find("doc")->scroll.y, 120);
+    EXPECT_EQ(*counter, 3);
+    built = false;
+    h.window().rebuild();
+    h.frame();
+    built = true;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(*counter, 1);
+    EXPECT_EQ(h.find("doc")->scroll.y, 0);
+}
+
+TEST(KeyedState, TypeChangeReplacesTheSlot) {
+    bool asString = false;
+    std::string seen;
+    Harness h([&](Context& c) {
+        if (asString)
+            seen = c.state<std::string>("k");
+        else
+            c.state<int>("k") = 5;
+        return box();
+    });
+    asString = true;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(seen, "");
+}
+
+TEST(KeyedState, DuplicateKeysStayDistinct) {
+    Harness h([&](Context&) {
+        return column().child(box().key("x").height(10)).child(box().key("x").height(20));
+    });
+    // The first keeps the key; the second is still laid out and routed.
+    EXPECT_EQ(h.rect("x").h, 10);
+    EXPECT_EQ(h.window().root()->last->rect.h, 20);
+    EXPECT_NE(h.window().root()->last->id, Key("x").hash());
+}
+
+TEST(ScrollIntoView, NearestEdge) {
+    Handle item;
+    int target = 10;
+    Harness h([&](Context&) {
+        El s = scroll().key("s").height(100);
+        for (int i = 0; i < 30; ++i) {
+            El row = box().height(20);
+            if (i == target) row.handle(item);
+            s.child(row);
+        }
+        return column().child(s);
+    });
+    item.scrollIntoView();
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(h.find("s")->scroll.y, 120);  // its bottom at the viewport's bottom
+    EXPECT_EQ(item.bounds().y, 80);
+    target = 2;
+    item.scrollIntoView();
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(h.find("s")->scroll.y, 40);  // its top at the viewport's top
+}
+
+}  // namespace
+}  // namespace tolva::platform::ui
