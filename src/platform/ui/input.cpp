@@ -133,6 +133,14 @@ bool Window::updateHover(Point p) {
         scratchIds_.push_back(n->id);
     if (scratchIds_ == hoverChain_) return false;
     hoverChain_.swap(scratchIds_);
+    tip_.clear();
+    tipShown_ = false;
+    for (Node* n = hit; n; n = n->parent) {
+        if (!n->tooltip.empty()) {
+            tip_.assign(n->tooltip);
+            break;
+        }
+    }
     return true;
 }
 
@@ -236,6 +244,7 @@ bool Window::routePointerDown(const PointerDown& d, const Event& e) {
     mods_ = d.mods;
     wantBuild_ = true;
     updateHover(d.pos);
+    tip_.clear();  // a press hides the tooltip until the pointer moves on
     bool divider = false;
     Node* hit = hitTest(d.pos, &divider);
     observe(hit, e);
@@ -316,7 +325,10 @@ bool Window::routePointerMove(const PointerMove& m, const Event& e) {
     pointerPos_ = m.pos;
     pointerIn_ = true;
     mods_ = m.mods;
-    if (updateHover(m.pos)) wantBuild_ = true;
+    if (updateHover(m.pos)) {
+        restAt_ = m.time;
+        wantBuild_ = true;
+    }
     observe(press_.node ? press_.node : hovered_, e);
     if (press_.divider) {
         dragDivider(m.pos);

@@ -186,3 +186,42 @@ TEST(Frames, RepaintKeepsTheTreeAndTimedFramesRebuild) {
 
 }  // namespace
 }  // namespace tolva::platform::ui
+
+namespace tolva::platform::ui {
+namespace {
+
+TEST(Tooltip, ShowsAfterThePointerRestsAndHidesOnPress) {
+    Harness h([&](Context&) {
+        return row()
+            .child(box()
+                       .key("btn")
+                       .size(50, 20)
+                       .tooltip("Close tab")
+                       .child(box().key("glyph").size(10, 10)))
+            .child(box().key("plain").size(50, 20));
+    });
+    auto tip = [&] { return h.findByRole(Role::Tooltip); };
+    h.step(std::chrono::seconds(1));
+    h.move({5, 5});
+    EXPECT_TRUE(tip().empty());
+    EXPECT_TRUE(h.window().wakeAt().has_value());
+    h.step(std::chrono::milliseconds(599));
+    EXPECT_TRUE(tip().empty());
+    h.step(std::chrono::milliseconds(1));
+    ASSERT_EQ(tip().size(), 1u);
+    EXPECT_EQ(tip()[0]->access->label, "Close tab");
+    EXPECT_EQ(tip()[0]->rect.y, 25);
+    // It lets the pointer through to what lies below.
+    EXPECT_EQ(h.accessibility().findByRole(Role::Tooltip).size(), 1u);
+    h.move({6, 6});  // still on the same element
+    EXPECT_EQ(tip().size(), 1u);
+    h.press({6, 6});
+    EXPECT_TRUE(tip().empty());
+    h.release({6, 6});
+    h.move({60, 5});
+    h.step(std::chrono::seconds(2));
+    EXPECT_TRUE(tip().empty());
+}
+
+}  // namespace
+}  // namespace tolva::platform::ui

@@ -28,6 +28,9 @@ struct Theme {
     float dividerGrab = 3;    // pointer slop on either side of a divider
     float dragThreshold = 4;  // pointer travel before a press becomes a drag
     float scrollbarWidth = 10;
+    Color tooltipBackground = Color::rgb(0x1F2328, 235);
+    Color tooltipText = Color::rgb(0xFFFFFF);
+    int tooltipDelayMs = 600;  // the pointer rests this long before a tooltip shows
 };
 
 }  // namespace tolva::platform::ui

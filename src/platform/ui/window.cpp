@@ -97,9 +97,34 @@ void Window::build() {
     Window* outer = detail::Building::current;
     detail::Building::current = this;
     El r = builder_(ctx_);
-    detail::Building::current = outer;
     root_ = r.node() ? r.node() : newNode(Kind::Box);
     root_->parent = nullptr;
+    buildTooltip();
+    detail::Building::current = outer;
+}
+
+// The tooltip of the element the pointer rests on, above everything, once
+// the pointer has rested there for the theme's delay.
+void Window::buildTooltip() {
+    if (tip_.empty() || !pointerIn_ || press_.id) return;
+    Time due = restAt_ + std::chrono::milliseconds(theme_.tooltipDelayMs);
+    if (now_ < due && !tipShown_) {
+        if (!wakeAt_ || due < *wakeAt_) wakeAt_ = due;
+        return;
+    }
+    tipShown_ = true;
+    El label = text(tip_).color(theme_.tooltipText).maxLines(4).passThrough();
+    overlay()
+        .key("tolva.ui.tooltip")
+        .at(pointerPos_ + Point{0, 20})
+        .maxWidth(320)
+        .padding(theme_.spacing, theme_.spacing * 2)
+        .radius(theme_.radius)
+        .background(theme_.tooltipBackground)
+        .passThrough()
+        .role(Role::Tooltip)
+        .label(tip_)
+        .child(label);
 }
 
 void Window::adopt(Node* n, Node* parent, std::uint32_t index) {

@@ -209,6 +209,7 @@ private:
     };
 
     void build();
+    void buildTooltip();
     void adopt(Node* n, Node* parent, std::uint32_t index);
     void walk(Node* top);
     void recordLayout();
@@ -275,6 +276,9 @@ private:
     Mods mods_ = 0;
     bool windowFocused_ = true;
     Cursor dividerCursor_ = Cursor::Inherit;
+    std::string tip_;  // tooltip of the element under the pointer
+    Time restAt_{};    // when the pointer came to it
+    bool tipShown_ = false;
     std::vector<Node*> entryNodes_;
     std::vector<Node*> behaviorNodes_;
     std::vector<Node*> stack_;
