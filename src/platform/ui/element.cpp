@@ -382,10 +382,11 @@ El El::autoFocus(bool when) {
     b.autoFocus = when;
     return *this;
 }
-El El::textInput(bool inputMethod) {
+El El::textInput(bool inputMethod, Rect caret) {
     auto& b = behavior();
     b.textInput = true;
     b.inputMethod = inputMethod;
+    b.caret = caret;
     return *this;
 }
 

@@ -188,6 +188,7 @@ struct Behavior {
     bool autoFocus = false;
     bool textInput = false;
     bool inputMethod = false;
+    Rect caret;  // relative to the element's box, for the input method's window
 };
 
 struct AccessInfo {
@@ -416,7 +417,10 @@ public:
     El autoFocus(bool when);
     template <class T, class U>
     El bindFocus(T& place, U value);
-    El textInput(bool inputMethod = true);
+    // The element takes typed text while focused; with `inputMethod` the
+    // platform's input method composes for it, its candidate window placed
+    // at `caret` (relative to the element's box).
+    El textInput(bool inputMethod = true, Rect caret = {});
 
     // Input.
     El passThrough();

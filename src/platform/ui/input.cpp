@@ -337,8 +337,15 @@ bool Window::routePointerMove(const PointerMove& m, const Event& e) {
     if (press_.id) {
         Node* t = press_.node;
         Point d = m.pos - press_.at;
-        if (!press_.dragging && std::hypot(d.x, d.y) >= theme_.dragThreshold)
+        if (!press_.dragging && std::hypot(d.x, d.y) >= theme_.dragThreshold) {
             press_.dragging = true;
+            if (t && t->behavior && t->behavior->dragSource) {
+                dragType_.assign(t->behavior->dragPayload.type);
+                dragValue_ = t->behavior->dragPayload.value;
+            } else {
+                dragType_.clear();
+            }
+        }
         press_.pos = m.pos;
         wantBuild_ = true;
         if (t && t->behavior && t->behavior->input) t->behavior->input(e, t->rect);

@@ -198,6 +198,44 @@ TEST(Pointer, DragStateWithThresholdAndRelease) {
     EXPECT_FALSE(frames.back().released);
 }
 
+TEST(DragAndDrop, TheDraggedPayloadIsVisibleWhileBuilding) {
+    std::optional<Payload> seen;
+    std::string type;
+    Harness h([&](Context& c) {
+        seen = c.dragging();
+        if (seen) type = std::string(seen->type);
+        return row().child(box().key("src").size(50, 50).dragSource("tab", 9));
+    });
+    h.press({10, 10});
+    h.move({11, 10});
+    EXPECT_FALSE(seen);
+    h.move({40, 10});
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(type, "tab");
+    EXPECT_EQ(seen->value, 9u);
+    h.release({40, 10});
+    EXPECT_FALSE(seen);
+}
+
+TEST(TextInput, FocusedElementAsksForTheInputMethodAtItsCaret) {
+    bool ime = true;
+    Harness h([&](Context&) {
+        return column()
+            .child(box().size(10, 30))
+            .child(box().key("edit").size(200, 40).focusable().textInput(ime, {12, 3, 1, 16}));
+    });
+    EXPECT_FALSE(h.window().wantsTextInput());
+    h.click("edit");
+    EXPECT_TRUE(h.window().wantsTextInput());
+    EXPECT_TRUE(h.window().inputMethodEnabled());
+    EXPECT_EQ(h.window().textInputRect(), (Rect{12, 33, 1, 16}));
+    ime = false;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_TRUE(h.window().wantsTextInput());
+    EXPECT_FALSE(h.window().inputMethodEnabled());
+}
+
 TEST(DragAndDrop, TypedPayloadAndFiles) {
     Log log;
     Harness h([&](Context&) {

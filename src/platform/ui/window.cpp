@@ -365,6 +365,12 @@ bool Window::wantsTextInput() const {
     return n && n->behavior && n->behavior->textInput;
 }
 
+Rect Window::textInputRect() const {
+    Node* n = focusedNode();
+    if (!wantsTextInput()) return {};
+    return n->behavior->caret.translated(n->rect.origin());
+}
+
 bool Window::inputMethodEnabled() const {
     Node* n = focusedNode();
     return wantsTextInput() && n->behavior->inputMethod;
@@ -446,6 +452,11 @@ PointerInfo Context::pointer(Key k) const {
         p.pressAt = w_.press_.at;
     }
     return p;
+}
+
+std::optional<Payload> Context::dragging() const {
+    if (!w_.press_.dragging || w_.dragType_.empty()) return std::nullopt;
+    return Payload{w_.dragType_, w_.dragValue_};
 }
 
 bool Context::takeSelectAll(Key k) {

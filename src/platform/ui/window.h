@@ -122,6 +122,10 @@ public:
     // Last laid-out bounds of a keyed element; empty when it was not built.
     Rect boundsOf(Key k) const;
     PointerInfo pointer(Key k) const;
+    // The payload being dragged, while a drag source's press has moved past
+    // the drag threshold.
+    std::optional<Payload> dragging() const;
+
     // Takes (and clears) the "select all" that came with a focus request.
     bool takeSelectAll(Key k);
 
@@ -181,6 +185,8 @@ public:
     Cursor cursor() const;
     bool wantsTextInput() const;
     bool inputMethodEnabled() const;
+    // Where the input method's candidate window goes, window coordinates.
+    Rect textInputRect() const;
     bool windowFocused() const { return windowFocused_; }
     Time now() const { return now_; }
     std::size_t stateCount() const { return entries_.size() + slots_.size(); }
@@ -276,6 +282,8 @@ private:
     Mods mods_ = 0;
     bool windowFocused_ = true;
     Cursor dividerCursor_ = Cursor::Inherit;
+    std::string dragType_;  // the dragged payload's type, kept past its frame
+    std::uint64_t dragValue_ = 0;
     std::string tip_;  // tooltip of the element under the pointer
     Time restAt_{};    // when the pointer came to it
     bool tipShown_ = false;
