@@ -1,6 +1,7 @@
 #include "platform/unicode/properties.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 namespace tolva::platform::unicode {
 
@@ -8,6 +9,12 @@ namespace {
 
 int8_t category(char32_t c) {
     return u_charType(static_cast<UChar32>(c));
+}
+
+bool inScript(char32_t c, UScriptCode script) {
+    UErrorCode err = U_ZERO_ERROR;
+    UScriptCode got = uscript_getScript(static_cast<UChar32>(c), &err);
+    return U_SUCCESS(err) && got == script;
 }
 
 }  // namespace
@@ -20,12 +27,40 @@ bool isUpper(char32_t c) {
     return category(c) == U_UPPERCASE_LETTER;
 }
 
+bool isLower(char32_t c) {
+    return category(c) == U_LOWERCASE_LETTER;
+}
+
 bool isDecimalDigit(char32_t c) {
     return category(c) == U_DECIMAL_DIGIT_NUMBER;
 }
 
 bool isNonSpacingMark(char32_t c) {
     return category(c) == U_NON_SPACING_MARK;
+}
+
+bool isMark(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0;
+}
+
+bool isPunct(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_P_MASK) != 0;
+}
+
+bool isHan(char32_t c) {
+    return inScript(c, USCRIPT_HAN);
+}
+
+bool isHiragana(char32_t c) {
+    return inScript(c, USCRIPT_HIRAGANA);
+}
+
+bool isKatakana(char32_t c) {
+    return inScript(c, USCRIPT_KATAKANA);
+}
+
+bool isHangul(char32_t c) {
+    return inScript(c, USCRIPT_HANGUL);
 }
 
 bool isWhiteSpace(char32_t c) {

@@ -10,11 +10,26 @@ bool isLetter(char32_t c);
 // General category Lu.
 bool isUpper(char32_t c);
 
+// General category Ll.
+bool isLower(char32_t c);
+
 // General category Nd.
 bool isDecimalDigit(char32_t c);
 
 // General category Mn.
 bool isNonSpacingMark(char32_t c);
+
+// General categories Mn, Mc and Me.
+bool isMark(char32_t c);
+
+// General category P (Pc, Pd, Ps, Pe, Pi, Pf, Po).
+bool isPunct(char32_t c);
+
+// The Script property (not Script_Extensions) of the code point.
+bool isHan(char32_t c);
+bool isHiragana(char32_t c);
+bool isKatakana(char32_t c);
+bool isHangul(char32_t c);
 
 // The White_Space property (includes U+0085 and U+00A0).
 bool isWhiteSpace(char32_t c);

@@ -43,6 +43,46 @@ TEST(UnicodeProperties, Categories) {
     }
 }
 
+TEST(UnicodeProperties, LowerMarksPunctuationAndScripts) {
+    struct Case {
+        char32_t c;
+        bool lower, mark, punct;
+        char script;  // h Han, i Hiragana, k Katakana, g Hangul, - none of them
+    };
+    const Case cases[] = {
+        {U'a', true, false, false, '-'},
+        {U'A', false, false, false, '-'},
+        {0x01C5, false, false, false, '-'},  // title case is neither
+        {U'ß', true, false, false, '-'},
+        {0x0301, false, true, false, '-'},  // Mn
+        {0x0903, false, true, false, '-'},  // Mc
+        {0x20DD, false, true, false, '-'},  // Me, combining enclosing circle
+        {U'.', false, false, true, '-'},
+        {U'_', false, false, true, '-'},  // Pc
+        {U'(', false, false, true, '-'},
+        {U'+', false, false, false, '-'},   // a symbol, not punctuation
+        {0x3002, false, false, true, '-'},  // ideographic full stop
+        {U'漢', false, false, false, 'h'},
+        {0x3005, false, false, false, 'h'},  // iteration mark
+        {U'ひ', false, false, false, 'i'},
+        {U'カ', false, false, false, 'k'},
+        {0xFF76, false, false, false, 'k'},  // half-width katakana
+        {0x30FC, false, false, false, '-'},  // prolonged sound mark is Common
+        {U'한', false, false, false, 'g'},
+        {0x110000, false, false, false, '-'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<uint32_t>(c.c));
+        EXPECT_EQ(isLower(c.c), c.lower);
+        EXPECT_EQ(isMark(c.c), c.mark);
+        EXPECT_EQ(isPunct(c.c), c.punct);
+        EXPECT_EQ(isHan(c.c), c.script == 'h');
+        EXPECT_EQ(isHiragana(c.c), c.script == 'i');
+        EXPECT_EQ(isKatakana(c.c), c.script == 'k');
+        EXPECT_EQ(isHangul(c.c), c.script == 'g');
+    }
+}
+
 TEST(UnicodeCasing, SimpleMappings) {
     EXPECT_EQ(toLower(U'A'), U'a');
     EXPECT_EQ(toLower(U'Ж'), U'ж');
