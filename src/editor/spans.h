@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "editor/buffer.h"
+#include "editor/selection.h"
+#include "rope/text.h"
+
+namespace tolva::editor {
+
+// An inclusive range of lines.
+struct lineSpan {
+    int64_t from = 0;
+    int64_t to = 0;
+
+    bool operator==(const lineSpan&) const = default;
+};
+
+// First and last line of a selection; a range that ends at column 0 of a
+// later line does not take that line.
+lineSpan lineSpanOf(const rope::Text& text, const sel& s);
+
+// The line spans of the selections, overlapping or adjacent ones joined.
+std::vector<lineSpan> selLines(const rope::Text& text, std::span<const sel> sels);
+
+// The batch sorted by start, with touching or overlapping pure deletions joined.
+std::vector<Edit> mergeEdits(std::vector<Edit> batch);
+
+}  // namespace tolva::editor
