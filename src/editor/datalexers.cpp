@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "base/utf8.h"
 #include "editor/lexchars.h"
-#include "platform/unicode/properties.h"
+#include "platform/unicode/trim.h"
 
 namespace tolva::editor {
 
@@ -21,21 +20,6 @@ void replaceTail(std::vector<Token>& toks, size_t start, std::span<const Token> 
     toks.resize(start);
     for (const Token& t : fresh)
         appendTok(toks, t.End, t.Kind);
-}
-
-std::string_view trimSpace(std::string_view s) {
-    namespace uni = platform::unicode;
-    while (!s.empty()) {
-        auto d = utf8::decode(s);
-        if (!uni::isWhiteSpace(d.rune)) break;
-        s.remove_prefix(static_cast<size_t>(d.size));
-    }
-    while (!s.empty()) {
-        auto d = utf8::decodeLast(s);
-        if (!uni::isWhiteSpace(d.rune)) break;
-        s.remove_suffix(static_cast<size_t>(d.size));
-    }
-    return s;
 }
 
 }  // namespace
@@ -106,7 +90,7 @@ uint64_t tomlLexer::Tokenize(std::string_view line, uint64_t state,
 uint64_t hclLexer::Tokenize(std::string_view line, uint64_t state, std::vector<Token>& toks) const {
     if ((state & 0xFF) == kHeredoc) {
         appendTok(toks, static_cast<int64_t>(line.size()), TokenKind::String);
-        return hclHash(trimSpace(line)) == state >> 8 ? 0 : state;
+        return hclHash(platform::unicode::trimSpace(line)) == state >> 8 ? 0 : state;
     }
     size_t start = toks.size();
     uint64_t end = base_.Tokenize(line, state, toks);

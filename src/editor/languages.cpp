@@ -4,11 +4,10 @@
 #include <mutex>
 #include <utility>
 
-#include "base/utf8.h"
 #include "editor/language_table.h"
 #include "editor/templatelexer.h"
 #include "platform/unicode/casing.h"
-#include "platform/unicode/properties.h"
+#include "platform/unicode/trim.h"
 
 namespace tolva::editor {
 
@@ -34,21 +33,6 @@ std::string_view baseName(std::string_view path, std::string& scratch) {
     if (p.empty()) return "/";
     size_t slash = p.rfind('/');
     return slash == std::string_view::npos ? p : p.substr(slash + 1);
-}
-
-std::string_view trimSpace(std::string_view s) {
-    namespace uni = platform::unicode;
-    while (!s.empty()) {
-        auto d = utf8::decode(s);
-        if (!uni::isWhiteSpace(d.rune)) break;
-        s.remove_prefix(static_cast<size_t>(d.size));
-    }
-    while (!s.empty()) {
-        auto d = utf8::decodeLast(s);
-        if (!uni::isWhiteSpace(d.rune)) break;
-        s.remove_suffix(static_cast<size_t>(d.size));
-    }
-    return s;
 }
 
 // Template languages combined with an inner language, built once per pair.
@@ -161,7 +145,7 @@ std::string_view languageAlias(std::string_view lowered) {
 }
 
 const Language* LanguageNamed(std::string_view name) {
-    std::string lowered = platform::unicode::toLower(trimSpace(name));
+    std::string lowered = platform::unicode::toLower(platform::unicode::trimSpace(name));
     if (lowered.empty()) return nullptr;
     std::string_view wanted = languageAlias(lowered);
     for (const Language* l : Languages()) {

@@ -12,10 +12,7 @@ using K = TokenKind;
 using testing::lexLine;
 using testing::lexLines;
 using testing::Spans;
-
-const Tokenizer& tokenizerOf(std::string_view name) {
-    return *LanguageNamed(name)->Tokenizer;
-}
+using testing::tokenizerOf;
 
 TEST(TemplateLexer, ErbTags) {
     const Tokenizer& erb = tokenizerOf("ERB");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/languages.h"
 #include "editor/token.h"
 
 // Helpers for tokenizer tests: tokens as (text, kind) pairs.
@@ -20,6 +21,11 @@ struct Span {
     }
 };
 using Spans = std::vector<Span>;
+
+// The tokenizer of a built-in language, by name.
+inline const Tokenizer& tokenizerOf(std::string_view name) {
+    return *LanguageNamed(name)->Tokenizer;
+}
 
 inline Spans spans(std::string_view line, const std::vector<Token>& toks) {
     Spans out;
