@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/buffer.h"
+#include "editor/gotoline.h"
+#include "editor/selection.h"
+#include "editor/spans.h"
+#include "editor/view_services.h"
+#include "rope/text.h"
+
+namespace tolva::editor {
+
+// The resolved options the editing operations read.
+struct options {
+    bool readOnly = false;
+    bool autoClose = true;
+    bool folding = true;
+    bool fitContent = false;
+    int tabSize = 0;
+    // 0 the language's default, 1 spaces, 2 tabs, 3 detected from the text.
+    int indent = 0;
+    int wrapColumn = 0;
+    // 0 bar, 1 block, 2 underline, 3 none.
+    int cursorShape = 0;
+    int scrollMargin = 3;
+};
+
+// The text and version the editor last synced with its buffer.
+struct viewState {
+    std::shared_ptr<Buffer> buf;
+    rope::Text text;
+    uint64_t version = 0;
+    float lineHeight = 0;
+    float charWidth = 0;
+    bool wrap = false;
+    // The line layout; a fixed one until a window lays the editor out.
+    std::shared_ptr<const viewServices> layout = std::make_shared<fixedLayout>();
+};
+
+// A closing text the editor inserted itself, which typing it steps over.
+struct autoclose {
+    int64_t sel = 0;  // id of the selection that caused it
+    int64_t at = 0;
+    std::string close;
+};
+
+// The private state of one code editor, touched only on the UI thread.
+class editor {
+public:
+    // The newest selection lists kept for selection undo.
+    static constexpr size_t kMaxSelUndo = 1024;
+
+    viewState view;
+    options o;
+
+    // Selections: sorted and disjoint, never empty; the greatest id is primary.
+    std::vector<sel> sels{sel{}};
+    int64_t nextID = 1;
+    std::vector<std::vector<sel>> selUndo, selRedo;
+    std::vector<int64_t> addStack;
+    int addDir = 0;
+    std::vector<std::vector<sel>> larged;
+    bool wholeWord = false;
+
+    // Editing.
+    std::vector<autoclose> autoclosed;
+    std::string suggestion;
+    bool stale = false;
+    std::vector<std::pair<int64_t, int64_t>> marked;
+    bool markedActive = false;
+
+    goToLine goTo;
+
+    // Geometry and scrolling.
+    double scrollY = 0;
+    float scrollX = 0;
+    // Pending caret reveal: 0 none, 1 keep in view, 2 centre, 3 at the top margin.
+    uint8_t reveal = 0;
+    int64_t revealAt = -1;
+    int64_t revealed = -1;
+
+    bool focused = false;
+    bool needsBuild = false;
+    bool refocus = false;
+    bool blinkAgain = false;
+
+    const sel& primary() const { return sels[primaryIndex(sels)]; }
+
+    // Replaces the selections: a list that differs is pushed on the
+    // selection undo stack first; a non-zero level raises the pending reveal.
+    void setSels(std::vector<sel> next, uint8_t revealLevel);
+
+    // The texts of the non-empty selections in order, joined with "\n".
+    std::string selectedText() const;
+};
+
+}  // namespace tolva::editor
