@@ -4,34 +4,6 @@
 
 namespace tolva::editor {
 
-Pos posOf(const rope::Text& t, int64_t offset) {
-    offset = std::clamp<int64_t>(offset, 0, t.Len());
-    int64_t line = t.LineOf(offset);
-    return {line, offset - t.LineStart(line)};
-}
-
-int64_t offsetOf(const rope::Text& t, Pos p) {
-    if (p.Line < 0) return 0;
-    if (p.Line >= t.LineCount()) return t.Len();
-    int64_t start = t.LineStart(p.Line);
-    return start + std::clamp<int64_t>(p.Col, 0, t.LineEnd(p.Line) - start);
-}
-
-bool sameText(const rope::Text& a, const rope::Text& b) {
-    if (a.Same(b)) return true;
-    if (a.Len() != b.Len()) return false;
-    int64_t at = 0;
-    return a.Chunks(0, a.Len(), [&](std::string_view piece) {
-        int64_t pieceStart = at;
-        at += static_cast<int64_t>(piece.size());
-        return b.Chunks(pieceStart, at, [&](std::string_view other) {
-            bool same = piece.substr(0, other.size()) == other;
-            piece.remove_prefix(other.size());
-            return same;
-        });
-    });
-}
-
 Buffer::Buffer(std::string s, const Clock& clock) : clock_(clock) {
     EndedText e = newLineEnds(std::move(s));
     text_ = rope::Text(rope::Build(e.text));
@@ -146,6 +118,8 @@ void Buffer::Reset(std::string s) {
     EndedText e = newLineEnds(std::move(s));
     rope::Text text(rope::Build(e.text));
     std::lock_guard lock(mu_);
+    std::optional<change> reload = reloadChange(text_, e.text);
+    if (reload && text_.Len() == 0) reload->loaded = true;
     text_ = text;
     saved_ = std::move(text);
     ends_ = e.ends;
@@ -154,7 +128,7 @@ void Buffer::Reset(std::string s) {
     redo_.clear();
     openTx_ = false;
     ++sets_;
-    ++version_;
+    record(reload ? std::vector<change>{*reload} : std::vector<change>{});
 }
 
 void Buffer::Set(std::string s) {
@@ -188,8 +162,7 @@ void Buffer::Transact(FunctionRef<void()> f) {
 void Buffer::store(Replaced&& r) {
     text_ = std::move(r.text);
     ends_ = std::move(r.ends);
-    // The change log takes the changes with the new version.
-    ++version_;
+    record(std::move(r.changes));
 }
 
 }  // namespace tolva::editor

@@ -13,54 +13,14 @@
 #include "base/clock.h"
 #include "base/function_ref.h"
 #include "base/sink.h"
+#include "editor/change.h"
+#include "editor/changelog.h"
 #include "editor/lineends.h"
 #include "rope/text.h"
 
 namespace tolva::editor {
 
 struct Language;
-
-// A position as a line and a byte column within it.
-struct Pos {
-    int64_t Line = 0;
-    int64_t Col = 0;
-
-    bool Less(const Pos& o) const { return Line < o.Line || (Line == o.Line && Col < o.Col); }
-    bool operator==(const Pos&) const = default;
-};
-
-Pos posOf(const rope::Text& t, int64_t offset);
-int64_t offsetOf(const rope::Text& t, Pos p);
-
-// Whether both texts hold the same bytes.
-bool sameText(const rope::Text& a, const rope::Text& b);
-
-// One replacement of a batch. Offsets refer to the text before the batch; the
-// text may hold "\r", which is folded.
-struct Edit {
-    int64_t Start = 0;
-    int64_t End = 0;
-    std::string Text;
-
-    bool operator==(const Edit&) const = default;
-};
-
-// What one applied edit did, in the text before and after its batch.
-struct change {
-    int64_t oldStart = 0, oldEnd = 0;
-    int64_t newStart = 0, newEnd = 0;
-    int64_t oldLine = 0, oldEndLine = 0;
-    int64_t newLine = 0, newEndLine = 0;
-    bool loaded = false;
-    bool keepsEndLine = false;
-
-    bool operator==(const change&) const = default;
-};
-
-// The public form of a change.
-struct Change {
-    int64_t OldStart = 0, OldEnd = 0, NewStart = 0, NewEnd = 0;
-};
 
 // How a batch may merge into the last undo step.
 enum class editKind : uint8_t { none = 0, typing = 1, deleting = 2, composing = 3 };
@@ -121,6 +81,10 @@ public:
 
     // Undo history bound: older steps are dropped.
     static constexpr size_t kMaxSteps = 10000;
+    // The log keeps the newest kLogKeep entries once it passes kLogMax.
+    static constexpr size_t kLogMax = 256;
+    static constexpr size_t kLogKeep = 128;
+    static constexpr size_t kMaxViews = 8;
 
     explicit Buffer(std::string s, const Clock& clock = Clock::system());
     Buffer(const Buffer&) = delete;
@@ -128,6 +92,8 @@ public:
 
     // The current text and version, taken together.
     std::pair<rope::Text, uint64_t> snapshot();
+    // The current text, version, codes and restart lines, taken together.
+    editor::Snapshot Snapshot();
 
     std::string String();
     // Writes the current text with its recorded endings, outside the lock.
@@ -173,6 +139,23 @@ public:
     void dropCompose(Owner owner);
     void setSelectionsAfter(Owner owner, std::any selections);
 
+    // The logged versions after v, for views catching up.
+    EntriesSince entriesSince(uint64_t v);
+    EntriesSince entriesSinceLocked(const Locked&, uint64_t v) const;
+    ChangesSince changesSince(uint64_t v);
+    // The same with the current text, which belongs to the returned version.
+    ChangesTo changesTo(uint64_t v);
+
+    // Registers a view to wake; the newest eight are kept. Held weakly: a view
+    // that has gone is skipped.
+    void watch(std::weak_ptr<Waker> view);
+    bool watched();
+    // Wakes the registered views, outside the lock; callable from any thread.
+    void invalidate();
+
+    // Replaces the syntax restart lines (consecutive duplicates dropped).
+    void setRestarts(std::vector<int64_t> lines);
+
     // Computes a batch against the current text without storing it.
     Replaced replace(const Locked&, std::span<const editor::Edit> batch,
                      std::span<const std::string> codes) const;
@@ -192,6 +175,8 @@ private:
     std::optional<transaction> moveStep(const Locked& l, std::deque<transaction>& from,
                                         std::deque<transaction>& to);
     void store(Replaced&& r);
+    // Raises the version and logs the change set with the current text.
+    void record(std::vector<change> changes);
     static void endComposition(transaction& t);
 
     std::mutex mu_;
@@ -209,6 +194,10 @@ private:
     lineEnds ends_;
     lineEnds savedEnds_;
     uint64_t sets_ = 0;
+    std::vector<logEntry> log_;
+    LineList restarts_;
+    rope::Text restartsText_;
+    std::vector<std::weak_ptr<Waker>> wake_;
 };
 
 // A new shared buffer holding `s` with its breaks folded.
