@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "editor/languages.h"
+
 namespace tolva::editor {
 
 void editor::setSels(std::vector<sel> next, uint8_t revealLevel) {
@@ -20,6 +22,12 @@ void editor::setSels(std::vector<sel> next, uint8_t revealLevel) {
     wholeWord = false;
     addStack.clear();
     larged.clear();
+}
+
+std::string editor::wordChars() const {
+    if (!view.buf) return {};
+    const Language* language = view.buf->Language();
+    return language ? language->WordChars : std::string();
 }
 
 std::string editor::selectedText() const {

@@ -96,6 +96,9 @@ public:
     // selection undo stack first; a non-zero level raises the pending reveal.
     void setSels(std::vector<sel> next, uint8_t revealLevel);
 
+    // The extra word characters of the buffer's language; empty without one.
+    std::string wordChars() const;
+
     // The texts of the non-empty selections in order, joined with "\n".
     std::string selectedText() const;
 };

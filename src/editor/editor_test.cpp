@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/languages.h"
 #include "rope/tree.h"
 
 namespace tolva::editor {
@@ -68,6 +69,17 @@ TEST(Editor, SelectedText) {
     EXPECT_EQ(e.selectedText(), "");
     e.setSels({{5, 0, -1, 2}, {7, 7, -1, 3}, {6, 16, -1, 4}}, 0);
     EXPECT_EQ(e.selectedText(), "alpha\nbeta\ngamma");
+}
+
+TEST(Editor, WordCharsComeFromTheLanguage) {
+    editor e;
+    EXPECT_EQ(e.wordChars(), "");
+    e.view.buf = NewBuffer("x");
+    EXPECT_EQ(e.wordChars(), "");
+    Language language;
+    language.WordChars = "$-";
+    e.view.buf->SetLanguage(&language);
+    EXPECT_EQ(e.wordChars(), "$-");
 }
 
 TEST(FixedLayout, GeometryTable) {
