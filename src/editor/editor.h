@@ -92,9 +92,18 @@ public:
 
     const sel& primary() const { return sels[primaryIndex(sels)]; }
 
+private:
+    void mapThrough(const std::vector<change>& changes);
+
+public:
     // Replaces the selections: a list that differs is pushed on the
     // selection undo stack first; a non-zero level raises the pending reveal.
     void setSels(std::vector<sel> next, uint8_t revealLevel);
+
+    // Catches up with the buffer: replays the changes logged since the synced
+    // version (or one line diff when the log no longer reaches back) through
+    // every kept position, then takes the buffer's text and version.
+    void sync();
 
     // The extra word characters of the buffer's language; empty without one.
     std::string wordChars() const;

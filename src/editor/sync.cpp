@@ -1,0 +1,46 @@
+#include "editor/changelog.h"
+#include "editor/editor.h"
+#include "editor/selmap.h"
+
+namespace tolva::editor {
+
+namespace {
+
+void mapAll(std::vector<sel>& list, const std::vector<change>& changes) {
+    for (sel& s : list)
+        s = mapSel(s, changes);
+}
+
+}  // namespace
+
+void editor::mapThrough(const std::vector<change>& changes) {
+    if (changes.empty()) return;
+    mapAll(sels, changes);
+    for (auto* stack : {&selUndo, &selRedo, &larged}) {
+        for (std::vector<sel>& list : *stack)
+            mapAll(list, changes);
+    }
+    for (autoclose& a : autoclosed)
+        a.at = mapOffset(a.at, changes, true);
+    for (auto& [start, end] : marked) {
+        start = mapOffset(start, changes, false);
+        end = mapOffset(end, changes, true);
+    }
+}
+
+void editor::sync() {
+    if (!view.buf) return;
+    ChangesTo to = view.buf->changesTo(view.version);
+    if (to.ok) {
+        for (const ChangeList& list : to.changes) {
+            if (list) mapThrough(*list);
+        }
+    } else {
+        mapThrough(changesBetween(view.text, to.text));
+    }
+    view.text = std::move(to.text);
+    view.version = to.version;
+    mergeSels(sels);
+}
+
+}  // namespace tolva::editor

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "editor/editor.h"
+
+namespace tolva::editor {
+namespace {
+
+// An edit made elsewhere: another view or the host.
+void editElsewhere(Buffer& b, std::vector<Edit> batch) {
+    Buffer::Locked l(b);
+    b.editEnds(l, batch, {}, editKind::none, nullptr, {});
+}
+
+class Sync : public testing::Test {
+protected:
+    Sync() {
+        e.view.buf = NewBuffer("hello world");
+        e.sync();
+    }
+    editor e;
+};
+
+TEST_F(Sync, TakesTextAndVersion) {
+    EXPECT_EQ(e.view.text.String(), "hello world");
+    EXPECT_EQ(e.view.version, e.view.buf->Version());
+}
+
+TEST_F(Sync, MapsSelectionsStacksAndMarks) {
+    e.sels = {{6, 6, 40, 2}, {0, 5, -1, 3}};
+    mergeSels(e.sels);
+    e.selUndo = {{{11, 11, -1, 1}}};
+    e.larged = {{{6, 11, -1, 2}}};
+    e.autoclosed = {{2, 6, ")"}};
+    e.marked = {{6, 11}};
+    editElsewhere(*e.view.buf, {{6, 6, "big "}, {0, 0, ">"}});
+    e.sync();
+    EXPECT_EQ(e.view.text.String(), ">hello big world");
+    EXPECT_EQ(e.sels, (std::vector<sel>{{1, 6, -1, 3}, {11, 11, 40, 2}}));
+    EXPECT_EQ(e.selUndo[0][0].head, 16);
+    EXPECT_EQ(e.larged[0][0], (sel{11, 16, -1, 2}));  // insertion at the start stays outside
+    EXPECT_EQ(e.autoclosed[0].at, 11);
+    EXPECT_EQ(e.marked[0], (std::pair<int64_t, int64_t>{7, 16}));
+}
+
+TEST_F(Sync, MergesSelectionsThatMeet) {
+    e.sels = {{2, 4, -1, 2}, {6, 6, -1, 3}, {8, 10, -1, 4}};
+    editElsewhere(*e.view.buf, {{3, 8, ""}});
+    e.sync();
+    // The caret lands on the end of the first range and merges into it; the
+    // ranges only touch and stay apart.
+    EXPECT_EQ(e.sels, (std::vector<sel>{{2, 3, -1, 3}, {3, 5, -1, 4}}));
+}
+
+TEST_F(Sync, FallsBackToALineDiffWhenTheLogIsTrimmed) {
+    Buffer& b = *e.view.buf;
+    editElsewhere(b, {{11, 11, "\nkeep\ntail"}});
+    e.sync();
+    e.sels = {{0, 0, -1, 2}, {18, 18, -1, 3}};  // after the "t" of "tail"
+    for (int i = 0; i < 300; i++)
+        editElsewhere(b, {{0, 0, "x\n"}});
+    e.sync();
+    EXPECT_EQ(e.view.version, b.Version());
+    EXPECT_EQ(e.view.text.String(), b.String());
+    const int64_t tail = e.view.text.Len() - 4;
+    EXPECT_EQ(e.sels.back().head, tail + 1);
+    for (const sel& s : e.sels)
+        EXPECT_LE(s.end(), e.view.text.Len());
+}
+
+TEST(SyncWithoutBuffer, DoesNothing) {
+    editor e;
+    e.sync();
+    EXPECT_EQ(e.view.version, 0u);
+    EXPECT_EQ(e.sels.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tolva::editor
