@@ -20,6 +20,7 @@ struct Theme {
     Color text = Color::rgb(0x1F2328);
     Color mutedText = Color::rgb(0x6B7280);
     Color accent = Color::rgb(0x2F6FEB);
+    Color selection = Color::rgb(0x2F6FEB, 64);
     Color danger = Color::rgb(0xD1242F);
     Color focusRing = Color::rgb(0x2F6FEB, 160);
     float focusRingWidth = 2;
