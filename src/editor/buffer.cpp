@@ -75,8 +75,10 @@ const Language* Buffer::Language() {
 }
 
 void Buffer::SetLanguage(const editor::Language* language) {
+    std::shared_ptr<syntaxState> dropped;  // outlives the lock: no highlighter ends under it
     std::lock_guard lock(mu_);
     language_ = language;
+    dropped = std::move(syntax_);
 }
 
 std::string_view Buffer::LineEnding() {

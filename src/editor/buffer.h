@@ -21,6 +21,8 @@
 namespace tolva::editor {
 
 struct Language;
+class Highlighter;
+struct syntaxState;
 
 // How a batch may merge into the last undo step.
 enum class editKind : uint8_t { none = 0, typing = 1, deleting = 2, composing = 3 };
@@ -68,7 +70,7 @@ Inverse inverse(const rope::Text& oldText, const lineEnds& oldEnds, std::span<co
 // takes the mutex for its whole body; the mutex is not re-entrant, so methods
 // never call each other while holding it. Operations that take a `Locked`
 // expect the caller to hold the lock through it.
-class Buffer {
+class Buffer : public std::enable_shared_from_this<Buffer> {
 public:
     // Holds the buffer's lock for the caller of the locked operations.
     class Locked {
@@ -156,6 +158,11 @@ public:
     // Replaces the syntax restart lines (consecutive duplicates dropped).
     void setRestarts(std::vector<int64_t> lines);
 
+    // The document's shared highlighter, caught up with the current version;
+    // rebuilt when the log no longer reaches back to it. None without a
+    // language that can be highlighted. UI thread only.
+    std::shared_ptr<Highlighter> highlighter();
+
     // Computes a batch against the current text without storing it.
     Replaced replace(const Locked&, std::span<const editor::Edit> batch,
                      std::span<const std::string> codes) const;
@@ -198,6 +205,7 @@ private:
     LineList restarts_;
     rope::Text restartsText_;
     std::vector<std::weak_ptr<Waker>> wake_;
+    std::shared_ptr<syntaxState> syntax_;
 };
 
 // A new shared buffer holding `s` with its breaks folded.

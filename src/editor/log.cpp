@@ -90,9 +90,11 @@ void Buffer::invalidate() {
 void Buffer::setRestarts(std::vector<int64_t> lines) {
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     auto list = std::make_shared<const std::vector<int64_t>>(std::move(lines));
+    std::shared_ptr<syntaxState> dropped;  // outlives the lock: no highlighter ends under it
     std::lock_guard lock(mu_);
     restarts_ = std::move(list);
     restartsText_ = text_;
+    dropped = std::move(syntax_);
 }
 
 }  // namespace tolva::editor
