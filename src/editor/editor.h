@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -91,6 +93,26 @@ public:
     bool blinkAgain = false;
 
     const sel& primary() const { return sels[primaryIndex(sels)]; }
+
+    // Maps an offset of the text before a batch into the text after it; the
+    // flag puts an offset at an insertion point behind the inserted text.
+    using offsetMap = std::function<int64_t(int64_t, bool)>;
+    // Computes where the selections go after a batch; none keeps them where
+    // the catch-up mapped them.
+    using selPlacer = std::function<std::optional<std::vector<sel>>(const offsetMap&)>;
+
+    // The one edit path: applies a batch built against `view.text` as one
+    // undo step. A buffer that moved on since the last `sync` refuses it and
+    // sets `stale`. A batch that changes nothing still places selections.
+    bool applyEnds(std::vector<Edit> batch, editKind kind, const selPlacer& place = {});
+    // One replacement per selection, in selection order; with `select` each
+    // inserted text ends up selected, else a caret follows it.
+    bool replaceEach(editKind kind, bool select, const std::function<std::string(size_t)>& textFor);
+    // Types a text at every selection.
+    void insert(std::string_view text);
+    // Undoes (or redoes) the buffer's last step; a step this editor made
+    // brings back its selections.
+    bool undo(bool redo);
 
 private:
     void mapThrough(const std::vector<change>& changes);
