@@ -126,6 +126,9 @@ public:
     // Replaces the whole text as one undoable edit.
     void Set(std::string s);
     void Edit(std::span<const editor::Edit> batch);
+    // Applies a batch from outside the views: no undo step; the undo and redo
+    // steps move across it, and those it overlaps are dropped.
+    void EditRemote(std::span<const editor::Edit> batch);
     // Runs f without the lock; everything it edits is one undo step. The group
     // closes however f ends.
     void Transact(FunctionRef<void()> f);
