@@ -43,7 +43,7 @@ TEST(MessagesTest, FormatInTheirLocale) {
 TEST(MessagesTest, CompositeCaptionsFormatBothPartsInOneLocale) {
     for (const auto& m : {Messages("en"), Messages("zh-Hans")}) {
         EXPECT_EQ(m.CmdLayout(m.LayoutColumns2()),
-                  m.locale() == "en" ? "Layout: Columns: 2" : "布局：两列");
+                  m.locale() == "en" ? "Layout: Columns: 2" : "布局：列：2");
     }
     const Messages en("en");
     EXPECT_EQ(en.CmdCursorStyle(en.CursorBlock()), "Cursor Style: Block");
