@@ -1,0 +1,370 @@
+#include "platform/gfx/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+#include "platform/gfx/quad_batch.h"
+
+namespace tolva::platform::gfx {
+namespace {
+
+constexpr const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec2 aHalf;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in vec4 aRadii;
+layout(location = 5) in vec4 aWidths;
+layout(location = 6) in vec4 aFill;
+layout(location = 7) in vec4 aTop;
+layout(location = 8) in vec4 aRight;
+layout(location = 9) in vec4 aBottom;
+layout(location = 10) in vec4 aLeft;
+layout(location = 11) in float aKind;
+uniform vec2 uViewport;
+out vec2 vLocal;
+out vec2 vUv;
+flat out vec2 vHalf;
+flat out vec4 vRadii;
+flat out vec4 vWidths;
+flat out vec4 vFill;
+flat out vec4 vTop;
+flat out vec4 vRight;
+flat out vec4 vBottom;
+flat out vec4 vLeft;
+flat out float vKind;
+void main() {
+    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
+    vLocal = aLocal;
+    vUv = aUv;
+    vHalf = aHalf;
+    vRadii = aRadii;
+    vWidths = aWidths;
+    vFill = aFill;
+    vTop = aTop;
+    vRight = aRight;
+    vBottom = aBottom;
+    vLeft = aLeft;
+    vKind = aKind;
+}
+)";
+
+constexpr const char* kFragmentShader = R"(#version 330 core
+in vec2 vLocal;
+in vec2 vUv;
+flat in vec2 vHalf;
+flat in vec4 vRadii;
+flat in vec4 vWidths;
+flat in vec4 vFill;
+flat in vec4 vTop;
+flat in vec4 vRight;
+flat in vec4 vBottom;
+flat in vec4 vLeft;
+flat in float vKind;
+uniform sampler2D uAtlas;
+uniform sampler2D uImage;
+out vec4 outColor;
+
+// Signed distance to a rounded box centred at the origin, y downwards.
+float roundedBox(vec2 p, vec2 halfSize, vec4 r) {
+    float radius = p.x < 0.0 ? (p.y < 0.0 ? r.x : r.w) : (p.y < 0.0 ? r.y : r.z);
+    vec2 q = abs(p) - halfSize + radius;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+}
+
+vec4 premultiplied(vec4 c) { return vec4(c.rgb * c.a, c.a); }
+
+void main() {
+    if (vKind > 0.5 && vKind < 1.5) {
+        float coverage = texture(uAtlas, vUv / vec2(textureSize(uAtlas, 0))).r;
+        outColor = premultiplied(vFill) * coverage;
+        return;
+    }
+    float outer = clamp(0.5 - roundedBox(vLocal, vHalf, vRadii), 0.0, 1.0);
+    if (vKind > 1.5) {
+        outColor = texture(uImage, vUv) * (vFill.a * outer);
+        return;
+    }
+    // Widths are top, right, bottom, left.
+    vec2 innerHalf = vHalf - vec2(vWidths.w + vWidths.y, vWidths.x + vWidths.z) * 0.5;
+    vec2 innerCentre = vec2(vWidths.w - vWidths.y, vWidths.x - vWidths.z) * 0.5;
+    float inner = 0.0;
+    if (innerHalf.x > 0.0 && innerHalf.y > 0.0) {
+        vec4 innerRadii = max(vRadii - vec4(max(vWidths.w, vWidths.x), max(vWidths.x, vWidths.y),
+                                            max(vWidths.y, vWidths.z), max(vWidths.z, vWidths.w)), 0.0);
+        inner = min(outer, clamp(0.5 - roundedBox(vLocal - innerCentre, innerHalf, innerRadii), 0.0, 1.0));
+    }
+    // The border takes the colour of the side nearest relative to its width.
+    vec2 fromTopLeft = vLocal + vHalf;
+    vec2 fromBottomRight = vHalf - vLocal;
+    vec4 rel = vec4(fromTopLeft.y, fromBottomRight.x, fromBottomRight.y, fromTopLeft.x) /
+               max(vWidths, vec4(1e-3));
+    vec4 side = vTop;
+    float best = rel.x;
+    if (rel.y < best) { best = rel.y; side = vRight; }
+    if (rel.z < best) { best = rel.z; side = vBottom; }
+    if (rel.w < best) { side = vLeft; }
+    outColor = premultiplied(vFill) * inner + premultiplied(side) * (outer - inner);
+}
+)";
+
+// Image textures left unused this many frames are freed.
+constexpr std::uint64_t kIdleFramesBeforeRelease = 300;
+
+Result<GLuint> compile(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return shader;
+    std::string log(1024, '\0');
+    GLsizei length = 0;
+    glGetShaderInfoLog(shader, GLsizei(log.size()), &length, log.data());
+    log.resize(std::size_t(std::max(0, length)));
+    glDeleteShader(shader);
+    return fail("shader does not compile: " + log);
+}
+
+Result<GLuint> link(const char* vertexSource, const char* fragmentSource) {
+    auto vs = compile(GL_VERTEX_SHADER, vertexSource);
+    if (!vs) return std::unexpected(vs.error());
+    auto fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    if (!fs) {
+        glDeleteShader(*vs);
+        return std::unexpected(fs.error());
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, *vs);
+    glAttachShader(program, *fs);
+    glLinkProgram(program);
+    glDeleteShader(*vs);
+    glDeleteShader(*fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == GL_TRUE) return program;
+    glDeleteProgram(program);
+    return fail("shader program does not link");
+}
+
+Image premultiplied(const Image& image) {
+    Image out = image;
+    for (std::size_t i = 0; i + 3 < out.rgba.size(); i += 4) {
+        unsigned a = out.rgba[i + 3];
+        for (int c = 0; c < 3; ++c)
+            out.rgba[i + c] = std::uint8_t((out.rgba[i + c] * a + 127) / 255);
+    }
+    return out;
+}
+
+void describeVertex() {
+    struct Attribute {
+        GLint size;
+        GLenum type;
+        std::size_t offset;
+    };
+    const Attribute attributes[] = {
+        {2, GL_FLOAT, offsetof(QuadVertex, x)},
+        {2, GL_FLOAT, offsetof(QuadVertex, localX)},
+        {2, GL_FLOAT, offsetof(QuadVertex, halfW)},
+        {2, GL_FLOAT, offsetof(QuadVertex, u)},
+        {4, GL_FLOAT, offsetof(QuadVertex, radii)},
+        {4, GL_FLOAT, offsetof(QuadVertex, widths)},
+        {4, GL_UNSIGNED_BYTE, offsetof(QuadVertex, fill)},
+        {4, GL_UNSIGNED_BYTE, offsetof(QuadVertex, sides) + 0},
+        {4, GL_UNSIGNED_BYTE, offsetof(QuadVertex, sides) + 4},
+        {4, GL_UNSIGNED_BYTE, offsetof(QuadVertex, sides) + 8},
+        {4, GL_UNSIGNED_BYTE, offsetof(QuadVertex, sides) + 12},
+        {1, GL_FLOAT, offsetof(QuadVertex, kind)},
+    };
+    GLuint index = 0;
+    for (const Attribute& a : attributes) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, a.size, a.type,
+                              a.type == GL_UNSIGNED_BYTE ? GL_TRUE : GL_FALSE, sizeof(QuadVertex),
+                              reinterpret_cast<const void*>(a.offset));
+        ++index;
+    }
+}
+
+}  // namespace
+
+struct GlRenderer::State {
+    text::GlyphAtlas& atlas;
+    ImageSource images;
+    GLuint program = 0;
+    GLuint vao = 0;
+    GLuint buffer = 0;
+    GLuint atlasTexture = 0;
+    GLuint blankTexture = 0;
+    GLint viewportUniform = -1;
+    int maxTextureSize = 0;
+    std::uint64_t atlasSizeVersion = 0;
+    bool atlasAllocated = false;
+    struct ImageTexture {
+        GLuint texture = 0;
+        std::uint64_t lastUsed = 0;
+    };
+    std::unordered_map<std::uint64_t, ImageTexture> textures;
+    std::uint64_t frame = 0;
+    QuadFrame quads;
+
+    State(text::GlyphAtlas& a, ImageSource i) : atlas(a), images(std::move(i)) {}
+    ~State() {
+        for (auto& [id, t] : textures)
+            glDeleteTextures(1, &t.texture);
+        glDeleteTextures(1, &atlasTexture);
+        glDeleteTextures(1, &blankTexture);
+        glDeleteBuffers(1, &buffer);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteProgram(program);
+    }
+
+    void uploadAtlas() {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, atlasTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        auto pixels = atlas.pixels();
+        int w = atlas.width(), h = atlas.height();
+        if (std::size_t(w) * std::size_t(h) > pixels.size()) return;
+        if (!atlasAllocated || atlas.sizeVersion() != atlasSizeVersion) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+            atlasAllocated = true;
+            atlasSizeVersion = atlas.sizeVersion();
+        } else if (auto rows = atlas.dirty(); !rows.empty()) {
+            int from = std::clamp(rows.from, 0, h), to = std::clamp(rows.to, 0, h);
+            if (to > from)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, w, to - from, GL_RED, GL_UNSIGNED_BYTE,
+                                pixels.data() + std::size_t(from) * std::size_t(w));
+        }
+        atlas.markUploaded();
+    }
+
+    // The texture of an image, uploaded on first use; 0 when it is not available.
+    GLuint imageTexture(std::uint64_t id) {
+        if (auto it = textures.find(id); it != textures.end()) {
+            it->second.lastUsed = frame;
+            return it->second.texture;
+        }
+        const Image* image = images ? images(id) : nullptr;
+        if (image == nullptr || image->width <= 0 || image->height <= 0 ||
+            image->rgba.size() < std::size_t(image->width) * std::size_t(image->height) * 4)
+            return 0;
+        Image upload = std::max(image->width, image->height) > maxTextureSize
+                           ? premultiplied(downscale(*image, maxTextureSize))
+                           : premultiplied(*image);
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, upload.width, upload.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, upload.rgba.data());
+        textures[id] = {texture, frame};
+        return texture;
+    }
+
+    void releaseIdleTextures() {
+        std::erase_if(textures, [&](auto& entry) {
+            if (frame - entry.second.lastUsed < kIdleFramesBeforeRelease) return false;
+            glDeleteTextures(1, &entry.second.texture);
+            return true;
+        });
+    }
+};
+
+Result<std::unique_ptr<GlRenderer>> GlRenderer::create(text::GlyphAtlas& atlas,
+                                                       ImageSource images) {
+    auto program = link(kVertexShader, kFragmentShader);
+    if (!program) return std::unexpected(program.error());
+    auto state = std::make_unique<State>(atlas, std::move(images));
+    state->program = *program;
+    state->viewportUniform = glGetUniformLocation(*program, "uViewport");
+    glUseProgram(*program);
+    glUniform1i(glGetUniformLocation(*program, "uAtlas"), 0);
+    glUniform1i(glGetUniformLocation(*program, "uImage"), 1);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &state->maxTextureSize);
+    state->maxTextureSize = std::max(state->maxTextureSize, 64);
+
+    glGenVertexArrays(1, &state->vao);
+    glBindVertexArray(state->vao);
+    glGenBuffers(1, &state->buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, state->buffer);
+    describeVertex();
+
+    glGenTextures(1, &state->atlasTexture);
+    glBindTexture(GL_TEXTURE_2D, state->atlasTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    const std::uint8_t transparent[4] = {0, 0, 0, 0};
+    glGenTextures(1, &state->blankTexture);
+    glBindTexture(GL_TEXTURE_2D, state->blankTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, transparent);
+    return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state)));
+}
+
+GlRenderer::GlRenderer(std::unique_ptr<State> state) : state_(std::move(state)) {}
+GlRenderer::~GlRenderer() = default;
+
+void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Color background) {
+    State& s = *state_;
+    ++s.frame;
+    lastDrawCalls_ = 0;
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(background.r / 255.f, background.g / 255.f, background.b / 255.f,
+                 background.a / 255.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    buildQuads(list, width, height, s.atlas, s.quads);
+    if (!s.quads.vertices.empty()) {
+        glUseProgram(s.program);
+        glUniform2f(s.viewportUniform, float(width), float(height));
+        glBindVertexArray(s.vao);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        s.uploadAtlas();
+
+        // Fresh storage each frame is what the software rasteriser handles best.
+        glBindBuffer(GL_ARRAY_BUFFER, s.buffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.quads.vertices.size() * sizeof(QuadVertex)),
+                     s.quads.vertices.data(), GL_STREAM_DRAW);
+
+        glEnable(GL_SCISSOR_TEST);
+        for (const QuadBatch& batch : s.quads.batches) {
+            if (batch.count == 0) continue;
+            if (batch.image != 0) {
+                // An image not available yet draws nothing; the rest of its batch does.
+                GLuint texture = s.imageTexture(batch.image);
+                if (texture == 0) texture = s.blankTexture;
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, texture);
+            }
+            const PixelRect& c = batch.scissor;
+            glScissor(c.x, height - (c.y + c.h), c.w, c.h);
+            glDrawArrays(GL_TRIANGLES, GLint(batch.first), GLsizei(batch.count));
+            ++lastDrawCalls_;
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+    s.releaseIdleTextures();
+}
+
+}  // namespace tolva::platform::gfx

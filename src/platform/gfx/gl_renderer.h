@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "base/error.h"
+#include "platform/gfx/image.h"
+#include "platform/text/glyph_atlas.h"
+#include "platform/ui/display_list.h"
+
+namespace tolva::platform::gfx {
+
+// The decoded image behind an id of the display list; null while it is not
+// available (the image is then left out of the frame). Images are immutable
+// under their id.
+using ImageSource = std::function<const Image*(std::uint64_t id)>;
+
+// Draws display lists with the GL context current on the calling thread
+// (3.3 core). Everything but image changes and clips goes into one draw.
+class GlRenderer {
+public:
+    // Compiles the shaders; fails when the context cannot run them.
+    static Result<std::unique_ptr<GlRenderer>> create(text::GlyphAtlas& atlas, ImageSource images);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Clears the framebuffer bound now (width × height pixels) to `background`
+    // and draws the list over it.
+    void draw(const ui::DisplayList& list, int width, int height, ui::Color background);
+
+    // Draw calls of the last frame.
+    std::size_t lastDrawCalls() const { return lastDrawCalls_; }
+
+private:
+    struct State;
+    explicit GlRenderer(std::unique_ptr<State> state);
+
+    std::unique_ptr<State> state_;
+    std::size_t lastDrawCalls_ = 0;
+};
+
+}  // namespace tolva::platform::gfx
