@@ -11,6 +11,7 @@
 
 #include "editor/buffer.h"
 #include "editor/gotoline.h"
+#include "editor/indentation.h"
 #include "editor/selection.h"
 #include "editor/spans.h"
 #include "editor/view_services.h"
@@ -76,8 +77,21 @@ public:
     bool stale = false;
     std::vector<std::pair<int64_t, int64_t>> marked;
     bool markedActive = false;
+    // The detected indentation, valid while `indentKnown` and the buffer, its
+    // count of whole-text replacements and its language are unchanged.
+    Indentation indent;
+    uint64_t indentSets = 0;
+    std::weak_ptr<Buffer> indentBuf;
+    const Language* indentLang = nullptr;
+    bool indentKnown = false;
 
     goToLine goTo;
+    // The folds, in the order added; the folding operations change them.
+    std::vector<fold> folds;
+    // The folds `foldHidden` was computed from.
+    std::vector<fold> foldSnapshot;
+    std::vector<lineSpan> foldHidden;
+    std::vector<lineSpan> hiddenScratch;
 
     // Geometry and scrolling.
     double scrollY = 0;
@@ -126,6 +140,23 @@ public:
     // version (or one line diff when the log no longer reaches back) through
     // every kept position, then takes the buffer's text and version.
     void sync();
+
+    // The indentation detected from the first 64 KiB of the buffer's text;
+    // cached, so ordinary edits do not detect again.
+    Indentation detectIndent();
+    // Columns per tab stop, at least 1: the option, else a detected space
+    // width when detecting, else the language's, else 4.
+    int64_t tabSize();
+    // Whether indentation uses tab characters.
+    bool hardTabs();
+    // The text of one indentation level.
+    std::string indentUnit();
+
+    // The lines the folds hide, sorted and merged; cached until `folds` change.
+    const std::vector<lineSpan>& hiddenSpans();
+    // Every hidden line: folded ones and those others hide. Valid until the
+    // next call.
+    const std::vector<lineSpan>& hiddenLines();
 
     // The extra word characters of the buffer's language; empty without one.
     std::string wordChars() const;

@@ -24,6 +24,31 @@ std::vector<lineSpan> selLines(const rope::Text& text, std::span<const sel> sels
     return out;
 }
 
+std::vector<lineSpan> mergeSpans(std::vector<lineSpan> spans) {
+    std::sort(spans.begin(), spans.end(),
+              [](const lineSpan& a, const lineSpan& b) { return a.from < b.from; });
+    std::vector<lineSpan> out;
+    out.reserve(spans.size());
+    for (const lineSpan& s : spans) {
+        // Compared without adding to `to`, which may be the largest line.
+        if (!out.empty() && s.from - 1 <= out.back().to) {
+            out.back().to = std::max(out.back().to, s.to);
+        } else {
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
+std::vector<lineSpan> foldedSpans(std::span<const fold> folds) {
+    std::vector<lineSpan> spans;
+    spans.reserve(folds.size());
+    for (const fold& f : folds) {
+        if (f.start < f.end) spans.push_back({f.start + 1, f.end});
+    }
+    return mergeSpans(std::move(spans));
+}
+
 std::vector<Edit> mergeEdits(std::vector<Edit> batch) {
     std::stable_sort(batch.begin(), batch.end(),
                      [](const Edit& a, const Edit& b) { return a.Start < b.Start; });

@@ -60,5 +60,32 @@ TEST(MergeEdits, Table) {
     }
 }
 
+TEST(MergeSpans, Table) {
+    struct Case {
+        const char* name;
+        std::vector<lineSpan> in, want;
+    };
+    const Case cases[] = {
+        {"empty", {}, {}},
+        {"sorted by from", {{9, 12}, {1, 3}}, {{1, 3}, {9, 12}}},
+        {"overlap", {{5, 9}, {2, 6}}, {{2, 9}}},
+        {"adjacent", {{2, 4}, {5, 7}}, {{2, 7}}},
+        {"one line apart", {{2, 4}, {6, 7}}, {{2, 4}, {6, 7}}},
+        {"contained keeps the larger to", {{1, 10}, {3, 4}, {11, 11}}, {{1, 11}}},
+        {"chain", {{7, 8}, {1, 2}, {3, 4}, {5, 6}}, {{1, 8}}},
+        {"last line", {{0, INT64_MAX}, {INT64_MAX, INT64_MAX}}, {{0, INT64_MAX}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mergeSpans(c.in), c.want);
+    }
+}
+
+TEST(FoldedSpans, HideTheLinesAfterEachStart) {
+    // Nested and overlapping folds merge; a fold of one line hides nothing.
+    const std::vector<fold> folds = {{10, 14}, {2, 8}, {3, 5}, {8, 9}, {20, 20}, {21, 19}};
+    EXPECT_EQ(foldedSpans(folds), (std::vector<lineSpan>{{3, 9}, {11, 14}}));
+}
+
 }  // namespace
 }  // namespace tolva::editor

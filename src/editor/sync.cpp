@@ -20,6 +20,11 @@ void editor::mapThrough(const std::vector<change>& changes) {
         for (std::vector<sel>& list : *stack)
             mapAll(list, changes);
     }
+    for (fold& f : folds) {
+        f.start = mapLine(f.start, changes);
+        f.end = mapLine(f.end, changes);
+    }
+    std::erase_if(folds, [](const fold& f) { return f.start >= f.end; });
     for (autoclose& a : autoclosed)
         a.at = mapOffset(a.at, changes, true);
     for (auto& [start, end] : marked) {

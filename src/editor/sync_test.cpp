@@ -67,6 +67,27 @@ TEST_F(Sync, FallsBackToALineDiffWhenTheLogIsTrimmed) {
         EXPECT_LE(s.end(), e.view.text.Len());
 }
 
+TEST(SyncFolds, FollowLinesAndDropCollapsed) {
+    editor e;
+    std::string text;
+    for (int i = 0; i < 12; i++)
+        text += "line\n";
+    e.view.buf = NewBuffer(text);
+    e.sync();
+    e.folds = {{5, 9}, {1, 3}};
+    EXPECT_EQ(e.hiddenSpans(), (std::vector<lineSpan>{{2, 3}, {6, 9}}));
+    // Two lines inserted above line 5 move that fold only.
+    editElsewhere(*e.view.buf, {{e.view.text.LineStart(4), e.view.text.LineStart(4), "a\nb\n"}});
+    e.sync();
+    EXPECT_EQ(e.folds, (std::vector<fold>{{7, 11}, {1, 3}}));
+    EXPECT_EQ(e.hiddenSpans(), (std::vector<lineSpan>{{2, 3}, {8, 11}}));
+    // Deleting the folded lines removes the fold.
+    editElsewhere(*e.view.buf, {{e.view.text.LineStart(7), e.view.text.LineStart(12), ""}});
+    e.sync();
+    EXPECT_EQ(e.folds, (std::vector<fold>{{1, 3}}));
+    EXPECT_EQ(e.hiddenLines(), (std::vector<lineSpan>{{2, 3}}));
+}
+
 TEST(SyncWithoutBuffer, DoesNothing) {
     editor e;
     e.sync();

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "editor/editor.h"
+
+namespace tolva::editor {
+namespace {
+
+TEST(HiddenSpans, CachedUntilTheFoldsChange) {
+    editor e;
+    EXPECT_TRUE(e.hiddenSpans().empty());
+    e.folds = {{4, 6}, {0, 2}, {2, 3}};
+    EXPECT_EQ(e.hiddenSpans(), (std::vector<lineSpan>{{1, 3}, {5, 6}}));
+    EXPECT_EQ(e.foldSnapshot, e.folds);
+
+    // The cache is what is returned while the folds stay equal.
+    e.foldHidden = {{40, 41}};
+    EXPECT_EQ(e.hiddenSpans(), (std::vector<lineSpan>{{40, 41}}));
+
+    e.folds.push_back({6, 9});
+    EXPECT_EQ(e.hiddenSpans(), (std::vector<lineSpan>{{1, 3}, {5, 9}}));
+    e.folds.clear();
+    EXPECT_TRUE(e.hiddenSpans().empty());
+    EXPECT_TRUE(e.hiddenLines().empty());
+}
+
+TEST(HiddenSpans, HiddenLinesHoldTheFoldedSpans) {
+    editor e;
+    e.folds = {{1, 5}};
+    const std::vector<lineSpan> lines = e.hiddenLines();
+    EXPECT_EQ(lines, (std::vector<lineSpan>{{2, 5}}));
+}
+
+}  // namespace
+}  // namespace tolva::editor
