@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/brackets.h"
 #include "editor/buffer.h"
 #include "editor/gotoline.h"
 #include "editor/indentation.h"
@@ -44,6 +45,11 @@ struct viewState {
     bool wrap = false;
     // The line layout; a fixed one until a window lays the editor out.
     std::shared_ptr<const viewServices> layout = std::make_shared<fixedLayout>();
+
+    // The highlighter the view reads tokens from; `hlGen` counts switches.
+    std::shared_ptr<Highlighter> hl;
+    int hlGen = 0;
+    std::vector<Token> tokScratch;
 };
 
 // A closing text the editor inserted itself, which typing it steps over.
@@ -92,6 +98,9 @@ public:
     std::vector<fold> foldSnapshot;
     std::vector<lineSpan> foldHidden;
     std::vector<lineSpan> hiddenScratch;
+
+    // Bracket matching: the last pair found around a caret.
+    bracketCache brackets;
 
     // Geometry and scrolling.
     double scrollY = 0;
