@@ -13,6 +13,7 @@
 #include "editor/buffer.h"
 #include "editor/gotoline.h"
 #include "editor/indentation.h"
+#include "editor/replacements.h"
 #include "editor/selection.h"
 #include "editor/spans.h"
 #include "editor/view_services.h"
@@ -50,6 +51,15 @@ struct viewState {
     std::shared_ptr<Highlighter> hl;
     int hlGen = 0;
     std::vector<Token> tokScratch;
+
+    // Host replacements: sorted, disjoint, within the text; the scratch lists
+    // are swapped in on every change. `replCross`: may span several lines.
+    std::vector<Replacement> repls, replScratch;
+    std::vector<bool> replCross, crossScratch;
+    std::vector<lineSpan> replHidden;
+    bool replHiddenOK = false;
+    int contents = 0;  // replacements with Content
+    uint64_t replVersion = 0;
 };
 
 // A closing text the editor inserted itself, which typing it steps over.

@@ -11,8 +11,13 @@ const std::vector<lineSpan>& editor::hiddenSpans() {
 }
 
 const std::vector<lineSpan>& editor::hiddenLines() {
-    // Replacements and comparison sides add the lines they hide here.
+    // Comparison sides add the lines they hide here.
     hiddenScratch = hiddenSpans();
+    const std::vector<lineSpan>& replacedSpans = replacedLines(view);
+    if (!replacedSpans.empty()) {
+        hiddenScratch.insert(hiddenScratch.end(), replacedSpans.begin(), replacedSpans.end());
+        hiddenScratch = mergeSpans(std::move(hiddenScratch));
+    }
     return hiddenScratch;
 }
 

@@ -15,6 +15,7 @@ void mapAll(std::vector<sel>& list, const std::vector<change>& changes) {
 
 void editor::mapThrough(const std::vector<change>& changes) {
     if (changes.empty()) return;
+    moveRepls(view, changes);
     mapAll(sels, changes);
     for (auto* stack : {&selUndo, &selRedo, &larged}) {
         for (std::vector<sel>& list : *stack)

@@ -27,6 +27,8 @@ public:
     // Up from the first row gives 0, down from the last the text length.
     virtual verticalTarget verticalMove(const rope::Text& text, int64_t offset, int64_t rows,
                                         float goal) const = 0;
+    // Drops what the layout keeps for lines first..last.
+    virtual void forget(int64_t /*first*/, int64_t /*last*/) const {}
 };
 
 // A layout without a window: every character one fixed width, every line one
