@@ -18,4 +18,20 @@ struct Color {
     friend bool operator==(Color, Color) = default;
 };
 
+// Every channel, alpha too, moved `t` (0 … 1) of the way from `a` to `b`.
+constexpr Color mix(Color a, Color b, float t) {
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    auto ch = [t](std::uint8_t x, std::uint8_t y) {
+        return std::uint8_t(float(x) * (1 - t) + float(y) * t + 0.5f);
+    };
+    return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
+}
+
+// The colour with its alpha scaled by `f`.
+constexpr Color withAlpha(Color c, float f) {
+    float a = 255 * (float(c.a) / 255 * f) + 0.5f;
+    c.a = std::uint8_t(a < 0 ? 0 : (a > 255 ? 255 : a));
+    return c;
+}
+
 }  // namespace tolva::platform::ui

@@ -91,9 +91,10 @@ void paintNode(Node* n, Painter& p, PaintEnv& env) {
         float w = env.theme.focusRingWidth;
         const Color ring[4] = {env.theme.focusRing, env.theme.focusRing, env.theme.focusRing,
                                env.theme.focusRing};
+        float o = w + env.theme.focusRingOffset;
         Radii r = n->radius;
-        p.border({n->rect.x - w, n->rect.y - w, n->rect.w + 2 * w, n->rect.h + 2 * w}, {w, w, w, w},
-                 ring, {r.topLeft + w, r.topRight + w, r.bottomRight + w, r.bottomLeft + w});
+        p.border({n->rect.x - o, n->rect.y - o, n->rect.w + 2 * o, n->rect.h + 2 * o}, {w, w, w, w},
+                 ring, {r.topLeft + o, r.topRight + o, r.bottomRight + o, r.bottomLeft + o});
     }
     if (layer) p.popLayer();
 }

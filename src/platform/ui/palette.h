@@ -26,6 +26,8 @@ struct Palette {
     Color selection;
     Color danger;
     Color focusRing;
+    Color warning;
+    Color success;
 };
 
 inline constexpr Palette kLightPalette{
@@ -39,6 +41,8 @@ inline constexpr Palette kLightPalette{
     .selection = Color::rgb(0x2F6FEB, 64),
     .danger = Color::rgb(0xD1242F),
     .focusRing = Color::rgb(0x2F6FEB, 160),
+    .warning = Color::rgb(0x9A6700),
+    .success = Color::rgb(0x1A7F37),
 };
 
 inline constexpr Palette kDarkPalette{
@@ -52,6 +56,8 @@ inline constexpr Palette kDarkPalette{
     .selection = Color::rgb(0x4C8DFF, 80),
     .danger = Color::rgb(0xF85149),
     .focusRing = Color::rgb(0x4C8DFF, 160),
+    .warning = Color::rgb(0xD29922),
+    .success = Color::rgb(0x3FB950),
 };
 
 // The default interface theme in the dark or light palette.

@@ -396,6 +396,9 @@ text::TextSystem& Context::textSystem() const {
 Arena& Context::arena() const {
     return w_.arena_;
 }
+Clipboard& Context::clipboard() const {
+    return w_.clipboard();
+}
 
 void Context::shortcut(Mods mods, KeyCode key, std::move_only_function<void()> action, bool ahead) {
     FrameShortcut s{mods, key, std::move(action)};

@@ -14,6 +14,7 @@
 #include "platform/text/text_system.h"
 #include "platform/ui/access.h"
 #include "platform/ui/arena.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/display_list.h"
 #include "platform/ui/element.h"
 #include "platform/ui/event.h"
@@ -103,6 +104,7 @@ public:
     const Theme& theme() const;
     text::TextSystem& textSystem() const;
     Arena& arena() const;
+    Clipboard& clipboard() const;
 
     // Registered for this frame only; matched exactly (modifiers and key, the
     // logical code or the physical one when the logical is 0) against every
@@ -158,6 +160,10 @@ public:
 
     void setTheme(Theme t);
     const Theme& theme() const { return theme_; }
+    // The clipboard widgets copy to and paste from; none: the window's own.
+    // It must outlive the window.
+    void setClipboard(Clipboard* c) { clipboard_ = c; }
+    Clipboard& clipboard() { return clipboard_ ? *clipboard_ : ownClipboard_; }
 
     // Draws a frame of the given size: builds and lays out anew when asked for
     // or when the size or scale changed, else repaints the last tree.
@@ -247,6 +253,8 @@ private:
     const Clock& clock_;
     text::TextSystem& text_;
     Theme theme_;
+    Clipboard* clipboard_ = nullptr;
+    MemoryClipboard ownClipboard_;
     Context ctx_;
     Arena arena_;
     DisplayList list_;
