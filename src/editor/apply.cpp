@@ -30,7 +30,8 @@ void followSels(Buffer& buf, std::vector<sel>& list, const logEntry& at, uint64_
 
 }  // namespace
 
-bool editor::applyEnds(std::vector<Edit> batch, editKind kind, const selPlacer& place) {
+bool editor::applyEnds(std::vector<Edit> batch, const endsFor& ends, editKind kind,
+                       const selPlacer& place) {
     if (!view.buf || o.readOnly || batch.empty()) return false;
     Buffer& buf = *view.buf;
     const std::vector<sel> before = sels;
@@ -44,7 +45,9 @@ bool editor::applyEnds(std::vector<Edit> batch, editKind kind, const selPlacer& 
             stale = true;
             return false;
         }
-        changes = buf.editEnds(l, batch, {}, kind, this, before);
+        const std::vector<std::string> codes =
+            ends ? ends(buf.endsLocked(l)) : std::vector<std::string>{};
+        changes = buf.editEnds(l, batch, codes, kind, this, before);
         if (!changes.empty()) {
             EntriesSince after = buf.entriesSinceLocked(l, view.version);
             if (after.ok && !after.entries.empty()) applied = after.entries.front();
@@ -85,7 +88,8 @@ bool editor::replaceEach(editKind kind, bool select,
     }
     const std::vector<sel> current = sels;
     std::vector<int64_t> lengths;
-    for (const Edit& e : batch) lengths.push_back(static_cast<int64_t>(e.Text.size()));
+    for (const Edit& e : batch)
+        lengths.push_back(static_cast<int64_t>(e.Text.size()));
     auto place = [&lengths, &current, select](const offsetMap&) {
         std::vector<sel> out;
         out.reserve(current.size());

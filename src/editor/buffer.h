@@ -166,6 +166,8 @@ public:
     // language that can be highlighted. UI thread only.
     std::shared_ptr<Highlighter> highlighter();
 
+    // The current ending codes, for a caller that holds the lock.
+    const lineEnds& endsLocked(const Locked&) const { return ends_; }
     // Computes a batch against the current text without storing it.
     Replaced replace(const Locked&, std::span<const editor::Edit> batch,
                      std::span<const std::string> codes) const;

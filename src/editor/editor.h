@@ -133,11 +133,20 @@ public:
     // Computes where the selections go after a batch; none keeps them where
     // the catch-up mapped them.
     using selPlacer = std::function<std::optional<std::vector<sel>>(const offsetMap&)>;
+    // Ending codes per edit, from the buffer's current record.
+    using endsFor = std::function<std::vector<std::string>(const lineEnds&)>;
 
     // The one edit path: applies a batch built against `view.text` as one
     // undo step. A buffer that moved on since the last `sync` refuses it and
     // sets `stale`. A batch that changes nothing still places selections.
-    bool applyEnds(std::vector<Edit> batch, editKind kind, const selPlacer& place = {});
+    bool applyEnds(std::vector<Edit> batch, editKind kind, const selPlacer& place = {}) {
+        return applyEnds(std::move(batch), endsFor{}, kind, place);
+    }
+    // The same with the ending codes of each edit: one per break its text
+    // holds, plus optionally one for the break after the edited range. Without
+    // it the buffer picks the codes of new breaks itself.
+    bool applyEnds(std::vector<Edit> batch, const endsFor& ends, editKind kind,
+                   const selPlacer& place = {});
     // One replacement per selection, in selection order; with `select` each
     // inserted text ends up selected, else a caret follows it.
     bool replaceEach(editKind kind, bool select, const std::function<std::string(size_t)>& textFor);

@@ -14,6 +14,10 @@ char32_t toUpper(char32_t c) {
     return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
 }
 
+char32_t toTitle(char32_t c) {
+    return static_cast<char32_t>(u_totitle(static_cast<UChar32>(c)));
+}
+
 char32_t fold(char32_t c) {
     return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
 }

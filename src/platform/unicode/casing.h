@@ -8,6 +8,8 @@ namespace tolva::platform::unicode {
 
 char32_t toLower(char32_t c);
 char32_t toUpper(char32_t c);
+// The form that starts a word: differs from upper case for digraphs like U+01C6.
+char32_t toTitle(char32_t c);
 
 // Simple case folding: two code points are equal ignoring case when their
 // folds are equal.
