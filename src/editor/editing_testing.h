@@ -74,7 +74,7 @@ inline std::string showMarks(const editor& e) {
 }
 
 // An editor on a new buffer holding the marked text.
-inline std::unique_ptr<editor> editorWith(std::string_view s, const Language* language = nullptr) {
+inline std::unique_ptr<editor> markedEditor(std::string_view s, const Language* language = nullptr) {
     marked m = parseMarks(s);
     auto e = std::make_unique<editor>();
     e->view.buf = NewBuffer(m.text);

@@ -10,7 +10,7 @@
 namespace tolva::editor {
 namespace {
 
-using testing::editorWith;
+using testing::markedEditor;
 using testing::showMarks;
 using testing::written;
 
@@ -24,7 +24,7 @@ void runTable(const std::vector<lineCase>& cases, const std::function<bool(edito
               const Language* language = nullptr) {
     for (const lineCase& c : cases) {
         SCOPED_TRACE(c.before);
-        auto e = editorWith(c.before, language);
+        auto e = markedEditor(c.before, language);
         EXPECT_EQ(op(*e), c.acted);
         EXPECT_EQ(showMarks(*e), c.after);
     }
@@ -48,7 +48,7 @@ TEST(LineOps, DeleteLines) {
 }
 
 TEST(LineOps, DeleteLinesKeepsOtherEndings) {
-    auto e = editorWith("one\r\ntw|o\r\nthree\nfour");
+    auto e = markedEditor("one\r\ntw|o\r\nthree\nfour");
     EXPECT_TRUE(deleteLines(*e));
     EXPECT_EQ(written(*e->view.buf), "one\r\nthree\nfour");
 }
@@ -93,7 +93,7 @@ TEST(LineOps, MovedLinesKeepTheirEndings) {
     };
     for (const endingCase& c : cases) {
         SCOPED_TRACE(c.before);
-        auto e = editorWith(c.before);
+        auto e = markedEditor(c.before);
         const std::string original = written(*e->view.buf);
         ASSERT_TRUE(moveLines(*e, c.direction));
         EXPECT_EQ(written(*e->view.buf), c.after);
@@ -105,7 +105,7 @@ TEST(LineOps, MovedLinesKeepTheirEndings) {
 }
 
 TEST(LineOps, FoldsMoveWithTheirLines) {
-    auto e = editorWith("a\nb\n«c\nd\ne»\nf");
+    auto e = markedEditor("a\nb\n«c\nd\ne»\nf");
     e->folds = {{2, 3}, {0, 5}, {1, 2}};
     ASSERT_TRUE(moveLines(*e, -1));
     EXPECT_EQ(e->view.text.String(), "a\nc\nd\ne\nb\nf");
@@ -135,7 +135,7 @@ TEST(LineOps, DuplicateLines) {
 }
 
 TEST(LineOps, DuplicatedLinesOfACRLFDocument) {
-    auto e = editorWith("a|b\r\ncd\r\n");
+    auto e = markedEditor("a|b\r\ncd\r\n");
     EXPECT_TRUE(duplicateLines(*e, false));
     EXPECT_EQ(written(*e->view.buf), "ab\r\nab\r\ncd\r\n");
 }
@@ -202,7 +202,7 @@ TEST(LineOps, ManipulateLines) {
 
 TEST(LineOps, SortedLinesKeepTheBreaksEndings) {
     // the codes stay with the break positions, as in any replaced range
-    auto e = editorWith("b\r\na|\r\nc");
+    auto e = markedEditor("b\r\na|\r\nc");
     EXPECT_TRUE(manipulateLines(*e, lineOrder::sort));
     EXPECT_EQ(written(*e->view.buf), "a\r\nb\r\nc");
 }
@@ -258,14 +258,14 @@ TEST(LineOps, ConvertCaseWidensCaretsToWords) {
              [](editor& e) { return convertCase(e, caseStyle::snake); });
     runTable({{"x «a»", "x «A»"}}, [](editor& e) { return convertCase(e, caseStyle::upper); });
 
-    auto e = editorWith("foo|Bar");
+    auto e = markedEditor("foo|Bar");
     e->o.readOnly = true;
     EXPECT_FALSE(convertCase(*e, caseStyle::snake));
     EXPECT_EQ(showMarks(*e), "«fooBar»");
 }
 
 TEST(LineOps, EachOperationIsOneUndoStep) {
-    auto e = editorWith("b\na|\nc");
+    auto e = markedEditor("b\na|\nc");
     ASSERT_TRUE(moveLines(*e, -1));
     ASSERT_TRUE(moveLines(*e, +1));
     ASSERT_TRUE(e->undo(false));
@@ -275,7 +275,7 @@ TEST(LineOps, EachOperationIsOneUndoStep) {
 }
 
 TEST(LineOps, ReadOnlyEditorRefuses) {
-    auto e = editorWith("a|\nb");
+    auto e = markedEditor("a|\nb");
     e->o.readOnly = true;
     EXPECT_FALSE(deleteLines(*e));
     EXPECT_FALSE(moveLines(*e, +1));
