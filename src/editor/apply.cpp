@@ -4,6 +4,7 @@
 #include "editor/editor.h"
 #include "editor/lineends.h"
 #include "editor/selmap.h"
+#include "editor/typing.h"
 
 namespace tolva::editor {
 
@@ -107,9 +108,12 @@ bool editor::replaceEach(editKind kind, bool select,
 
 void editor::insert(std::string_view text) {
     if (o.readOnly) return;
+    if (autoPair(*this, text)) return;
     const bool plain = text.find_first_of(" \n\t") == std::string_view::npos;
-    replaceEach(plain ? editKind::typing : editKind::none, false,
-                [text](size_t) { return std::string(text); });
+    if (replaceEach(plain ? editKind::typing : editKind::none, false,
+                    [text](size_t) { return std::string(text); })) {
+        outdentTyped(*this, text);
+    }
 }
 
 bool editor::undo(bool redo) {

@@ -47,6 +47,11 @@ bool isPunct(char32_t c) {
     return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_P_MASK) != 0;
 }
 
+bool isClosingPunct(char32_t c) {
+    const int8_t gc = category(c);
+    return gc == U_END_PUNCTUATION || gc == U_FINAL_PUNCTUATION;
+}
+
 bool isHan(char32_t c) {
     return inScript(c, USCRIPT_HAN);
 }

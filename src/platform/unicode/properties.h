@@ -25,6 +25,9 @@ bool isMark(char32_t c);
 // General category P (Pc, Pd, Ps, Pe, Pi, Pf, Po).
 bool isPunct(char32_t c);
 
+// General categories Pe and Pf: punctuation that closes a bracket or quote.
+bool isClosingPunct(char32_t c);
+
 // The Script property (not Script_Extensions) of the code point.
 bool isHan(char32_t c);
 bool isHiragana(char32_t c);

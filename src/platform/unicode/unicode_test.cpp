@@ -83,6 +83,15 @@ TEST(UnicodeProperties, LowerMarksPunctuationAndScripts) {
     }
 }
 
+TEST(UnicodeProperties, ClosingPunctuation) {
+    for (char32_t c : {U')', U']', U'}', char32_t(0x300D), char32_t(0xFF09), char32_t(0x201D)}) {
+        EXPECT_TRUE(isClosingPunct(c)) << static_cast<uint32_t>(c);
+    }
+    for (char32_t c : {U'(', U',', char32_t(0x300C), char32_t(0x201C), U'a', char32_t(0x110000)}) {
+        EXPECT_FALSE(isClosingPunct(c)) << static_cast<uint32_t>(c);
+    }
+}
+
 TEST(UnicodeCasing, SimpleMappings) {
     EXPECT_EQ(toLower(U'A'), U'a');
     EXPECT_EQ(toLower(U'Ж'), U'ж');
