@@ -308,6 +308,14 @@ El El::tooltip(std::string_view t) {
     return *this;
 }
 
+El El::transition() {
+    return transition(Transition{});
+}
+El El::transition(const Transition& t) {
+    n_->transition = arena().create<Transition>(t);
+    return *this;
+}
+
 El El::font(const Font& f) {
     auto& t = textInfo();
     t.font = f;

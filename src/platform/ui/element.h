@@ -15,6 +15,7 @@
 #include "platform/ui/event.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/key.h"
+#include "platform/ui/transition.h"
 
 namespace tolva::platform::ui {
 
@@ -296,6 +297,7 @@ struct Node {
     std::uint64_t image = 0;
     Size imageSize;
     PaintFn paint;
+    Transition* transition = nullptr;
 
     Behavior* behavior = nullptr;
     AccessInfo* access = nullptr;
@@ -390,6 +392,11 @@ public:
     El fadeMask(std::initializer_list<MaskStop> stops);
     El cursor(Cursor c);
     El tooltip(std::string_view text);
+    // Changes animate with the theme's duration and easing: the standard
+    // transition animates the look; `t` says what else and how it enters
+    // and leaves. Keyed elements keep their animation when they move.
+    El transition();
+    El transition(const Transition& t);
 
     // Text.
     El font(const Font& f);

@@ -5,6 +5,7 @@
 #include "platform/text/text_system.h"
 #include "platform/ui/display_list.h"
 #include "platform/ui/element.h"
+#include "platform/ui/motion.h"
 #include "platform/ui/theme.h"
 
 namespace tolva::platform::ui::detail {
@@ -15,9 +16,13 @@ struct PaintEnv {
     std::uint64_t focused;
     Time now;
     float scale;
+    std::span<MotionState* const> exits = {};  // elements drawn while they leave
+    Point shift = {};                          // of the element being painted, by transitions
+    bool running = false;                      // set when a transition still moves
 };
 
 // Paints the main tree, then the overlays in order, into the painter.
+// Elements still leaving are drawn inside their former parent.
 void paintTree(Node* root, std::span<Node* const> overlays, Painter& p, PaintEnv& env);
 
 }  // namespace tolva::platform::ui::detail

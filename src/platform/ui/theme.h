@@ -57,6 +57,7 @@ struct Theme {
     Color tooltipBackground = Color::rgb(0x1F2328, 235);
     Color tooltipText = Color::rgb(0xFFFFFF);
     int tooltipDelayMs = 600;  // the pointer rests this long before a tooltip shows
+    int transitionMs = 150;    // animated changes take this long, easing out
 };
 
 }  // namespace tolva::platform::ui

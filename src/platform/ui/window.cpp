@@ -17,7 +17,8 @@ constexpr std::uint16_t kMaxDepth = 200;
 const std::uint64_t kRootId = Key("tolva.ui.root").hash();
 
 bool needsEntry(const Node* n) {
-    return n->hasKey || n->kind == Kind::Scroll || n->kind == Kind::Split || n->behavior;
+    return n->hasKey || n->kind == Kind::Scroll || n->kind == Kind::Split || n->behavior ||
+           n->transition;
 }
 
 }  // namespace
@@ -72,6 +73,7 @@ void Window::frame(Size size, float scale) {
         finish();
         layoutAll();
         revealRequested();
+        animate();
         dropUnseen();
         accessBuilt_ = false;
     }
@@ -143,7 +145,13 @@ void Window::adopt(Node* n, Node* parent, std::uint32_t index) {
         auto [it, inserted] = entries_.try_emplace(id);
         Entry& e = it->second;
         if (inserted || e.builtFrame != frameNo_) {
-            e.fresh = inserted;
+            // Built again while leaving: it comes back as new.
+            bool back = e.motion && e.motion->exiting;
+            if (back) {
+                e.motion = nullptr;
+                std::erase(exiting_, id);
+            }
+            e.fresh = inserted || back;
             e.builtFrame = frameNo_;
             e.node = n;
             n->entry = &e;
@@ -325,8 +333,40 @@ void Window::revealRequested() {
     if (moved) layoutAll();
 }
 
+void Window::animate() {
+    motionNodes_.clear();
+    bool mayEnter = frameNo_ > 1;  // a window's first frame shows everything at once
+    for (Node* n : entryNodes_) {
+        Entry& e = *n->entry;
+        if (!n->transition) {
+            e.motion = nullptr;
+            continue;
+        }
+        if (!e.motion) e.motion = std::make_unique<detail::MotionState>();
+        detail::retarget(*e.motion, n, theme_, now_, instant_, e.fresh, mayEnter);
+        motionNodes_.push_back(n);
+    }
+}
+
 void Window::dropUnseen() {
-    std::erase_if(entries_, [&](const auto& kv) { return kv.second.builtFrame != frameNo_; });
+    // An element that leaves with an exit motion keeps its state (unseen by
+    // lookups) until the motion ends; it is drawn from its last drawing.
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        Entry& e = it->second;
+        detail::MotionState* m = e.motion.get();
+        bool keep = e.builtFrame == frameNo_;
+        if (!keep && m && !instant_) {
+            keep = m->exiting;
+            if (!keep && m->painted && m->spec.exit.any()) {
+                m->ghostParent = m->parentId;
+                detail::startExit(*m, list_, now_);
+                exiting_.push_back(it->first);
+                keep = true;
+            }
+        }
+        it = keep ? std::next(it) : entries_.erase(it);
+    }
+    std::erase_if(exiting_, [&](std::uint64_t id) { return !entries_.contains(id); });
     std::erase_if(slots_, [&](const auto& kv) {
         if (kv.second.touched == frameNo_) return false;
         auto it = entries_.find(kv.first);
@@ -344,12 +384,36 @@ void Window::dropUnseen() {
 }
 
 void Window::paint() {
+    exitStates_.clear();
+    for (std::uint64_t id : exiting_) {
+        auto it = entries_.find(id);
+        if (it != entries_.end() && it->second.motion)
+            exitStates_.push_back(it->second.motion.get());
+    }
+    for (Node* n : motionNodes_)
+        n->entry->motion->painted = false;
     list_.clear();
     list_.setScale(scale_);
     Painter p(list_, scale_, now_);
     p.setBounds({0, 0, size_.w, size_.h});
-    detail::PaintEnv env{text_, theme_, focused_, now_, scale_};
+    detail::PaintEnv env{text_, theme_, focused_, now_, scale_, exitStates_};
     detail::paintTree(root_, overlays_, p, env);
+    endExits();
+    // Transitions move on in the frames they ask for.
+    if (env.running || !exiting_.empty()) wantFrame_ = true;
+}
+
+void Window::endExits() {
+    std::erase_if(exiting_, [&](std::uint64_t id) {
+        auto it = entries_.find(id);
+        if (it == entries_.end()) return true;
+        const detail::MotionState* m = it->second.motion.get();
+        if (m && m->exiting && now_ < m->exitStart + m->duration) return false;
+        entries_.erase(it);
+        auto s = slots_.find(id);
+        if (s != slots_.end() && s->second.touched != frameNo_) slots_.erase(s);
+        return true;
+    });
 }
 
 Cursor Window::cursor() const {

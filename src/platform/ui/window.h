@@ -19,6 +19,7 @@
 #include "platform/ui/element.h"
 #include "platform/ui/event.h"
 #include "platform/ui/key.h"
+#include "platform/ui/motion.h"
 #include "platform/ui/theme.h"
 
 namespace tolva::platform::ui {
@@ -84,6 +85,7 @@ struct Entry {
     bool selectAll = false;
     std::uint64_t releasedAfter = 0;  // frame after which a press on it ended
     bool fresh = true;
+    std::unique_ptr<detail::MotionState> motion;  // of an element with a transition
 };
 
 // A frame's registered shortcut.
@@ -231,6 +233,8 @@ private:
     void revealRequested();
     void paint();
     void dropUnseen();
+    void animate();
+    void endExits();
     Node* newNode(Kind k);
 
     void setFocus(Node* n);
@@ -296,6 +300,9 @@ private:
     Time restAt_{};    // when the pointer came to it
     bool tipShown_ = false;
     std::vector<Node*> entryNodes_;
+    std::vector<Node*> motionNodes_;      // built with a transition
+    std::vector<std::uint64_t> exiting_;  // entries drawn while they leave
+    std::vector<detail::MotionState*> exitStates_;
     std::vector<Node*> behaviorNodes_;
     std::vector<Node*> stack_;
     std::vector<Node*> pendingOverlays_;
