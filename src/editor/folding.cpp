@@ -1,0 +1,354 @@
+#include "editor/folding.h"
+
+#include <algorithm>
+
+#include "editor/brackets.h"
+#include "editor/languages.h"
+#include "platform/unicode/trim.h"
+
+namespace tolva::editor {
+
+namespace {
+
+// The upward walk of `foldAt` stops after this many lines.
+constexpr int64_t kFoldAtLines = 10000;
+// `foldable` decides by the first non-blank line before this many lines ahead.
+constexpr int64_t kFoldableLookahead = 50;
+
+bool blankLine(std::string_view text) {
+    return platform::unicode::trimSpace(text).empty();
+}
+
+std::string_view trimBlanksRight(std::string_view s) {
+    const size_t end = s.find_last_not_of(" \t");
+    return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
+}
+
+int64_t indentWidth(std::string_view text, int64_t tabSize) {
+    int64_t width = 0;
+    for (char c : text) {
+        if (c == ' ') {
+            width++;
+        } else if (c == '\t') {
+            width = (width / tabSize + 1) * tabSize;
+        } else {
+            break;
+        }
+    }
+    return width;
+}
+
+bool hiddenIn(const std::vector<lineSpan>& spans, int64_t line, lineSpan* found = nullptr) {
+    auto it = std::upper_bound(spans.begin(), spans.end(), line,
+                               [](int64_t l, const lineSpan& s) { return l < s.from; });
+    if (it == spans.begin()) return false;
+    --it;
+    if (line > it->to) return false;
+    if (found) *found = *it;
+    return true;
+}
+
+bool startsFold(const editor& e, int64_t line) {
+    return std::any_of(e.folds.begin(), e.folds.end(),
+                       [line](const fold& f) { return f.start == line; });
+}
+
+// What the rules read, taken once per operation: the text, the language, the
+// buffer's highlighter and the tab size.
+class folder {
+public:
+    explicit folder(editor& e)
+        : e_(e),
+          text_(e.view.text),
+          language_(e.view.buf ? e.view.buf->Language() : nullptr),
+          folder_(dynamic_cast<Folder*>(takeHighlighter(e))),
+          tabSize_(std::max<int64_t>(1, e.tabSize())),
+          last_(text_.LineCount() - 1) {}
+
+    int64_t last() const { return last_; }
+    bool inText(int64_t line) const { return line >= 0 && line <= last_; }
+
+    std::optional<int64_t> foldEnd(int64_t line) {
+        if (line < 0 || line >= last_) return std::nullopt;
+        if (folder_) {
+            // a region must hide lines of this text
+            auto end = folder_->FoldEnd(line);
+            if (end && *end > line && *end <= last_) return end;
+            return std::nullopt;
+        }
+        if (auto end = importsEnd(line)) return end;
+        const std::string text = text_.Line(line);
+        if (blankLine(text)) return std::nullopt;
+        if (auto column = trailingOpener(line, text)) {
+            if (auto m = matchBracket(e_, text_.LineStart(line) + *column)) {
+                const int64_t closer = text_.LineOf(m->close);
+                if (closer > line + 1) return closer - 1;
+                if (closer == line + 1) return std::nullopt;
+            }
+        }
+        return indentEnd(line, text);
+    }
+
+    bool foldable(int64_t line) {
+        if (line < 0 || line >= last_) return false;
+        if (auto* f = dynamic_cast<Folder*>(e_.view.hl.get())) return f->FoldEnd(line).has_value();
+        const std::string text = text_.Line(line);
+        if (blankLine(text)) return false;
+        if (importsEnd(line)) return true;
+        const int64_t width = indentWidth(text, tabSize_);
+        const int64_t stop = std::min(line + kFoldableLookahead, last_ + 1);
+        for (int64_t i = line + 1; i < stop; i++) {
+            const std::string next = text_.Line(i);
+            if (!blankLine(next)) return indentWidth(next, tabSize_) > width;
+        }
+        return false;
+    }
+
+    std::optional<int64_t> trailingOpener(int64_t line, std::string_view text) {
+        if (!language_) return std::nullopt;
+        std::string_view s = trimBlanksRight(text);
+        const std::string& marker = language_->LineComment;
+        if (!marker.empty()) {
+            const size_t at = s.rfind(marker);
+            if (at != std::string_view::npos &&
+                kindAt(line, text, static_cast<int64_t>(at)) == TokenKind::Comment) {
+                s = trimBlanksRight(s.substr(0, at));
+            }
+        }
+        if (s.empty() || s.back() == '<') return std::nullopt;
+        for (const BracketPair& pair : language_->Brackets) {
+            if (pair.Open.size() == 1 && pair.Open[0] == s.back()) {
+                return static_cast<int64_t>(s.size()) - 1;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool isImport(const Language* language, int64_t line) {
+        if (!language || !language->Imports || !inText(line)) return false;
+        const std::string text = text_.Line(line);
+        if (!language->Imports->search(text)) return false;
+        for (const Token& t : lineTokens(e_, line, text)) {
+            if (t.End > 0) return t.Kind != TokenKind::String && t.Kind != TokenKind::Comment;
+        }
+        return true;
+    }
+
+    int64_t importEnd(int64_t line) {
+        if (!inText(line)) return line;
+        if (auto column = trailingOpener(line, text_.Line(line))) {
+            if (auto m = matchBracket(e_, text_.LineStart(line) + *column)) {
+                return std::max(line, text_.LineOf(m->close));
+            }
+        }
+        return line;
+    }
+
+    std::optional<int64_t> importsEnd(int64_t line) {
+        if (!language_ || !language_->Imports || !isImport(language_, line)) return std::nullopt;
+        if (continuesImports(line)) return std::nullopt;
+        const int64_t first = importEnd(line);
+        int64_t end = first;
+        for (int64_t i = first + 1; i <= last_;) {
+            if (blankLine(text_.Line(i))) {
+                i++;
+            } else if (isImport(language_, i)) {
+                end = importEnd(i);
+                i = end + 1;
+            } else {
+                break;
+            }
+        }
+        if (end > first) return end;
+        return std::nullopt;
+    }
+
+    // The region by indentation: the deeper lines that follow, blank lines
+    // inside included, trailing ones not.
+    std::optional<int64_t> indentEnd(int64_t line, std::string_view text) {
+        const int64_t width = indentWidth(text, tabSize_);
+        int64_t end = line;
+        for (int64_t i = line + 1; i <= last_; i++) {
+            const std::string next = text_.Line(i);
+            if (blankLine(next)) continue;
+            if (indentWidth(next, tabSize_) <= width) break;
+            end = i;
+        }
+        if (end > line) return end;
+        return std::nullopt;
+    }
+
+private:
+    TokenKind kindAt(int64_t line, std::string_view text, int64_t column) {
+        for (const Token& t : lineTokens(e_, line, text)) {
+            if (t.End > column) return t.Kind;
+        }
+        return TokenKind::Text;
+    }
+
+    // Whether the nearest non-blank line above is an import, or closes a
+    // multi-line import.
+    bool continuesImports(int64_t line) {
+        for (int64_t i = line - 1; i >= 0; i--) {
+            const std::string above = text_.Line(i);
+            const size_t lead = above.find_first_not_of(" \t");
+            if (lead == std::string::npos) continue;
+            if (isImport(language_, i)) return true;
+            const int64_t at = text_.LineStart(i) + static_cast<int64_t>(lead);
+            if (bracketPairs(e_).closers.find(above[lead]) != std::string::npos) {
+                if (auto m = matchBracket(e_, at); m && m->close == at) {
+                    return isImport(language_, text_.LineOf(m->open));
+                }
+            }
+            return false;
+        }
+        return false;
+    }
+
+    editor& e_;
+    rope::Text text_;
+    const Language* language_;
+    Folder* folder_;
+    int64_t tabSize_;
+    int64_t last_;
+};
+
+}  // namespace
+
+std::optional<int64_t> foldEnd(editor& e, int64_t line) {
+    return folder(e).foldEnd(line);
+}
+
+bool foldable(editor& e, int64_t line) {
+    return folder(e).foldable(line);
+}
+
+std::optional<int64_t> importsEnd(editor& e, int64_t line) {
+    return folder(e).importsEnd(line);
+}
+
+bool isImport(editor& e, const Language* language, int64_t line) {
+    return folder(e).isImport(language, line);
+}
+
+int64_t importEnd(editor& e, int64_t line) {
+    return folder(e).importEnd(line);
+}
+
+std::optional<int64_t> trailingOpener(editor& e, int64_t line, std::string_view text) {
+    return folder(e).trailingOpener(line, text);
+}
+
+bool foldAt(editor& e, int64_t offset) {
+    folder f(e);
+    const int64_t below = e.view.text.LineOf(std::clamp<int64_t>(offset, 0, e.view.text.Len()));
+    for (int64_t line = below; line >= 0 && line > below - kFoldAtLines; line--) {
+        if (startsFold(e, line)) continue;
+        if (auto end = f.foldEnd(line); end && *end >= below) {
+            e.folds.push_back({line, *end});
+            afterFold(e, line);
+            return true;
+        }
+    }
+    return false;
+}
+
+void afterFold(editor& e, int64_t line) {
+    e.needsBuild = true;
+    const std::vector<lineSpan> hidden = e.hiddenSpans();
+    const rope::Text& text = e.view.text;
+    const int64_t end = text.LineEnd(std::clamp<int64_t>(line, 0, text.LineCount() - 1));
+    bool moved = false;
+    for (sel& s : e.sels) {
+        if (!hiddenIn(hidden, text.LineOf(s.head))) continue;
+        s = {end, end, -1, s.id};
+        moved = true;
+    }
+    if (moved) mergeSels(e.sels);
+}
+
+bool unfoldAt(editor& e, int64_t offset, bool recursive) {
+    const int64_t line = e.view.text.LineOf(std::clamp<int64_t>(offset, 0, e.view.text.Len()));
+    auto around = [line](const fold& f) {
+        return f.start == line || (f.start < line && line <= f.end);
+    };
+    std::optional<fold> largest;
+    for (const fold& f : e.folds) {
+        if (around(f) && (!largest || f.end - f.start > largest->end - largest->start)) {
+            largest = f;
+        }
+    }
+    const size_t removed = std::erase_if(e.folds, [&](const fold& f) {
+        return around(f) ||
+               (recursive && largest && f.start >= largest->start && f.end <= largest->end);
+    });
+    e.needsBuild = true;
+    return removed > 0;
+}
+
+foldRegions foldRanges(editor& e) {
+    folder f(e);
+    foldRegions out;
+    std::vector<fold> open;
+    for (int64_t line = 0; line < f.last(); line++) {
+        while (!open.empty() && open.back().end < line)
+            open.pop_back();
+        if (!f.foldable(line) && !f.trailingOpener(line, e.view.text.Line(line))) continue;
+        if (auto end = f.foldEnd(line)) {
+            out.regions.push_back({line, *end});
+            out.depths.push_back(static_cast<int>(open.size()) + 1);
+            open.push_back({line, *end});
+        }
+    }
+    return out;
+}
+
+bool foldLevel(editor& e, int level) {
+    const foldRegions found = foldRanges(e);
+    e.folds.clear();
+    for (size_t i = 0; i < found.regions.size(); i++) {
+        if (level == 0 || found.depths[i] == level) e.folds.push_back(found.regions[i]);
+    }
+    e.needsBuild = true;
+    moveOutOfFolds(e);
+    return true;
+}
+
+bool foldRecursive(editor& e, int64_t offset) {
+    if (!foldAt(e, offset)) return false;
+    const fold outer = e.folds.back();
+    for (const fold& r : foldRanges(e).regions) {
+        if (r.start > outer.start && r.end <= outer.end && !startsFold(e, r.start)) {
+            e.folds.push_back(r);
+        }
+    }
+    return true;
+}
+
+void moveOutOfFolds(editor& e) {
+    const std::vector<lineSpan> hidden = e.hiddenSpans();
+    const rope::Text& text = e.view.text;
+    for (sel& s : e.sels) {
+        lineSpan span;
+        if (!hiddenIn(hidden, text.LineOf(s.head), &span)) continue;
+        // merged spans never touch, so the line above a span is visible
+        const int64_t end = text.LineEnd(std::max<int64_t>(0, span.from - 1));
+        s = {end, end, -1, s.id};
+    }
+    mergeSels(e.sels);
+}
+
+void toggleFoldLine(editor& e, int64_t line) {
+    if (startsFold(e, line)) {
+        std::erase_if(e.folds, [line](const fold& f) { return f.start == line; });
+        e.needsBuild = true;
+        return;
+    }
+    if (auto end = foldEnd(e, line)) {
+        e.folds.push_back({line, *end});
+        moveOutOfFolds(e);
+        e.needsBuild = true;
+    }
+}
+
+}  // namespace tolva::editor
