@@ -11,6 +11,8 @@
 
 #include "editor/brackets.h"
 #include "editor/buffer.h"
+#include "editor/diffside.h"
+#include "editor/finder.h"
 #include "editor/gotoline.h"
 #include "editor/indentation.h"
 #include "editor/replacements.h"
@@ -34,6 +36,8 @@ struct options {
     // 0 bar, 1 block, 2 underline, 3 none.
     int cursorShape = 0;
     int scrollMargin = 3;
+    // The comparison side the editor shows, when it is one.
+    std::shared_ptr<diffSide> decor;
 };
 
 // The text and version the editor last synced with its buffer.
@@ -84,7 +88,8 @@ public:
     std::vector<std::vector<sel>> selUndo, selRedo;
     std::vector<int64_t> addStack;
     int addDir = 0;
-    std::vector<std::vector<sel>> larged;
+    // Selections as they were before each growth step, newest last.
+    std::vector<sel> larged;
     bool wholeWord = false;
 
     // Editing.
@@ -111,6 +116,10 @@ public:
 
     // Bracket matching: the last pair found around a caret.
     bracketCache brackets;
+
+    // Find and replace: the query, options and matches; `sync` keeps the
+    // matches across edits or marks them stale.
+    finder find;
 
     // Geometry and scrolling.
     double scrollY = 0;

@@ -17,7 +17,7 @@ void editor::mapThrough(const std::vector<change>& changes) {
     if (changes.empty()) return;
     moveRepls(view, changes);
     mapAll(sels, changes);
-    for (auto* stack : {&selUndo, &selRedo, &larged}) {
+    for (auto* stack : {&selUndo, &selRedo}) {
         for (std::vector<sel>& list : *stack)
             mapAll(list, changes);
     }
@@ -26,6 +26,8 @@ void editor::mapThrough(const std::vector<change>& changes) {
         f.end = mapLine(f.end, changes);
     }
     std::erase_if(folds, [](const fold& f) { return f.start >= f.end; });
+    mapAll(larged, changes);
+    if (find.scope) mapAll(*find.scope, changes);
     for (autoclose& a : autoclosed)
         a.at = mapOffset(a.at, changes, true);
     for (auto& [start, end] : marked) {
@@ -37,13 +39,23 @@ void editor::mapThrough(const std::vector<change>& changes) {
 void editor::sync() {
     if (!view.buf) return;
     ChangesTo to = view.buf->changesTo(view.version);
+    const bool findCurrent = find.upToDate(view.version);
+    auto replay = [&](const std::vector<change>& changes) {
+        mapThrough(changes);
+        if (changes.empty()) return;
+        if (findCurrent)
+            find.moved(changes);
+        else
+            find.stale = true;
+    };
     if (to.ok) {
         for (const ChangeList& list : to.changes) {
-            if (list) mapThrough(*list);
+            if (list) replay(*list);
         }
     } else {
-        mapThrough(changesBetween(view.text, to.text));
+        replay(changesBetween(view.text, to.text));
     }
+    if (findCurrent) find.version = to.version;
     view.text = std::move(to.text);
     view.version = to.version;
     mergeSels(sels);

@@ -29,7 +29,7 @@ TEST_F(Sync, MapsSelectionsStacksAndMarks) {
     e.sels = {{6, 6, 40, 2}, {0, 5, -1, 3}};
     mergeSels(e.sels);
     e.selUndo = {{{11, 11, -1, 1}}};
-    e.larged = {{{6, 11, -1, 2}}};
+    e.larged = {{6, 11, -1, 2}};
     e.autoclosed = {{2, 6, ")"}};
     e.marked = {{6, 11}};
     editElsewhere(*e.view.buf, {{6, 6, "big "}, {0, 0, ">"}});
@@ -37,7 +37,7 @@ TEST_F(Sync, MapsSelectionsStacksAndMarks) {
     EXPECT_EQ(e.view.text.String(), ">hello big world");
     EXPECT_EQ(e.sels, (std::vector<sel>{{1, 6, -1, 3}, {11, 11, 40, 2}}));
     EXPECT_EQ(e.selUndo[0][0].head, 16);
-    EXPECT_EQ(e.larged[0][0], (sel{11, 16, -1, 2}));  // insertion at the start stays outside
+    EXPECT_EQ(e.larged[0], (sel{11, 16, -1, 2}));  // insertion at the start stays outside
     EXPECT_EQ(e.autoclosed[0].at, 11);
     EXPECT_EQ(e.marked[0], (std::pair<int64_t, int64_t>{7, 16}));
 }
