@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gfx/quad_batch.h"
 
@@ -25,9 +27,11 @@ layout(location = 8) in vec4 aRight;
 layout(location = 9) in vec4 aBottom;
 layout(location = 10) in vec4 aLeft;
 layout(location = 11) in float aKind;
+layout(location = 12) in vec4 aEdges;
 uniform vec2 uViewport;
 out vec2 vLocal;
 out vec2 vUv;
+out vec4 vEdges;
 flat out vec2 vHalf;
 flat out vec4 vRadii;
 flat out vec4 vWidths;
@@ -41,6 +45,7 @@ void main() {
     gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
     vLocal = aLocal;
     vUv = aUv;
+    vEdges = aEdges;
     vHalf = aHalf;
     vRadii = aRadii;
     vWidths = aWidths;
@@ -56,6 +61,7 @@ void main() {
 constexpr const char* kFragmentShader = R"(#version 330 core
 in vec2 vLocal;
 in vec2 vUv;
+in vec4 vEdges;
 flat in vec2 vHalf;
 flat in vec4 vRadii;
 flat in vec4 vWidths;
@@ -67,6 +73,10 @@ flat in vec4 vLeft;
 flat in float vKind;
 uniform sampler2D uAtlas;
 uniform sampler2D uImage;
+uniform vec2 uViewport;
+uniform int uClipCount;
+uniform vec4 uClipBox[4];  // x, y, width, height
+uniform vec4 uClipRadii[4];
 out vec4 outColor;
 
 // Signed distance to a rounded box centred at the origin, y downwards.
@@ -78,17 +88,56 @@ float roundedBox(vec2 p, vec2 halfSize, vec4 r) {
 
 vec4 premultiplied(vec4 c) { return vec4(c.rgb * c.a, c.a); }
 
-void main() {
+// A close approximation of the error function, good to a few thousandths.
+float erfApprox(float x) {
+    float s = sign(x), a = abs(x);
+    float t = 1.0 + (0.278393 + (0.230389 + 0.078108 * (a * a)) * a) * a;
+    t *= t;
+    return s - s / (t * t);
+}
+
+float clipCoverage() {
+    vec2 p = vec2(gl_FragCoord.x, uViewport.y - gl_FragCoord.y);
+    float c = 1.0;
+    for (int i = 0; i < uClipCount; ++i) {
+        vec2 halfSize = uClipBox[i].zw * 0.5;
+        c *= clamp(0.5 - roundedBox(p - uClipBox[i].xy - halfSize, halfSize, uClipRadii[i]), 0.0, 1.0);
+    }
+    return c;
+}
+
+vec4 gradient(float t) {
+    vec4 c = premultiplied(vTop);
+    if (t > vWidths.x)
+        c = mix(c, premultiplied(vRight), clamp((t - vWidths.x) / max(vWidths.y - vWidths.x, 1e-6), 0.0, 1.0));
+    if (t > vWidths.y)
+        c = mix(c, premultiplied(vBottom), clamp((t - vWidths.y) / max(vWidths.z - vWidths.y, 1e-6), 0.0, 1.0));
+    if (t > vWidths.z)
+        c = mix(c, premultiplied(vLeft), clamp((t - vWidths.z) / max(vWidths.w - vWidths.z, 1e-6), 0.0, 1.0));
+    return c;
+}
+
+vec4 shade() {
     if (vKind > 0.5 && vKind < 1.5) {
         float coverage = texture(uAtlas, vUv / vec2(textureSize(uAtlas, 0))).r;
-        outColor = premultiplied(vFill) * coverage;
-        return;
+        return premultiplied(vFill) * coverage;
     }
-    float outer = clamp(0.5 - roundedBox(vLocal, vHalf, vRadii), 0.0, 1.0);
-    if (vKind > 1.5) {
-        outColor = texture(uImage, vUv) * (vFill.a * outer);
-        return;
+    if (vKind > 4.5) return texture(uImage, vUv) * clamp(vEdges.w, 0.0, 1.0);
+    if (vKind > 3.5) {
+        float t = vEdges.w;
+        if (t < vHalf.x || t >= vHalf.y) return vec4(0.0);
+        float coverage = clamp(min(min(vEdges.x, vEdges.y), vEdges.z) + 0.5, 0.0, 1.0);
+        return gradient(t) * coverage;
     }
+    float d = roundedBox(vLocal, vHalf, vRadii);
+    if (vKind > 2.5) {
+        float sigma = vWidths.x;
+        float a = sigma < 0.25 ? clamp(0.5 - d, 0.0, 1.0)
+                               : 0.5 - 0.5 * erfApprox(d / (sigma * 1.41421356));
+        return premultiplied(vFill) * a;
+    }
+    float outer = clamp(0.5 - d, 0.0, 1.0);
+    if (vKind > 1.5) return texture(uImage, vUv) * (vFill.a * outer);
     // Widths are top, right, bottom, left.
     vec2 innerHalf = vHalf - vec2(vWidths.w + vWidths.y, vWidths.x + vWidths.z) * 0.5;
     vec2 innerCentre = vec2(vWidths.w - vWidths.y, vWidths.x - vWidths.z) * 0.5;
@@ -108,7 +157,12 @@ void main() {
     if (rel.y < best) { best = rel.y; side = vRight; }
     if (rel.z < best) { best = rel.z; side = vBottom; }
     if (rel.w < best) { side = vLeft; }
-    outColor = premultiplied(vFill) * inner + premultiplied(side) * (outer - inner);
+    return premultiplied(vFill) * inner + premultiplied(side) * (outer - inner);
+}
+
+void main() {
+    outColor = shade();
+    if (uClipCount > 0) outColor *= clipCoverage();
 }
 )";
 
@@ -180,6 +234,7 @@ void describeVertex() {
         {4, GL_UNSIGNED_BYTE, offsetof(QuadVertex, sides) + 8},
         {4, GL_UNSIGNED_BYTE, offsetof(QuadVertex, sides) + 12},
         {1, GL_FLOAT, offsetof(QuadVertex, kind)},
+        {4, GL_FLOAT, offsetof(QuadVertex, edges)},
     };
     GLuint index = 0;
     for (const Attribute& a : attributes) {
@@ -202,6 +257,17 @@ struct GlRenderer::State {
     GLuint atlasTexture = 0;
     GLuint blankTexture = 0;
     GLint viewportUniform = -1;
+    GLint clipCountUniform = -1;
+    GLint clipBoxUniform = -1;
+    GLint clipRadiiUniform = -1;
+    // Offscreen targets of opacity groups and masks, one per depth, the
+    // window's size.
+    struct Layer {
+        GLuint framebuffer = 0;
+        GLuint texture = 0;
+        int width = 0, height = 0;
+    };
+    std::vector<Layer> layers;
     int maxTextureSize = 0;
     std::uint64_t atlasSizeVersion = 0;
     bool atlasAllocated = false;
@@ -215,6 +281,10 @@ struct GlRenderer::State {
 
     State(text::GlyphAtlas& a, ImageSource i) : atlas(a), images(std::move(i)) {}
     ~State() {
+        for (Layer& l : layers) {
+            glDeleteFramebuffers(1, &l.framebuffer);
+            glDeleteTextures(1, &l.texture);
+        }
         for (auto& [id, t] : textures)
             glDeleteTextures(1, &t.texture);
         glDeleteTextures(1, &atlasTexture);
@@ -272,6 +342,46 @@ struct GlRenderer::State {
         return texture;
     }
 
+    // The framebuffer of a layer depth (1 and up), sized to the window.
+    GLuint layerFramebuffer(int depth, int width, int height) {
+        if (layers.size() < std::size_t(depth)) layers.resize(std::size_t(depth));
+        Layer& l = layers[std::size_t(depth - 1)];
+        if (l.framebuffer != 0 && l.width == width && l.height == height) return l.framebuffer;
+        if (l.framebuffer == 0) {
+            glGenFramebuffers(1, &l.framebuffer);
+            glGenTextures(1, &l.texture);
+        }
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, l.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, l.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, l.texture, 0);
+        l.width = width;
+        l.height = height;
+        return l.framebuffer;
+    }
+
+    void setClips(const QuadFrame& frame, const QuadBatch& batch) {
+        GLfloat boxes[kMaxRoundedClips * 4] = {};
+        GLfloat radii[kMaxRoundedClips * 4] = {};
+        std::size_t n = std::min<std::size_t>(batch.clipCount, kMaxRoundedClips);
+        for (std::size_t i = 0; i < n; ++i) {
+            const RoundedClip& c = frame.clips[batch.clipStart + i];
+            const GLfloat box[4] = {c.x, c.y, c.w, c.h};
+            std::copy(std::begin(box), std::end(box), boxes + i * 4);
+            std::copy(std::begin(c.radii), std::end(c.radii), radii + i * 4);
+        }
+        glUniform1i(clipCountUniform, GLint(n));
+        if (n == 0) return;
+        glUniform4fv(clipBoxUniform, GLsizei(n), boxes);
+        glUniform4fv(clipRadiiUniform, GLsizei(n), radii);
+    }
+
     void releaseIdleTextures() {
         std::erase_if(textures, [&](auto& entry) {
             if (frame - entry.second.lastUsed < kIdleFramesBeforeRelease) return false;
@@ -288,6 +398,9 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(text::GlyphAtlas& atlas,
     auto state = std::make_unique<State>(atlas, std::move(images));
     state->program = *program;
     state->viewportUniform = glGetUniformLocation(*program, "uViewport");
+    state->clipCountUniform = glGetUniformLocation(*program, "uClipCount");
+    state->clipBoxUniform = glGetUniformLocation(*program, "uClipBox");
+    state->clipRadiiUniform = glGetUniformLocation(*program, "uClipRadii");
     glUseProgram(*program);
     glUniform1i(glGetUniformLocation(*program, "uAtlas"), 0);
     glUniform1i(glGetUniformLocation(*program, "uImage"), 1);
@@ -325,6 +438,8 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
     width = std::max(width, 1);
     height = std::max(height, 1);
 
+    GLint boundFramebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &boundFramebuffer);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(background.r / 255.f, background.g / 255.f, background.b / 255.f,
@@ -348,20 +463,42 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
                      s.quads.vertices.data(), GL_STREAM_DRAW);
 
         glEnable(GL_SCISSOR_TEST);
+        int target = 0;
+        auto bindTarget = [&](int t) {
+            if (t == target) return;
+            glBindFramebuffer(GL_FRAMEBUFFER, t == 0 ? GLuint(boundFramebuffer)
+                                                     : s.layerFramebuffer(t, width, height));
+            target = t;
+        };
+        auto scissor = [&](const PixelRect& c) { glScissor(c.x, height - (c.y + c.h), c.w, c.h); };
         for (const QuadBatch& batch : s.quads.batches) {
+            if (batch.step == BatchStep::BeginLayer) {
+                if (batch.scissor.empty()) continue;
+                bindTarget(batch.target);
+                scissor(batch.scissor);
+                glClearColor(0, 0, 0, 0);
+                glClear(GL_COLOR_BUFFER_BIT);
+                continue;
+            }
             if (batch.count == 0) continue;
-            if (batch.image != 0) {
+            bindTarget(batch.target);
+            if (batch.step == BatchStep::Compose) {
+                GLuint layer = s.layers[std::size_t(batch.target)].texture;
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, layer);
+            } else if (batch.image != 0) {
                 // An image not available yet draws nothing; the rest of its batch does.
                 GLuint texture = s.imageTexture(batch.image);
                 if (texture == 0) texture = s.blankTexture;
                 glActiveTexture(GL_TEXTURE1);
                 glBindTexture(GL_TEXTURE_2D, texture);
             }
-            const PixelRect& c = batch.scissor;
-            glScissor(c.x, height - (c.y + c.h), c.w, c.h);
+            s.setClips(s.quads, batch);
+            scissor(batch.scissor);
             glDrawArrays(GL_TRIANGLES, GLint(batch.first), GLsizei(batch.count));
             ++lastDrawCalls_;
         }
+        bindTarget(0);
         glDisable(GL_SCISSOR_TEST);
     }
     s.releaseIdleTextures();

@@ -17,7 +17,8 @@ namespace tolva::platform::gfx {
 using ImageSource = std::function<const Image*(std::uint64_t id)>;
 
 // Draws display lists with the GL context current on the calling thread
-// (3.3 core). Everything but image changes and clips goes into one draw.
+// (3.3 core). Everything but image changes, clips and layers goes into one
+// draw. Opacity groups and masks are drawn into offscreen layers and composed.
 class GlRenderer {
 public:
     // Compiles the shaders; fails when the context cannot run them.

@@ -2,9 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "platform/gfx/triangulate.h"
 
 namespace tolva::platform::gfx {
 namespace {
+
+using ui::Point;
+
+// The edge distance of a triangle edge inside a polygon: never antialiased.
+constexpr float kInnerEdge = 1e4f;
+// The gradient range of a piece that is open on that side.
+constexpr float kOpenRange = 1e30f;
+// How far the corner of a thin spike may move when its triangle grows for
+// antialiasing.
+constexpr float kMaxCornerShift = 8;
 
 void copyColor(std::uint8_t out[4], ui::Color c) {
     out[0] = c.r;
@@ -19,6 +33,14 @@ PixelRect intersect(PixelRect a, PixelRect b) {
     return {l, t, std::max(0, r - l), std::max(0, btm - t)};
 }
 
+PixelRect unite(PixelRect a, PixelRect b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+    int r = std::max(a.x + a.w, b.x + b.w), btm = std::max(a.y + a.h, b.y + b.h);
+    return {l, t, r - l, btm - t};
+}
+
 // Float pixel edges to whole pixels covering them, kept inside int range.
 PixelRect covering(float x, float y, float w, float h) {
     auto edge = [](float v) {
@@ -30,26 +52,113 @@ PixelRect covering(float x, float y, float w, float h) {
     return {l, t, std::max(0, r - l), std::max(0, b - t)};
 }
 
+PixelRect covering(std::span<const Point> points) {
+    float x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+    for (Point p : points) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return covering(x0, y0, x1 - x0, y1 - y0);
+}
+
+float dot(Point a, Point b) {
+    return a.x * b.x + a.y * b.y;
+}
+Point scaled(Point p, float f) {
+    return {p.x * f, p.y * f};
+}
+bool finite(Point p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// A triangle grown by a pixel across its outer edges, so their antialiasing
+// has room, with each corner's distances to the outer edges (positive inside).
+struct GrownTriangle {
+    Point corners[3];
+    float distances[3][3];  // corner, edge
+};
+
+std::optional<GrownTriangle> grow(const Point (&p)[3], const bool (&outer)[3]) {
+    float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+    if (!std::isfinite(area) || std::abs(area) < 1e-4f) return std::nullopt;
+    // Edge i runs from corner i to corner i + 1.
+    Point inward[3];
+    for (int i = 0; i < 3; ++i) {
+        Point a = p[i], b = p[(i + 1) % 3];
+        float len = std::hypot(b.x - a.x, b.y - a.y);
+        if (len < 1e-6f) return std::nullopt;
+        Point n{-(b.y - a.y) / len, (b.x - a.x) / len};
+        Point toOther = p[(i + 2) % 3] - a;
+        inward[i] = dot(n, toOther) < 0 ? scaled(n, -1) : n;
+    }
+    GrownTriangle g;
+    for (int i = 0; i < 3; ++i) {
+        int before = (i + 2) % 3;
+        // The shift s with s · outward = offset for both edges at this corner.
+        Point m1 = scaled(inward[before], -1), m2 = scaled(inward[i], -1);
+        float o1 = outer[before] ? 1.f : 0.f, o2 = outer[i] ? 1.f : 0.f;
+        float det = m1.x * m2.y - m1.y * m2.x;
+        Point shift = std::abs(det) < 1e-6f
+                          ? scaled(m1, std::max(o1, o2))
+                          : Point{(o1 * m2.y - o2 * m1.y) / det, (m1.x * o2 - m2.x * o1) / det};
+        float len = std::hypot(shift.x, shift.y);
+        if (len > kMaxCornerShift) shift = scaled(shift, kMaxCornerShift / len);
+        g.corners[i] = p[i] + shift;
+    }
+    for (int c = 0; c < 3; ++c)
+        for (int e = 0; e < 3; ++e)
+            g.distances[c][e] = outer[e] ? dot(g.corners[c] - p[e], inward[e]) : kInnerEdge;
+    return g;
+}
+
 class Builder {
 public:
-    Builder(int width, int height, text::GlyphAtlas& atlas, QuadFrame& out)
-        : viewport_{0, 0, std::max(0, width), std::max(0, height)}, atlas_(atlas), out_(out) {
-        clips_.push_back(viewport_);
+    Builder(const ui::DisplayList& list, int width, int height, text::GlyphAtlas& atlas,
+            QuadFrame& out)
+        : list_(list),
+          viewport_{0, 0, std::max(0, width), std::max(0, height)},
+          atlas_(atlas),
+          out_(out) {
+        clips_.push_back({viewport_, 0, false, {}});
     }
 
-    void add(const ui::DisplayList& list, const ui::DrawOp& op) {
-        std::visit([&](const auto& o) { draw(list, o); }, op);
+    void add(const ui::DrawOp& op) {
+        std::visit([&](const auto& o) { draw(o); }, op);
+    }
+
+    // Layers left open are composed as if they were closed.
+    void finish() {
+        while (!layers_.empty())
+            draw(ui::PopLayer{});
     }
 
 private:
-    void draw(const ui::DisplayList&, const ui::DrawRect& r) {
+    struct ClipEntry {
+        PixelRect scissor;
+        int depth = 0;  // the layer it was pushed in
+        bool rounded = false;
+        RoundedClip shape;
+    };
+    enum class LayerMode { Composed, Flat, Hidden };
+    struct LayerEntry {
+        LayerMode mode = LayerMode::Flat;
+        std::size_t begin = 0;  // its BeginLayer batch
+        PixelRect ink;          // what was drawn into it
+        float opacity = 1;
+        ui::Rect mask;
+        std::span<const ui::MaskStop> stops;
+    };
+
+    void draw(const ui::DrawRect& r) {
         if (!r.color.set()) return;
         QuadVertex v = shape(r.rect, r.radii);
         copyColor(v.fill, r.color);
         emit(v, r.rect, 1, 0);
     }
 
-    void draw(const ui::DisplayList&, const ui::DrawBorder& b) {
+    void draw(const ui::DrawBorder& b) {
         QuadVertex v = shape(b.rect, b.radii);
         float widths[4] = {b.widths.top, b.widths.right, b.widths.bottom, b.widths.left};
         bool visible = false;
@@ -61,7 +170,25 @@ private:
         if (visible) emit(v, b.rect, 1, 0);
     }
 
-    void draw(const ui::DisplayList&, const ui::DrawImage& im) {
+    void draw(const ui::DrawShadow& s) {
+        if (!s.color.set() || !std::isfinite(s.blur) || !std::isfinite(s.spread)) return;
+        float spread = s.spread;
+        ui::Rect box{s.rect.x + s.offset.x - spread, s.rect.y + s.offset.y - spread,
+                     s.rect.w + 2 * spread, s.rect.h + 2 * spread};
+        if (box.empty()) return;
+        // Rounded corners grow and shrink with the spread; square ones stay square.
+        auto grown = [&](float r) { return r > 0 ? std::max(0.f, r + spread) : 0.f; };
+        QuadVertex v = shape(box, {grown(s.radii.topLeft), grown(s.radii.topRight),
+                                   grown(s.radii.bottomRight), grown(s.radii.bottomLeft)});
+        v.kind = float(QuadKind::Shadow);
+        // The blur radius covers two standard deviations of the Gaussian.
+        float sigma = std::clamp(s.blur, 0.f, 1000.f) / 2;
+        v.widths[0] = sigma;
+        copyColor(v.fill, s.color);
+        emit(v, box, 3 * sigma + 1, 0);
+    }
+
+    void draw(const ui::DrawImage& im) {
         if (im.image == 0 || im.opacity <= 0) return;
         QuadVertex v = shape(im.rect, im.radii);
         v.kind = float(QuadKind::Image);
@@ -69,11 +196,11 @@ private:
         emit(v, im.rect, 1, im.image);
     }
 
-    void draw(const ui::DisplayList& list, const ui::DrawText& t) {
-        if (!t.layout || !t.color.set() || t.size <= 0) return;
+    void draw(const ui::DrawText& t) {
+        if (!t.layout || !t.color.set() || t.size <= 0 || hidden_ > 0) return;
         auto lines = t.layout->lines();
         if (lines.empty()) return;
-        float scale = list.scale() > 0 ? list.scale() : 1;
+        float scale = list_.scale() > 0 ? list_.scale() : 1;
         float firstBaseline = lines.front().baseline();
         for (const text::Line& line : lines) {
             float baseline = t.origin.y + (line.baseline() - firstBaseline) * scale;
@@ -89,21 +216,107 @@ private:
         }
     }
 
-    void draw(const ui::DisplayList&, const ui::PushClip& c) {
-        PixelRect parent = clips_.back();
+    void draw(const ui::DrawPath& path) {
+        auto points = list_.pointsOf(path);
+        if (points.empty() || !path.color.set() || !std::isfinite(path.width)) return;
+        if (!std::all_of(points.begin(), points.end(), finite)) return;
+        if (path.width > 0) {
+            for (std::size_t i = 0; i + 1 < points.size(); ++i)
+                segment(points[i], points[i + 1], path.width, path.color);
+            if (path.closed && points.size() > 2)
+                segment(points.back(), points.front(), path.width, path.color);
+            return;
+        }
+        const ui::GradientStop solid[1] = {{0, path.color}};
+        std::size_t n = points.size();
+        for (const TriangleIndexes& t : triangulate(points)) {
+            const Point corners[3] = {points[t[0]], points[t[1]], points[t[2]]};
+            // An edge between neighbours of the polygon is on its outline.
+            bool outer[3];
+            for (int e = 0; e < 3; ++e) {
+                std::uint32_t a = t[e], b = t[(e + 1) % 3];
+                outer[e] = (a + 1) % n == b || (b + 1) % n == a;
+            }
+            gradientTriangle(corners, outer, 0, solid);
+        }
+    }
+
+    void draw(const ui::DrawTriangle& t) {
+        if (!std::all_of(std::begin(t.points), std::end(t.points), finite)) return;
+        std::vector<ui::GradientStop> stops;
+        for (const ui::GradientStop& s : list_.stopsOf(t))
+            if (std::isfinite(s.at)) stops.push_back(s);
+        if (stops.empty()) return;
+        std::stable_sort(stops.begin(), stops.end(),
+                         [](const auto& a, const auto& b) { return a.at < b.at; });
+        const bool outer[3] = {true, true, true};
+        float angle = std::isfinite(t.angle) ? t.angle * std::numbers::pi_v<float> / 180 : 0;
+        gradientTriangle(t.points, outer, angle, stops);
+    }
+
+    void draw(const ui::PushClip& c) {
+        PixelRect parent = clips_.back().scissor;
         PixelRect r = covering(c.rect.x, c.rect.y, c.rect.w, c.rect.h);
         if (c.horizontalOnly) r = {r.x, parent.y, r.w, parent.h};
-        clips_.push_back(intersect(parent, r));
+        ClipEntry entry{intersect(parent, r), depth(), false, {}};
+        if (!c.horizontalOnly && c.radii.any()) {
+            QuadVertex v = shape(c.rect, c.radii);
+            entry.rounded = true;
+            entry.shape = {c.rect.x,
+                           c.rect.y,
+                           c.rect.w,
+                           c.rect.h,
+                           {v.radii[0], v.radii[1], v.radii[2], v.radii[3]}};
+        }
+        clips_.push_back(entry);
+        updateRoundedClips();
     }
 
-    void draw(const ui::DisplayList&, const ui::PopClip&) {
+    void draw(const ui::PopClip&) {
         if (clips_.size() > 1) clips_.pop_back();
+        updateRoundedClips();
     }
 
-    void draw(const ui::DisplayList&, const ui::DrawShadow&) {}
-    void draw(const ui::DisplayList&, const ui::DrawPath&) {}
-    void draw(const ui::DisplayList&, const ui::PushLayer&) {}
-    void draw(const ui::DisplayList&, const ui::PopLayer&) {}
+    void draw(const ui::PushLayer& l) {
+        LayerEntry entry;
+        entry.opacity = std::isfinite(l.opacity) ? std::clamp(l.opacity, 0.f, 1.f) : 1;
+        entry.mask = l.maskRect;
+        entry.stops = list_.stopsOf(l);
+        if (hidden_ > 0 || entry.opacity <= 0) {
+            entry.mode = LayerMode::Hidden;
+            ++hidden_;
+        } else if ((entry.opacity >= 1 && entry.stops.empty()) || depth() >= kMaxLayerDepth) {
+            entry.mode = LayerMode::Flat;
+        } else {
+            entry.mode = LayerMode::Composed;
+            entry.begin = out_.batches.size();
+            QuadBatch begin;
+            begin.step = BatchStep::BeginLayer;
+            begin.first = out_.vertices.size();
+            begin.target = depth() + 1;
+            out_.batches.push_back(begin);
+            out_.layerDepth = std::max(out_.layerDepth, begin.target);
+        }
+        layers_.push_back(entry);
+        if (entry.mode == LayerMode::Composed) {
+            composed_.push_back(layers_.size() - 1);
+            updateRoundedClips();
+        }
+    }
+
+    void draw(const ui::PopLayer&) {
+        if (layers_.empty()) return;
+        LayerEntry entry = layers_.back();
+        layers_.pop_back();
+        if (entry.mode == LayerMode::Hidden) --hidden_;
+        if (entry.mode != LayerMode::Composed) return;
+        composed_.pop_back();
+        updateRoundedClips();
+        out_.batches[entry.begin].scissor = entry.ink;
+        if (!entry.ink.empty()) compose(entry);
+    }
+
+    int depth() const { return int(composed_.size()); }
 
     static QuadVertex shape(const ui::Rect& r, const ui::Radii& radii) {
         QuadVertex v;
@@ -118,70 +331,223 @@ private:
     }
 
     // A shape's quad reaches `pad` pixels past its rectangle so the edge's
-    // antialiasing is not cut.
-    void emit(QuadVertex v, const ui::Rect& r, float pad, std::uint64_t image) {
+    // antialiasing (or blur) is not cut.
+    void emit(const QuadVertex& v, const ui::Rect& r, float pad, std::uint64_t image) {
         if (r.empty()) return;
         float x0 = r.x - pad, y0 = r.y - pad, x1 = r.right() + pad, y1 = r.bottom() + pad;
-        if (!visible(covering(x0, y0, x1 - x0, y1 - y0))) return;
         float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
         float u0 = -pad / r.w, v0 = -pad / r.h, u1 = 1 + pad / r.w, v1 = 1 + pad / r.h;
-        quad(v, x0, y0, x1, y1, cx, cy, u0, v0, u1, v1, image);
+        const Point corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+        const Point locals[4] = {
+            {x0 - cx, y0 - cy}, {x1 - cx, y0 - cy}, {x0 - cx, y1 - cy}, {x1 - cx, y1 - cy}};
+        const Point uvs[4] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+        quad(v, corners, locals, uvs, image);
+    }
+
+    // A stroke from a to b with round caps: a capsule in the segment's frame.
+    void segment(Point a, Point b, float width, ui::Color c) {
+        float len = std::hypot(b.x - a.x, b.y - a.y);
+        Point along = len > 1e-6f ? scaled(b - a, 1 / len) : Point{1, 0};
+        Point across{-along.y, along.x};
+        float half = width / 2, pad = 1;
+        QuadVertex v;
+        v.halfW = len / 2 + half;
+        v.halfH = half;
+        for (float& r : v.radii)
+            r = half;
+        copyColor(v.fill, c);
+        Point centre = scaled(a + b, 0.5f);
+        float ex = v.halfW + pad, ey = v.halfH + pad;
+        Point corners[4], locals[4];
+        const float signs[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            locals[i] = {signs[i][0] * ex, signs[i][1] * ey};
+            corners[i] = centre + scaled(along, locals[i].x) + scaled(across, locals[i].y);
+        }
+        const Point uvs[4] = {};
+        quad(v, corners, locals, uvs, 0);
+    }
+
+    // A triangle shaded by sorted stops along the direction `angle` (radians,
+    // 0 up); with more than four stops it is drawn once per run of four.
+    void gradientTriangle(const Point (&p)[3], const bool (&outer)[3], float angle,
+                          std::span<const ui::GradientStop> stops) {
+        if (hidden_ > 0) return;
+        auto grown = grow(p, outer);
+        if (!grown || !visible(covering(grown->corners))) return;
+        Point dir{std::sin(angle), -std::cos(angle)};
+        float lo = std::min({dot(p[0], dir), dot(p[1], dir), dot(p[2], dir)});
+        float hi = std::max({dot(p[0], dir), dot(p[1], dir), dot(p[2], dir)});
+        float span = hi - lo;
+        for (std::size_t first = 0; first == 0 || first + 1 < stops.size(); first += 3) {
+            QuadVertex v;
+            v.kind = float(QuadKind::Gradient);
+            for (std::size_t i = 0; i < 4; ++i) {
+                const ui::GradientStop& s = stops[std::min(first + i, stops.size() - 1)];
+                copyColor(v.sides[i], s.color);
+                v.widths[i] = s.at;
+            }
+            v.halfW = first == 0 ? -kOpenRange : stops[first].at;
+            v.halfH = first + 4 >= stops.size() ? kOpenRange : stops[first + 3].at;
+            QuadBatch& batch = batchFor(0);
+            for (int c = 0; c < 3; ++c) {
+                for (int e = 0; e < 3; ++e)
+                    v.edges[e] = grown->distances[c][e];
+                v.edges[3] = span > 1e-6f ? (dot(grown->corners[c], dir) - lo) / span : 0;
+                push(v, grown->corners[c], {}, {});
+            }
+            batch.count += 3;
+            if (stops.size() <= 4) break;
+        }
+        noteInk(covering(grown->corners));
     }
 
     void glyph(float x, float y, const text::AtlasGlyph& g, ui::Color c) {
         float w = float(g.width), h = float(g.height);
-        if (!visible(covering(x, y, w, h))) return;
         QuadVertex v;
         v.kind = float(QuadKind::Glyph);
         copyColor(v.fill, c);
-        quad(v, x, y, x + w, y + h, 0, 0, float(g.x), float(g.y), float(g.x) + w, float(g.y) + h,
-             0);
+        float u0 = float(g.x), v0 = float(g.y), u1 = u0 + w, v1 = v0 + h;
+        const Point corners[4] = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}};
+        const Point locals[4] = {};
+        const Point uvs[4] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+        quad(v, corners, locals, uvs, 0);
+    }
+
+    // Composes a finished layer into its parent: strips between the mask's
+    // stops, each with the mask's alpha at its edges, so the mask stays exact
+    // for any number of stops.
+    void compose(const LayerEntry& layer) {
+        std::vector<ui::MaskStop> stops;
+        for (const ui::MaskStop& s : layer.stops)
+            if (std::isfinite(s.at) && std::isfinite(s.alpha))
+                stops.push_back({s.at, std::clamp(s.alpha, 0.f, 1.f)});
+        std::stable_sort(stops.begin(), stops.end(),
+                         [](const auto& a, const auto& b) { return a.at < b.at; });
+        auto xOf = [&](const ui::MaskStop& s) { return layer.mask.x + s.at * layer.mask.w; };
+        auto alphaAt = [&](float x) {
+            if (stops.empty()) return 1.f;
+            if (x <= xOf(stops.front())) return stops.front().alpha;
+            for (std::size_t i = 1; i < stops.size(); ++i) {
+                float x0 = xOf(stops[i - 1]), x1 = xOf(stops[i]);
+                if (x < x1) {
+                    float t = x1 > x0 ? (x - x0) / (x1 - x0) : 1;
+                    return stops[i - 1].alpha + (stops[i].alpha - stops[i - 1].alpha) * t;
+                }
+            }
+            return stops.back().alpha;
+        };
+        const PixelRect& b = layer.ink;
+        std::vector<float> xs{float(b.x)};
+        for (const ui::MaskStop& s : stops)
+            if (float x = xOf(s); x > xs.back() && x < float(b.x + b.w)) xs.push_back(x);
+        xs.push_back(float(b.x + b.w));
+
+        float width = float(viewport_.w), height = float(viewport_.h);
+        float y0 = float(b.y), y1 = float(b.y + b.h);
+        QuadVertex v;
+        v.kind = float(QuadKind::Layer);
+        for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+            float x0 = xs[i], x1 = xs[i + 1];
+            float a0 = alphaAt(x0) * layer.opacity, a1 = alphaAt(x1) * layer.opacity;
+            QuadBatch& batch = batchFor(0, BatchStep::Compose);
+            auto corner = [&](float x, float y, float alpha) {
+                v.edges[3] = alpha;
+                push(v, {x, y}, {}, {x / width, (height - y) / height});
+            };
+            corner(x0, y0, a0);
+            corner(x1, y0, a1);
+            corner(x0, y1, a0);
+            corner(x1, y0, a1);
+            corner(x1, y1, a1);
+            corner(x0, y1, a0);
+            batch.count += 6;
+        }
+        noteInk(b);
     }
 
     bool visible(PixelRect r) const {
-        PixelRect hit = intersect(clips_.back(), r);
-        return hit.w > 0 && hit.h > 0;
+        PixelRect hit = intersect(clips_.back().scissor, r);
+        return hidden_ == 0 && hit.w > 0 && hit.h > 0;
     }
 
-    void quad(QuadVertex v, float x0, float y0, float x1, float y1, float cx, float cy, float u0,
-              float v0, float u1, float v1, std::uint64_t image) {
+    void noteInk(PixelRect r) {
+        if (composed_.empty()) return;
+        PixelRect& ink = layers_[composed_.back()].ink;
+        ink = unite(ink, intersect(clips_.back().scissor, r));
+    }
+
+    void push(QuadVertex v, Point pos, Point local, Point uv) {
+        v.x = pos.x;
+        v.y = pos.y;
+        v.localX = local.x;
+        v.localY = local.y;
+        v.u = uv.x;
+        v.v = uv.y;
+        out_.vertices.push_back(v);
+    }
+
+    // Corners top left, top right, bottom left, bottom right (of the quad's
+    // own frame).
+    void quad(const QuadVertex& v, const Point (&corners)[4], const Point (&locals)[4],
+              const Point (&uvs)[4], std::uint64_t image) {
+        PixelRect bounds = covering(corners);
+        if (!visible(bounds)) return;
         QuadBatch& batch = batchFor(image);
-        auto corner = [&](float x, float y, float u, float vv) {
-            v.x = x;
-            v.y = y;
-            v.localX = x - cx;
-            v.localY = y - cy;
-            v.u = u;
-            v.v = vv;
-            out_.vertices.push_back(v);
-        };
-        corner(x0, y0, u0, v0);
-        corner(x1, y0, u1, v0);
-        corner(x0, y1, u0, v1);
-        corner(x1, y0, u1, v0);
-        corner(x1, y1, u1, v1);
-        corner(x0, y1, u0, v1);
+        for (int i : {0, 1, 2, 1, 3, 2})
+            push(v, corners[i], locals[i], uvs[i]);
         batch.count += 6;
+        noteInk(bounds);
     }
 
-    QuadBatch& batchFor(std::uint64_t image) {
-        PixelRect scissor = clips_.back();
+    // The rounded clips of the current layer, innermost last; the layer's own
+    // composition is cut by the ones outside it.
+    void updateRoundedClips() {
+        active_.clear();
+        for (const ClipEntry& c : clips_)
+            if (c.rounded && c.depth == depth()) active_.push_back(c.shape);
+        if (active_.size() > kMaxRoundedClips)
+            active_.erase(active_.begin(), active_.end() - std::ptrdiff_t(kMaxRoundedClips));
+    }
+
+    bool sameClips(const QuadBatch& b) const {
+        return b.clipCount == active_.size() &&
+               std::equal(active_.begin(), active_.end(), out_.clips.begin() + b.clipStart);
+    }
+
+    QuadBatch& batchFor(std::uint64_t image, BatchStep step = BatchStep::Draw) {
+        PixelRect scissor = clips_.back().scissor;
         if (!out_.batches.empty()) {
             QuadBatch& last = out_.batches.back();
             bool imageFits = image == 0 || last.image == 0 || last.image == image;
-            if (last.scissor == scissor && imageFits) {
+            if (last.step == step && step != BatchStep::BeginLayer && last.target == depth() &&
+                last.scissor == scissor && imageFits && sameClips(last)) {
                 if (image != 0) last.image = image;
                 return last;
             }
         }
-        out_.batches.push_back({out_.vertices.size(), 0, image, scissor});
+        QuadBatch b;
+        b.first = out_.vertices.size();
+        b.image = image;
+        b.scissor = scissor;
+        b.step = step;
+        b.target = depth();
+        b.clipStart = std::uint32_t(out_.clips.size());
+        b.clipCount = std::uint32_t(active_.size());
+        out_.clips.insert(out_.clips.end(), active_.begin(), active_.end());
+        out_.batches.push_back(b);
         return out_.batches.back();
     }
 
+    const ui::DisplayList& list_;
     PixelRect viewport_;
     text::GlyphAtlas& atlas_;
     QuadFrame& out_;
-    std::vector<PixelRect> clips_;
+    std::vector<ClipEntry> clips_;
+    std::vector<RoundedClip> active_;
+    std::vector<LayerEntry> layers_;
+    std::vector<std::size_t> composed_;  // indexes of composed layers in layers_
+    int hidden_ = 0;                     // open layers drawn at opacity 0
 };
 
 }  // namespace
@@ -193,10 +559,13 @@ void buildQuads(const ui::DisplayList& list, int width, int height, text::GlyphA
     for (int attempt = 0; attempt < 2; ++attempt) {
         out.vertices.clear();
         out.batches.clear();
+        out.clips.clear();
+        out.layerDepth = 0;
         std::uint64_t epoch = atlas.epoch();
-        Builder builder(width, height, atlas, out);
+        Builder builder(list, width, height, atlas, out);
         for (const ui::DrawOp& op : list.ops())
-            builder.add(list, op);
+            builder.add(op);
+        builder.finish();
         if (atlas.epoch() == epoch) return;
     }
 }

@@ -8,12 +8,23 @@
 
 namespace tolva::platform::gfx {
 
-enum class QuadKind : std::uint8_t { Shape = 0, Glyph = 1, Image = 2 };
+enum class QuadKind : std::uint8_t {
+    Shape = 0,     // rounded box fill and border
+    Glyph = 1,     // atlas coverage in a colour
+    Image = 2,     // an image texture in a rounded box
+    Shadow = 3,    // a blurred rounded box
+    Gradient = 4,  // a triangle piece shaded by up to four colour stops
+    Layer = 5,     // a finished layer composed into the one below
+};
 
-// One corner of a quad. Shapes carry their rounded box (centre-relative
+// One corner of a triangle. Shapes carry their rounded box (centre-relative
 // position, half size, radii, border widths and colours) for the fragment
 // shader's distance field; glyphs carry atlas texel coordinates, images
-// coordinates in [0, 1].
+// coordinates in [0, 1]. Shadows keep their blur's deviation in widths[0].
+// Gradient pieces keep stop colours in `sides`, stop positions in `widths`,
+// the range of the gradient they draw in halfW to halfH, the distances to the
+// triangle's outer edges in `edges` (0 … 2) and the gradient position in
+// edges[3]. Layers keep their opacity (mask included) in edges[3].
 struct QuadVertex {
     float x = 0, y = 0;
     float localX = 0, localY = 0;
@@ -24,30 +35,56 @@ struct QuadVertex {
     std::uint8_t fill[4] = {};
     std::uint8_t sides[4][4] = {};  // top, right, bottom, left
     float kind = 0;
+    float edges[4] = {};
 };
 
 // Window pixels, origin at the top left.
 struct PixelRect {
     int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
     bool operator==(const PixelRect&) const = default;
 };
 
-// A run of vertices drawn in one call: one scissor, at most one image.
+// A rounded clip the fragment shader applies (window pixels).
+struct RoundedClip {
+    float x = 0, y = 0, w = 0, h = 0;
+    float radii[4] = {};  // top left, top right, bottom right, bottom left
+    bool operator==(const RoundedClip&) const = default;
+};
+
+// At most this many rounded clips cut one batch: the innermost ones.
+inline constexpr std::size_t kMaxRoundedClips = 4;
+// Layers nest this deep; a deeper one draws straight into its parent.
+inline constexpr int kMaxLayerDepth = 8;
+
+enum class BatchStep : std::uint8_t {
+    Draw,        // draw the batch's vertices into its target
+    BeginLayer,  // clear the target layer within the scissor
+    Compose,     // draw layer target + 1 into the target through the vertices
+};
+
+// One step of a frame: a run of vertices drawn in one call (one scissor, one
+// set of rounded clips, at most one image) or the start of a layer. Target 0
+// is the framebuffer, n the layer texture of depth n.
 struct QuadBatch {
     std::size_t first = 0;
     std::size_t count = 0;
     std::uint64_t image = 0;  // 0: the batch samples no image
     PixelRect scissor;
+    BatchStep step = BatchStep::Draw;
+    int target = 0;
+    std::uint32_t clipStart = 0, clipCount = 0;  // in QuadFrame::clips
 };
 
 struct QuadFrame {
     std::vector<QuadVertex> vertices;
     std::vector<QuadBatch> batches;
+    std::vector<RoundedClip> clips;
+    int layerDepth = 0;  // deepest layer used
 };
 
-// Turns a display list into as few batches of plain triangles as its clips
-// and images allow. Glyphs are placed in the atlas as they are met.
-// Shadows, paths and layers are not drawn yet.
+// Turns a display list into as few batches of plain triangles as its clips,
+// layers and images allow. Glyphs are placed in the atlas as they are met.
 void buildQuads(const ui::DisplayList& list, int width, int height, text::GlyphAtlas& atlas,
                 QuadFrame& out);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/text/fake_text_system.h"
@@ -115,6 +116,108 @@ TEST_F(QuadBatchTest, GlyphsStayValidWhenTheAtlasStartsAgainMidFrame) {
         EXPECT_EQ(f.vertices[i].u, again.vertices[i].u) << i;
         EXPECT_EQ(f.vertices[i].v, again.vertices[i].v) << i;
     }
+}
+
+TEST_F(QuadBatchTest, LayersDrawIntoTheirTargetAndComposeOverTheirInk) {
+    const ui::MaskStop tabEdges[] = {{0, 0}, {0.25f, 1}, {0.75f, 1}, {1, 0}};
+    list_.addLayer(1, {0, 0, 40, 20}, tabEdges);
+    list_.add(ui::DrawRect{{0, 0, 40, 20}, {}, kRed});
+    list_.addLayer(0.5f, {}, {});
+    list_.add(ui::DrawRect{{10, 30, 10, 10}, {}, kRed});
+    list_.add(ui::PopLayer{});
+    list_.add(ui::PopLayer{});
+    list_.addLayer(1, {}, {});  // nothing to compose: drawn straight
+    list_.add(ui::DrawRect{{0, 0, 10, 10}, {}, kRed});
+    list_.add(ui::PopLayer{});
+    QuadFrame f = build();
+    ASSERT_EQ(f.batches.size(), 7u);
+    EXPECT_EQ(f.batches[0].step, BatchStep::BeginLayer);
+    EXPECT_EQ(f.batches[0].target, 1);
+    EXPECT_EQ(f.batches[0].scissor, (PixelRect{0, 0, 41, 41}))
+        << "the ink of the group, edges included";
+    EXPECT_EQ(f.batches[1].target, 1);
+    EXPECT_EQ(f.batches[2].step, BatchStep::BeginLayer);
+    EXPECT_EQ(f.batches[2].target, 2);
+    EXPECT_EQ(f.batches[3].target, 2);
+    EXPECT_EQ(f.batches[4].step, BatchStep::Compose);
+    EXPECT_EQ(f.batches[4].target, 1);
+    EXPECT_EQ(f.batches[4].count, 6u) << "no mask: one quad";
+    EXPECT_EQ(f.batches[5].step, BatchStep::Compose);
+    EXPECT_EQ(f.batches[5].target, 0);
+    EXPECT_EQ(f.batches[5].count, 4u * 6) << "a strip between stops and ink edges";
+    EXPECT_EQ(f.batches[6].step, BatchStep::Draw);
+    EXPECT_EQ(f.batches[6].target, 0);
+    EXPECT_EQ(f.layerDepth, 2);
+}
+
+TEST_F(QuadBatchTest, LayersNestBoundedAndHiddenOnesDrawNothing) {
+    for (int i = 0; i < 20; ++i)
+        list_.addLayer(0.9f, {}, {});
+    list_.add(ui::DrawRect{{0, 0, 10, 10}, {}, kRed});
+    QuadFrame f = build();  // left open: closed at the end
+    EXPECT_EQ(f.layerDepth, kMaxLayerDepth);
+    EXPECT_EQ(f.batches.back().step, BatchStep::Compose);
+    EXPECT_EQ(f.batches.back().target, 0);
+
+    list_.clear();
+    list_.addLayer(0, {}, {});
+    list_.add(ui::DrawRect{{0, 0, 10, 10}, {}, kRed});
+    list_.addLayer(0.5f, {}, {});
+    list_.add(ui::DrawRect{{0, 0, 10, 10}, {}, kRed});
+    list_.add(ui::PopLayer{});
+    list_.add(ui::PopLayer{});
+    list_.add(ui::PopLayer{});  // unbalanced: ignored
+    EXPECT_TRUE(build().vertices.empty());
+}
+
+TEST_F(QuadBatchTest, RoundedClipsTravelWithTheirBatchesInnermostFirst) {
+    list_.add(ui::PushClip{{0, 0, 50, 50}, {8, 8, 8, 8}, false});
+    list_.add(ui::DrawRect{{0, 0, 10, 10}, {}, kRed});
+    list_.addLayer(0.5f, {}, {});
+    list_.add(ui::DrawRect{{0, 0, 10, 10}, {}, kRed});
+    list_.add(ui::PopLayer{});
+    for (int i = 1; i <= 5; ++i)
+        list_.add(ui::PushClip{{float(i), 0, 40, 40}, {2, 2, 2, 2}, false});
+    list_.add(ui::DrawRect{{0, 0, 10, 10}, {}, kRed});
+    QuadFrame f = build();
+    ASSERT_EQ(f.batches.size(), 5u);
+    EXPECT_EQ(f.batches[0].clipCount, 1u);
+    EXPECT_EQ(f.batches[2].clipCount, 0u) << "inside the layer: cut when composed";
+    EXPECT_EQ(f.batches[3].step, BatchStep::Compose);
+    EXPECT_EQ(f.batches[3].clipCount, 1u);
+    ASSERT_EQ(f.batches[4].clipCount, kMaxRoundedClips);
+    EXPECT_EQ(f.clips[f.batches[4].clipStart + kMaxRoundedClips - 1].x, 5);
+    EXPECT_EQ(f.clips[f.batches[4].clipStart].x, 2);
+}
+
+TEST_F(QuadBatchTest, ShapesOfPathsShadowsAndGradientsShareTheBatch) {
+    const ui::Point line[] = {{0, 0}, {20, 0}, {20, 20}};
+    ui::DrawPath& p = list_.addPath(line);
+    p.width = 2;
+    p.color = kRed;
+    ui::DrawPath& closed = list_.addPath(line);
+    closed.width = 2;
+    closed.closed = true;
+    closed.color = kRed;
+    list_.add(ui::DrawShadow{{10, 10, 20, 20}, {4, 4, 4, 4}, {0, 2}, 8, 1, kRed});
+    const ui::Point corners[3] = {{0, 0}, {30, 0}, {0, 30}};
+    const ui::GradientStop five[] = {
+        {0, kRed}, {0.2f, kRed}, {0.4f, kRed}, {0.6f, kRed}, {1, kRed}};
+    list_.addTriangle(corners, 45, five);
+    const ui::Point nan[3] = {{0, 0}, {std::nanf(""), 0}, {0, 30}};
+    list_.addTriangle(nan, 45, five);  // not drawn
+    QuadFrame f = build();
+    ASSERT_EQ(f.batches.size(), 1u);
+    // Two segments, three segments, a shadow, two pieces of the gradient.
+    EXPECT_EQ(f.vertices.size(), (2 + 3 + 1) * 6u + 2 * 3u);
+    const QuadVertex& shadow = f.vertices[5 * 6];
+    EXPECT_EQ(shadow.kind, float(QuadKind::Shadow));
+    EXPECT_FLOAT_EQ(shadow.widths[0], 4);
+    EXPECT_FLOAT_EQ(shadow.halfW, 11);
+    EXPECT_FLOAT_EQ(shadow.radii[0], 5);
+    const QuadVertex& second = f.vertices.back();
+    EXPECT_FLOAT_EQ(second.halfW, 0.6f);
+    EXPECT_GT(second.halfH, 1e29f);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/ui/display_list.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace tolva::platform::ui {
 
@@ -9,6 +11,7 @@ void DisplayList::clear() {
     chars_.clear();
     points_.clear();
     stops_.clear();
+    gradientStops_.clear();
 }
 
 DrawText& DisplayList::addText(std::string_view text, std::string_view family) {
@@ -43,6 +46,18 @@ PushLayer& DisplayList::addLayer(float opacity, Rect maskRect, std::span<const M
     return std::get<PushLayer>(ops_.back());
 }
 
+DrawTriangle& DisplayList::addTriangle(const Point (&points)[3], float angle,
+                                       std::span<const GradientStop> stops) {
+    DrawTriangle t;
+    std::copy(std::begin(points), std::end(points), t.points);
+    t.angle = angle;
+    t.stopStart = std::uint32_t(gradientStops_.size());
+    t.stopCount = std::uint32_t(stops.size());
+    gradientStops_.insert(gradientStops_.end(), stops.begin(), stops.end());
+    ops_.push_back(t);
+    return std::get<DrawTriangle>(ops_.back());
+}
+
 std::string_view DisplayList::textOf(const DrawText& t) const {
     return std::string_view(chars_).substr(t.textStart, t.textLength);
 }
@@ -57,6 +72,10 @@ std::span<const Point> DisplayList::pointsOf(const DrawPath& p) const {
 
 std::span<const MaskStop> DisplayList::stopsOf(const PushLayer& l) const {
     return std::span<const MaskStop>(stops_).subspan(l.stopStart, l.stopCount);
+}
+
+std::span<const GradientStop> DisplayList::stopsOf(const DrawTriangle& t) const {
+    return std::span<const GradientStop>(gradientStops_).subspan(t.stopStart, t.stopCount);
 }
 
 std::vector<std::string_view> DisplayList::texts() const {
@@ -149,6 +168,27 @@ void Painter::fillPath(std::span<const Point> points, Color c) {
     DrawPath& p = list_.addPath(scratch_);
     p.closed = true;
     p.color = c;
+}
+
+void Painter::disc(Point centre, float radius, Color c) {
+    if (radius <= 0) return;
+    fill({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius}, c,
+         {radius, radius, radius, radius});
+}
+
+void Painter::circle(Point centre, float radius, float width, Color c) {
+    if (radius <= 0 || width <= 0 || !c.set()) return;
+    const Color colors[4] = {c, c, c, c};
+    border({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius},
+           {width, width, width, width}, colors, {radius, radius, radius, radius});
+}
+
+void Painter::triangle(const Point (&points)[3], float angle, std::span<const GradientStop> stops) {
+    bool visible = std::any_of(stops.begin(), stops.end(),
+                               [](const GradientStop& s) { return s.color.set(); });
+    if (!visible) return;
+    const Point device3[3] = {device(points[0]), device(points[1]), device(points[2])};
+    list_.addTriangle(device3, angle, stops);
 }
 
 void Painter::pushClip(Rect r, Radii radii, bool horizontalOnly) {

@@ -24,6 +24,7 @@ struct DrawRect {
     Rect rect;
     Radii radii;
     Color color;
+    friend bool operator==(const DrawRect&, const DrawRect&) = default;
 };
 
 // A border inside a rectangle's edges, each side with its own width and colour.
@@ -32,9 +33,11 @@ struct DrawBorder {
     Radii radii;
     Insets widths;
     Color colors[4];  // top, right, bottom, left
+    friend bool operator==(const DrawBorder&, const DrawBorder&) = default;
 };
 
-// A drop shadow of a rounded rectangle.
+// A drop shadow of a rounded rectangle (a glow when it has no offset): the
+// box moved by `offset`, grown by `spread` and blurred by `blur` pixels.
 struct DrawShadow {
     Rect rect;
     Radii radii;
@@ -42,6 +45,7 @@ struct DrawShadow {
     float blur = 0;
     float spread = 0;
     Color color;
+    friend bool operator==(const DrawShadow&, const DrawShadow&) = default;
 };
 
 // A shaped text, its first line's baseline at `origin`. The layout is in
@@ -55,6 +59,7 @@ struct DrawText {
     Color color;
     std::uint32_t textStart = 0, textLength = 0;
     std::uint32_t familyStart = 0, familyLength = 0;
+    friend bool operator==(const DrawText&, const DrawText&) = default;
 };
 
 struct DrawImage {
@@ -62,14 +67,34 @@ struct DrawImage {
     Radii radii;
     std::uint64_t image = 0;
     float opacity = 1;
+    friend bool operator==(const DrawImage&, const DrawImage&) = default;
 };
 
-// A polyline stroked with a width, or a polygon filled (width 0).
+// A polyline stroked with a width (round caps and joins), or a polygon
+// filled (width 0).
 struct DrawPath {
     std::uint32_t pointStart = 0, pointCount = 0;
     float width = 0;
     bool closed = false;
     Color color;
+    friend bool operator==(const DrawPath&, const DrawPath&) = default;
+};
+
+// A colour of a gradient at `at` (0 … 1 along it).
+struct GradientStop {
+    float at = 0;
+    Color color;
+    friend bool operator==(GradientStop, GradientStop) = default;
+};
+
+// A filled triangle shaded by a linear gradient. `angle` is the gradient's
+// direction in degrees (0 pointing up, 90 pointing right); it runs from the
+// triangle's rearmost corner along that direction (0) to its foremost (1).
+struct DrawTriangle {
+    Point points[3];
+    float angle = 0;
+    std::uint32_t stopStart = 0, stopCount = 0;
+    friend bool operator==(const DrawTriangle&, const DrawTriangle&) = default;
 };
 
 // Everything up to the matching PopClip is cut to the rounded rectangle (or,
@@ -78,8 +103,11 @@ struct PushClip {
     Rect rect;
     Radii radii;
     bool horizontalOnly = false;
+    friend bool operator==(const PushClip&, const PushClip&) = default;
 };
-struct PopClip {};
+struct PopClip {
+    friend bool operator==(PopClip, PopClip) = default;
+};
 
 // Everything up to the matching PopLayer is composed at `opacity`, faded by
 // the horizontal alpha mask over `maskRect` when it has stops.
@@ -87,11 +115,14 @@ struct PushLayer {
     float opacity = 1;
     Rect maskRect;
     std::uint32_t stopStart = 0, stopCount = 0;
+    friend bool operator==(const PushLayer&, const PushLayer&) = default;
 };
-struct PopLayer {};
+struct PopLayer {
+    friend bool operator==(PopLayer, PopLayer) = default;
+};
 
 using DrawOp = std::variant<DrawRect, DrawBorder, DrawShadow, DrawText, DrawImage, DrawPath,
-                            PushClip, PopClip, PushLayer, PopLayer>;
+                            PushClip, PopClip, PushLayer, PopLayer, DrawTriangle>;
 
 class DisplayList {
 public:
@@ -101,23 +132,30 @@ public:
     DrawText& addText(std::string_view text, std::string_view family);
     DrawPath& addPath(std::span<const Point> points);
     PushLayer& addLayer(float opacity, Rect maskRect, std::span<const MaskStop> stops);
+    DrawTriangle& addTriangle(const Point (&points)[3], float angle,
+                              std::span<const GradientStop> stops);
 
     std::span<const DrawOp> ops() const { return ops_; }
     std::string_view textOf(const DrawText& t) const;
     std::string_view familyOf(const DrawText& t) const;
     std::span<const Point> pointsOf(const DrawPath& p) const;
     std::span<const MaskStop> stopsOf(const PushLayer& l) const;
+    std::span<const GradientStop> stopsOf(const DrawTriangle& t) const;
     float scale() const { return scale_; }
     void setScale(float s) { scale_ = s; }
 
     // Every text drawn, in order (for tests).
     std::vector<std::string_view> texts() const;
 
+    // Same drawing: a window whose list did not change need not be drawn again.
+    friend bool operator==(const DisplayList&, const DisplayList&) = default;
+
 private:
     std::vector<DrawOp> ops_;
     std::string chars_;
     std::vector<Point> points_;
     std::vector<MaskStop> stops_;
+    std::vector<GradientStop> gradientStops_;
     float scale_ = 1;
 };
 
@@ -136,6 +174,11 @@ public:
     void image(Rect r, std::uint64_t imageId, Radii radii = {}, float opacity = 1);
     void stroke(std::span<const Point> points, float width, Color c, bool closed = false);
     void fillPath(std::span<const Point> points, Color c);
+    // A disc, and a ring of `width` inside the circle's edge.
+    void disc(Point centre, float radius, Color c);
+    void circle(Point centre, float radius, float width, Color c);
+    // A triangle shaded by a linear gradient (see DrawTriangle).
+    void triangle(const Point (&points)[3], float angle, std::span<const GradientStop> stops);
     void pushClip(Rect r, Radii radii = {}, bool horizontalOnly = false);
     void popClip();
     void pushLayer(float opacity, Rect maskRect = {}, std::span<const MaskStop> stops = {});

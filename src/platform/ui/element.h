@@ -93,6 +93,7 @@ struct Insets {
 
     float horizontal() const { return left + right; }
     float vertical() const { return top + bottom; }
+    friend bool operator==(const Insets&, const Insets&) = default;
 };
 
 struct Radii {
@@ -117,6 +118,7 @@ struct Shadow {
 struct MaskStop {
     float at = 0;
     float alpha = 1;
+    friend bool operator==(MaskStop, MaskStop) = default;
 };
 
 // A column of a grid.

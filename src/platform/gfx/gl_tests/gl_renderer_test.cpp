@@ -1,119 +1,14 @@
 #include "platform/gfx/gl_renderer.h"
 
-#include <SDL.h>
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <unordered_map>
-
-#include "platform/text/fake_text_system.h"
+#include "platform/gfx/gl_tests/gl_fixture.h"
 
 namespace tolva::platform::gfx {
 namespace {
-using ui::Color;
+using namespace gltest;
 
-constexpr int kSize = 64;
-constexpr Color kBackground = Color::rgb(0x000000);
-constexpr Color kRed = Color::rgb(0xff0000);
-constexpr Color kGreen = Color::rgb(0x00ff00);
-constexpr Color kBlue = Color::rgb(0x0000ff);
-constexpr Color kWhite = Color::rgb(0xffffff);
-
-// One hidden window and context for the whole run; frames go to an offscreen
-// framebuffer so readback does not depend on the window being shown.
-class GlContext : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window_ =
-            SDL_CreateWindow("gl test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        context_ = SDL_GL_CreateContext(window_);
-        ASSERT_NE(context_, nullptr) << SDL_GetError();
-        glGenFramebuffers(1, &fbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glGenRenderbuffers(1, &colour_);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-    }
-    // The context and the video subsystem stay until the process ends:
-    // unloading the GL driver would hide its lifetime caches from the leak
-    // checker's suppressions.
-private:
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-    GLuint fbo_ = 0;
-    GLuint colour_ = 0;
-};
-const auto* const kContext = ::testing::AddGlobalTestEnvironment(new GlContext);
-
-text::LayoutRef layoutOf(std::string_view chars, float advance, float ascent) {
-    text::Line line;
-    line.end = int(chars.size());
-    line.ascent = ascent;
-    line.height = ascent;
-    float x = 0;
-    for (char c : chars) {
-        text::Glyph g;
-        g.id = std::uint32_t(c);
-        g.face = 0;
-        g.x = x;
-        g.advance = advance;
-        line.glyphs.push_back(g);
-        x += advance;
-    }
-    line.width = x;
-    return std::make_shared<text::Layout>(std::string(chars), std::vector<text::Line>{line});
-}
-
-class GlRendererTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        auto r = GlRenderer::create(atlas_, [this](std::uint64_t id) -> const Image* {
-            auto it = images_.find(id);
-            return it == images_.end() ? nullptr : &it->second;
-        });
-        ASSERT_TRUE(r) << r.error().message;
-        renderer_ = std::move(*r);
-    }
-
-    void draw() {
-        renderer_->draw(list_, kSize, kSize, kBackground);
-        glFinish();
-    }
-
-    // (x, y) from the top left.
-    Color pixel(int x, int y) {
-        std::uint8_t p[4] = {};
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, kSize - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return {p[0], p[1], p[2], p[3]};
-    }
-
-    void text(float x, float baseline, std::string_view chars, Color c) {
-        textAt(x, baseline, layoutOf(chars, 5, 8), c);
-    }
-    void textAt(float x, float baseline, text::LayoutRef layout, Color c) {
-        ui::DrawText t;
-        t.origin = {x, baseline};
-        t.layout = std::move(layout);
-        t.size = 10;
-        t.color = c;
-        list_.add(t);
-    }
-
-    text::FakeTextSystem system_;
-    text::GlyphAtlas atlas_{system_, 64, 256};
-    std::unordered_map<std::uint64_t, Image> images_;
-    std::unique_ptr<GlRenderer> renderer_;
-    ui::DisplayList list_;
-};
+using GlRendererTest = GlFixture;
 
 TEST_F(GlRendererTest, SolidFillCoversExactlyItsPixels) {
     list_.add(ui::DrawRect{{10, 10, 20, 12}, {}, kRed});

@@ -1,0 +1,121 @@
+#include "platform/gfx/gl_tests/gl_fixture.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <fstream>
+
+#include "platform/gfx/gl_readback.h"
+
+namespace tolva::platform::gfx::gltest {
+namespace {
+
+class GlContext : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window_ = SDL_CreateWindow("gl test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        context_ = SDL_GL_CreateContext(window_);
+        ASSERT_NE(context_, nullptr) << SDL_GetError();
+    }
+    // The context and the video subsystem stay until the process ends:
+    // unloading the GL driver would hide its lifetime caches from the leak
+    // checker's suppressions.
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+const auto* const kContext = ::testing::AddGlobalTestEnvironment(new GlContext);
+
+}  // namespace
+
+text::LayoutRef layoutOf(std::string_view chars, float advance, float ascent) {
+    text::Line line;
+    line.end = int(chars.size());
+    line.ascent = ascent;
+    line.height = ascent;
+    float x = 0;
+    for (char c : chars) {
+        text::Glyph g;
+        g.id = std::uint32_t(c);
+        g.face = 0;
+        g.x = x;
+        g.advance = advance;
+        line.glyphs.push_back(g);
+        x += advance;
+    }
+    line.width = x;
+    return std::make_shared<text::Layout>(std::string(chars), std::vector<text::Line>{line});
+}
+
+void GlFixture::SetUp() {
+    allocate();
+    auto r = GlRenderer::create(atlas_, [this](std::uint64_t id) -> const Image* {
+        auto it = images_.find(id);
+        return it == images_.end() ? nullptr : &it->second;
+    });
+    ASSERT_TRUE(r) << r.error().message;
+    renderer_ = std::move(*r);
+}
+
+void GlFixture::TearDown() {
+    renderer_.reset();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &colour_);
+    glDeleteFramebuffers(1, &framebuffer_);
+}
+
+void GlFixture::allocate() {
+    if (framebuffer_ == 0) glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    if (colour_ == 0) glGenRenderbuffers(1, &colour_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+}
+
+void GlFixture::resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    allocate();
+}
+
+void GlFixture::draw(Color background) {
+    renderer_->draw(list_, width_, height_, background);
+    glFinish();
+}
+
+Color GlFixture::pixel(int x, int y) {
+    std::uint8_t p[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, height_ - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+std::string GlFixture::savePng(std::string_view name) {
+    std::vector<std::uint8_t> png = encodePng(readFramebuffer(width_, height_));
+    std::string path = std::string(TOLVA_ARTIFACT_DIR) + "/" + std::string(name) + ".png";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    return path;
+}
+
+void GlFixture::text(float x, float baseline, std::string_view chars, Color c) {
+    textAt(x, baseline, layoutOf(chars, 5, 8), c);
+}
+
+void GlFixture::textAt(float x, float baseline, text::LayoutRef layout, Color c, float size) {
+    ui::DrawText t;
+    t.origin = {x, baseline};
+    t.layout = std::move(layout);
+    t.size = size;
+    t.color = c;
+    list_.add(t);
+}
+
+}  // namespace tolva::platform::gfx::gltest
