@@ -157,7 +157,9 @@ bool handle(Editing& e, const Event& ev, const Rect& box) {
     }
     if (auto* a = std::get_if<EditAction>(&ev)) return editAction(e, a->name);
     if (auto* d = std::get_if<PointerDown>(&ev)) {
-        if (d->button != buttons::Primary || ed.composing()) return true;
+        // Other buttons go on to the context menu.
+        if (d->button != buttons::Primary) return false;
+        if (ed.composing()) return true;
         std::size_t at = byteAtPointer(e, d->pos, box);
         if (d->clicks >= 3) {
             ed.selectAll();

@@ -1,0 +1,278 @@
+#include "platform/ui/widgets/menu.h"
+
+#include <algorithm>
+
+namespace tolva::platform::ui::widgets {
+
+MenuEntry& Menu::item(std::string_view label, std::move_only_function<void()> action) {
+    MenuEntry& e = entries_.emplace_back();
+    e.label = label;
+    e.action = std::move(action);
+    return e;
+}
+
+MenuEntry& Menu::submenu(std::string_view label, MenuBuilder build) {
+    MenuEntry& e = entries_.emplace_back();
+    e.label = label;
+    e.submenu = std::move(build);
+    return e;
+}
+
+void Menu::separator() {
+    entries_.emplace_back().separator = true;
+}
+
+namespace {
+
+struct Level {
+    Menu menu;
+    Point at;
+    int highlight = -1;
+    int openedFrom = -1;  // the entry of the level above that opened it
+    Rect bounds;
+};
+
+struct MenuState {
+    bool open = false;
+    MenuBuilder build;
+    std::vector<Level> levels;
+};
+
+Key levelKey(Key menu, std::size_t level) {
+    return Key(menu.hash() ^ (0x9E3779B97F4A7C15ull * (level + 1)));
+}
+Key rowKey(Key level, std::size_t index) {
+    return Key(level.hash() * 31 + index + 1);
+}
+
+bool choosable(const MenuEntry& e) {
+    return !e.separator && e.enabled;
+}
+
+void open(MenuState& st, Point at, const MenuBuilder& build) {
+    st.open = true;
+    st.build = build;
+    st.levels.clear();
+    Level& root = st.levels.emplace_back();
+    root.at = at;
+    if (st.build) st.build(root.menu);
+}
+
+void close(MenuState& st) {
+    st.open = false;
+    st.levels.clear();
+}
+
+void openSubmenu(MenuState& st, std::size_t level, int index, Point at) {
+    st.levels.resize(level + 1);
+    const MenuEntry& e = st.levels[level].menu.entries()[std::size_t(index)];
+    Level sub;
+    sub.at = at;
+    sub.openedFrom = index;
+    if (e.submenu) e.submenu(sub.menu);
+    st.levels.push_back(std::move(sub));
+}
+
+// The entry at `path` in a fresh build of the menu, when it is the same
+// entry and still enabled.
+bool stillEnabled(const MenuState& st, std::span<const int> path, std::string_view label) {
+    if (!st.build) return false;
+    Menu m;
+    st.build(m);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        auto& es = m.entries();
+        if (path[i] < 0 || std::size_t(path[i]) >= es.size()) return false;
+        MenuEntry& e = es[std::size_t(path[i])];
+        if (i + 1 == path.size()) return choosable(e) && e.label == label;
+        if (!e.submenu || !e.enabled) return false;
+        Menu sub;
+        e.submenu(sub);
+        m = std::move(sub);
+    }
+    return false;
+}
+
+void choose(MenuState& st, std::size_t level, std::size_t index) {
+    if (level >= st.levels.size()) return;
+    auto& entries = st.levels[level].menu.entries();
+    if (index >= entries.size()) return;
+    MenuEntry& e = entries[index];
+    if (!choosable(e)) return;
+    if (e.submenu) return;  // opens on hover or Right
+    std::vector<int> path;
+    for (std::size_t l = 1; l <= level; ++l)
+        path.push_back(st.levels[l].openedFrom);
+    path.push_back(int(index));
+    if (!stillEnabled(st, path, e.label)) return;
+    auto action = std::move(e.action);
+    close(st);
+    if (action) action();
+}
+
+void step(Level& l, int dir) {
+    auto& es = l.menu.entries();
+    int n = int(es.size());
+    int i = l.highlight;
+    for (int k = 0; k < n; ++k) {
+        i = i < 0 ? (dir > 0 ? 0 : n - 1) : (i + dir + n) % n;
+        if (choosable(es[std::size_t(i)])) {
+            l.highlight = i;
+            return;
+        }
+    }
+}
+
+void keys(Context& c, MenuState* st, Key key) {
+    auto deepest = [st]() -> Level& { return st->levels.back(); };
+    c.shortcut(
+        mods::None, keys::Escape, [st] { close(*st); }, true);
+    c.shortcut(
+        mods::None, keys::Down, [deepest] { step(deepest(), 1); }, true);
+    c.shortcut(
+        mods::None, keys::Up, [deepest] { step(deepest(), -1); }, true);
+    c.shortcut(
+        mods::None, keys::Left,
+        [st] {
+            if (st->levels.size() > 1) st->levels.pop_back();
+        },
+        true);
+    Rect last = c.boundsOf(levelKey(key, st->levels.size() - 1));
+    c.shortcut(
+        mods::None, keys::Right,
+        [st, last] {
+            Level& l = st->levels.back();
+            if (l.highlight < 0) return;
+            const MenuEntry& e = l.menu.entries()[std::size_t(l.highlight)];
+            if (!e.submenu || !e.enabled) return;
+            float y = l.bounds.y;
+            openSubmenu(*st, st->levels.size() - 1, l.highlight, {last.right(), y});
+            step(st->levels.back(), 1);
+        },
+        true);
+    c.shortcut(
+        mods::None, keys::Enter,
+        [st] {
+            std::size_t level = st->levels.size() - 1;
+            int h = st->levels[level].highlight;
+            if (h < 0) return;
+            if (st->levels[level].menu.entries()[std::size_t(h)].submenu) return;
+            choose(*st, level, std::size_t(h));
+        },
+        true);
+}
+
+const char* markText(const MenuEntry& e) {
+    if (!e.checked) return "";
+    return e.mark == Mark::Radio ? "\xE2\x97\x8F" : (e.mark == Mark::Check ? "\xE2\x9C\x93" : "");
+}
+
+El row(Context& c, MenuState* st, Key level, std::size_t li, std::size_t i, bool highlighted) {
+    const Theme& t = c.theme();
+    const MenuEntry& e = st->levels[li].menu.entries()[i];
+    if (e.separator)
+        return box()
+            .height(1)
+            .margin(t.spacing / 2, 0, t.spacing / 2, 0)
+            .background(t.border)
+            .role(Role::Separator);
+    bool lit = highlighted && e.enabled;
+    Color fg = !e.enabled ? t.mutedText : (lit ? t.textOnAccent : t.text);
+    AccessStates s = (e.enabled ? 0 : states::Disabled) | (e.checked ? states::Checked : 0);
+    El r = ui::row()
+               .key(rowKey(level, i))
+               .align(Align::Center)
+               .gap(t.spacing * 2)
+               .padding(t.spacing, t.spacing * 2)
+               .radius(std::max(0.f, t.radius - 2))
+               .role(Role::MenuItem)
+               .label(e.label)
+               .states(s)
+               .keepFocus()
+               .onClick([st, li, i](int) { choose(*st, li, i); })
+               .child(text(markText(e)).color(fg).width(t.fontSize).passThrough())
+               .child(text(e.label).color(fg).grow().passThrough());
+    if (lit) r.background(t.accent);
+    if (!e.accelerator.empty())
+        r.child(text(e.accelerator).color(lit ? fg : t.mutedText).passThrough());
+    if (e.submenu) r.child(text("\xE2\x80\xBA").color(fg).passThrough());
+    if (!e.tooltip.empty()) r.tooltip(e.tooltip);
+    return r;
+}
+
+}  // namespace
+
+void openMenu(Context& c, Key key, Point at, MenuBuilder build) {
+    open(c.state<MenuState>(key), at, build);
+    c.rebuild();
+}
+
+void closeMenu(Context& c, Key key) {
+    close(c.state<MenuState>(key));
+}
+
+bool menuOpen(Context& c, Key key) {
+    return c.state<MenuState>(key).open;
+}
+
+void popupMenu(Context& c, Key key) {
+    MenuState* st = &c.state<MenuState>(key);
+    if (!st->open || st->levels.empty()) return;
+    const Theme& t = c.theme();
+
+    // The pointer picks the highlighted entry and opens its submenu.
+    for (std::size_t li = 0; li < st->levels.size(); ++li) {
+        Key lk = levelKey(key, li);
+        st->levels[li].bounds = c.boundsOf(lk);
+        auto& es = st->levels[li].menu.entries();
+        for (std::size_t i = 0; i < es.size(); ++i) {
+            Key rk = rowKey(lk, i);
+            if (es[i].separator || !c.pointer(rk).hovered) continue;
+            if (st->levels[li].highlight == int(i) && li + 1 < st->levels.size()) break;
+            st->levels[li].highlight = int(i);
+            if (es[i].submenu && es[i].enabled) {
+                Rect rb = c.boundsOf(rk);
+                openSubmenu(*st, li, int(i), {st->levels[li].bounds.right(), rb.y - t.spacing / 2});
+            } else {
+                st->levels.resize(li + 1);
+            }
+            break;
+        }
+    }
+    keys(c, st, key);
+
+    for (std::size_t li = 0; li < st->levels.size(); ++li) {
+        Level& l = st->levels[li];
+        Key lk = levelKey(key, li);
+        El panel = column()
+                       .key(lk)
+                       .padding(t.spacing / 2)
+                       .background(t.surface)
+                       .border(1, t.border)
+                       .radius(t.radius)
+                       .shadow({{0, 4}, 12, 0, Color::rgb(0x000000, 60)})
+                       .role(Role::Menu)
+                       .keepFocus();
+        if (l.menu.width() > 0)
+            panel.width(l.menu.width());
+        else
+            panel.minWidth(t.fontSize * 12);
+        for (std::size_t i = 0; i < l.menu.entries().size(); ++i)
+            panel.child(row(c, st, lk, li, i, l.highlight == int(i)));
+        El o = overlay().at(l.at).child(panel);
+        if (li == 0) {
+            o.onPressOutside([st](Point p) {
+                for (const Level& lv : st->levels)
+                    if (lv.bounds.contains(p)) return;
+                close(*st);
+            });
+        }
+    }
+}
+
+El contextMenu(Context& c, Key key, El target, MenuBuilder build) {
+    MenuState* st = &c.state<MenuState>(key);
+    popupMenu(c, key);
+    return target.onContextMenu([st, build](Point p) { open(*st, p, build); });
+}
+
+}  // namespace tolva::platform::ui::widgets

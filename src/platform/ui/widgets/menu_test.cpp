@@ -1,0 +1,119 @@
+#include "platform/ui/widgets/menu.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/harness.h"
+#include "platform/ui/widgets/test_helpers.h"
+#include "platform/ui/widgets/text_input.h"
+
+namespace tolva::platform::ui::widgets {
+namespace {
+
+// A target with a context menu whose builder counts its runs and whose
+// entries' enabled states come from the test.
+struct MenuForm {
+    int builds = 0;
+    int closes = 0, others = 0, deep = 0;
+    bool closeEnabled = true;
+    bool radioA = true;
+    std::string field;
+    Harness h{[this](Context& c) {
+        return column().child(
+            contextMenu(c, "menu", textInput(c, "field", field).el, [this](Menu& m) {
+                ++builds;
+                m.item("Close", [this] { ++closes; }).enable(closeEnabled).tip("Closes it");
+                m.item("Other", [this] { ++others; }).keys("Ctrl+O");
+                m.separator();
+                m.item("A", [this] { radioA = true; }).radio(radioA);
+                m.item("B", [this] { radioA = false; }).radio(!radioA);
+                m.submenu("More", [this](Menu& sub) { sub.item("Deep", [this] { ++deep; }); });
+            }));
+    }};
+
+    void open() { h.click(centerOf(h.rect("field")), buttons::Secondary); }
+    Node* item(std::string_view label) { return h.findByLabel(label); }
+};
+
+TEST(Menu, BuilderRunsOnOpenAndAgainForTheChoiceWhoseActionRunsOnce) {
+    MenuForm f;
+    EXPECT_EQ(f.builds, 0);
+    f.open();
+    EXPECT_EQ(f.builds, 1);
+    ASSERT_NE(f.item("Close"), nullptr);
+    EXPECT_EQ(f.h.findByRole(Role::MenuItem).size(), 5u);
+    f.h.frame();
+    f.h.window().rebuild();
+    f.h.frame();
+    EXPECT_EQ(f.builds, 1);  // frames while open reuse the entries
+    f.h.click(centerOf(f.item("Close")->rect));
+    EXPECT_EQ(f.builds, 2);
+    EXPECT_EQ(f.closes, 1);
+    EXPECT_EQ(f.others, 0);
+    EXPECT_EQ(f.item("Close"), nullptr);  // closed
+}
+
+TEST(Menu, DisabledEntriesDoNothingAndStateIsCheckedAgainOnChoice) {
+    MenuForm f;
+    f.closeEnabled = false;
+    f.open();
+    EXPECT_TRUE(f.item("Close")->access->states & states::Disabled);
+    f.h.click(centerOf(f.item("Close")->rect));
+    EXPECT_EQ(f.closes, 0);
+    ASSERT_NE(f.item("Close"), nullptr);  // still open
+    f.h.key(keys::Escape);
+    EXPECT_EQ(f.item("Close"), nullptr);
+    // Enabled when the menu opened, disabled by the time it is chosen.
+    f.closeEnabled = true;
+    f.open();
+    f.closeEnabled = false;
+    f.h.click(centerOf(f.item("Close")->rect));
+    EXPECT_EQ(f.closes, 0);
+}
+
+TEST(Menu, RadioMarksKeysSubmenusAndFocus) {
+    MenuForm f;
+    f.h.click("field");
+    f.open();
+    EXPECT_EQ(f.h.window().focusedId(), Key("field").hash());  // the menu takes no focus
+    EXPECT_TRUE(f.item("A")->access->states & states::Checked);
+    EXPECT_FALSE(f.item("B")->access->states & states::Checked);
+    auto texts = f.h.displayList().texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Ctrl+O"), texts.end());
+    // Keys: Down skips the separator and wraps; Enter chooses.
+    f.h.key(keys::Down);  // Close
+    f.h.key(keys::Down);  // Other
+    f.h.key(keys::Down);  // A
+    f.h.key(keys::Down);  // B
+    f.h.key(keys::Enter);
+    EXPECT_FALSE(f.radioA);
+    EXPECT_EQ(f.field, "");  // the keys never reached the field
+    // Hovering a submenu entry opens it; its entry runs.
+    f.open();
+    EXPECT_TRUE(f.item("B")->access->states & states::Checked);
+    f.h.move(centerOf(f.item("More")->rect));
+    ASSERT_NE(f.item("Deep"), nullptr);
+    EXPECT_GE(f.item("Deep")->rect.x, f.item("More")->rect.right());
+    f.h.move(centerOf(f.item("Deep")->rect));
+    f.h.click(centerOf(f.item("Deep")->rect));
+    EXPECT_EQ(f.deep, 1);
+    EXPECT_EQ(f.item("Deep"), nullptr);
+    // A press outside closes it.
+    f.open();
+    f.h.click(Point{700, 500});
+    f.h.click("field");
+    EXPECT_EQ(f.item("Close"), nullptr);
+    EXPECT_EQ(f.closes + f.others, 0);
+}
+
+TEST(Menu, PerItemTooltips) {
+    MenuForm f;
+    f.open();
+    f.h.move(centerOf(f.item("Close")->rect));
+    f.h.step(std::chrono::milliseconds(f.h.window().theme().tooltipDelayMs + 1));
+    auto tips = inOrder(f.h.findByRole(Role::Tooltip));
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0]->access->label, "Closes it");
+}
+
+}  // namespace
+}  // namespace tolva::platform::ui::widgets
