@@ -31,12 +31,18 @@ struct Look {
     Color text;
 };
 
-Look lookOf(Context& c, Key key, bool primary, bool down, bool disabled) {
+Look lookOf(Context& c, Key key, const ButtonOptions& o, bool down) {
     const Theme& t = c.theme();
     PointerInfo p = c.pointer(key);
+    bool disabled = o.disabled;
     bool hovered = p.hovered && !disabled;
     bool pressed = p.pressed && hovered;
-    if (primary) {
+    if (o.destructive) {
+        Color f = pressed || down ? mix(t.danger, Color::rgb(0x000000), 0.15f)
+                                  : (hovered ? mix(t.danger, t.text, 0.15f) : t.danger);
+        return {f, f, t.textOnAccent};
+    }
+    if (o.primary) {
         Color f = pressed || down ? t.accentPressed : (hovered ? t.accentHovered : t.accent);
         if (disabled) f = t.inactiveAccent;
         return {f, f, t.textOnAccent};
@@ -61,12 +67,12 @@ El styled(Context& c, El b, const Look& look, bool disabled) {
 }  // namespace
 
 El button(Context& c, Key key, El content, ActionFn onClick, const ButtonOptions& o) {
-    Look look = lookOf(c, key, o.primary, false, o.disabled);
+    Look look = lookOf(c, key, o, false);
     return styled(c, bareButton(c, key, content, onClick, o), look, o.disabled);
 }
 
 El button(Context& c, Key key, std::string_view label, ActionFn onClick, const ButtonOptions& o) {
-    Look look = lookOf(c, key, o.primary, false, o.disabled);
+    Look look = lookOf(c, key, o, false);
     ButtonOptions named = o;
     if (named.label.empty()) named.label = label;
     El t = text(label).color(look.text).passThrough();
@@ -76,7 +82,7 @@ El button(Context& c, Key key, std::string_view label, ActionFn onClick, const B
 El toggleButton(Context& c, Key key, std::string_view label, bool& checked,
                 const ButtonOptions& o) {
     const Theme& t = c.theme();
-    Look look = lookOf(c, key, false, checked, o.disabled);
+    Look look = lookOf(c, key, {.disabled = o.disabled}, checked);
     if (checked) {
         look.line = t.accent;
         look.text = t.text;

@@ -11,8 +11,9 @@ struct ButtonOptions {
     std::string_view label = {};  // accessible label; a text button's own text by default
     std::string_view tooltip = {};
     bool disabled = false;
-    bool primary = false;    // filled with the accent
-    bool keepFocus = false;  // a press leaves the keyboard focus where it is
+    bool primary = false;      // filled with the accent
+    bool destructive = false;  // filled with the danger colour
+    bool keepFocus = false;    // a press leaves the keyboard focus where it is
 };
 
 // A bare button: focusable, clicked by the pointer or by Enter or Space while

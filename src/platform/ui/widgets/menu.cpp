@@ -34,6 +34,7 @@ struct Level {
 
 struct MenuState {
     bool open = false;
+    Rect owner;
     MenuBuilder build;
     std::vector<Level> levels;
 };
@@ -49,8 +50,9 @@ bool choosable(const MenuEntry& e) {
     return !e.separator && e.enabled;
 }
 
-void open(MenuState& st, Point at, const MenuBuilder& build) {
+void open(MenuState& st, Point at, const MenuBuilder& build, Rect owner = {}) {
     st.open = true;
+    st.owner = owner;
     st.build = build;
     st.levels.clear();
     Level& root = st.levels.emplace_back();
@@ -201,8 +203,8 @@ El row(Context& c, MenuState* st, Key level, std::size_t li, std::size_t i, bool
 
 }  // namespace
 
-void openMenu(Context& c, Key key, Point at, MenuBuilder build) {
-    open(c.state<MenuState>(key), at, build);
+void openMenu(Context& c, Key key, Point at, MenuBuilder build, Rect owner) {
+    open(c.state<MenuState>(key), at, build, owner);
     c.rebuild();
 }
 
@@ -261,6 +263,7 @@ void popupMenu(Context& c, Key key) {
         El o = overlay().at(l.at).child(panel);
         if (li == 0) {
             o.onPressOutside([st](Point p) {
+                if (st->owner.contains(p)) return;
                 for (const Level& lv : st->levels)
                     if (lv.bounds.contains(p)) return;
                 close(*st);

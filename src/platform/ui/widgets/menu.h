@@ -73,7 +73,9 @@ private:
 // The menu closes on a choice, on Escape and on a press outside it. While it
 // is open Up, Down, Left, Right and Enter move through it. It never takes
 // the keyboard focus.
-void openMenu(Context& c, Key key, Point at, MenuBuilder build);
+// A press inside `owner` (the element that opened the menu and toggles it)
+// leaves it open.
+void openMenu(Context& c, Key key, Point at, MenuBuilder build, Rect owner = {});
 void closeMenu(Context& c, Key key);
 bool menuOpen(Context& c, Key key);
 // Builds the menu's overlays while it is open; call it in every frame.

@@ -65,8 +65,11 @@ El select(Context& c, Key key, std::span<const std::string> options, std::string
                    .child(text("\xE2\x96\xBE").color(t.mutedText).passThrough());
     if (o.disabled) return field.states(states::Disabled).opacity(0.6f).onClick([](int) {});
     // The context serves between frames too: the click opens the menu.
-    auto openIt = [ctx = &c, menuKey, build, at = Point{bounds.x, bounds.bottom() + 2}] {
-        openMenu(*ctx, menuKey, at, build);
+    auto openIt = [ctx = &c, menuKey, build, bounds] {
+        if (menuOpen(*ctx, menuKey))
+            closeMenu(*ctx, menuKey);
+        else
+            openMenu(*ctx, menuKey, {bounds.x, bounds.bottom() + 2}, build, bounds);
     };
     auto index = [copy, current]() -> std::ptrdiff_t {
         auto it = std::find(copy->begin(), copy->end(), current);

@@ -45,6 +45,10 @@ TEST(Select, ClickOpensMarkedOptionsAndAChoiceCallsBack) {
     EXPECT_GE(inOrder(h.findByRole(Role::MenuItem))[0]->rect.y, field.bottom());
     h.key(keys::Escape);
     EXPECT_TRUE(inOrder(h.findByRole(Role::MenuItem)).empty());
+    // A click on the select while open closes it.
+    h.click("fruit");
+    h.click("fruit");
+    EXPECT_TRUE(inOrder(h.findByRole(Role::MenuItem)).empty());
     EXPECT_EQ(calls, 3);
 }
 

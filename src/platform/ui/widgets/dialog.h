@@ -1,0 +1,61 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/window.h"
+
+namespace tolva::platform::ui::widgets {
+
+struct DialogOptions {
+    std::string_view label = {};  // accessible label
+    Point offset;                 // moves the box from the window's centre
+    float width = kUnset;
+    bool closeOnBackdrop = true;
+    bool closeOnEscape = true;
+};
+
+// A modal dialog shown while `open`: a backdrop over the whole window (black,
+// more opaque on a dark theme) and `content` in a box at its centre, which
+// takes the focus when it opens. A click on the backdrop or Escape sets
+// `open` to false.
+void modalDialog(Context& c, Key key, bool& open, El content, const DialogOptions& o = {});
+
+enum class MessageType { Question, Warning, Information, Error };
+
+struct MessageBox {
+    MessageType type = MessageType::Information;
+    std::string title;
+    std::string message;
+    std::string detail;
+    std::vector<std::string> buttons;  // none: one "OK"
+    int defaultButton = 0;             // focused, so Enter presses it; -1: none
+    int cancelButton = -1;             // Escape and the backdrop press it; -1: they do nothing
+    std::vector<int> destructive;      // drawn in the danger colour
+};
+
+// The application's message boxes, drawn in the window: one shows at a time,
+// in the order asked; the answer (the pressed button's index) goes to the
+// continuation given with the box. Nothing waits for it.
+class MessageBoxes {
+public:
+    void ask(MessageBox box, std::move_only_function<void(int)> answer);
+    bool showing() const { return !queue_.empty(); }
+    // Builds the first box, when there is one; call it in every frame.
+    void build(Context& c, Key key);
+    // Presses a button of the box showing (as a click would).
+    void answer(int button);
+
+private:
+    struct Pending {
+        MessageBox box;
+        std::move_only_function<void(int)> answer;
+    };
+    std::deque<Pending> queue_;
+    bool open_ = false;
+};
+
+}  // namespace tolva::platform::ui::widgets

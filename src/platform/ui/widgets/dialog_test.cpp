@@ -1,0 +1,140 @@
+#include "platform/ui/widgets/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/harness.h"
+#include "platform/ui/palette.h"
+#include "platform/ui/widgets/button.h"
+#include "platform/ui/widgets/test_helpers.h"
+
+namespace tolva::platform::ui::widgets {
+namespace {
+
+Color backdropOf(Harness& h) {
+    for (const DrawOp& op : h.displayList().ops())
+        if (auto* r = std::get_if<DrawRect>(&op); r && r->rect.w == h.size().w && r->color.r == 0)
+            return r->color;
+    return {};
+}
+
+TEST(ModalDialog, BackdropClickAndEscapeCloseBoxClicksDoNot) {
+    bool open = true;
+    int inside = 0;
+    Theme theme = defaultTheme(true);
+    Harness h([&](Context& c) {
+        modalDialog(
+            c, "dlg", open,
+            column().child(text("Body")).child(button(c, "inside", "Inside", [&] { ++inside; })),
+            {.label = "Settings", .offset = {30, -20}});
+        return column().child(box().key("behind").size(100, 100));
+    });
+    h.window().setTheme(theme);
+    h.frame();
+    EXPECT_EQ(backdropOf(h), Color::rgb(0x000000, 115));
+    Node* panel = h.findByLabel("Settings");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->access->role, Role::Dialog);
+    // Centred, then moved by the offset.
+    EXPECT_NEAR(panel->rect.x + panel->rect.w / 2, 400 + 30, 0.5);
+    EXPECT_NEAR(panel->rect.y + panel->rect.h / 2, 300 - 20, 0.5);
+    h.click(Point{panel->rect.x + 4, panel->rect.y + 4});
+    h.click("inside");
+    EXPECT_TRUE(open);
+    EXPECT_EQ(inside, 1);
+    h.key(keys::Escape);
+    EXPECT_FALSE(open);
+    EXPECT_EQ(h.findByLabel("Settings"), nullptr);
+
+    open = true;
+    h.window().setTheme(defaultTheme(false));
+    h.frame();
+    EXPECT_EQ(backdropOf(h), Color::rgb(0x000000, 64));
+    h.click(Point{5, 5});  // over the element behind: the backdrop takes it
+    EXPECT_FALSE(open);
+}
+
+struct Boxes {
+    MessageBoxes boxes;
+    std::vector<int> answers;
+    Harness h{[this](Context& c) {
+        boxes.build(c, "msg");
+        return column().child(box().key("behind").size(100, 100).focusable());
+    }};
+
+    void ask(MessageBox b) {
+        boxes.ask(std::move(b), [this](int i) { answers.push_back(i); });
+        h.window().rebuild();
+        h.frame();
+    }
+    Node* button(std::string_view label) { return h.findByLabel(label); }
+};
+
+MessageBox revert() {
+    MessageBox b;
+    b.type = MessageType::Warning;
+    b.message = "Revert notes.txt to the version on disk?";
+    b.detail = "Unsaved changes are lost.";
+    b.buttons = {"Revert", "Cancel"};
+    b.defaultButton = 0;
+    b.cancelButton = 1;
+    b.destructive = {0};
+    return b;
+}
+
+TEST(MessageBox, ButtonsAnswerThroughTheContinuation) {
+    Boxes f;
+    f.ask(revert());
+    ASSERT_NE(f.button("Revert"), nullptr);
+    auto texts = f.h.displayList().texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Unsaved changes are lost."), texts.end());
+    EXPECT_EQ(f.h.findByLabel("Revert notes.txt to the version on disk?")->access->role,
+              Role::Dialog);
+    // The destructive button is drawn in the danger colour.
+    EXPECT_EQ(f.button("Revert")->background, f.h.window().theme().danger);
+    EXPECT_TRUE(f.answers.empty());
+    f.h.click(centerOf(f.button("Cancel")->rect));
+    EXPECT_EQ(f.answers, (std::vector<int>{1}));
+    EXPECT_FALSE(f.boxes.showing());
+    EXPECT_EQ(f.button("Revert"), nullptr);
+}
+
+TEST(MessageBox, EnterPressesTheDefaultEscapeAndBackdropTheCancel) {
+    Boxes f;
+    f.ask(revert());
+    EXPECT_EQ(f.h.window().focusedId(), f.button("Revert")->id);
+    f.h.key(keys::Enter);
+    f.ask(revert());
+    f.h.key(keys::Escape);
+    f.ask(revert());
+    f.h.click(Point{2, 2});
+    EXPECT_EQ(f.answers, (std::vector<int>{0, 1, 1}));
+}
+
+TEST(MessageBox, WithoutCancelOnlyAButtonAnswersAndBoxesQueue) {
+    Boxes f;
+    MessageBox q;
+    q.type = MessageType::Question;
+    q.message = "Restore the default shortcuts of all commands?";
+    q.buttons = {"Restore All Defaults", "Keep"};
+    q.defaultButton = -1;
+    f.ask(std::move(q));
+    MessageBox e;
+    e.type = MessageType::Error;
+    e.title = "Could not save";
+    e.message = "The disk is full.";
+    f.ask(std::move(e));
+    f.h.key(keys::Escape);
+    f.h.click(Point{2, 2});
+    EXPECT_TRUE(f.answers.empty());
+    f.h.click(centerOf(f.button("Keep")->rect));
+    EXPECT_EQ(f.answers, (std::vector<int>{1}));
+    // The next box shows; with no buttons it has an "OK" that also cancels.
+    ASSERT_NE(f.button("OK"), nullptr);
+    EXPECT_NE(f.h.findByLabel("Could not save"), nullptr);
+    f.h.key(keys::Escape);
+    EXPECT_EQ(f.answers, (std::vector<int>{1, 0}));
+    EXPECT_FALSE(f.boxes.showing());
+}
+
+}  // namespace
+}  // namespace tolva::platform::ui::widgets
