@@ -1,6 +1,7 @@
 #include "editor/folding.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "editor/brackets.h"
 #include "editor/languages.h"
@@ -92,6 +93,14 @@ public:
     bool foldable(int64_t line) {
         if (line < 0 || line >= last_) return false;
         if (auto* f = dynamic_cast<Folder*>(e_.view.hl.get())) return f->FoldEnd(line).has_value();
+        if (memoised()) {
+            const auto at = static_cast<size_t>(line);
+            if (width_[at] < 0) return false;
+            if (importsEnd(line)) return true;
+            const int64_t next = next_[at];
+            return next >= 0 && next < line + kFoldableLookahead &&
+                   width_[static_cast<size_t>(next)] > width_[at];
+        }
         const std::string text = text_.Line(line);
         if (blankLine(text)) return false;
         if (importsEnd(line)) return true;
@@ -102,6 +111,43 @@ public:
             if (!blankLine(next)) return indentWidth(next, tabSize_) > width;
         }
         return false;
+    }
+
+    // Takes every line's indentation and indentation region in one pass, for
+    // operations over the whole document: walking each region line by line
+    // costs its nesting depth per line, which climbs with deep indentation.
+    void memoise() {
+        const auto lines = static_cast<size_t>(last_ + 1);
+        width_.assign(lines, -1);
+        text_.EachLine(0, last_ + 1, [this](int64_t line, int64_t, std::string_view text) {
+            if (!blankLine(text)) width_[static_cast<size_t>(line)] = indentWidth(text, tabSize_);
+            return true;
+        });
+        // the non-blank lines before and after each line
+        std::vector<int64_t> previous(lines, -1);
+        next_.assign(lines, -1);
+        int64_t seen = -1;
+        for (size_t i = 0; i < lines; i++) {
+            previous[i] = seen;
+            if (width_[i] >= 0) seen = static_cast<int64_t>(i);
+        }
+        const int64_t lastNonBlank = seen;
+        seen = -1;
+        for (size_t i = lines; i-- > 0;) {
+            next_[i] = seen;
+            if (width_[i] >= 0) seen = static_cast<int64_t>(i);
+        }
+        // a region ends before the first later line that is not deeper
+        indentEnd_.assign(lines, -1);
+        std::vector<size_t> later;
+        for (size_t i = lines; i-- > 0;) {
+            if (width_[i] < 0) continue;
+            while (!later.empty() && width_[later.back()] > width_[i])
+                later.pop_back();
+            const int64_t end = later.empty() ? lastNonBlank : previous[later.back()];
+            if (end > static_cast<int64_t>(i)) indentEnd_[i] = end;
+            later.push_back(i);
+        }
     }
 
     std::optional<int64_t> trailingOpener(int64_t line, std::string_view text) {
@@ -166,6 +212,11 @@ public:
     // The region by indentation: the deeper lines that follow, blank lines
     // inside included, trailing ones not.
     std::optional<int64_t> indentEnd(int64_t line, std::string_view text) {
+        if (memoised()) {
+            const int64_t end = indentEnd_[static_cast<size_t>(line)];
+            if (end >= 0) return end;
+            return std::nullopt;
+        }
         const int64_t width = indentWidth(text, tabSize_);
         int64_t end = line;
         for (int64_t i = line + 1; i <= last_; i++) {
@@ -179,6 +230,8 @@ public:
     }
 
 private:
+    bool memoised() const { return !width_.empty(); }
+
     TokenKind kindAt(int64_t line, std::string_view text, int64_t column) {
         for (const Token& t : lineTokens(e_, line, text)) {
             if (t.End > column) return t.Kind;
@@ -211,6 +264,11 @@ private:
     Folder* folder_;
     int64_t tabSize_;
     int64_t last_;
+    // Filled by `memoise`, per line: the indentation width (-1 when blank),
+    // the next non-blank line and the end of the indentation region (-1 none).
+    std::vector<int64_t> width_;
+    std::vector<int64_t> next_;
+    std::vector<int64_t> indentEnd_;
 };
 
 }  // namespace
@@ -288,6 +346,7 @@ bool unfoldAt(editor& e, int64_t offset, bool recursive) {
 
 foldRegions foldRanges(editor& e) {
     folder f(e);
+    f.memoise();
     foldRegions out;
     std::vector<fold> open;
     for (int64_t line = 0; line < f.last(); line++) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <random>
 #include <tuple>
 
 #include "editor/changelog.h"
@@ -308,6 +308,40 @@ TEST(Folding, TheHighlightersRegionsWin) {
     e = markedEditor("9\n0\nx", &language);
     EXPECT_EQ(foldEnd(*e, 0), std::nullopt);
     EXPECT_EQ(foldEnd(*e, 1), std::nullopt);
+}
+
+// Whole-document runs take the indentation of every line in one pass; the
+// regions must be those the rules give line by line.
+TEST(Folding, DocumentRegionsAgreeWithLineByLineRules) {
+    const char* const pieces[] = {"", " ", "  ", "\t", "    ", "\t ", " \t"};
+    const char* const bodies[] = {"x", "f(", ")", "", " ", "# c", "g() {", "}"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 60; round++) {
+        std::string text;
+        const int lines = 1 + static_cast<int>(random() % 40);
+        for (int i = 0; i < lines; i++) {
+            if (i > 0) text += '\n';
+            const int depth = static_cast<int>(random() % 4);
+            for (int d = 0; d < depth; d++)
+                text += pieces[random() % std::size(pieces)];
+            text += bodies[random() % std::size(bodies)];
+        }
+        SCOPED_TRACE(text);
+        auto e = markedEditor(text, round % 2 ? named("Python") : nullptr);
+        e->o.tabSize = 1 + round % 4;
+        std::vector<region> want;
+        std::vector<int64_t> open;
+        for (int64_t line = 0; line + 1 < e->view.text.LineCount(); line++) {
+            while (!open.empty() && open.back() < line)
+                open.pop_back();
+            if (!foldable(*e, line) && !trailingOpener(*e, line, e->view.text.Line(line))) continue;
+            if (auto end = foldEnd(*e, line)) {
+                want.emplace_back(line, *end, static_cast<int>(open.size()) + 1);
+                open.push_back(*end);
+            }
+        }
+        EXPECT_EQ(regionsOf(*e), want);
+    }
 }
 
 }  // namespace
