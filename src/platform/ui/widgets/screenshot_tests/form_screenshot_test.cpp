@@ -1,0 +1,245 @@
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/gl_renderer.h"
+#include "platform/gfx/image.h"
+#include "platform/text/glyph_atlas.h"
+#include "platform/text/harfbuzz_text_system.h"
+#include "platform/ui/palette.h"
+#include "platform/ui/widgets/button.h"
+#include "platform/ui/widgets/dialog.h"
+#include "platform/ui/widgets/menu_bar.h"
+#include "platform/ui/widgets/scroll_view.h"
+#include "platform/ui/widgets/select.h"
+#include "platform/ui/widgets/text_input.h"
+#include "platform/ui/widgets/toggle_switch.h"
+
+namespace tolva::platform::ui::widgets {
+namespace {
+
+constexpr int kWidth = 900;
+constexpr int kHeight = 620;
+
+// One hidden window and context for the run; frames go to an offscreen
+// framebuffer.
+class GlContext : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window_ = SDL_CreateWindow("widgets", 0, 0, kWidth, kHeight,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        context_ = SDL_GL_CreateContext(window_);
+        ASSERT_NE(context_, nullptr) << SDL_GetError();
+        glGenFramebuffers(1, &fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glGenRenderbuffers(1, &colour_);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        glViewport(0, 0, kWidth, kHeight);
+    }
+    // The context stays until the process ends, so the driver's caches stay
+    // under the leak checker's suppressions.
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    GLuint fbo_ = 0;
+    GLuint colour_ = 0;
+};
+const auto* const kContext = ::testing::AddGlobalTestEnvironment(new GlContext);
+
+const std::vector<std::string> kLanguages = {"C++", "Go", "Markdown", "Python", "Rust"};
+
+// The model of a form holding every widget.
+struct Form {
+    std::string name = "notes.txt";
+    std::string empty;
+    std::string combo = "Py";
+    std::size_t language = 1;
+    std::size_t align = 0;
+    bool wrap = true, minimap = false, bold = true;
+    std::string page = "general";
+    MenuBar bar;
+    MessageBoxes boxes;
+
+    Form() {
+        MenuModel m;
+        for (const char* title : {"File", "Edit", "View", "Goto", "Project"}) {
+            MenuBarItem it;
+            it.label = title;
+            it.submenu.emplace_back().label = "Item";
+            m.items.push_back(std::move(it));
+        }
+        bar.install(std::move(m));
+    }
+
+    El build(Context& c) {
+        const Theme& t = c.theme();
+        const Segment segments[] = {{.text = "Left"}, {.text = "Center"}, {.text = "Right"}};
+        const SideEntry pages[] = {
+            {"general", "General"}, {"fonts", "Fonts"}, {"keys", "Shortcuts"}};
+        El lines = column().gap(2);
+        for (int i = 0; i < 30; ++i)
+            lines.child(text("Line " + std::to_string(i + 1)).color(t.mutedText));
+        El form =
+            column()
+                .gap(t.spacing * 3)
+                .padding(t.spacing * 4)
+                .grow()
+                .child(row()
+                           .gap(t.spacing * 2)
+                           .child(button(c, "save", "Save", [] {}, {.primary = true}))
+                           .child(button(c, "cancel", "Cancel", [] {}))
+                           .child(button(c, "off", "Disabled", [] {}, {.disabled = true}))
+                           .child(button(c, "delete", "Delete", [] {}, {.destructive = true}))
+                           .child(toggleButton(c, "bold", "Bold", bold))
+                           .child(bareButton(c, "bare", text("Bare"), [] {})))
+                .child(row()
+                           .gap(t.spacing * 2)
+                           .child(textInput(c, "name", name, {.label = "Name"}).el)
+                           .child(textInput(c, "empty", empty,
+                                            {.placeholder = "Search files", .invalid = true})
+                                      .el))
+                .child(row()
+                           .gap(t.spacing * 2)
+                           .child(select(c, "lang", kLanguages, kLanguages[language],
+                                         [this](std::size_t i) { language = i; }))
+                           .child(comboBox(c, "combo", combo, kLanguages).el))
+                .child(row()
+                           .gap(t.spacing * 4)
+                           .child(toggleSwitch(c, "wrap", wrap, "Word wrap"))
+                           .child(toggleSwitch(c, "minimap", minimap, "Minimap"))
+                           .child(segmented(c, "align", segments, align)))
+                .child(row()
+                           .gap(t.spacing * 4)
+                           .child(sideList(c, "pages", page, pages).width(160))
+                           .child(scrollView(c, "lines", lines, {.maxHeight = 160}).width(240)));
+        boxes.build(c, "message");
+        return column().child(bar.build(c, "bar")).child(form);
+    }
+};
+
+struct Shot {
+    gfx::Image image;
+    ui::Color at(int x, int y) const {
+        const std::uint8_t* p = &image.rgba[std::size_t((y * image.width + x) * 4)];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    // Pixels within `tolerance` of a colour in every channel.
+    int count(ui::Color c, int tolerance = 2) const {
+        int n = 0;
+        for (std::size_t i = 0; i < image.rgba.size(); i += 4)
+            if (std::abs(image.rgba[i] - c.r) <= tolerance &&
+                std::abs(image.rgba[i + 1] - c.g) <= tolerance &&
+                std::abs(image.rgba[i + 2] - c.b) <= tolerance)
+                ++n;
+        return n;
+    }
+};
+
+class FormScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto r = gfx::GlRenderer::create(
+            atlas_, [](std::uint64_t) -> const gfx::Image* { return nullptr; });
+        ASSERT_TRUE(r.has_value()) << r.error().message;
+        renderer_ = std::move(*r);
+    }
+
+    Shot draw(Window& w, const std::string& name) {
+        w.frame({float(kWidth), float(kHeight)});
+        renderer_->draw(w.displayList(), kWidth, kHeight, w.theme().background);
+        Shot s;
+        s.image.width = kWidth;
+        s.image.height = kHeight;
+        s.image.rgba.resize(std::size_t(kWidth) * kHeight * 4);
+        std::vector<std::uint8_t> raw(s.image.rgba.size());
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        // GL rows run bottom up.
+        for (int y = 0; y < kHeight; ++y)
+            std::copy_n(&raw[std::size_t((kHeight - 1 - y) * kWidth * 4)], kWidth * 4,
+                        &s.image.rgba[std::size_t(y * kWidth * 4)]);
+        std::vector<std::uint8_t> png = gfx::encodePng(s.image);
+        std::string path = std::string(TOLVA_ARTIFACT_DIR) + "/" + name + ".png";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(png.data(), 1, png.size(), f);
+            std::fclose(f);
+        }
+        return s;
+    }
+
+    text::HarfBuzzTextSystem text_;
+    text::GlyphAtlas atlas_{text_};
+    std::unique_ptr<gfx::GlRenderer> renderer_;
+};
+
+TEST_F(FormScreenshot, EveryWidgetInDarkAndLight) {
+    std::vector<Shot> shots;
+    for (bool dark : {true, false}) {
+        Form form;
+        ManualClock clock;
+        Window w([&form](Context& c) { return form.build(c); }, clock, text_);
+        Theme theme = defaultTheme(dark);
+        w.setTheme(theme);
+        w.frame({float(kWidth), float(kHeight)});
+        // Focus the first input, as a user would, so the caret and ring show.
+        Node* name = w.find("name");
+        ASSERT_NE(name, nullptr);
+        Point p{name->rect.x + 20, name->rect.y + name->rect.h / 2};
+        w.dispatch(PointerDown{p});
+        w.dispatch(PointerUp{p});
+        std::string tag = dark ? "dark" : "light";
+        Shot s = draw(w, "widgets-form-" + tag);
+
+        // The window's ground, the accent of the primary button and of the
+        // switched-on switch, the danger colour of the destructive button.
+        EXPECT_EQ(s.at(kWidth - 4, kHeight - 4),
+                  (Color{theme.background.r, theme.background.g, theme.background.b, 255}));
+        Rect save = w.find("save")->rect;
+        Color inSave = s.at(int(save.x + 3), int(save.y + save.h / 2));
+        EXPECT_EQ(inSave.r, theme.accent.r);
+        EXPECT_EQ(inSave.b, theme.accent.b);
+        EXPECT_GT(s.count(theme.accent), 500);
+        EXPECT_GT(s.count(theme.danger), 200);
+        EXPECT_GT(s.count(theme.surface), 2000);
+        // Text is drawn: pixels close to the text colour exist.
+        EXPECT_GT(s.count(theme.text, 12), 200);
+        shots.push_back(s);
+
+        // A message box over the form darkens what lies beneath.
+        MessageBox box;
+        box.type = MessageType::Warning;
+        box.message = "Revert notes.txt to the version on disk?";
+        box.detail = "Unsaved changes are lost.";
+        box.buttons = {"Revert", "Cancel"};
+        box.cancelButton = 1;
+        box.destructive = {0};
+        form.boxes.ask(std::move(box), [](int) {});
+        w.rebuild();
+        Shot d = draw(w, "widgets-message-" + tag);
+        Color corner = d.at(kWidth - 4, kHeight - 4);
+        EXPECT_LT(corner.r + corner.g + corner.b,
+                  theme.background.r + theme.background.g + theme.background.b);
+        EXPECT_GT(d.count(theme.warning), 50);
+    }
+    // The two themes differ in most pixels.
+    int same = 0;
+    for (int y = 0; y < kHeight; y += 4)
+        for (int x = 0; x < kWidth; x += 4)
+            if (shots[0].at(x, y) == shots[1].at(x, y)) ++same;
+    EXPECT_LT(same, (kWidth / 4) * (kHeight / 4) / 10);
+}
+
+}  // namespace
+}  // namespace tolva::platform::ui::widgets
