@@ -11,6 +11,7 @@
 
 #include "editor/brackets.h"
 #include "editor/buffer.h"
+#include "editor/clipboard.h"
 #include "editor/diffside.h"
 #include "editor/finder.h"
 #include "editor/gotoline.h"
@@ -128,6 +129,9 @@ public:
     uint8_t reveal = 0;
     int64_t revealAt = -1;
     int64_t revealed = -1;
+
+    // The window's services: the system clipboard.
+    uiServices services;
 
     bool focused = false;
     bool needsBuild = false;
