@@ -58,24 +58,38 @@ DrawTriangle& DisplayList::addTriangle(const Point (&points)[3], float angle,
     return std::get<DrawTriangle>(ops_.back());
 }
 
+namespace {
+
+// The part of a pool an operation names, cut to the pool: an operation copied
+// from another list names nothing beyond this one's end.
+template <class T>
+std::span<const T> slice(const std::vector<T>& pool, std::uint32_t start, std::uint32_t count) {
+    std::size_t from = std::min<std::size_t>(start, pool.size());
+    return std::span<const T>(pool).subspan(from, std::min<std::size_t>(count, pool.size() - from));
+}
+
+}  // namespace
+
 std::string_view DisplayList::textOf(const DrawText& t) const {
-    return std::string_view(chars_).substr(t.textStart, t.textLength);
+    std::size_t from = std::min<std::size_t>(t.textStart, chars_.size());
+    return std::string_view(chars_).substr(from, t.textLength);
 }
 
 std::string_view DisplayList::familyOf(const DrawText& t) const {
-    return std::string_view(chars_).substr(t.familyStart, t.familyLength);
+    std::size_t from = std::min<std::size_t>(t.familyStart, chars_.size());
+    return std::string_view(chars_).substr(from, t.familyLength);
 }
 
 std::span<const Point> DisplayList::pointsOf(const DrawPath& p) const {
-    return std::span<const Point>(points_).subspan(p.pointStart, p.pointCount);
+    return slice(points_, p.pointStart, p.pointCount);
 }
 
 std::span<const MaskStop> DisplayList::stopsOf(const PushLayer& l) const {
-    return std::span<const MaskStop>(stops_).subspan(l.stopStart, l.stopCount);
+    return slice(stops_, l.stopStart, l.stopCount);
 }
 
 std::span<const GradientStop> DisplayList::stopsOf(const DrawTriangle& t) const {
-    return std::span<const GradientStop>(gradientStops_).subspan(t.stopStart, t.stopCount);
+    return slice(gradientStops_, t.stopStart, t.stopCount);
 }
 
 std::vector<std::string_view> DisplayList::texts() const {

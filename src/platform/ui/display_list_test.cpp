@@ -58,5 +58,29 @@ TEST(DisplayList, ListsCompareByWhatTheyDraw) {
     EXPECT_EQ(a, b) << "cleared pools start over";
 }
 
+TEST(DisplayList, PoolReferencesPastTheEndNameNothing) {
+    // Operations added whole from another list carry that list's pool places.
+    DisplayList list;
+    DrawTriangle t;
+    t.stopStart = 5;
+    t.stopCount = 2;
+    DrawPath p;
+    p.pointStart = 1;
+    p.pointCount = 100;
+    DrawText x;
+    x.textStart = 40;
+    x.textLength = 3;
+    const Point one[] = {{1, 1}};
+    list.addPath(one);
+    EXPECT_TRUE(list.stopsOf(t).empty());
+    EXPECT_TRUE(list.pointsOf(p).empty());
+    p.pointStart = 0;
+    EXPECT_EQ(list.pointsOf(p).size(), 1u);
+    EXPECT_TRUE(list.textOf(x).empty());
+    PushLayer l;
+    l.stopCount = 4;
+    EXPECT_TRUE(list.stopsOf(l).empty());
+}
+
 }  // namespace
 }  // namespace tolva::platform::ui

@@ -72,6 +72,9 @@ void copyOp(const DisplayList& from, const DrawOp& op, DisplayList& to, Point d)
                 p.pointStart = start;
             } else if constexpr (std::is_same_v<T, PushLayer>) {
                 to.addLayer(o.opacity, o.maskRect.translated(d), from.stopsOf(o));
+            } else if constexpr (std::is_same_v<T, DrawTriangle>) {
+                const Point moved[3] = {o.points[0] + d, o.points[1] + d, o.points[2] + d};
+                to.addTriangle(moved, o.angle, from.stopsOf(o));
             } else {
                 T c = o;
                 if constexpr (requires { c.rect; }) c.rect = c.rect.translated(d);

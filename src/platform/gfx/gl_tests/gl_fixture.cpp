@@ -10,6 +10,9 @@
 namespace tolva::platform::gfx::gltest {
 namespace {
 
+SDL_Window* gWindow = nullptr;
+SDL_GLContext gContext = nullptr;
+
 class GlContext : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -21,6 +24,8 @@ public:
         ASSERT_NE(window_, nullptr) << SDL_GetError();
         context_ = SDL_GL_CreateContext(window_);
         ASSERT_NE(context_, nullptr) << SDL_GetError();
+        gWindow = window_;
+        gContext = context_;
     }
     // The context and the video subsystem stay until the process ends:
     // unloading the GL driver would hide its lifetime caches from the leak
@@ -53,6 +58,8 @@ text::LayoutRef layoutOf(std::string_view chars, float advance, float ascent) {
 }
 
 void GlFixture::SetUp() {
+    // A test that ran an application's loop left its context current.
+    ASSERT_EQ(SDL_GL_MakeCurrent(gWindow, gContext), 0) << SDL_GetError();
     allocate();
     auto r = GlRenderer::create(atlas_, [this](std::uint64_t id) -> const Image* {
         auto it = images_.find(id);

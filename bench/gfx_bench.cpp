@@ -1,0 +1,129 @@
+// Frame time of the GL renderer on a full-HD scene of 5,000 glyphs and 1,000
+// rounded boxes, on whatever GL the X display offers (software GL under the
+// virtual server scripts/bench starts).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/gfx/gl_renderer.h"
+#include "platform/text/harfbuzz_text_system.h"
+
+namespace {
+
+using namespace tolva::platform;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// A hidden window's context drawing into an offscreen full-HD framebuffer.
+class Offscreen {
+public:
+    bool open() {
+        if (std::getenv("DISPLAY") == nullptr) return false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window_ = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window_ == nullptr) return false;
+        context_ = SDL_GL_CreateContext(window_);
+        if (context_ == nullptr) return false;
+        glGenFramebuffers(1, &framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glGenRenderbuffers(1, &colour_);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    ~Offscreen() {
+        if (context_ != nullptr) {
+            glDeleteRenderbuffers(1, &colour_);
+            glDeleteFramebuffers(1, &framebuffer_);
+            SDL_GL_DeleteContext(context_);
+        }
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+    }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    GLuint framebuffer_ = 0, colour_ = 0;
+};
+
+// A code editor's worth of drawing: 1,000 rounded boxes (a grid of chips
+// under the text) and 100 lines of 50 characters; `layered` puts it all in a
+// translucent group faded at both edges, as a scrolled tab strip is.
+ui::DisplayList editorScene(text::TextSystem& text, bool layered) {
+    ui::DisplayList list;
+    const ui::MaskStop edges[] = {{0, 0}, {0.02f, 1}, {0.98f, 1}, {1, 0}};
+    if (layered) list.addLayer(0.9f, {0, 0, float(kWidth), float(kHeight)}, edges);
+    for (int i = 0; i < 1000; ++i) {
+        float x = float(i % 40) * 48, y = float(i / 40) * 43;
+        list.add(ui::DrawRect{{x + 2, y + 2, 44, 39}, {6, 6, 6, 6}, ui::Color::rgb(0x303848)});
+    }
+    text::TextStyle style;
+    style.family = "monospace";
+    style.size = 13;
+    // Fifty characters with ink each: no spaces.
+    constexpr std::string_view sample = "total+=line.width(x);for(auto&l:lines){sum+=l.w();";
+    static_assert(sample.size() == 50);
+    for (int i = 0; i < 100; ++i) {
+        ui::DrawText& t = list.addText(sample, style.family);
+        t.layout = text.shape(sample, style);
+        t.origin = {8, 14 + float(i) * 10.5f};
+        t.size = 13;
+        t.color = ui::Color::rgb(0xe0e0e0);
+    }
+    if (layered) list.add(ui::PopLayer{});
+    return list;
+}
+
+void BM_GlFrameFullHd(benchmark::State& state) {
+    Offscreen gl;
+    if (!gl.open()) {
+        state.SkipWithError("no X display with GL 3.3: run it through scripts/bench");
+        return;
+    }
+    text::TextSystem& text = text::systemTextSystem();
+    text::GlyphAtlas atlas(text, 512, 4096);
+    auto renderer = gfx::GlRenderer::create(atlas, nullptr);
+    if (!renderer) {
+        state.SkipWithError(renderer.error().message.c_str());
+        return;
+    }
+    ui::DisplayList list = editorScene(text, state.range(0) != 0);
+    (*renderer)->draw(list, kWidth, kHeight, ui::Color::rgb(0x1e1e1e));  // glyphs into the atlas
+    glFinish();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        (*renderer)->draw(list, kWidth, kHeight, ui::Color::rgb(0x1e1e1e));
+        glFinish();
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        frames.push_back(took.count() * 1e3);
+    }
+    std::nth_element(frames.begin(), frames.begin() + std::ptrdiff_t(frames.size() / 2),
+                     frames.end());
+    state.counters["median_ms"] = frames[frames.size() / 2];
+    state.counters["draw_calls"] = double((*renderer)->lastDrawCalls());
+    state.counters["glyphs"] = 5000;
+    state.counters["boxes"] = 1000;
+}
+BENCHMARK(BM_GlFrameFullHd)
+    ->ArgName("layered")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,150 @@
+// A fixed scene with every kind of drawing, written to scene.png in the build
+// folder for a reviewer, and checked at points whose colour must hold.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/gfx/gl_tests/gl_fixture.h"
+#include "platform/gfx/svg.h"
+#include "platform/text/harfbuzz_text_system.h"
+
+namespace tolva::platform::gfx {
+namespace {
+using namespace gltest;
+using ui::Color;
+using ui::Point;
+
+constexpr Color kPage = Color::rgb(0xe8e8e8);
+constexpr Color kPanel = Color::rgb(0xffffff);
+constexpr Color kInk = Color::rgb(0x101010);
+constexpr Color kAccent = Color::rgb(0x2060e0);
+
+constexpr const char* kIcon = R"(<svg viewBox="0 0 16 16" fill="none">
+  <circle cx="8" cy="8" r="6" fill="currentColor"/>
+  <path d="M5 8h6" stroke="#ffffff" stroke-width="2"/>
+</svg>)";
+
+bool near(Color a, Color b) {
+    return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8;
+}
+
+class SceneTest : public GlFixture {
+protected:
+    void SetUp() override {
+        GlFixture::SetUp();
+        resize(320, 200);
+        auto r = GlRenderer::create(atlas, [this](std::uint64_t id) -> const Image* {
+            auto it = images_.find(id);
+            return it == images_.end() ? nullptr : &it->second;
+        });
+        ASSERT_TRUE(r) << r.error().message;
+        scene = std::move(*r);
+    }
+    void TearDown() override {
+        scene.reset();
+        GlFixture::TearDown();
+    }
+
+    text::LayoutRef shape(std::string_view s) {
+        text::TextStyle style;
+        style.family = "DejaVu Sans";
+        style.size = 18;
+        return text::systemTextSystem().shape(s, style);
+    }
+
+    // Dark pixels in a box: where text was drawn.
+    int inkIn(int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (pixel(x, y).r < 128) ++n;
+        return n;
+    }
+
+    text::GlyphAtlas atlas{text::systemTextSystem(), 256, 2048};
+    std::unique_ptr<GlRenderer> scene;
+};
+
+TEST_F(SceneTest, AFixedSceneKeepsItsColoursCornersAndClips) {
+    // A checkered photo shown as a round avatar.
+    Image photo{2, 2, {255, 0, 0, 255, 0, 160, 0, 255, 0, 0, 255, 255, 255, 200, 0, 255}};
+    auto decoded = decodeImage(encodePng(photo));
+    ASSERT_TRUE(decoded);
+    images_[1] = *decoded;
+    auto icon = parseSvg(kIcon);
+    ASSERT_TRUE(icon) << icon.error().message;
+    images_[2] = renderSvg(*icon, 32, 32, {{32, 96, 224, 255}, {}});
+
+    // A panel on a soft shadow, rounded, with a border.
+    list_.add(ui::DrawShadow{
+        {16, 16, 140, 100}, {12, 12, 12, 12}, {0, 8}, 16, 0, Color::rgb(0x000000, 110)});
+    list_.add(ui::DrawRect{{16, 16, 140, 100}, {12, 12, 12, 12}, kPanel});
+    ui::DrawBorder border;
+    border.rect = {16, 16, 140, 100};
+    border.radii = {12, 12, 12, 12};
+    border.widths = {1, 1, 1, 1};
+    for (auto& c : border.colors)
+        c = Color::rgb(0xb0b0b0);
+    list_.add(border);
+    // Text in two scripts.
+    textAt(28, 48, shape("Tolva"), kInk, 18);
+    textAt(28, 80, shape("你好世界"), kInk, 18);
+    // The icon and a glowing caret.
+    list_.add(ui::DrawImage{{112, 28, 32, 32}, {}, 2, 1});
+    list_.add(ui::DrawShadow{{130, 80, 2, 20}, {1, 1, 1, 1}, {}, 10, 2, Color::rgb(0x2060e0, 140)});
+    list_.add(ui::DrawRect{{130, 80, 2, 20}, {1, 1, 1, 1}, kAccent});
+
+    // A tab strip faded at both ends, its tabs clipped to a rounded box.
+    const ui::MaskStop edges[] = {{0, 0}, {0.15f, 1}, {0.85f, 1}, {1, 0}};
+    list_.addLayer(1, {176, 20, 128, 28}, edges);
+    list_.add(ui::PushClip{{176, 20, 128, 28}, {8, 8, 8, 8}, false});
+    list_.add(ui::DrawRect{{160, 20, 160, 28}, {}, kAccent});
+    list_.add(ui::PopClip{});
+    list_.add(ui::PopLayer{});
+
+    // The avatar, a gradient and a stroke.
+    list_.add(ui::DrawImage{{176, 64, 64, 64}, {32, 32, 32, 32}, 1, 1});
+    const Point tri[3] = {{256, 64}, {304, 64}, {256, 128}};
+    const ui::GradientStop fade[] = {{0, kAccent}, {1, Color::rgb(0x2060e0, 0)}};
+    list_.addTriangle(tri, 90, fade);
+    const Point line[] = {{176, 160}, {240, 176}, {304, 160}};
+    ui::DrawPath& p = list_.addPath(line);
+    p.width = 3;
+    p.color = kInk;
+
+    renderer_.swap(scene);
+    draw(kPage);
+    renderer_.swap(scene);
+    std::string png = savePng("scene");
+    EXPECT_TRUE(std::filesystem::exists(png)) << png;
+
+    EXPECT_EQ(pixel(80, 100), kPanel);
+    EXPECT_LT(pixel(16, 16).r, kPage.r) << "the panel's corner is rounded away to its shadow";
+    EXPECT_EQ(pixel(16, 60), Color::rgb(0xb0b0b0)) << "its border";
+    Color below = pixel(80, 122), above = pixel(80, 10);
+    EXPECT_LT(below.r, kPage.r - 20) << "the shadow falls below";
+    EXPECT_GT(above.r, below.r);
+    EXPECT_GT(inkIn(28, 30, 100, 50), 40) << "Latin text";
+    EXPECT_GT(inkIn(28, 62, 110, 84), 80) << "Chinese text";
+    EXPECT_EQ(pixel(128, 44), kPanel) << "the icon's white bar";
+    EXPECT_EQ(pixel(118, 44), Color::rgb(0x2060e0)) << "the icon's disc";
+    EXPECT_EQ(pixel(112, 28), kPanel) << "outside the icon's disc";
+    EXPECT_GT(pixel(127, 90).b, pixel(127, 90).r + 30) << "the glow";
+
+    EXPECT_EQ(pixel(240, 34), kAccent) << "the middle of the strip";
+    EXPECT_EQ(pixel(176, 20), kPage) << "rounded clip corner";
+    EXPECT_EQ(pixel(310, 34), kPage) << "clipped to the strip";
+    EXPECT_GT(pixel(178, 34).r, 180) << "faded edge";
+    EXPECT_GT(pixel(302, 34).r, 180);
+
+    EXPECT_EQ(pixel(177, 65), kPage) << "the avatar's corner";
+    EXPECT_TRUE(near(pixel(190, 80), Color::rgb(0xff0000)));
+    EXPECT_TRUE(near(pixel(226, 114), Color::rgb(0xffc800)));
+    EXPECT_TRUE(near(pixel(257, 66), kAccent)) << "the gradient's start";
+    EXPECT_GT(pixel(290, 66).r, 160) << "faded towards its end";
+    EXPECT_LT(pixel(240, 175).r, 40) << "the stroke's joint";
+}
+
+}  // namespace
+}  // namespace tolva::platform::gfx
