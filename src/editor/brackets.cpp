@@ -168,7 +168,9 @@ std::optional<openerAt> unmatchedOpener(editor& e, int64_t offset, std::string_v
         const int64_t from = line == first ? std::min(offset - lineStart, len - 1) : len - 1;
         for (int64_t col = from; col >= 0; col--) {
             const char b = body[static_cast<size_t>(col)];
-            const size_t open = openers.find(b);
+            // An opener without a closer at its index counts as none.
+            size_t open = openers.find(b);
+            if (open >= closers.size()) open = std::string_view::npos;
             const bool close = closers.find(b) != std::string_view::npos;
             if (open == std::string_view::npos && !close) continue;
             if (notCode(kindCovering(toks, col))) continue;

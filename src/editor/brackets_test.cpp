@@ -110,6 +110,9 @@ TEST(Brackets, MismatchedClosersDoNotStopTheBackwardSearch) {
     editor wider = editorWith("{[(]x y}");
     EXPECT_EQ(enclosing(wider, 5, 5), Pair({0, 7}));
     EXPECT_EQ(unmatchedOpener(e, -1, "(", ")"), std::nullopt);
+    // Sets of unequal length: an opener without a closer is no opener.
+    auto short_ = unmatchedOpener(e, 4, "([{", ")]");
+    EXPECT_EQ(short_, std::nullopt);
 }
 
 std::string lines(int64_t n) {

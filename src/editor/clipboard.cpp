@@ -93,10 +93,11 @@ void paste(editor& e, std::string_view t, bool distribute) {
     const clipboardRecord& record = clipboard();
     std::vector<std::string> pieces;
     std::vector<bool> whole;
-    if (text == record.text && record.pieces.size() == e.sels.size()) {
+    const bool known = text == record.text && record.lines.size() == record.pieces.size();
+    if (known && record.pieces.size() == e.sels.size()) {
         pieces = record.pieces;
         whole = record.lines;
-    } else if (text == record.text && !record.lines.empty() &&
+    } else if (known && !record.lines.empty() &&
                std::ranges::all_of(record.lines, [](bool b) { return b; })) {
         pieces = {text};
         whole = {true};

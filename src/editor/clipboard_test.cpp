@@ -142,6 +142,13 @@ TEST_F(Clipboard, WholeLinesSpreadOverMoreCarets) {
     EXPECT_EQ(e.view.text.String(), "ab\nab\nab\ncd");
 }
 
+TEST_F(Clipboard, ARecordWithoutAMarkPerPieceIsIgnored) {
+    clipboard() = {"a\nb", {"a", "b"}, {false}};
+    editor e = on("12", {caret(1), caret(2)});
+    paste(e, "a\nb", false);
+    EXPECT_EQ(e.view.text.String(), "1a\nb2a\nb");
+}
+
 TEST_F(Clipboard, ReadOnlyCopiesButNeitherCutsNorPastes) {
     editor e = on("ab\ncd", {caret(1)});
     e.o.readOnly = true;
