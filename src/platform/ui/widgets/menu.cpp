@@ -124,43 +124,41 @@ void step(Level& l, int dir) {
     }
 }
 
+// Shortcuts of the open menu. They stay registered until the next build, so
+// each first checks that the menu is still open: events can arrive in a
+// batch after one closed it.
 void keys(Context& c, MenuState* st, Key key) {
-    auto deepest = [st]() -> Level& { return st->levels.back(); };
-    c.shortcut(
-        mods::None, keys::Escape, [st] { close(*st); }, true);
-    c.shortcut(
-        mods::None, keys::Down, [deepest] { step(deepest(), 1); }, true);
-    c.shortcut(
-        mods::None, keys::Up, [deepest] { step(deepest(), -1); }, true);
-    c.shortcut(
-        mods::None, keys::Left,
-        [st] {
-            if (st->levels.size() > 1) st->levels.pop_back();
-        },
-        true);
+    auto live = [st] { return st->open && !st->levels.empty(); };
+    auto add = [&](KeyCode k, auto f) {
+        c.shortcut(
+            mods::None, k,
+            [live, f] {
+                if (live()) f();
+            },
+            true);
+    };
+    add(keys::Escape, [st] { close(*st); });
+    add(keys::Down, [st] { step(st->levels.back(), 1); });
+    add(keys::Up, [st] { step(st->levels.back(), -1); });
+    add(keys::Left, [st] {
+        if (st->levels.size() > 1) st->levels.pop_back();
+    });
     Rect last = c.boundsOf(levelKey(key, st->levels.size() - 1));
-    c.shortcut(
-        mods::None, keys::Right,
-        [st, last] {
-            Level& l = st->levels.back();
-            if (l.highlight < 0) return;
-            const MenuEntry& e = l.menu.entries()[std::size_t(l.highlight)];
-            if (!e.submenu || !e.enabled) return;
-            float y = l.bounds.y;
-            openSubmenu(*st, st->levels.size() - 1, l.highlight, {last.right(), y});
-            step(st->levels.back(), 1);
-        },
-        true);
-    c.shortcut(
-        mods::None, keys::Enter,
-        [st] {
-            std::size_t level = st->levels.size() - 1;
-            int h = st->levels[level].highlight;
-            if (h < 0) return;
-            if (st->levels[level].menu.entries()[std::size_t(h)].submenu) return;
-            choose(*st, level, std::size_t(h));
-        },
-        true);
+    add(keys::Right, [st, last] {
+        Level& l = st->levels.back();
+        if (l.highlight < 0 || std::size_t(l.highlight) >= l.menu.entries().size()) return;
+        const MenuEntry& e = l.menu.entries()[std::size_t(l.highlight)];
+        if (!e.submenu || !e.enabled) return;
+        openSubmenu(*st, st->levels.size() - 1, l.highlight, {last.right(), l.bounds.y});
+        step(st->levels.back(), 1);
+    });
+    add(keys::Enter, [st] {
+        std::size_t level = st->levels.size() - 1;
+        int h = st->levels[level].highlight;
+        if (h < 0 || std::size_t(h) >= st->levels[level].menu.entries().size()) return;
+        if (st->levels[level].menu.entries()[std::size_t(h)].submenu) return;
+        choose(*st, level, std::size_t(h));
+    });
 }
 
 const char* markText(const MenuEntry& e) {

@@ -159,6 +159,17 @@ TEST(MenuBar, MouseKeepsEditorFocusAndEditRolesReachIt) {
     b.open("Edit");
     EXPECT_EQ(b.find("Undo"), nullptr);
     EXPECT_TRUE(isEditRole("pasteAndMatchStyle"));
+    // Other roles go to the bar's role handler.
+    std::vector<std::string> roles;
+    b.bar.onRole = [&](std::string_view r, Window&) { roles.emplace_back(r); };
+    MenuModel m = b.model();
+    m.items[3].submenu.push_back(role("togglefullscreen"));
+    b.bar.install(std::move(m));
+    b.h.window().rebuild();
+    b.h.frame();
+    b.open("View");
+    b.choose("Toggle Full Screen");
+    EXPECT_EQ(roles, (std::vector<std::string>{"togglefullscreen"}));
     EXPECT_FALSE(isEditRole("togglefullscreen"));
 }
 

@@ -105,6 +105,23 @@ TEST(Menu, RadioMarksKeysSubmenusAndFocus) {
     EXPECT_EQ(f.closes + f.others, 0);
 }
 
+// Keys that arrive in one batch, with no frame between them, after one of
+// them closed the menu.
+TEST(Menu, KeysAfterTheMenuClosedInTheSameBatchDoNothing) {
+    MenuForm f;
+    f.open();
+    Window& w = f.h.window();
+    w.dispatch(KeyDown{keys::Down});
+    w.dispatch(KeyDown{keys::Enter});  // chooses "Close" and closes the menu
+    w.dispatch(KeyDown{keys::Down});
+    w.dispatch(KeyDown{keys::Right});
+    w.dispatch(KeyDown{keys::Enter});
+    w.dispatch(KeyDown{keys::Escape});
+    f.h.frame();
+    EXPECT_EQ(f.closes, 1);
+    EXPECT_EQ(f.item("Close"), nullptr);
+}
+
 TEST(Menu, PerItemTooltips) {
     MenuForm f;
     f.open();

@@ -288,8 +288,11 @@ TextInputResult textInput(Context& c, Key key, std::string& value,
                    .onInput([editing](const Event& e, const Rect& box) {
                        return handle(*editing, e, box);
                    })
-                   .accessibility([placeholder, accFrom, accTo](AccessNode& a) {
+                   .accessibility([placeholder, accFrom, accTo, inset = border + padX,
+                                   top = border + padY, lineH](AccessNode& a) {
                        a.placeholder = std::string(placeholder);
+                       a.lineBoxes = {{a.bounds.x + inset, a.bounds.y + top,
+                                       std::max(0.f, a.bounds.w - 2 * inset), lineH}};
                        a.selectionStart = accFrom;
                        a.selectionEnd = accTo;
                    })

@@ -172,6 +172,8 @@ TEST(TextInput, PlaceholderLabelStatesAndSelectionRequests) {
     EXPECT_EQ(a->placeholder, "Search");
     EXPECT_TRUE(a->states & states::Invalid);
     EXPECT_TRUE(a->states & states::Focused);
+    ASSERT_EQ(a->lineBoxes.size(), 1u);
+    EXPECT_EQ(a->lineBoxes[0].x, a->bounds.x + 9);
 
     f.h.type("h\xC3\xA9llo");
     // A range in characters, applied once.
