@@ -101,9 +101,31 @@ Result<std::shared_ptr<const matcher>> finder::matcherFor() {
     return matcher_;
 }
 
+namespace {
+
+// Copies the text into `out`, reusing its storage: a fresh allocation of a
+// large document costs more in page faults than the copy itself.
+void copyText(const rope::Text& text, std::string& out, bool lowered) {
+    const auto len = static_cast<size_t>(text.Len());
+    if (out.capacity() < len) {
+        // Some room to grow, without the doubling `reserve` would do.
+        std::string().swap(out);
+        out.reserve(len + len / 8);
+    }
+    out.clear();
+    text.Chunks(0, text.Len(), [&](std::string_view piece) {
+        const size_t at = out.size();
+        out.append(piece);
+        if (lowered) lowerASCII(std::span<char>(out).subspan(at));
+        return true;
+    });
+}
+
+}  // namespace
+
 std::string_view finder::flatText(const rope::Text& text) {
     if (!flatValid_ || !flatOf_.Same(text)) {
-        flat_ = text.String();
+        copyText(text, flat_, false);
         flatOf_ = text;
         flatValid_ = true;
     }
@@ -112,8 +134,7 @@ std::string_view finder::flatText(const rope::Text& text) {
 
 std::string_view finder::loweredText(const rope::Text& text, uint64_t textVersion) {
     if (lowerVer != textVersion || !lowerOf_.Same(text) || (lower.empty() && text.Len() > 0)) {
-        lower = text.String();
-        lowerASCII(lower);
+        copyText(text, lower, true);
         lowerVer = textVersion;
         lowerOf_ = text;
     }

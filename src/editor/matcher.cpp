@@ -27,7 +27,7 @@ bool inScope(const std::vector<sel>& scope, int64_t start, int64_t end) {
 
 }  // namespace
 
-void lowerASCII(std::string& s) {
+void lowerASCII(std::span<char> s) {
     for (char& c : s) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }

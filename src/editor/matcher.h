@@ -56,6 +56,6 @@ private:
 };
 
 // Lowers A-Z in place and leaves every other byte alone, so offsets stay put.
-void lowerASCII(std::string& s);
+void lowerASCII(std::span<char> s);
 
 }  // namespace tolva::editor
