@@ -78,7 +78,8 @@ public:
             return std::nullopt;
         }
         if (auto end = importsEnd(line)) return end;
-        const std::string text = text_.Line(line);
+        std::string own;
+        const std::string_view text = lineText(line, own);
         if (blankLine(text)) return std::nullopt;
         if (auto column = trailingOpener(line, text)) {
             if (auto m = matchBracket(e_, text_.LineStart(line) + *column)) {
@@ -101,13 +102,15 @@ public:
             return next >= 0 && next < line + kFoldableLookahead &&
                    width_[static_cast<size_t>(next)] > width_[at];
         }
-        const std::string text = text_.Line(line);
+        std::string own;
+        const std::string_view text = lineText(line, own);
         if (blankLine(text)) return false;
         if (importsEnd(line)) return true;
         const int64_t width = indentWidth(text, tabSize_);
         const int64_t stop = std::min(line + kFoldableLookahead, last_ + 1);
         for (int64_t i = line + 1; i < stop; i++) {
-            const std::string next = text_.Line(i);
+            std::string own;
+            const std::string_view next = lineText(i, own);
             if (!blankLine(next)) return indentWidth(next, tabSize_) > width;
         }
         return false;
@@ -118,11 +121,20 @@ public:
     // costs its nesting depth per line, which climbs with deep indentation.
     void memoise() {
         const auto lines = static_cast<size_t>(last_ + 1);
+        whole_ = text_.String();
+        starts_.clear();
+        starts_.reserve(lines + 1);
+        starts_.push_back(0);
+        for (size_t at = whole_.find('\n'); at != std::string::npos; at = whole_.find('\n', at + 1))
+            starts_.push_back(at + 1);
+        starts_.push_back(whole_.size() + 1);
+        imports_.assign(lines, -1);
         width_.assign(lines, -1);
-        text_.EachLine(0, last_ + 1, [this](int64_t line, int64_t, std::string_view text) {
-            if (!blankLine(text)) width_[static_cast<size_t>(line)] = indentWidth(text, tabSize_);
-            return true;
-        });
+        for (size_t i = 0; i < lines; i++) {
+            std::string unused;
+            const std::string_view text = lineText(static_cast<int64_t>(i), unused);
+            if (!blankLine(text)) width_[i] = indentWidth(text, tabSize_);
+        }
         // the non-blank lines before and after each line
         std::vector<int64_t> previous(lines, -1);
         next_.assign(lines, -1);
@@ -172,17 +184,33 @@ public:
 
     bool isImport(const Language* language, int64_t line) {
         if (!language || !language->Imports || !inText(line)) return false;
-        const std::string text = text_.Line(line);
-        if (!language->Imports->search(text)) return false;
-        for (const Token& t : lineTokens(e_, line, text)) {
-            if (t.End > 0) return t.Kind != TokenKind::String && t.Kind != TokenKind::Comment;
+        const bool cached = memoised() && language == language_;
+        const auto at = static_cast<size_t>(line);
+        if (cached && imports_[at] >= 0) return imports_[at] == 1;
+        std::string own;
+        const std::string_view text = lineText(line, own);
+        bool found = language->Imports->search(text);
+        if (found) {
+            for (const Token& t : lineTokens(e_, line, text)) {
+                if (t.End > 0) {
+                    found = t.Kind != TokenKind::String && t.Kind != TokenKind::Comment;
+                    break;
+                }
+            }
         }
-        return true;
+        if (cached) imports_[at] = found ? 1 : 0;
+        return found;
+    }
+
+    bool endsInOpener(int64_t line) {
+        std::string own;
+        return trailingOpener(line, lineText(line, own)).has_value();
     }
 
     int64_t importEnd(int64_t line) {
         if (!inText(line)) return line;
-        if (auto column = trailingOpener(line, text_.Line(line))) {
+        std::string own;
+        if (auto column = trailingOpener(line, lineText(line, own))) {
             if (auto m = matchBracket(e_, text_.LineStart(line) + *column)) {
                 return std::max(line, text_.LineOf(m->close));
             }
@@ -196,7 +224,8 @@ public:
         const int64_t first = importEnd(line);
         int64_t end = first;
         for (int64_t i = first + 1; i <= last_;) {
-            if (blankLine(text_.Line(i))) {
+            std::string own;
+            if (blankLine(lineText(i, own))) {
                 i++;
             } else if (isImport(language_, i)) {
                 end = importEnd(i);
@@ -220,7 +249,8 @@ public:
         const int64_t width = indentWidth(text, tabSize_);
         int64_t end = line;
         for (int64_t i = line + 1; i <= last_; i++) {
-            const std::string next = text_.Line(i);
+            std::string own;
+            const std::string_view next = lineText(i, own);
             if (blankLine(next)) continue;
             if (indentWidth(next, tabSize_) <= width) break;
             end = i;
@@ -231,6 +261,17 @@ public:
 
 private:
     bool memoised() const { return !width_.empty(); }
+
+    // The text of a line: a view into the memoised text, else a copy held in
+    // `own`.
+    std::string_view lineText(int64_t line, std::string& own) const {
+        if (!memoised()) {
+            own = text_.Line(line);
+            return own;
+        }
+        const auto at = static_cast<size_t>(line);
+        return std::string_view(whole_).substr(starts_[at], starts_[at + 1] - 1 - starts_[at]);
+    }
 
     TokenKind kindAt(int64_t line, std::string_view text, int64_t column) {
         for (const Token& t : lineTokens(e_, line, text)) {
@@ -243,7 +284,8 @@ private:
     // multi-line import.
     bool continuesImports(int64_t line) {
         for (int64_t i = line - 1; i >= 0; i--) {
-            const std::string above = text_.Line(i);
+            std::string own;
+            const std::string_view above = lineText(i, own);
             const size_t lead = above.find_first_not_of(" \t");
             if (lead == std::string::npos) continue;
             if (isImport(language_, i)) return true;
@@ -269,6 +311,11 @@ private:
     std::vector<int64_t> width_;
     std::vector<int64_t> next_;
     std::vector<int64_t> indentEnd_;
+    // The text with the start of every line (and one past the end), and
+    // whether each line is an import: -1 not asked yet.
+    std::string whole_;
+    std::vector<size_t> starts_;
+    std::vector<int8_t> imports_;
 };
 
 }  // namespace
@@ -352,7 +399,7 @@ foldRegions foldRanges(editor& e) {
     for (int64_t line = 0; line < f.last(); line++) {
         while (!open.empty() && open.back().end < line)
             open.pop_back();
-        if (!f.foldable(line) && !f.trailingOpener(line, e.view.text.Line(line))) continue;
+        if (!f.foldable(line) && !f.endsInOpener(line)) continue;
         if (auto end = f.foldEnd(line)) {
             out.regions.push_back({line, *end});
             out.depths.push_back(static_cast<int>(open.size()) + 1);

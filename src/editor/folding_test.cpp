@@ -314,7 +314,9 @@ TEST(Folding, TheHighlightersRegionsWin) {
 // regions must be those the rules give line by line.
 TEST(Folding, DocumentRegionsAgreeWithLineByLineRules) {
     const char* const pieces[] = {"", " ", "  ", "\t", "    ", "\t ", " \t"};
-    const char* const bodies[] = {"x", "f(", ")", "", " ", "# c", "g() {", "}"};
+    const char* const bodies[] = {"x",           "f(",    ")", "",         " ",
+                                  "# c",         "g() {", "}", "import a", "from b import (",
+                                  "\"import c\""};
     std::mt19937 random(7);
     for (int round = 0; round < 60; round++) {
         std::string text;
