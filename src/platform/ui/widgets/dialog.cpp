@@ -58,11 +58,15 @@ void MessageBoxes::ask(MessageBox box, std::move_only_function<void(int)> answer
         box.defaultButton = 0;
         box.cancelButton = 0;
     }
-    queue_.push_back({std::move(box), std::move(answer)});
+    queue_.push_back({std::move(box), std::move(answer), nextSerial_++});
 }
 
 void MessageBoxes::answer(int button) {
-    if (queue_.empty()) return;
+    if (!queue_.empty()) answerBox(queue_.front().serial, button);
+}
+
+void MessageBoxes::answerBox(std::uint64_t serial, int button) {
+    if (queue_.empty() || queue_.front().serial != serial) return;
     Pending p = std::move(queue_.front());
     queue_.pop_front();
     open_ = false;
@@ -96,6 +100,7 @@ void MessageBoxes::build(Context& c, Key key) {
     if (queue_.empty()) return;
     const Theme& t = c.theme();
     const MessageBox& msg = queue_.front().box;
+    std::uint64_t serial = queue_.front().serial;
     int count = int(msg.buttons.size());
     auto valid = [count](int i) { return i >= 0 && i < count; };
 
@@ -119,8 +124,9 @@ void MessageBoxes::build(Context& c, Key key) {
         bool destructive =
             std::find(msg.destructive.begin(), msg.destructive.end(), i) != msg.destructive.end();
         Key bk(key.hash() * 31 + std::uint64_t(i) + 1);
-        El b = button(c, bk, msg.buttons[std::size_t(i)], [this, i] { answer(i); },
-                      {.primary = i == msg.defaultButton, .destructive = destructive});
+        El b =
+            button(c, bk, msg.buttons[std::size_t(i)], [this, serial, i] { answerBox(serial, i); },
+                   {.primary = i == msg.defaultButton, .destructive = destructive});
         // The default button has the focus from the start, so Enter presses it.
         if (i == msg.defaultButton) b.takeFocus(!open_);
         row.child(b);
@@ -137,7 +143,8 @@ void MessageBoxes::build(Context& c, Key key) {
     o.label = msg.title.empty() ? std::string_view(msg.message) : std::string_view(msg.title);
     o.width = std::min(440.f, c.size().w - 2 * t.spacing);
     o.closeOnBackdrop = o.closeOnEscape = cancel >= 0;
-    modalLayer(c, key, content, o, ActionFn::make(c.arena(), [this, cancel] { answer(cancel); }));
+    modalLayer(c, key, content, o,
+               ActionFn::make(c.arena(), [this, serial, cancel] { answerBox(serial, cancel); }));
 }
 
 }  // namespace tolva::platform::ui::widgets

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -53,8 +54,14 @@ private:
     struct Pending {
         MessageBox box;
         std::move_only_function<void(int)> answer;
+        std::uint64_t serial = 0;
     };
+    // Answers the box `serial` when it is still the one showing: a press
+    // meant for one box never answers the next.
+    void answerBox(std::uint64_t serial, int button);
+
     std::deque<Pending> queue_;
+    std::uint64_t nextSerial_ = 1;
     bool open_ = false;
 };
 

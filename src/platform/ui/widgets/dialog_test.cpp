@@ -110,6 +110,22 @@ TEST(MessageBox, EnterPressesTheDefaultEscapeAndBackdropTheCancel) {
     EXPECT_EQ(f.answers, (std::vector<int>{0, 1, 1}));
 }
 
+// Two presses in one batch, with no frame between them: the second was
+// aimed at the first box and must not answer the next one.
+TEST(MessageBox, APressForOneBoxNeverAnswersTheNext) {
+    Boxes f;
+    f.ask(revert());
+    f.ask(revert());
+    f.h.window().dispatch(KeyDown{keys::Enter});
+    f.h.window().dispatch(KeyDown{keys::Enter});
+    f.h.window().dispatch(KeyDown{keys::Escape});
+    f.h.frame();
+    EXPECT_EQ(f.answers, (std::vector<int>{0}));
+    EXPECT_TRUE(f.boxes.showing());
+    f.h.key(keys::Escape);
+    EXPECT_EQ(f.answers, (std::vector<int>{0, 1}));
+}
+
 TEST(MessageBox, WithoutCancelOnlyAButtonAnswersAndBoxesQueue) {
     Boxes f;
     MessageBox q;
