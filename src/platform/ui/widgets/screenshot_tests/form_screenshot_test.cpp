@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/gl_readback.h"
 #include "platform/gfx/gl_renderer.h"
 #include "platform/gfx/image.h"
 #include "platform/text/glyph_atlas.h"
@@ -160,16 +161,7 @@ protected:
     Shot draw(Window& w, const std::string& name) {
         w.frame({float(kWidth), float(kHeight)});
         renderer_->draw(w.displayList(), kWidth, kHeight, w.theme().background);
-        Shot s;
-        s.image.width = kWidth;
-        s.image.height = kHeight;
-        s.image.rgba.resize(std::size_t(kWidth) * kHeight * 4);
-        std::vector<std::uint8_t> raw(s.image.rgba.size());
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-        // GL rows run bottom up.
-        for (int y = 0; y < kHeight; ++y)
-            std::copy_n(&raw[std::size_t((kHeight - 1 - y) * kWidth * 4)], kWidth * 4,
-                        &s.image.rgba[std::size_t(y * kWidth * 4)]);
+        Shot s{gfx::readFramebuffer(kWidth, kHeight)};
         std::vector<std::uint8_t> png = gfx::encodePng(s.image);
         std::string path = std::string(TOLVA_ARTIFACT_DIR) + "/" + name + ".png";
         if (FILE* f = std::fopen(path.c_str(), "wb")) {
