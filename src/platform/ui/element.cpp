@@ -339,7 +339,7 @@ El El::maxLines(int n) {
     return *this;
 }
 El El::selectable(bool on) {
-    textInfo().selectable = on;
+    n_->selectable = on;
     return *this;
 }
 

@@ -218,7 +218,6 @@ struct TextInfo {
     Font font;
     Color color;
     int maxLines = 1;
-    bool selectable = false;
     text::LayoutRef layout;  // set by layout
 };
 
@@ -254,6 +253,7 @@ struct Node {
     bool absolute = false;
     bool fillWidth = false;
     bool fillHeight = false;
+    bool selectable = false;  // its texts are selected with the pointer as one
 
     Node* parent = nullptr;
     Node* first = nullptr;
@@ -406,6 +406,8 @@ public:
     El weight(int w);
     El color(Color c);
     El maxLines(int n);
+    // Its text, or the texts inside it, can be selected with the pointer
+    // (press and drag, double-click for a word) and copied.
     El selectable(bool on = true);
 
     // Accessibility.

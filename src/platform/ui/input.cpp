@@ -13,6 +13,7 @@
 // ancestor's handler, whatever the handler answers: an overlay or a shielding
 // box stops them. Pass-through elements are skipped, their children are not.
 // After a press the pressing element receives the moves and the release.
+// A press in a selectable element selects its text (see window_selection.cpp).
 // The wheel goes to the same target first, then to the innermost scroll view
 // under the pointer that can still scroll that way.
 
@@ -67,6 +68,12 @@ Node* targetFrom(Node* n) {
         if (n->kind == Kind::Overlay) return nullptr;
     }
     return nullptr;
+}
+
+bool isCopy(const Event& e) {
+    if (auto* a = std::get_if<EditAction>(&e)) return a->name == "copy";
+    auto* k = std::get_if<KeyDown>(&e);
+    return k && k->mods == mods::Primary && (k->code() == keys::C || k->code() == keys::Insert);
 }
 
 bool hasType(std::string_view types, std::string_view type) {
@@ -195,6 +202,7 @@ bool Window::routeKeyLike(const Event& e, bool withShortcuts) {
     observe(f, e);
     const KeyDown* k = std::get_if<KeyDown>(&e);
     KeyCode code = k ? k->code() : keys::None;
+    if (selection_.region && isCopy(e) && copySelection()) return true;
     if (withShortcuts && k && code) {
         for (auto& s : shortcuts_) {
             if (s.mods == k->mods && s.key == code) {
@@ -286,6 +294,15 @@ bool Window::routePointerDown(const PointerDown& d, const Event& e) {
     }
     if (!keep) setFocus(focusTarget);
 
+    // A press inside the selected element (on a button in it too) keeps the
+    // selection; any other ends it.
+    Node* inside = hit;
+    while (inside && !inside->selectable)
+        inside = inside->parent;
+    if (!inside || inside->id != selection_.region) selection_ = TextSelection{};
+    Node* region = selectableAt(hit);
+    if (region && d.button == buttons::Primary && startSelection(region, d)) return true;
+
     Node* t = targetFrom(hit);
     bool taken = t != nullptr;
     if (t) {
@@ -334,6 +351,11 @@ bool Window::routePointerMove(const PointerMove& m, const Event& e) {
         dragDivider(m.pos);
         return true;
     }
+    if (press_.selecting) {
+        press_.pos = m.pos;
+        extendSelection(m.pos);
+        return true;
+    }
     if (press_.id) {
         Node* t = press_.node;
         Point d = m.pos - press_.at;
@@ -367,6 +389,12 @@ bool Window::routePointerUp(const PointerUp& u, const Event& e) {
     observe(press_.node ? press_.node : hit, e);
     if (press_.divider) {
         dragDivider(u.pos);
+        press_ = Press{};
+        updateHover(u.pos);
+        return true;
+    }
+    if (press_.selecting) {
+        extendSelection(u.pos);
         press_ = Press{};
         updateHover(u.pos);
         return true;

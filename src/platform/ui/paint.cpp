@@ -77,6 +77,13 @@ void paintText(Node* n, const AnimatedLook& look, const MotionState* m, Painter&
     Font f = effectiveFont(n, env.theme);
     Point at{r.x + n->padding.left + n->borderWidth.left,
              r.y + n->padding.top + n->borderWidth.top};
+    for (const SelectedText& sel : env.selected) {
+        if (sel.node != n || !t.layout) continue;
+        const text::Layout& l = *t.layout;
+        for (const text::Rect& r :
+             l.selectionRects(l.charOfByte(int(sel.from)), l.charOfByte(int(sel.to))))
+            p.fill({at.x + r.x, at.y + r.y, r.width, r.height}, env.theme.selection);
+    }
     auto draw = [&](const text::LayoutRef& l, Color c) {
         if (!l || l->lines().empty()) return;
         p.text({at.x, at.y + l->lines()[0].baseline()}, l, f, c);

@@ -6,6 +6,7 @@
 #include "platform/ui/display_list.h"
 #include "platform/ui/element.h"
 #include "platform/ui/motion.h"
+#include "platform/ui/text_selection.h"
 #include "platform/ui/theme.h"
 
 namespace tolva::platform::ui::detail {
@@ -16,9 +17,10 @@ struct PaintEnv {
     std::uint64_t focused;
     Time now;
     float scale;
-    std::span<MotionState* const> exits = {};  // elements drawn while they leave
-    Point shift = {};                          // of the element being painted, by transitions
-    bool running = false;                      // set when a transition still moves
+    std::span<MotionState* const> exits = {};     // elements drawn while they leave
+    std::span<const SelectedText> selected = {};  // texts selected with the pointer
+    Point shift = {};                             // of the element being painted, by transitions
+    bool running = false;                         // set when a transition still moves
 };
 
 // Paints the main tree, then the overlays in order, into the painter.

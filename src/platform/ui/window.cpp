@@ -18,7 +18,7 @@ const std::uint64_t kRootId = Key("tolva.ui.root").hash();
 
 bool needsEntry(const Node* n) {
     return n->hasKey || n->kind == Kind::Scroll || n->kind == Kind::Split || n->behavior ||
-           n->transition;
+           n->transition || n->selectable;
 }
 
 }  // namespace
@@ -373,6 +373,7 @@ void Window::dropUnseen() {
         return it == entries_.end();
     });
     if (press_.id && !entryFor(press_.id)) press_ = Press{};
+    if (selection_.region && !entryFor(selection_.region)) selection_ = TextSelection{};
     if (press_.id) press_.node = entryFor(press_.id)->node;
     hovered_ = nullptr;
     for (std::uint64_t id : hoverChain_) {
@@ -392,11 +393,12 @@ void Window::paint() {
     }
     for (Node* n : motionNodes_)
         n->entry->motion->painted = false;
+    coverSelection();
     list_.clear();
     list_.setScale(scale_);
     Painter p(list_, scale_, now_);
     p.setBounds({0, 0, size_.w, size_.h});
-    detail::PaintEnv env{text_, theme_, focused_, now_, scale_, exitStates_};
+    detail::PaintEnv env{text_, theme_, focused_, now_, scale_, exitStates_, selected_};
     detail::paintTree(root_, overlays_, p, env);
     endExits();
     // Transitions move on in the frames they ask for.
@@ -419,8 +421,10 @@ void Window::endExits() {
 Cursor Window::cursor() const {
     if (dividerCursor_ != Cursor::Inherit) return dividerCursor_;
     Node* from = press_.node ? press_.node : hovered_;
-    for (Node* n = from; n; n = n->parent)
+    for (Node* n = from; n; n = n->parent) {
         if (n->cursor != Cursor::Inherit) return n->cursor;
+        if (n->selectable) return Cursor::Text;
+    }
     return Cursor::Arrow;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ui/event.h"
 #include "platform/ui/key.h"
 #include "platform/ui/motion.h"
+#include "platform/ui/text_selection.h"
 #include "platform/ui/theme.h"
 
 namespace tolva::platform::ui {
@@ -197,6 +198,11 @@ public:
     Rect textInputRect() const;
     bool windowFocused() const { return windowFocused_; }
     Time now() const { return now_; }
+    // The text selected with the pointer in a selectable element, its texts
+    // one per line; empty without a selection. While there is one it takes
+    // Ctrl+C, Ctrl+Insert and the "copy" action before anything else; a press
+    // outside its element ends it.
+    std::string selectedText();
     std::size_t stateCount() const { return entries_.size() + slots_.size(); }
 
 private:
@@ -219,7 +225,13 @@ private:
         bool dragging = false;
         bool cancelled = false;
         bool divider = false;
-        float grab = 0;  // pointer distance from the divider start
+        float grab = 0;          // pointer distance from the divider start
+        bool selecting = false;  // selecting text in a selectable element
+    };
+    struct TextSelection {
+        std::uint64_t region = 0;  // the selectable element
+        detail::TextPos anchor, focus;
+        detail::TextPos wordFrom, wordTo;  // the word a double-click chose
     };
 
     void build();
@@ -252,6 +264,11 @@ private:
     Node* overlayOf(Node* n) const;
     void dragDivider(Point p);
     Entry* entryFor(std::uint64_t id) const;
+    Node* selectableAt(Node* hit) const;
+    bool startSelection(Node* region, const PointerDown& d);
+    void extendSelection(Point p);
+    void coverSelection();
+    bool copySelection();
 
     Builder builder_;
     const Clock& clock_;
@@ -303,6 +320,9 @@ private:
     std::vector<Node*> motionNodes_;      // built with a transition
     std::vector<std::uint64_t> exiting_;  // entries drawn while they leave
     std::vector<detail::MotionState*> exitStates_;
+    TextSelection selection_;
+    std::vector<Node*> regionTexts_;
+    std::vector<detail::SelectedText> selected_;
     std::vector<Node*> behaviorNodes_;
     std::vector<Node*> stack_;
     std::vector<Node*> pendingOverlays_;

@@ -1,0 +1,128 @@
+#include "platform/ui/text_selection.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+#include "base/utf8.h"
+
+namespace tolva::platform::ui::detail {
+namespace {
+
+std::string_view textOf(const Node* n) {
+    return n->text->layout->text();
+}
+
+Point innerOrigin(const Node* n) {
+    return {n->rect.x + n->padding.left + n->borderWidth.left,
+            n->rect.y + n->padding.top + n->borderWidth.top};
+}
+
+float gapTo(float p, float lo, float hi) {
+    return p < lo ? lo - p : (p > hi ? p - hi : 0);
+}
+
+enum class Class : std::uint8_t { Space, Word, Other };
+
+Class classOf(char32_t r) {
+    if (r == ' ' || r == '\t' || r == 0xA0 || r == 0x3000) return Class::Space;
+    if (r >= 0x80 || r == '_' || (r >= '0' && r <= '9') || (r >= 'a' && r <= 'z') ||
+        (r >= 'A' && r <= 'Z'))
+        return Class::Word;
+    return Class::Other;
+}
+
+}  // namespace
+
+void regionTexts(Node* region, std::vector<Node*>& out) {
+    out.clear();
+    // Iterative, in tree order: the tree is as deep as its builder made it.
+    thread_local std::vector<Node*> stack;
+    stack.clear();
+    stack.push_back(region);
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (n->kind == Kind::Text && n->laidOut && n->text && n->text->layout) out.push_back(n);
+        std::size_t mark = stack.size();
+        for (Node* c = n->first; c; c = c->next)
+            if (c->kind != Kind::Overlay) stack.push_back(c);
+        std::reverse(stack.begin() + std::ptrdiff_t(mark), stack.end());
+    }
+}
+
+bool positionAt(const std::vector<Node*>& texts, Point p, TextPos& out) {
+    // The nearest text: on the pointer's row first, then the closest along it.
+    float bestY = std::numeric_limits<float>::infinity(), bestX = bestY;
+    const Node* best = nullptr;
+    std::uint32_t index = 0;
+    for (std::uint32_t i = 0; i < texts.size(); ++i) {
+        const Rect& r = texts[i]->rect;
+        float dy = gapTo(p.y, r.y, r.bottom()), dx = gapTo(p.x, r.x, r.right());
+        if (dy < bestY || (dy == bestY && dx < bestX)) {
+            bestY = dy;
+            bestX = dx;
+            best = texts[i];
+            index = i;
+        }
+    }
+    if (!best) return false;
+    const text::Layout& l = *best->text->layout;
+    Point o = innerOrigin(best);
+    int byte = 0;
+    if (!l.lines().empty()) {
+        int line = l.lineAt(p.y - o.y);
+        byte = l.byteAt(p.x - o.x, line);
+    }
+    int size = int(l.text().size());
+    out = {index, std::uint32_t(std::clamp(byte, 0, size))};
+    return true;
+}
+
+void wordAt(const std::vector<Node*>& texts, TextPos at, TextPos& from, TextPos& to) {
+    from = to = at;
+    if (at.text >= texts.size()) return;
+    std::string_view s = textOf(texts[at.text]);
+    std::size_t i = std::min<std::size_t>(at.byte, s.size());
+    if (s.empty()) return;
+    Class c = i < s.size() ? classOf(utf8::decode(s.substr(i)).rune)
+                           : classOf(utf8::decodeLast(s.substr(0, i)).rune);
+    std::size_t lo = i, hi = i;
+    while (lo > 0) {
+        auto d = utf8::decodeLast(s.substr(0, lo));
+        if (classOf(d.rune) != c) break;
+        lo -= std::size_t(d.size);
+    }
+    while (hi < s.size()) {
+        auto d = utf8::decode(s.substr(hi));
+        if (classOf(d.rune) != c) break;
+        hi += std::size_t(d.size);
+    }
+    from.byte = std::uint32_t(lo);
+    to.byte = std::uint32_t(hi);
+}
+
+void coveredParts(const std::vector<Node*>& texts, TextPos a, TextPos b,
+                  std::vector<SelectedText>& out) {
+    out.clear();
+    TextPos lo = std::min(a, b), hi = std::max(a, b);
+    if (texts.empty() || lo == hi) return;
+    std::uint32_t last = std::min<std::uint32_t>(hi.text, std::uint32_t(texts.size() - 1));
+    for (std::uint32_t i = lo.text; i <= last; ++i) {
+        auto size = std::uint32_t(textOf(texts[i]).size());
+        std::uint32_t from = i == lo.text ? std::min(lo.byte, size) : 0;
+        std::uint32_t to = i == hi.text ? std::min(hi.byte, size) : size;
+        if (from < to) out.push_back({texts[i], from, to});
+    }
+}
+
+std::string coveredText(const std::vector<SelectedText>& parts) {
+    std::string out;
+    for (const SelectedText& p : parts) {
+        if (!out.empty()) out += '\n';
+        out += textOf(p.node).substr(p.from, p.to - p.from);
+    }
+    return out;
+}
+
+}  // namespace tolva::platform::ui::detail
