@@ -49,6 +49,9 @@ void applyMotion(const Motion& mo, float k, AnimatedLook& a) {
     if (mo.collapseHeight) a.rect.h *= 1 - k;
 }
 
+// Operations that refer to a list's pools need their own branch below.
+static_assert(std::variant_size_v<DrawOp> == 11, "copyOp must know every kind of operation");
+
 // Copies one drawing operation between lists, moved by `d` device pixels.
 void copyOp(const DisplayList& from, const DrawOp& op, DisplayList& to, Point d) {
     std::visit(

@@ -336,6 +336,57 @@ TEST(Transition, ElementBuiltAgainWhileLeavingComesBackAndInstantFrameEndsExits)
     EXPECT_EQ(h.window().stateCount(), leaving - 1);
 }
 
+TEST(Transition, LeavingElementReplaysEveryKindOfDrawingMovedByItsMotion) {
+    bool shown = true;
+    const GradientStop stops[] = {{0, kBlack}, {1, kWhite}};
+    Harness h([&](Context&) {
+        El root = column();
+        if (shown)
+            root.child(
+                painter([&](Painter& p, const PaintArgs& a) {
+                    const Point line[] = {{a.box.x, a.box.y}, {a.box.x + 10, a.box.y + 5}};
+                    p.stroke(line, 2, kBlack);
+                    const Point tri[3] = {{0, 0}, {10, 0}, {0, 10}};
+                    p.triangle(tri, 90, stops);
+                    p.pushLayer(0.5f, a.box, std::initializer_list<MaskStop>{{0, 0}, {1, 1}});
+                    p.popLayer();
+                })
+                    .key("art")
+                    .size(50, 50)
+                    .child(text("caption").key("caption"))
+                    .transition(Transition().leaving(Motion().slid(0, 16))));
+        return root;
+    });
+    DisplayList before = h.displayList();
+    change(h, [&] { shown = false; });
+    EXPECT_EQ(h.displayList(), before);  // the first frame of the exit: where it was
+    h.step(milliseconds(75));
+    const DisplayList& l = h.displayList();
+    EXPECT_EQ(l.texts(), std::vector<std::string_view>{"caption"});
+    bool path = false, triangle = false, mask = false;
+    for (const DrawOp& op : l.ops()) {
+        if (auto* p = std::get_if<DrawPath>(&op)) {
+            path = true;
+            ASSERT_EQ(l.pointsOf(*p).size(), 2u);
+            EXPECT_EQ(l.pointsOf(*p)[1], (Point{10, 5 + 14}));
+        }
+        if (auto* t = std::get_if<DrawTriangle>(&op)) {
+            triangle = true;
+            EXPECT_EQ(t->points[2], (Point{0, 10 + 14}));
+            ASSERT_EQ(l.stopsOf(*t).size(), 2u);
+            EXPECT_EQ(l.stopsOf(*t)[1].color, kWhite);
+        }
+        if (auto* m = std::get_if<PushLayer>(&op)) {
+            mask = true;
+            ASSERT_EQ(l.stopsOf(*m).size(), 2u);
+            EXPECT_EQ(m->maskRect.y, 14);
+        }
+    }
+    EXPECT_TRUE(path && triangle && mask);
+    h.step(milliseconds(75));
+    EXPECT_TRUE(h.displayList().ops().empty());
+}
+
 TEST(Transition, ExitMotionSlidesAndOverlaysLeaveAboveTheContent) {
     bool open = true;
     Harness h([&](Context&) {
