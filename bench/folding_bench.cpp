@@ -1,6 +1,6 @@
 // Fold regions of a whole document: a 100,000-line Python file, and a file
 // whose indentation climbs and falls one space per line, where every line
-// opens a region reaching to its mirror line.
+// opens a region reaching to its mirror line; and folding below such a file.
 
 #include <benchmark/benchmark.h>
 
@@ -85,5 +85,17 @@ void BM_FoldRangesPyramid(benchmark::State& state) {
     runFoldRanges(state, pyramidSource(static_cast<int>(state.range(0)), 2));
 }
 BENCHMARK(BM_FoldRangesPyramid)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Folding at the line below a climb of indentation walks up over every line
+// of the climb, each opening a region that ends before the caret.
+void BM_FoldAtBelowPyramid(benchmark::State& state) {
+    auto e = editorOn(pyramidSource(static_cast<int>(state.range(0)), 1));
+    const int64_t offset = e->view.text.Len();
+    for (auto _ : state) {
+        e->folds.clear();
+        benchmark::DoNotOptimize(foldAt(*e, offset));
+    }
+}
+BENCHMARK(BM_FoldAtBelowPyramid)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace

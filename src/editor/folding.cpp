@@ -241,6 +241,9 @@ public:
     // The region by indentation: the deeper lines that follow, blank lines
     // inside included, trailing ones not.
     std::optional<int64_t> indentEnd(int64_t line, std::string_view text) {
+        // Walks that add up to more lines than the document holds cost more
+        // than taking every region at once.
+        if (!memoised() && walked_ > last_) memoise();
         if (memoised()) {
             const int64_t end = indentEnd_[static_cast<size_t>(line)];
             if (end >= 0) return end;
@@ -251,6 +254,7 @@ public:
         for (int64_t i = line + 1; i <= last_; i++) {
             std::string own;
             const std::string_view next = lineText(i, own);
+            walked_++;
             if (blankLine(next)) continue;
             if (indentWidth(next, tabSize_) <= width) break;
             end = i;
@@ -306,6 +310,8 @@ private:
     Folder* folder_;
     int64_t tabSize_;
     int64_t last_;
+    // Lines visited by indentation walks so far.
+    int64_t walked_ = 0;
     // Filled by `memoise`, per line: the indentation width (-1 when blank),
     // the next non-blank line and the end of the indentation region (-1 none).
     std::vector<int64_t> width_;

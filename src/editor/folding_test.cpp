@@ -310,9 +310,9 @@ TEST(Folding, TheHighlightersRegionsWin) {
     EXPECT_EQ(foldEnd(*e, 1), std::nullopt);
 }
 
-// Whole-document runs take the indentation of every line in one pass; the
-// regions must be those the rules give line by line.
-TEST(Folding, DocumentRegionsAgreeWithLineByLineRules) {
+// Whole-document runs, and long walks, take the indentation of every line in
+// one pass; the regions must be those the rules give line by line.
+TEST(Folding, DocumentRunsAgreeWithLineByLineRules) {
     const char* const pieces[] = {"", " ", "  ", "\t", "    ", "\t ", " \t"};
     const char* const bodies[] = {"x",           "f(",    ")", "",         " ",
                                   "# c",         "g() {", "}", "import a", "from b import (",
@@ -343,6 +343,15 @@ TEST(Folding, DocumentRegionsAgreeWithLineByLineRules) {
             }
         }
         EXPECT_EQ(regionsOf(*e), want);
+
+        // folding at the last line walks up over many regions
+        const int64_t below = e->view.text.LineCount() - 1;
+        std::optional<fold> expected;
+        for (int64_t line = below; line >= 0 && !expected; line--) {
+            if (auto end = foldEnd(*e, line); end && *end >= below) expected = fold{line, *end};
+        }
+        EXPECT_EQ(foldAt(*e, e->view.text.Len()), expected.has_value());
+        EXPECT_EQ(e->folds, expected ? std::vector<fold>{*expected} : std::vector<fold>{});
     }
 }
 
