@@ -217,6 +217,25 @@ TEST(Transition, ChildrenMoveWithTheirParentButParentMovesDoNotAnimate) {
     EXPECT_FALSE(h.window().needsFrame());
 }
 
+TEST(Transition, KeyedElementMovedToAnotherParentSlidesFromWhereItWas) {
+    bool inSecond = false;
+    Harness h([&](Context&) {
+        El tab =
+            box().key("tab").size(50, 20).background(kBlack).transition(Transition().withLayout());
+        El first = column().key("g1").width(200).child(box().size(10, 10));
+        El second = column().key("g2").width(200).child(box().size(10, 10));
+        (inSecond ? second : first).child(tab);
+        return row().child(first).child(second);
+    });
+    change(h, [&] { inSecond = true; });
+    EXPECT_EQ(h.rect("tab"), (Rect{200, 10, 50, 20}));
+    EXPECT_EQ(fillOfSize(h.displayList(), 50, 20)->rect.x, 0);
+    h.step(milliseconds(75));
+    EXPECT_EQ(fillOfSize(h.displayList(), 50, 20)->rect.x, 175);
+    h.step(milliseconds(75));
+    EXPECT_EQ(fillOfSize(h.displayList(), 50, 20)->rect.x, 200);
+}
+
 TEST(Transition, EnteringElementFadesAndGrowsButNotInTheFirstFrame) {
     int count = 1;
     const Transition tabLike = Transition()
