@@ -254,6 +254,7 @@ struct GlRenderer::State {
     GLuint program = 0;
     GLuint vao = 0;
     GLuint buffer = 0;
+    GLuint indexBuffer = 0;
     GLuint atlasTexture = 0;
     GLuint blankTexture = 0;
     GLint viewportUniform = -1;
@@ -290,6 +291,7 @@ struct GlRenderer::State {
         glDeleteTextures(1, &atlasTexture);
         glDeleteTextures(1, &blankTexture);
         glDeleteBuffers(1, &buffer);
+        glDeleteBuffers(1, &indexBuffer);
         glDeleteVertexArrays(1, &vao);
         glDeleteProgram(program);
     }
@@ -412,6 +414,8 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(text::GlyphAtlas& atlas,
     glGenBuffers(1, &state->buffer);
     glBindBuffer(GL_ARRAY_BUFFER, state->buffer);
     describeVertex();
+    glGenBuffers(1, &state->indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state->indexBuffer);
 
     glGenTextures(1, &state->atlasTexture);
     glBindTexture(GL_TEXTURE_2D, state->atlasTexture);
@@ -461,6 +465,10 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
         glBindBuffer(GL_ARRAY_BUFFER, s.buffer);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.quads.vertices.size() * sizeof(QuadVertex)),
                      s.quads.vertices.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     GLsizeiptr(s.quads.indexes.size() * sizeof(std::uint32_t)),
+                     s.quads.indexes.data(), GL_STREAM_DRAW);
 
         glEnable(GL_SCISSOR_TEST);
         int target = 0;
@@ -495,7 +503,8 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
             }
             s.setClips(s.quads, batch);
             scissor(batch.scissor);
-            glDrawArrays(GL_TRIANGLES, GLint(batch.first), GLsizei(batch.count));
+            glDrawElements(GL_TRIANGLES, GLsizei(batch.count), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(batch.first * sizeof(std::uint32_t)));
             ++lastDrawCalls_;
         }
         bindTarget(0);

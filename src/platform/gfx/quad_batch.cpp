@@ -292,7 +292,7 @@ private:
             entry.begin = out_.batches.size();
             QuadBatch begin;
             begin.step = BatchStep::BeginLayer;
-            begin.first = out_.vertices.size();
+            begin.first = out_.indexes.size();
             begin.target = depth() + 1;
             out_.batches.push_back(begin);
             out_.layerDepth = std::max(out_.layerDepth, begin.target);
@@ -394,6 +394,7 @@ private:
                 for (int e = 0; e < 3; ++e)
                     v.edges[e] = grown->distances[c][e];
                 v.edges[3] = span > 1e-6f ? (dot(grown->corners[c], dir) - lo) / span : 0;
+                out_.indexes.push_back(std::uint32_t(out_.vertices.size()));
                 push(v, grown->corners[c], {}, {});
             }
             batch.count += 3;
@@ -455,12 +456,12 @@ private:
                 v.edges[3] = alpha;
                 push(v, {x, y}, {}, {x / width, (height - y) / height});
             };
+            std::uint32_t base = std::uint32_t(out_.vertices.size());
             corner(x0, y0, a0);
             corner(x1, y0, a1);
             corner(x0, y1, a0);
-            corner(x1, y0, a1);
             corner(x1, y1, a1);
-            corner(x0, y1, a0);
+            quadIndexes(base);
             batch.count += 6;
         }
         noteInk(b);
@@ -494,10 +495,18 @@ private:
         PixelRect bounds = covering(corners);
         if (!visible(bounds)) return;
         QuadBatch& batch = batchFor(image);
-        for (int i : {0, 1, 2, 1, 3, 2})
+        std::uint32_t base = std::uint32_t(out_.vertices.size());
+        for (int i = 0; i < 4; ++i)
             push(v, corners[i], locals[i], uvs[i]);
+        quadIndexes(base);
         batch.count += 6;
         noteInk(bounds);
+    }
+
+    // Two triangles over corners top left, top right, bottom left, bottom right.
+    void quadIndexes(std::uint32_t base) {
+        for (std::uint32_t i : {0u, 1u, 2u, 1u, 3u, 2u})
+            out_.indexes.push_back(base + i);
     }
 
     // The rounded clips of the current layer, innermost last; the layer's own
@@ -527,7 +536,7 @@ private:
             }
         }
         QuadBatch b;
-        b.first = out_.vertices.size();
+        b.first = out_.indexes.size();
         b.image = image;
         b.scissor = scissor;
         b.step = step;
@@ -558,6 +567,7 @@ void buildQuads(const ui::DisplayList& list, int width, int height, text::GlyphA
     // frame: build once more, then every glyph is placed in the new epoch.
     for (int attempt = 0; attempt < 2; ++attempt) {
         out.vertices.clear();
+        out.indexes.clear();
         out.batches.clear();
         out.clips.clear();
         out.layerDepth = 0;

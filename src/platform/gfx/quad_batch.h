@@ -60,14 +60,14 @@ inline constexpr int kMaxLayerDepth = 8;
 enum class BatchStep : std::uint8_t {
     Draw,        // draw the batch's vertices into its target
     BeginLayer,  // clear the target layer within the scissor
-    Compose,     // draw layer target + 1 into the target through the vertices
+    Compose,     // draw layer target + 1 into the target through the triangles
 };
 
-// One step of a frame: a run of vertices drawn in one call (one scissor, one
+// One step of a frame: a run of indexes drawn in one call (one scissor, one
 // set of rounded clips, at most one image) or the start of a layer. Target 0
 // is the framebuffer, n the layer texture of depth n.
 struct QuadBatch {
-    std::size_t first = 0;
+    std::size_t first = 0;  // in QuadFrame::indexes
     std::size_t count = 0;
     std::uint64_t image = 0;  // 0: the batch samples no image
     PixelRect scissor;
@@ -76,8 +76,11 @@ struct QuadBatch {
     std::uint32_t clipStart = 0, clipCount = 0;  // in QuadFrame::clips
 };
 
+// Triangles as indexes into the vertices: a quad's four corners are shaded
+// once for its two triangles.
 struct QuadFrame {
     std::vector<QuadVertex> vertices;
+    std::vector<std::uint32_t> indexes;
     std::vector<QuadBatch> batches;
     std::vector<RoundedClip> clips;
     int layerDepth = 0;  // deepest layer used

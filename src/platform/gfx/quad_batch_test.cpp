@@ -65,7 +65,8 @@ TEST_F(QuadBatchTest, ClipsAndImageChangesAloneSplitBatches) {
     EXPECT_EQ(f.batches[1].image, 2u);
     EXPECT_EQ(f.batches[2].scissor, (PixelRect{0, 0, 50, 50}));
     EXPECT_EQ(f.batches[3].scissor, (PixelRect{0, 0, 100, 100}));
-    EXPECT_EQ(f.vertices.size(), 7u * 6);
+    EXPECT_EQ(f.vertices.size(), 7u * 4);
+    EXPECT_EQ(f.indexes.size(), 7u * 6);
 }
 
 TEST_F(QuadBatchTest, WhatFallsOutsideTheClipOrIsInvisibleMakesNoQuads) {
@@ -91,7 +92,7 @@ TEST_F(QuadBatchTest, WhatFallsOutsideTheClipOrIsInvisibleMakesNoQuads) {
 TEST_F(QuadBatchTest, RadiiAreLimitedToHalfTheShorterSide) {
     list_.add(ui::DrawRect{{0, 0, 20, 8}, {100, -3, 2, 4}, kRed});
     QuadFrame f = build();
-    ASSERT_EQ(f.vertices.size(), 6u);
+    ASSERT_EQ(f.vertices.size(), 4u);
     const QuadVertex& v = f.vertices[0];
     EXPECT_FLOAT_EQ(v.radii[0], 4);
     EXPECT_FLOAT_EQ(v.radii[1], 0);
@@ -209,8 +210,11 @@ TEST_F(QuadBatchTest, ShapesOfPathsShadowsAndGradientsShareTheBatch) {
     QuadFrame f = build();
     ASSERT_EQ(f.batches.size(), 1u);
     // Two segments, three segments, a shadow, two pieces of the gradient.
-    EXPECT_EQ(f.vertices.size(), (2 + 3 + 1) * 6u + 2 * 3u);
-    const QuadVertex& shadow = f.vertices[5 * 6];
+    EXPECT_EQ(f.vertices.size(), (2 + 3 + 1) * 4u + 2 * 3u);
+    EXPECT_EQ(f.indexes.size(), (2 + 3 + 1) * 6u + 2 * 3u);
+    for (std::uint32_t i : f.indexes)
+        EXPECT_LT(i, f.vertices.size());
+    const QuadVertex& shadow = f.vertices[5 * 4];
     EXPECT_EQ(shadow.kind, float(QuadKind::Shadow));
     EXPECT_FLOAT_EQ(shadow.widths[0], 4);
     EXPECT_FLOAT_EQ(shadow.halfW, 11);

@@ -186,11 +186,13 @@ void Window::handle(const SDL_Event& e) {
     if (e.type == SDL_WINDOWEVENT) {
         switch (e.window.event) {
             case SDL_WINDOWEVENT_EXPOSED:
+                damaged_ = true;
                 requestRepaint();
                 break;
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+                damaged_ = true;
                 rememberNormalBounds();
                 requestRebuild();
                 break;
@@ -241,7 +243,9 @@ void Window::drawIfDue(SDL_GLContext gl, Clock::Duration now) {
     auto kind = frames_.take(now);
     if (!kind) return;
     if (SDL_GL_MakeCurrent(window_, gl) != 0) return;
-    Frame f{*kind, now, contentSize(), displayScale(), 0, 0};
+    Frame f{*kind, now, contentSize(), displayScale(), 0, 0, damaged_};
+    damaged_ = false;
+    keepShown_ = false;
     SDL_GL_GetDrawableSize(window_, &f.pixelWidth, &f.pixelHeight);
     glViewport(0, 0, f.pixelWidth, f.pixelHeight);
     if (onFrame_) {
@@ -251,7 +255,7 @@ void Window::drawIfDue(SDL_GLContext gl, Clock::Duration now) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     // The handler may have closed this window.
-    if (window_ != nullptr) SDL_GL_SwapWindow(window_);
+    if (window_ != nullptr && !keepShown_) SDL_GL_SwapWindow(window_);
 }
 
 void Window::destroy() {

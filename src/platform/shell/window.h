@@ -58,6 +58,9 @@ struct Frame {
     float scale = 1;       // device pixels per device-independent pixel
     int pixelWidth = 0;
     int pixelHeight = 0;
+    // The image shown was lost or never drawn (first frame, exposed,
+    // restored): everything must be drawn, changed or not.
+    bool damaged = false;
 };
 
 // A native window. Created by `Application::createWindow`; its operations
@@ -86,6 +89,9 @@ public:
     void requestRebuild();
     void requestRepaint();
     void requestFrameAt(Clock::Duration when, FrameKind kind = FrameKind::rebuild);
+    // From the frame handler: nothing changed since the image shown, which
+    // stays; the buffers are not swapped.
+    void keepShownImage() { keepShown_ = true; }
     // Any thread: asks the window to close, through its close handler, which
     // may refuse.
     void close();
@@ -146,6 +152,8 @@ private:
     std::string savedBoundsKey_;
     WindowBounds normal_;
     bool textInput_ = true;
+    bool damaged_ = true;
+    bool keepShown_ = false;
 
     std::function<void(const Frame&)> onFrame_;
     std::function<void(const ui::Event&)> onEvent_;

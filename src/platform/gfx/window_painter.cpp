@@ -1,0 +1,69 @@
+#include "platform/gfx/window_painter.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+
+namespace tolva::platform::gfx {
+
+WindowPainter::WindowPainter(shell::Window& native, ui::Window& toolkit, text::TextSystem& text,
+                             ImageSource images)
+    : native_(native), toolkit_(toolkit), atlas_(text), images_(std::move(images)) {
+    native_.onFrame([this](const shell::Frame& f) { paint(f); });
+    native_.onEvent([this](const ui::Event& e) {
+        toolkit_.dispatch(e);
+        askForFrames();
+    });
+    native_.requestRebuild();
+}
+
+WindowPainter::~WindowPainter() {
+    native_.onFrame(nullptr);
+    native_.onEvent(nullptr);
+}
+
+void WindowPainter::paint(const shell::Frame& f) {
+    if (f.kind == shell::FrameKind::rebuild) toolkit_.rebuild();
+    toolkit_.frame(f.size, f.scale);
+    const ui::DisplayList& list = toolkit_.displayList();
+    bool same = !f.damaged && f.pixelWidth == shownWidth_ && f.pixelHeight == shownHeight_ &&
+                list == shown_;
+    if (same) {
+        native_.keepShownImage();
+        ++kept_;
+    } else {
+        if (!renderer_ && !rendererFailed_) {
+            auto r = GlRenderer::create(atlas_, images_);
+            if (r) {
+                renderer_ = std::move(*r);
+            } else {
+                // Without shaders the window shows its background only.
+                rendererFailed_ = true;
+                std::fprintf(stderr, "tolva: %s\n", r.error().message.c_str());
+            }
+        }
+        ui::Color bg = toolkit_.theme().background;
+        if (renderer_) {
+            renderer_->draw(list, f.pixelWidth, f.pixelHeight, bg);
+        } else {
+            glClearColor(bg.r / 255.f, bg.g / 255.f, bg.b / 255.f, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        shown_ = list;
+        shownWidth_ = f.pixelWidth;
+        shownHeight_ = f.pixelHeight;
+        ++drawn_;
+    }
+    askForFrames();
+}
+
+void WindowPainter::askForFrames() {
+    if (toolkit_.needsBuild()) {
+        native_.requestRebuild();
+    } else if (toolkit_.needsFrame()) {
+        native_.requestRepaint();
+    }
+    if (auto at = toolkit_.wakeAt()) native_.requestFrameAt(*at, shell::FrameKind::repaint);
+}
+
+}  // namespace tolva::platform::gfx

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "platform/gfx/gl_renderer.h"
+#include "platform/shell/window.h"
+#include "platform/text/glyph_atlas.h"
+#include "platform/ui/display_list.h"
+#include "platform/ui/window.h"
+
+namespace tolva::platform::gfx {
+
+// Shows a toolkit window in a native one: each frame of the native window
+// runs the toolkit's frame and draws its display list through the GL
+// renderer, unless the list and size equal what is shown (then the shown
+// image stays and nothing is swapped). Events go to the toolkit, and the
+// frames it asks for to the native window's scheduler. Both windows and the
+// text system must outlive the painter; UI thread only.
+class WindowPainter {
+public:
+    WindowPainter(shell::Window& native, ui::Window& toolkit, text::TextSystem& text,
+                  ImageSource images = nullptr);
+    ~WindowPainter();
+    WindowPainter(const WindowPainter&) = delete;
+    WindowPainter& operator=(const WindowPainter&) = delete;
+
+    // One frame, with the native window's GL context current (what the
+    // native frame handler runs; public for tests that read pixels back).
+    void paint(const shell::Frame& f);
+
+    std::size_t framesDrawn() const { return drawn_; }
+    std::size_t framesKept() const { return kept_; }
+    // Draw calls of the last drawn frame.
+    std::size_t lastDrawCalls() const { return renderer_ ? renderer_->lastDrawCalls() : 0; }
+
+private:
+    void askForFrames();
+
+    shell::Window& native_;
+    ui::Window& toolkit_;
+    text::GlyphAtlas atlas_;
+    ImageSource images_;
+    std::unique_ptr<GlRenderer> renderer_;
+    bool rendererFailed_ = false;
+    ui::DisplayList shown_;
+    int shownWidth_ = -1, shownHeight_ = -1;
+    std::size_t drawn_ = 0, kept_ = 0;
+};
+
+}  // namespace tolva::platform::gfx
