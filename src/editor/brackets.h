@@ -59,8 +59,9 @@ Highlighter* takeHighlighter(editor& e);
 
 // The tokens bracket, import and fold decisions use for one line of the view's
 // text (`text` without its break). Empty when the line is not worth
-// tokenizing. The span may be the view's scratch list: it stays valid only
-// until the next call.
+// tokenizing. Reads the highlighter the view holds (`takeHighlighter`). The
+// span may be the view's scratch list: it stays valid only until the next
+// call.
 std::span<const Token> lineTokens(editor& e, int64_t line, std::string_view text);
 
 // The kind of the token covering the character just before the offset (the

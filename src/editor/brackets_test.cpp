@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "editor/assist_testing.h"
 #include "editor/highlighter_testing.h"
 
@@ -219,6 +221,69 @@ TEST(Brackets, HighlighterMatcherAnswersFirst) {
     EXPECT_GT(e.view.hlGen, gen);
     // The editor's own rule still answers for the pair itself.
     EXPECT_EQ(enclosingBracketsOf(e, 1, 1)->open, 0);
+}
+
+// Plain stack walks over the bytes, for random texts far inside the scan
+// windows.
+std::optional<int64_t> modelPartner(const std::string& s, int64_t at) {
+    const std::string_view openers = "([{", closers = ")]}";
+    const char b = s[static_cast<size_t>(at)];
+    const size_t open = openers.find(b), close = closers.find(b);
+    if (open == std::string_view::npos && close == std::string_view::npos) return std::nullopt;
+    const int dir = open != std::string_view::npos ? 1 : -1;
+    const char other = dir > 0 ? closers[open] : openers[close];
+    int depth = 0;
+    for (int64_t i = at + dir; i >= 0 && i < std::ssize(s); i += dir) {
+        const char c = s[static_cast<size_t>(i)];
+        if (c == b) {
+            depth++;
+        } else if (c == other && depth-- == 0) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int64_t> modelUnmatched(const std::string& s, int64_t at) {
+    const std::string_view openers = "([{", closers = ")]}";
+    std::vector<char> stack;
+    for (int64_t i = std::min<int64_t>(at, std::ssize(s) - 1); i >= 0; i--) {
+        const char c = s[static_cast<size_t>(i)];
+        if (closers.find(c) != std::string_view::npos) {
+            stack.push_back(c);
+        } else if (size_t o = openers.find(c); o != std::string_view::npos) {
+            if (stack.empty()) return i;
+            if (stack.back() == closers[o]) stack.pop_back();
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(Brackets, RandomTextsAgreeWithAStackWalk) {
+    std::mt19937 rng(150);
+    const std::string alphabet = "()[]{}x\n";
+    for (int round = 0; round < 60; round++) {
+        std::string s;
+        const int n = std::uniform_int_distribution<int>(1, 40)(rng);
+        for (int i = 0; i < n; i++) {
+            s += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
+        }
+        editor e = editorWith(s);
+        for (int64_t at = 0; at < std::ssize(s); at++) {
+            auto m = matchBracket(e, at);
+            auto want = modelPartner(s, at);
+            ASSERT_EQ(m.has_value(), want.has_value()) << s << " at " << at;
+            if (m) {
+                ASSERT_EQ(m->open == at ? m->close : m->open, *want) << s << " at " << at;
+            }
+            auto u = unmatchedOpener(e, at, "([{", ")]}");
+            auto wantU = modelUnmatched(s, at);
+            ASSERT_EQ(u.has_value(), wantU.has_value()) << s << " at " << at;
+            if (u) {
+                ASSERT_EQ(u->offset, *wantU) << s << " at " << at;
+            }
+        }
+    }
 }
 
 TEST(Brackets, HasAnyByte) {
