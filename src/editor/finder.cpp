@@ -307,9 +307,9 @@ bool finder::step(editor& e, int dir) {
     return true;
 }
 
-std::string finder::textForReplacing(const editor& e) const {
+std::string_view finder::textForReplacing(const editor& e) {
     if (!regex || subs.empty()) return {};
-    return e.view.text.String();
+    return flatText(e.view.text);
 }
 
 std::string finder::replacement(std::string_view whole, size_t index) const {
@@ -353,7 +353,7 @@ void finder::replaceOne(editor& e) {
 void finder::replaceAll(editor& e) {
     search(e);
     if (matches.empty()) return;
-    const std::string whole = textForReplacing(e);
+    const std::string_view whole = textForReplacing(e);
     // One compile for every match.
     std::optional<matcher> m;
     if (regex) {

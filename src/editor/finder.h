@@ -104,8 +104,9 @@ public:
     void replaceOne(editor& e);
     // Replaces every match in one undo step.
     void replaceAll(editor& e);
-    // The whole text when regular-expression groups are in use, else empty.
-    std::string textForReplacing(const editor& e) const;
+    // The whole text when regular-expression groups are in use, else empty;
+    // valid until the next search.
+    std::string_view textForReplacing(const editor& e);
     // The replacement for match `index`; `whole` is the text its group
     // offsets refer to.
     std::string replacement(std::string_view whole, size_t index) const;
