@@ -29,14 +29,15 @@ using namespace tolva::editor;
 constexpr size_t kBytes = 100u << 20;
 
 const char* const kBlock[] = {
-    "func (s *Store) Add(key string, delta int64) (int64, error) {",
-    "\ts.mu.Lock()",
-    "\tdefer s.mu.Unlock()",
-    "\tif len(key) == 0 || delta < -0x7f {",
-    "\t\treturn 0, fmt.Errorf(\"bad key %q: %d\", key, delta)",
-    "\t}",
-    "\ts.items[key] += delta * 3 / 2 /* scaled */",
-    "\treturn s.items[key], nil",
+    "static int grow(struct table *t, size_t want) {",
+    "\tif (want <= t->cap)",
+    "\t\treturn 0;",
+    "\tsize_t cap = t->cap ? t->cap * 2 : 16;",
+    "\tvoid *mem = realloc(t->rows, cap * sizeof *t->rows);",
+    "\tif (!mem)",
+    "\t\treturn -ENOMEM;  /* keep the old rows */",
+    "\tt->rows = mem, t->cap = cap;",
+    "\treturn pthread_mutex_unlock(&t->lock);",
     "}",
     "",
 };
@@ -231,7 +232,7 @@ void BM_FindSelectAll(benchmark::State& state) {
     editor& base = shared();
     editor e;
     e.view = base.view;
-    setQuery(e, "Unlock", true, false);
+    setQuery(e, "cap", true, false);
     e.find.search(e);
     for (auto _ : state) {
         state.PauseTiming();
