@@ -4,16 +4,12 @@
 #include <optional>
 #include <utility>
 
+#include "editor/blanks.h"
 #include "editor/languages.h"
 
 namespace tolva::editor {
 
 namespace {
-
-// Bytes of the line's leading spaces and tabs.
-int64_t leadOf(std::string_view line) {
-    return static_cast<int64_t>(std::min(line.find_first_not_of(" \t"), line.size()));
-}
 
 const Language* languageOf(const editor& e) {
     return e.view.buf ? e.view.buf->Language() : nullptr;
@@ -36,7 +32,7 @@ bool toggleComment(editor& e) {
         int64_t indent = -1;
         bool commented = true;
         for (const std::string& line : lines) {
-            const int64_t lead = leadOf(line);
+            const int64_t lead = leadingBlanks(line);
             if (lead == static_cast<int64_t>(line.size())) continue;
             indent = indent < 0 ? lead : std::min(indent, lead);
             if (!std::string_view(line).substr(static_cast<size_t>(lead)).starts_with(marker)) {
@@ -45,13 +41,13 @@ bool toggleComment(editor& e) {
         }
         if (indent < 0) {
             commented = false;
-            indent = leadOf(lines.front());
+            indent = leadingBlanks(lines.front());
         }
         const bool single = span.from == span.to;
         for (size_t i = 0; i < lines.size(); i++) {
             const std::string& line = lines[i];
             const int64_t start = t.LineStart(span.from + static_cast<int64_t>(i));
-            const int64_t lead = leadOf(line);
+            const int64_t lead = leadingBlanks(line);
             const bool isBlank = lead == static_cast<int64_t>(line.size());
             if (commented) {
                 if (isBlank) continue;
@@ -95,7 +91,7 @@ bool toggleBlockComment(editor& e) {
         int64_t to = s.end();
         if (s.empty()) {
             const int64_t line = t.LineOf(s.head);
-            from = t.LineStart(line) + leadOf(t.Line(line));
+            from = t.LineStart(line) + leadingBlanks(t.Line(line));
             to = t.LineEnd(line);
         }
         if (previous && (from < previous->second || std::pair{from, to} == *previous)) continue;

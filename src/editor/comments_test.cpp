@@ -9,24 +9,12 @@ namespace tolva::editor {
 namespace {
 
 using testing::markedEditor;
-using testing::showMarks;
 
-struct commentCase {
-    std::string before;
-    std::string after;
-    bool acted = true;
-};
-
-void runTable(const std::vector<commentCase>& cases, bool (*op)(editor&),
+void runTable(const std::vector<testing::markedCase>& cases, bool (*op)(editor&),
               std::string_view language) {
     const Language* l = LanguageNamed(language);
     ASSERT_NE(l, nullptr) << language;
-    for (const commentCase& c : cases) {
-        SCOPED_TRACE(c.before);
-        auto e = markedEditor(c.before, l);
-        EXPECT_EQ(op(*e), c.acted);
-        EXPECT_EQ(showMarks(*e), c.after);
-    }
+    testing::expectMarked(cases, op, l);
 }
 
 TEST(Comments, LineComments) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,7 +77,8 @@ inline std::string showMarks(const editor& e) {
 }
 
 // An editor on a new buffer holding the marked text.
-inline std::unique_ptr<editor> markedEditor(std::string_view s, const Language* language = nullptr) {
+inline std::unique_ptr<editor> markedEditor(std::string_view s,
+                                            const Language* language = nullptr) {
     marked m = parseMarks(s);
     auto e = std::make_unique<editor>();
     e->view.buf = NewBuffer(m.text);
@@ -89,6 +93,27 @@ inline std::string written(Buffer& b) {
     StringSink sink;
     b.WriteTo(sink);
     return sink.str();
+}
+
+// One run of an operation: the marked text before, the marked text after and
+// whether the operation says it acted.
+struct markedCase {
+    std::string before;
+    std::string after;
+    bool acted = true;
+};
+
+// Runs `op` on a fresh editor for each case, after `setup` when given.
+inline void expectMarked(const std::vector<markedCase>& cases,
+                         const std::function<bool(editor&)>& op, const Language* language = nullptr,
+                         const std::function<void(editor&)>& setup = {}) {
+    for (const markedCase& c : cases) {
+        SCOPED_TRACE(c.before);
+        auto e = markedEditor(c.before, language);
+        if (setup) setup(*e);
+        EXPECT_EQ(op(*e), c.acted);
+        EXPECT_EQ(showMarks(*e), c.after);
+    }
 }
 
 }  // namespace tolva::editor::testing

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "editor/blanks.h"
 #include "editor/brackets.h"
 #include "editor/languages.h"
 #include "platform/unicode/trim.h"
@@ -18,11 +19,6 @@ constexpr int64_t kFoldableLookahead = 50;
 
 bool blankLine(std::string_view text) {
     return platform::unicode::trimSpace(text).empty();
-}
-
-std::string_view trimBlanksRight(std::string_view s) {
-    const size_t end = s.find_last_not_of(" \t");
-    return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
 }
 
 int64_t indentWidth(std::string_view text, int64_t tabSize) {

@@ -3,16 +3,9 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "editor/blanks.h"
 
 namespace tolva::editor {
-
-namespace {
-
-bool blank(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-}  // namespace
 
 bool indentLines(editor& e, int direction) {
     if (direction == 0) return false;
@@ -26,7 +19,7 @@ bool indentLines(editor& e, int direction) {
             const std::string text = t.Line(line);
             const int64_t start = t.LineStart(line);
             if (direction > 0) {
-                if (single || !blank(text)) batch.push_back({start, start, unit});
+                if (single || !onlyBlanks(text)) batch.push_back({start, start, unit});
             } else if (text.starts_with('\t')) {
                 batch.push_back({start, start + 1, ""});
             } else if (text.starts_with(' ')) {

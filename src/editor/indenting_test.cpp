@@ -10,25 +10,13 @@
 namespace tolva::editor {
 namespace {
 
-using testing::markedEditor;
-using testing::showMarks;
-
-struct indentCase {
-    std::string before;
-    std::string after;
-    bool acted = true;
-};
-
 // Tab size 4; `tabs` indents with tab characters.
-void runTable(const std::vector<indentCase>& cases, bool (*op)(editor&), bool tabs = false) {
-    for (const indentCase& c : cases) {
-        SCOPED_TRACE(c.before);
-        auto e = markedEditor(c.before);
-        e->o.tabSize = 4;
-        e->o.indent = static_cast<int>(tabs ? IndentStyle::tabs : IndentStyle::spaces);
-        EXPECT_EQ(op(*e), c.acted);
-        EXPECT_EQ(showMarks(*e), c.after);
-    }
+void runTable(const std::vector<testing::markedCase>& cases, bool (*op)(editor&),
+              bool tabs = false) {
+    testing::expectMarked(cases, op, nullptr, [tabs](editor& e) {
+        e.o.tabSize = 4;
+        e.o.indent = static_cast<int>(tabs ? IndentStyle::tabs : IndentStyle::spaces);
+    });
 }
 
 bool indent(editor& e) {

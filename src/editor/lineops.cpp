@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "base/utf8.h"
+#include "editor/blanks.h"
 #include "editor/grapheme.h"
 #include "editor/languages.h"
 #include "editor/words.h"
@@ -35,24 +36,6 @@ int64_t atRuneColumn(const rope::Text& t, int64_t line, int64_t runes) {
 int64_t runeColumn(const rope::Text& t, int64_t offset) {
     const int64_t start = t.LineStart(t.LineOf(offset));
     return utf8::count(t.Slice(start, offset)).runes;
-}
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimLeft(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && isBlank(s[i]))
-        i++;
-    return s.substr(i);
-}
-
-std::string_view trimRight(std::string_view s) {
-    size_t n = s.size();
-    while (n > 0 && isBlank(s[n - 1]))
-        n--;
-    return s.substr(0, n);
 }
 
 const Language* languageOf(const editor& e) {
@@ -233,12 +216,13 @@ bool joinLines(editor& e) {
         for (int64_t i = span.from; i <= lastJoin && i < last; i++) {
             const std::string line = t.Line(i);
             const std::string next = t.Line(i + 1);
-            const std::string_view kept = trimRight(line);
+            const std::string_view kept = trimBlanksRight(line);
             const int64_t keptEnd =
                 std::max(t.LineStart(i) + static_cast<int64_t>(kept.size()), consumed);
-            std::string_view rest = trimLeft(next);
-            if (!marker.empty() && trimLeft(line).starts_with(marker) && rest.starts_with(marker)) {
-                rest = trimLeft(rest.substr(marker.size()));
+            std::string_view rest = trimBlanksLeft(next);
+            if (!marker.empty() && trimBlanksLeft(line).starts_with(marker) &&
+                rest.starts_with(marker)) {
+                rest = trimBlanksLeft(rest.substr(marker.size()));
             }
             const int64_t restStart = t.LineEnd(i + 1) - static_cast<int64_t>(rest.size());
             const bool tight = rest.empty() || rest.starts_with(")") || rest.starts_with("]") ||

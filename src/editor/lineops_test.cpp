@@ -14,20 +14,9 @@ using testing::markedEditor;
 using testing::showMarks;
 using testing::written;
 
-struct lineCase {
-    std::string before;
-    std::string after;
-    bool acted = true;
-};
-
-void runTable(const std::vector<lineCase>& cases, const std::function<bool(editor&)>& op,
+void runTable(const std::vector<testing::markedCase>& cases, const std::function<bool(editor&)>& op,
               const Language* language = nullptr) {
-    for (const lineCase& c : cases) {
-        SCOPED_TRACE(c.before);
-        auto e = markedEditor(c.before, language);
-        EXPECT_EQ(op(*e), c.acted);
-        EXPECT_EQ(showMarks(*e), c.after);
-    }
+    testing::expectMarked(cases, op, language);
 }
 
 TEST(LineOps, DeleteLines) {
