@@ -1,22 +1,21 @@
 #include <algorithm>
 
+#include "base/utf8.h"
 #include "editor/changelog.h"
 #include "editor/editor.h"
 #include "editor/lineends.h"
 #include "editor/selmap.h"
 #include "editor/typing.h"
+#include "editor/words.h"
 
 namespace tolva::editor {
 
-namespace {
-
-// Carries selections placed right after `at` to the view's later version.
-void followSels(Buffer& buf, std::vector<sel>& list, const logEntry& at, uint64_t target,
-                const rope::Text& targetText) {
-    if (at.version == target) return;
-    EntriesSince since = buf.entriesSince(at.version);
+void followSels(Buffer& buf, std::vector<sel>& list, uint64_t version, const rope::Text& text,
+                uint64_t target, const rope::Text& targetText) {
+    if (version == target) return;
+    EntriesSince since = buf.entriesSince(version);
     if (!since.ok) {
-        const std::vector<change> between = changesBetween(at.text, targetText);
+        const std::vector<change> between = changesBetween(text, targetText);
         for (sel& s : list)
             s = mapSel(s, between);
         return;
@@ -28,8 +27,6 @@ void followSels(Buffer& buf, std::vector<sel>& list, const logEntry& at, uint64_
             s = mapSel(s, *e.changes);
     }
 }
-
-}  // namespace
 
 bool editor::applyEnds(std::vector<Edit> batch, const endsFor& ends, editKind kind,
                        const selPlacer& place) {
@@ -61,7 +58,7 @@ bool editor::applyEnds(std::vector<Edit> batch, const endsFor& ends, editKind ki
         setSels(std::move(*placed), 1);
         return true;
     }
-    suggestion.clear();
+    setSuggestion(0, {});
     std::optional<std::vector<sel>> placed;
     if (place) {
         placed =
@@ -69,7 +66,7 @@ bool editor::applyEnds(std::vector<Edit> batch, const endsFor& ends, editKind ki
     }
     sync();
     if (placed) {
-        followSels(buf, *placed, applied, view.version, view.text);
+        followSels(buf, *placed, applied.version, applied.text, view.version, view.text);
         mergeSels(*placed);
         if (!placed->empty()) sels = std::move(*placed);
     }
@@ -114,6 +111,17 @@ void editor::insert(std::string_view text) {
                     [text](size_t) { return std::string(text); })) {
         outdentTyped(*this, text);
     }
+    afterTyping(text);
+}
+
+void editor::afterTyping(std::string_view text) {
+    if (!o.onCompletion) return;
+    const bool word = !text.empty() && isWordRune(utf8::decode(text).rune);
+    if (word || text.find_first_of(".:>") != std::string_view::npos) {
+        requestCompletions(false);
+    } else {
+        complete.close();
+    }
 }
 
 bool editor::undo(bool redo) {
@@ -141,6 +149,7 @@ bool editor::undo(bool redo) {
     }
     reveal = 1;
     needsBuild = true;
+    complete.close();
     return true;
 }
 

@@ -1,14 +1,82 @@
 #include "editor/editor.h"
 
 #include <algorithm>
+#include <tuple>
 
+#include "base/utf8.h"
 #include "editor/languages.h"
+#include "editor/words.h"
+#include "platform/ui/theme.h"
 
 namespace tolva::editor {
 
+namespace {
+
+constexpr float kDefaultTrackWidth = 10;
+constexpr float kDefaultFontSize = 13;
+constexpr float kDefaultLineSpacing = 1.5F;
+
+}  // namespace
+
+void editor::init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui, options opts) {
+    o = std::move(opts);
+    barStyle = o.scrollbar;
+    if (barStyle.TrackWidth == 0) {
+        barStyle.TrackWidth = ui.scrollbarWidth > 0 ? ui.scrollbarWidth : kDefaultTrackWidth;
+    }
+    theme = resolve(o.theme, ui);
+    if (buffer != view.buf) {
+        if (view.buf) resetForBuffer();
+        view.buf = std::move(buffer);
+        if (view.buf) {
+            // Positions of another buffer mean nothing here: start from its text.
+            std::tie(view.text, view.version) = view.buf->snapshot();
+        } else {
+            view.text = rope::Text();
+            view.version = 0;
+        }
+    }
+    if (view.lineHeight <= 0) {
+        view.fontFamily = o.fontFamily.empty() ? "monospace" : o.fontFamily;
+        view.fontSize = o.fontSize > 0 ? o.fontSize : kDefaultFontSize;
+        view.lineHeight = (o.lineHeight > 0 ? o.lineHeight : kDefaultLineSpacing) * view.fontSize;
+        view.tabWidth = tabSize();
+        view.layout->lineHeights().setLineHeight(view.lineHeight);
+    }
+}
+
+void editor::resetForBuffer() {
+    sels = {sel{0, 0, -1, nextID++}};
+    selUndo.clear();
+    selRedo.clear();
+    addStack.clear();
+    larged.clear();
+    wholeWord = false;
+    folds.clear();
+    autoclosed.clear();
+    marked.clear();
+    markedActive = false;
+    diags.clear();
+    view.inlays.clear();
+    suggestion.clear();
+    complete.close();
+    hover.close();
+    revealed = -1;
+    revealAt = -1;
+    goTo.open = false;
+    indentKnown = false;
+    scrollY = 0;
+    scrollX = 0;
+    paintedW = 0;
+    anchorLine = 0;
+    anchorOff = 0;
+    anchorRows = false;
+    view.layout->lineHeights().setHidden({});
+}
+
 void editor::setSels(std::vector<sel> next, uint8_t revealLevel) {
     if (next != sels) {
-        suggestion.clear();
+        setSuggestion(0, {});
         selUndo.push_back(sels);
         if (selUndo.size() > kMaxSelUndo) selUndo.erase(selUndo.begin());
         selRedo.clear();
@@ -28,6 +96,17 @@ std::string editor::wordChars() const {
     if (!view.buf) return {};
     const Language* language = view.buf->Language();
     return language ? language->WordChars : std::string();
+}
+
+int64_t editor::wordStartBefore(int64_t offset) const {
+    const std::string extra = wordChars();
+    offset = std::clamp<int64_t>(offset, 0, view.text.Len());
+    while (offset > 0) {
+        const utf8::Decoded d = view.text.RuneBefore(offset);
+        if (d.size == 0 || classOf(d.rune, extra) != classWord) break;
+        offset -= d.size;
+    }
+    return offset;
 }
 
 std::string editor::selectedText() const {

@@ -9,36 +9,81 @@
 #include <utility>
 #include <vector>
 
+#include "base/clock.h"
 #include "editor/brackets.h"
 #include "editor/buffer.h"
 #include "editor/clipboard.h"
+#include "editor/completion.h"
 #include "editor/diffside.h"
 #include "editor/finder.h"
 #include "editor/gotoline.h"
+#include "editor/hover.h"
 #include "editor/indentation.h"
 #include "editor/replacements.h"
 #include "editor/selection.h"
 #include "editor/spans.h"
+#include "editor/theme.h"
 #include "editor/view_services.h"
+#include "platform/ui/geometry.h"
 #include "rope/text.h"
 
+namespace tolva::platform::ui {
+class Context;
+class El;
+struct Theme;
+}  // namespace tolva::platform::ui
+
 namespace tolva::editor {
+
+// The scroll bars' look; the scroll bars complete it from the interface theme.
+struct scrollbarStyle {
+    float TrackWidth = 0;
+};
 
 // The resolved options the editing operations read.
 struct options {
     bool readOnly = false;
-    bool autoClose = true;
-    bool folding = true;
-    bool fitContent = false;
+    // Text style: an empty family is "monospace", size 0 is 13, line height 0
+    // is 1.5 times the size.
+    std::string fontFamily;
+    float fontSize = 0;
+    float lineHeight = 0;
     int tabSize = 0;
-    // 0 the language's default, 1 spaces, 2 tabs, 3 detected from the text.
+    // An IndentStyle: 0 the language's default, 1 spaces, 2 tabs, 3 detected
+    // from the text.
     int indent = 0;
     int wrapColumn = 0;
+    // The last line can scroll to the top of the view.
+    bool scrollPastEnd = true;
+    int scrollMargin = 3;
+    bool autoClose = true;
+    bool folding = true;
     // 0 bar, 1 block, 2 underline, 3 none.
     int cursorShape = 0;
-    int scrollMargin = 3;
+    bool fitContent = false;
+    // The editor theme; none for the default.
+    const Theme* theme = nullptr;
+    std::function<void(const CompletionRequest&)> onCompletion;
+    std::function<void(const HoverRequest&)> onHover;
+    bool noScrollbar = false;
+    bool hideScrollbars = false;
+    scrollbarStyle scrollbar;
+    bool noPointerHover = false;
+    bool noDefinitionClick = false;
+    bool noDefinitionLink = false;
     // The comparison side the editor shows, when it is one.
     std::shared_ptr<diffSide> decor;
+};
+
+// A text shown inside a line without being part of it.
+struct inlay {
+    int64_t at = 0;
+    std::string text;
+    // 0 host inline, 1 ghost suggestion, 2 end-of-text mark, 3 host trailing.
+    int kind = 0;
+    std::string ellipsis;
+
+    bool operator==(const inlay&) const = default;
 };
 
 // The text and version the editor last synced with its buffer.
@@ -46,11 +91,16 @@ struct viewState {
     std::shared_ptr<Buffer> buf;
     rope::Text text;
     uint64_t version = 0;
+    std::string fontFamily;
+    float fontSize = 0;
     float lineHeight = 0;
     float charWidth = 0;
+    int64_t tabWidth = 0;
     bool wrap = false;
+    // Sorted by `at`; equal offsets in the order they were added.
+    std::vector<inlay> inlays;
     // The line layout; a fixed one until a window lays the editor out.
-    std::shared_ptr<const viewServices> layout = std::make_shared<fixedLayout>();
+    std::shared_ptr<viewServices> layout = std::make_shared<fixedLayout>();
 
     // The highlighter the view reads tokens from; `hlGen` counts switches.
     std::shared_ptr<Highlighter> hl;
@@ -74,14 +124,38 @@ struct autoclose {
     std::string close;
 };
 
+// A host overlay anchored at a text offset.
+struct popupState {
+    bool shown = false;
+    int64_t at = 0;
+    std::function<void(platform::ui::Context&, platform::ui::El)> build;
+    uint64_t version = 0;
+    bool focused = false;
+};
+
+// Inserts a snippet at each range of the edits and starts its tab-stop
+// session; the snippet engine installs it. Without it a snippet completion is
+// not accepted.
+using snippetInserter = bool (*)(class editor&, const Snippet&, std::vector<Edit>);
+
+// Carries selections that belong to `version` of the buffer (with `text`) to
+// the later `target` version: through the logged changes, or a line diff of
+// the two texts when the log no longer reaches back.
+void followSels(Buffer& buf, std::vector<sel>& list, uint64_t version, const rope::Text& text,
+                uint64_t target, const rope::Text& targetText);
+
 // The private state of one code editor, touched only on the UI thread.
 class editor {
 public:
     // The newest selection lists kept for selection undo.
     static constexpr size_t kMaxSelUndo = 1024;
+    static inline snippetInserter insertSnippet = nullptr;
 
     viewState view;
     options o;
+    // The resolved editor theme.
+    Theme theme;
+    scrollbarStyle barStyle;
 
     // Selections: sorted and disjoint, never empty; the greatest id is primary.
     std::vector<sel> sels{sel{}};
@@ -114,6 +188,11 @@ public:
     std::vector<fold> foldSnapshot;
     std::vector<lineSpan> foldHidden;
     std::vector<lineSpan> hiddenScratch;
+    completions complete;
+    hoverState hover;
+    popupState popup;
+    // The host's diagnostics, sorted by start.
+    std::vector<Diagnostic> diags;
 
     // Bracket matching: the last pair found around a caret.
     bracketCache brackets;
@@ -122,9 +201,44 @@ public:
     // matches across edits or marks them stale.
     finder find;
 
-    // Geometry and scrolling.
+    // Geometry and scrolling, in content pixels.
     double scrollY = 0;
     float scrollX = 0;
+    float paintedW = 0;
+    float textX = 0;
+    float gutterW = 0;
+    float laidW = 0;
+    float viewH = 0;
+    float hbarY = 0;
+    // The element's box at the last paint.
+    platform::ui::Rect r;
+    // The line at the top of the view and the scroll's distance from its top
+    // (from the top of its text rows with `anchorRows`).
+    int64_t anchorLine = 0;
+    double anchorOff = 0;
+    bool anchorRows = false;
+    std::pair<int64_t, int64_t> shown{0, 0};
+    std::pair<double, double> shownY{0, 0}, builtY{0, 0};
+    int64_t builds = 0;
+    int64_t paintedBuild = 0;
+
+    // Pointer and focus.
+    // 0 text, 1 gutter, 2 vertical scroll bar, 3 horizontal scroll bar.
+    uint8_t region = 0;
+    platform::ui::Point pointer;
+    bool pointerIn = false;
+    int64_t hoverLine = -1;
+    // A go-to-definition link; empty when start >= end.
+    std::pair<int64_t, int64_t> link{0, 0};
+    Clock::Duration frameNow{0};
+    Clock::Duration blinkStart{0};
+    bool focused = false;
+    bool needsBuild = false;
+    bool refocus = false;
+    bool blinkAgain = false;
+    bool toggledWrap = false;
+    bool toggledNumbers = false;
+
     // Pending caret reveal: 0 none, 1 keep in view, 2 centre, 3 at the top margin.
     uint8_t reveal = 0;
     int64_t revealAt = -1;
@@ -133,12 +247,14 @@ public:
     // The window's services: the system clipboard.
     uiServices services;
 
-    bool focused = false;
-    bool needsBuild = false;
-    bool refocus = false;
-    bool blinkAgain = false;
-
     const sel& primary() const { return sels[primaryIndex(sels)]; }
+
+    // Prepares the record for a build: takes the options, resolves the theme
+    // and scroll-bar style, attaches the buffer (starting afresh when it is
+    // another one) and gives a fresh record its text style.
+    void init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui, options opts);
+    // Drops everything that belongs to the previous buffer.
+    void resetForBuffer();
 
     // Maps an offset of the text before a batch into the text after it; the
     // flag puts an offset at an insertion point behind the inserted text.
@@ -165,9 +281,23 @@ public:
     bool replaceEach(editKind kind, bool select, const std::function<std::string(size_t)>& textFor);
     // Types a text at every selection.
     void insert(std::string_view text);
+    // Asks for completions after typed text, or closes the list.
+    void afterTyping(std::string_view text);
     // Undoes (or redoes) the buffer's last step; a step this editor made
     // brings back its selections.
     bool undo(bool redo);
+
+    // Runs an editing operation against a current view: catches up, runs it,
+    // and runs it again while it found the buffer changed underneath.
+    template <class F>
+    auto retry(F&& op) {
+        for (;;) {
+            sync();
+            stale = false;
+            auto result = op();
+            if (!stale) return result;
+        }
+    }
 
 private:
     void mapThrough(const std::vector<change>& changes);
@@ -185,8 +315,8 @@ public:
     // The indentation detected from the first 64 KiB of the buffer's text;
     // cached, so ordinary edits do not detect again.
     Indentation detectIndent();
-    // Columns per tab stop, at least 1: the option, else a detected space
-    // width when detecting, else the language's, else 4.
+    // Columns per tab stop, 1 to 16: the option, else a detected space width
+    // when detecting, else the language's, else 4.
     int64_t tabSize();
     // Whether indentation uses tab characters.
     bool hardTabs();
@@ -198,12 +328,58 @@ public:
     // Every hidden line: folded ones and those others hide. Valid until the
     // next call.
     const std::vector<lineSpan>& hiddenLines();
+    // Removes every fold that hides the line.
+    void unfoldLine(int64_t line);
+
+    // Geometry through the layout, with the current hidden lines.
+    int64_t offsetAt(float x, double y);
+    caretBox caretRect(int64_t offset);
+    verticalTarget verticalMove(int64_t offset, int64_t rows, float goal);
+    // The largest vertical scroll, never below 0.
+    double scrollMax();
+    // Scrolls to y within [0, scrollMax] and anchors the line there; a move
+    // cancels a pending reveal.
+    void setScroll(double y);
+    // Carries out a pending reveal of the primary caret when the view has a
+    // height.
+    void doReveal();
 
     // The extra word characters of the buffer's language; empty without one.
     std::string wordChars() const;
+    // Steps back from the offset over word characters.
+    int64_t wordStartBefore(int64_t offset) const;
 
     // The texts of the non-empty selections in order, joined with "\n".
     std::string selectedText() const;
+
+    // The completion menu is open with a match; closes it first when the
+    // primary selection left the caret it was filtered at.
+    bool completing();
+    // Refilters an open list, or asks the host for completions at the caret.
+    bool requestCompletions(bool explicitly);
+    // Shows the host's answer; a start after the caret is not used.
+    void showCompletions(int64_t start, std::vector<Completion> items);
+    // Replaces the typed prefix at every selection with the chosen item.
+    bool acceptCompletion();
+
+    // Gathers the diagnostics over the offset and asks the host once per
+    // offset; whether there is a host or a diagnostic.
+    bool requestHover(int64_t offset);
+
+    // A ghost suggestion at the offset; an empty text removes it.
+    void setSuggestion(int64_t offset, std::string text);
+    // Inserts the suggestion when it stands at the only caret.
+    bool acceptSuggestion();
+
+    // A host popup at the offset (clamped to the text), replacing an open one.
+    void showPopup(int64_t offset,
+                   std::function<void(platform::ui::Context&, platform::ui::El)> build);
+    void closePopup();
+    bool popupShown() const { return popup.shown; }
+
+private:
+    // The layout's geometry with the editor's line count and hidden lines.
+    viewServices& layoutNow();
 };
 
 }  // namespace tolva::editor

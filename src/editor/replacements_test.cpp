@@ -15,7 +15,9 @@ using testing::editorWith;
 // A layout that notes which lines it was told to forget.
 class recordingLayout final : public viewServices {
 public:
-    int64_t offsetAt(const rope::Text&, float, float) const override { return 0; }
+    heights& lineHeights() override { return lines; }
+    const heights& lineHeights() const override { return lines; }
+    int64_t offsetAt(const rope::Text&, float, double) const override { return 0; }
     caretBox caretRect(const rope::Text&, int64_t) const override { return {}; }
     verticalTarget verticalMove(const rope::Text&, int64_t offset, int64_t, float) const override {
         return {offset, -1};
@@ -23,6 +25,7 @@ public:
     void forget(int64_t first, int64_t last) const override { forgotten.push_back({first, last}); }
 
     mutable std::vector<lineSpan> forgotten;
+    heights lines;
 };
 
 Replacement repl(int64_t start, int64_t end, std::string text = {}) {

@@ -34,6 +34,11 @@ void editor::mapThrough(const std::vector<change>& changes) {
         start = mapOffset(start, changes, false);
         end = mapOffset(end, changes, true);
     }
+    moveDiagnostics(diags, changes);
+    for (inlay& i : view.inlays)
+        i.at = mapOffset(i.at, changes, true);
+    complete.moved(changes);
+    if (hover.shown) hover.close();
 }
 
 void editor::sync() {

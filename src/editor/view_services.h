@@ -2,13 +2,16 @@
 
 #include <cstdint>
 
+#include "editor/heights.h"
 #include "rope/text.h"
 
 namespace tolva::editor {
 
 struct caretBox {
     bool present = false;
-    float x = 0, y = 0, width = 0, height = 0;
+    float x = 0;
+    double y = 0;
+    float width = 0, height = 0;
 };
 
 struct verticalTarget {
@@ -20,11 +23,16 @@ struct verticalTarget {
 class viewServices {
 public:
     virtual ~viewServices() = default;
-    // The byte offset nearest to the point.
-    virtual int64_t offsetAt(const rope::Text& text, float x, float y) const = 0;
+    // The vertical geometry; the editor hands it the hidden spans.
+    virtual heights& lineHeights() = 0;
+    virtual const heights& lineHeights() const = 0;
+    // The byte offset nearest to the point; the end of a hidden line's text.
+    virtual int64_t offsetAt(const rope::Text& text, float x, double y) const = 0;
+    // Not present on a hidden line.
     virtual caretBox caretRect(const rope::Text& text, int64_t offset) const = 0;
-    // Moves by display rows keeping the goal x (the caret's x when negative).
-    // Up from the first row gives 0, down from the last the text length.
+    // Moves by display rows keeping the goal x (the caret's x when negative),
+    // passing over hidden lines. Up from the first row gives the start of the
+    // line, down from the last the text length.
     virtual verticalTarget verticalMove(const rope::Text& text, int64_t offset, int64_t rows,
                                         float goal) const = 0;
     // Drops what the layout keeps for lines first..last.
@@ -32,22 +40,27 @@ public:
 };
 
 // A layout without a window: every character one fixed width, every line one
-// fixed height, no wrapping and nothing hidden.
+// row of fixed height.
 class fixedLayout final : public viewServices {
 public:
-    explicit fixedLayout(float charWidth = 8, float lineHeight = 20)
-        : charWidth_(charWidth), lineHeight_(lineHeight) {}
+    explicit fixedLayout(float charWidth = 8, float lineHeight = 20) : charWidth_(charWidth) {
+        heights_.setLineHeight(lineHeight);
+    }
 
-    int64_t offsetAt(const rope::Text& text, float x, float y) const override;
+    heights& lineHeights() override { return heights_; }
+    const heights& lineHeights() const override { return heights_; }
+    int64_t offsetAt(const rope::Text& text, float x, double y) const override;
     caretBox caretRect(const rope::Text& text, int64_t offset) const override;
     verticalTarget verticalMove(const rope::Text& text, int64_t offset, int64_t rows,
                                 float goal) const override;
 
 private:
     int64_t offsetInLine(const rope::Text& text, int64_t line, float x) const;
+    // The geometry, with its line count taken from the text.
+    const heights& linesOf(const rope::Text& text) const;
 
     float charWidth_;
-    float lineHeight_;
+    mutable heights heights_;
 };
 
 }  // namespace tolva::editor

@@ -1,0 +1,26 @@
+#include "editor/editor.h"
+
+namespace tolva::editor {
+
+bool editor::requestHover(int64_t offset) {
+    hover.diags.clear();
+    for (const Diagnostic& d : diags) {
+        if (covers(d, offset)) hover.diags.push_back(d);
+    }
+    const bool host = static_cast<bool>(o.onHover);
+    if (host && offset != hover.asked) {
+        hover.asked = offset;
+        // A copy: the host may replace its callback while answering.
+        const auto ask = o.onHover;
+        ask(HoverRequest{offset, view.version});
+    }
+    if (!hover.diags.empty()) {
+        hover.shown = true;
+        hover.start = hover.diags.front().Start;
+        hover.end = hover.diags.front().End;
+        needsBuild = true;
+    }
+    return host || !hover.diags.empty();
+}
+
+}  // namespace tolva::editor

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include "editor/editor.h"
+#include "editor/languages.h"
+#include "platform/ui/theme.h"
+
+namespace tolva::editor {
+namespace {
+
+void editElsewhere(Buffer& b, std::vector<Edit> batch) {
+    Buffer::Locked l(b);
+    b.editEnds(l, batch, {}, editKind::none, nullptr, {});
+}
+
+TEST(Init, FirstUseSetsTheTextStyleAndTheme) {
+    editor e;
+    const platform::ui::Theme ui;
+    options o;
+    o.tabSize = 40;
+    e.init(NewBuffer("one\ntwo"), ui, o);
+    EXPECT_EQ(e.view.text.String(), "one\ntwo");
+    EXPECT_EQ(e.view.version, e.view.buf->Version());
+    EXPECT_EQ(e.view.fontFamily, "monospace");
+    EXPECT_EQ(e.view.fontSize, 13);
+    EXPECT_EQ(e.view.lineHeight, 19.5F);
+    EXPECT_EQ(e.view.layout->lineHeights().lh, 19.5F);
+    EXPECT_EQ(e.view.tabWidth, 16);
+    EXPECT_EQ(e.barStyle.TrackWidth, ui.scrollbarWidth);
+    EXPECT_EQ(e.theme, resolve(nullptr, ui));
+    EXPECT_EQ(e.sels, (std::vector<sel>{{0, 0, -1, 0}}));
+
+    // Later builds keep the style; the options are taken every time.
+    options later;
+    later.fontSize = 20;
+    later.lineHeight = 2;
+    later.scrollbar.TrackWidth = 6;
+    later.readOnly = true;
+    e.init(e.view.buf, ui, later);
+    EXPECT_EQ(e.view.lineHeight, 19.5F);
+    EXPECT_EQ(e.barStyle.TrackWidth, 6);
+    EXPECT_TRUE(e.o.readOnly);
+
+    editor styled;
+    platform::ui::Theme noTrack;
+    noTrack.scrollbarWidth = 0;
+    styled.init(NewBuffer(""), noTrack, later);
+    EXPECT_EQ(styled.view.lineHeight, 40);
+    EXPECT_EQ(styled.barStyle.TrackWidth, 6);
+    styled.o.scrollbar.TrackWidth = 0;
+    styled.init(styled.view.buf, noTrack, options{});
+    EXPECT_EQ(styled.barStyle.TrackWidth, 10);
+}
+
+TEST(Init, AnotherBufferStartsAfresh) {
+    editor e;
+    const platform::ui::Theme ui;
+    e.init(NewBuffer("hello world\nsecond\nthird\nfourth"), ui, {});
+    e.setSels({{3, 8, -1, e.nextID++}}, 1);
+    e.folds = {{0, 2}};
+    e.autoclosed = {{1, 4, ")"}};
+    e.marked = {{1, 2}};
+    e.markedActive = true;
+    e.diags = {{1, 3, 0, "bad", ""}};
+    e.setSuggestion(3, "ghost");
+    e.complete.shown = true;
+    e.hover.shown = true;
+    e.goTo.open = true;
+    e.revealAt = 4;
+    e.revealed = 4;
+    e.scrollY = 60;
+    e.scrollX = 7;
+    e.anchorLine = 3;
+    e.anchorRows = true;
+    e.detectIndent();
+    e.popup.shown = true;
+    e.reveal = 2;
+    const int64_t id = e.nextID;
+
+    e.init(NewBuffer("other"), ui, {});
+    EXPECT_EQ(e.view.text.String(), "other");
+    EXPECT_EQ(e.sels, (std::vector<sel>{{0, 0, -1, id}}));
+    EXPECT_EQ(e.nextID, id + 1);
+    EXPECT_TRUE(e.selUndo.empty());
+    EXPECT_TRUE(e.selRedo.empty());
+    EXPECT_TRUE(e.folds.empty());
+    EXPECT_TRUE(e.hiddenSpans().empty());
+    EXPECT_TRUE(e.autoclosed.empty());
+    EXPECT_TRUE(e.marked.empty());
+    EXPECT_FALSE(e.markedActive);
+    EXPECT_TRUE(e.diags.empty());
+    EXPECT_TRUE(e.suggestion.empty());
+    EXPECT_TRUE(e.view.inlays.empty());
+    EXPECT_FALSE(e.complete.shown);
+    EXPECT_FALSE(e.hover.shown);
+    EXPECT_FALSE(e.goTo.open);
+    EXPECT_EQ(e.revealAt, -1);
+    EXPECT_EQ(e.revealed, -1);
+    EXPECT_EQ(e.scrollY, 0);
+    EXPECT_EQ(e.scrollX, 0);
+    EXPECT_EQ(e.anchorLine, 0);
+    EXPECT_FALSE(e.anchorRows);
+    EXPECT_FALSE(e.indentKnown);
+    // The popup and the pending reveal stay.
+    EXPECT_TRUE(e.popup.shown);
+    EXPECT_EQ(e.reveal, 2);
+
+    // The same buffer again changes nothing.
+    e.setSels({{2, 2, -1, e.nextID++}}, 0);
+    e.init(e.view.buf, ui, {});
+    EXPECT_EQ(e.sels[0].head, 2);
+}
+
+TEST(Retry, RunsAgainstTheCaughtUpText) {
+    editor e;
+    e.view.buf = NewBuffer("abc");
+    e.sync();
+    e.sels = {{3, 3, -1, 1}};
+    int attempts = 0;
+    const bool done = e.retry([&] {
+        // Another view types between the catch-up and the first attempt.
+        if (++attempts == 1) editElsewhere(*e.view.buf, {{0, 0, ">>"}});
+        return e.replaceEach(editKind::typing, false, [](size_t) { return std::string("!"); });
+    });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(attempts, 2);
+    EXPECT_FALSE(e.stale);
+    EXPECT_EQ(e.view.text.String(), ">>abc!");
+    EXPECT_EQ(e.sels[0].head, 6);
+}
+
+TEST(Retry, ReturnsTheFirstCurrentResult) {
+    editor e;
+    e.view.buf = NewBuffer("x");
+    e.stale = true;
+    EXPECT_EQ(e.retry([] { return 7; }), 7);
+    EXPECT_FALSE(e.stale);
+}
+
+TEST(FollowSels, CarriesThroughLaterEntriesOrADiff) {
+    auto buf = NewBuffer("hello world");
+    const auto [text0, v0] = buf->snapshot();
+    editElsewhere(*buf, {{0, 0, "1 "}});
+    editElsewhere(*buf, {{4, 4, "2 "}});
+    const auto [text2, v2] = buf->snapshot();
+    editElsewhere(*buf, {{0, 0, "later "}});
+
+    std::vector<sel> list = {{6, 11, -1, 1}};
+    followSels(*buf, list, v0, text0, v0, text0);
+    EXPECT_EQ(list, (std::vector<sel>{{6, 11, -1, 1}}));
+    // Stops at the target version: the third edit is not applied.
+    followSels(*buf, list, v0, text0, v2, text2);
+    EXPECT_EQ(list, (std::vector<sel>{{10, 15, -1, 1}}));
+
+    // With the log trimmed, the texts' difference carries them.
+    auto trimmed = NewBuffer("a\nb\nc");
+    const auto [start, sv] = trimmed->snapshot();
+    for (int i = 0; i < 300; i++)
+        editElsewhere(*trimmed, {{0, 0, "x\n"}});
+    const auto [now, nv] = trimmed->snapshot();
+    std::vector<sel> onC = {{4, 4, -1, 2}};
+    followSels(*trimmed, onC, sv, start, nv, now);
+    EXPECT_EQ(onC[0].head, now.Len() - 1);
+}
+
+TEST(AfterTyping, AsksOrCloses) {
+    editor e;
+    e.view.buf = NewBuffer("");
+    e.sync();
+    std::vector<CompletionRequest> asked;
+    e.afterTyping("a");  // no host: nothing
+    e.o.onCompletion = [&](const CompletionRequest& r) { asked.push_back(r); };
+    e.insert("a");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Prefix, "a");
+    EXPECT_FALSE(asked[0].Explicit);
+    EXPECT_EQ(asked[0].Offset, 1);
+    e.insert(".");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].Prefix, "");
+    e.complete.shown = true;
+    e.complete.items.resize(1);
+    e.insert(" ");
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_FALSE(e.complete.shown);
+    EXPECT_TRUE(e.complete.items.empty());
+}
+
+TEST(Undo, ClosesTheCompletionList) {
+    editor e;
+    e.view.buf = NewBuffer("");
+    e.sync();
+    e.insert("ab");
+    e.complete.shown = true;
+    EXPECT_TRUE(e.undo(false));
+    EXPECT_FALSE(e.complete.shown);
+    EXPECT_EQ(e.view.text.String(), "");
+}
+
+TEST(SyncMarks, MovesDiagnosticsInlaysAndCompletionAnchorsAndClosesTheHover) {
+    editor e;
+    e.view.buf = NewBuffer("0123456789");
+    e.sync();
+    e.diags = {{2, 2, 0, "a", ""}, {4, 6, 1, "b", ""}};
+    e.view.inlays = {{4, "hint", 0, ""}};
+    e.complete.at = 4;
+    e.complete.caret = 4;
+    e.hover.shown = true;
+    e.hover.text = "card";
+    editElsewhere(*e.view.buf, {{4, 4, "xy"}, {5, 7, ""}});
+    e.sync();
+    EXPECT_EQ(e.view.text.String(), "0123xy4789");
+    EXPECT_EQ(e.diags[0].Start, 2);
+    EXPECT_EQ(e.diags[0].End, 2);
+    // The start goes after the insertion, the end before text removed under it.
+    EXPECT_EQ(e.diags[1].Start, 6);
+    EXPECT_EQ(e.diags[1].End, 7);
+    EXPECT_EQ(e.view.inlays[0].at, 6);
+    EXPECT_EQ(e.complete.at, 4);
+    EXPECT_EQ(e.complete.caret, 6);
+    EXPECT_FALSE(e.hover.shown);
+    EXPECT_TRUE(e.hover.text.empty());
+}
+
+}  // namespace
+}  // namespace tolva::editor

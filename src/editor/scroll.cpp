@@ -1,0 +1,145 @@
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "editor/editor.h"
+
+namespace tolva::editor {
+
+namespace {
+
+constexpr uint8_t kHostBlock = 5;
+
+// The block whose band in the line's slot holds y.
+std::optional<block> blockAt(const heights& h, int64_t line, double y) {
+    const lineGeometry g = h.geometry(line);
+    const lineBlocks blocks = h.blocksOf(line);
+    double at = g.top;
+    for (const block& b : blocks.above) {
+        if (y >= at && y < at + b.height) return b;
+        at += b.height;
+    }
+    at = g.textBottom;
+    for (const block& b : blocks.below) {
+        if (y >= at && y < at + b.height) return b;
+        at += b.height;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void editor::unfoldLine(int64_t line) {
+    std::erase_if(folds, [line](const fold& f) { return f.start < line && line <= f.end; });
+}
+
+viewServices& editor::layoutNow() {
+    viewServices& layout = *view.layout;
+    heights& h = layout.lineHeights();
+    h.setLineCount(view.text.LineCount());
+    h.setHidden(hiddenLines());
+    return layout;
+}
+
+int64_t editor::offsetAt(float x, double y) {
+    return layoutNow().offsetAt(view.text, x, y);
+}
+
+caretBox editor::caretRect(int64_t offset) {
+    return layoutNow().caretRect(view.text, offset);
+}
+
+verticalTarget editor::verticalMove(int64_t offset, int64_t rows, float goal) {
+    return layoutNow().verticalMove(view.text, offset, rows, goal);
+}
+
+double editor::scrollMax() {
+    const heights& h = layoutNow().lineHeights();
+    const double content = h.top(h.n);
+    const double most = o.scrollPastEnd ? content - h.lh : content - viewH;
+    return std::max(0.0, most);
+}
+
+void editor::setScroll(double y) {
+    const double most = scrollMax();
+    y = std::isnan(y) ? 0 : std::clamp(y, 0.0, most);
+    if (y != scrollY) reveal = 0;
+    scrollY = y;
+    const heights& h = view.layout->lineHeights();
+    anchorLine = h.lineAt(y);
+    anchorRows = false;
+    // On a host block, anchor to the text below it, so that the text in view
+    // stays put when the block changes height.
+    if (const std::optional<block> b = blockAt(h, anchorLine, y); b && b->kind == kHostBlock) {
+        int64_t line = anchorLine;
+        if (b->below || h.isHidden(line)) line++;
+        while (line < h.n && h.isHidden(line))
+            line = h.hiddenSpan(line).to + 1;
+        if (line < h.n) {
+            const double textTop = h.geometry(line).textTop;
+            if (textTop >= y && textTop < y + viewH) {
+                anchorLine = line;
+                anchorRows = true;
+                anchorOff = y - textTop;
+                return;
+            }
+        }
+    }
+    anchorOff = y - h.top(anchorLine);
+}
+
+void editor::doReveal() {
+    if (reveal == 0 || viewH <= 0) return;
+    const uint8_t mode = reveal;
+    reveal = 0;
+    const sel& p = primary();
+    const int64_t caret = std::clamp<int64_t>(p.head, 0, view.text.Len());
+    viewServices& layout = layoutNow();
+    const int64_t line = view.text.LineOf(caret);
+    if (layout.lineHeights().isHidden(line)) {
+        unfoldLine(line);
+        layout.lineHeights().setHidden(hiddenLines());
+    }
+    const caretBox box = layout.caretRect(view.text, caret);
+    if (!box.present) return;
+
+    const double y = box.y;
+    const double height = box.height;
+    const double visible = viewH;
+    const double centre = (visible - std::min(height, visible)) / 2;
+    const double margin =
+        std::min(static_cast<double>(std::max(o.scrollMargin, 0)) * layout.lineHeights().lh,
+                 std::max(centre, 0.0));
+    switch (mode) {
+        case 2:
+            if (y < scrollY || y + height > scrollY + visible) setScroll(y - centre);
+            break;
+        case 3:
+            setScroll(y - margin);
+            break;
+        default:
+            if (y - margin < scrollY) {
+                setScroll(y - margin);
+            } else if (y + height + margin > scrollY + visible) {
+                setScroll(y + height + margin - visible);
+            }
+            break;
+    }
+
+    const float width = r.w - textX - 8;
+    if (view.wrap || width <= 0) return;
+    float left = box.x;
+    const int64_t start = std::clamp<int64_t>(p.start(), 0, view.text.Len());
+    if (start != caret) {
+        const caretBox from = layout.caretRect(view.text, start);
+        if (from.present && from.y == box.y) left = from.x;
+    }
+    const float edge = 2 * view.charWidth;
+    if (scrollX > left - edge) {
+        scrollX = std::max(left - edge, 0.0F);
+    } else if (box.x + edge > scrollX + width) {
+        scrollX = box.x + edge - width;
+    }
+}
+
+}  // namespace tolva::editor
