@@ -20,9 +20,10 @@ constexpr float kDefaultLineSpacing = 1.5F;
 
 void editor::init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui, options opts) {
     o = std::move(opts);
-    barStyle = o.scrollbar;
-    if (barStyle.TrackWidth == 0) {
-        barStyle.TrackWidth = ui.scrollbarWidth > 0 ? ui.scrollbarWidth : kDefaultTrackWidth;
+    barStyle = o.scrollbar.value_or(ui.scrollbar);
+    if (barStyle.trackWidth == 0) {
+        barStyle.trackWidth =
+            ui.scrollbar.trackWidth > 0 ? ui.scrollbar.trackWidth : kDefaultTrackWidth;
     }
     theme = resolve(o.theme, ui);
     if (buffer != view.buf) {

@@ -25,20 +25,15 @@
 #include "editor/theme.h"
 #include "editor/view_services.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/theme.h"
 #include "rope/text.h"
 
 namespace tolva::platform::ui {
 class Context;
 class El;
-struct Theme;
 }  // namespace tolva::platform::ui
 
 namespace tolva::editor {
-
-// The scroll bars' look; the scroll bars complete it from the interface theme.
-struct scrollbarStyle {
-    float TrackWidth = 0;
-};
 
 // The resolved options the editing operations read.
 struct options {
@@ -67,7 +62,8 @@ struct options {
     std::function<void(const HoverRequest&)> onHover;
     bool noScrollbar = false;
     bool hideScrollbars = false;
-    scrollbarStyle scrollbar;
+    // The scroll bars' look; none takes the interface theme's.
+    std::optional<platform::ui::ScrollbarStyle> scrollbar;
     bool noPointerHover = false;
     bool noDefinitionClick = false;
     bool noDefinitionLink = false;
@@ -155,7 +151,7 @@ public:
     options o;
     // The resolved editor theme.
     Theme theme;
-    scrollbarStyle barStyle;
+    platform::ui::ScrollbarStyle barStyle;
 
     // Selections: sorted and disjoint, never empty; the greatest id is primary.
     std::vector<sel> sels{sel{}};

@@ -25,7 +25,8 @@ TEST(Init, FirstUseSetsTheTextStyleAndTheme) {
     EXPECT_EQ(e.view.lineHeight, 19.5F);
     EXPECT_EQ(e.view.layout->lineHeights().lh, 19.5F);
     EXPECT_EQ(e.view.tabWidth, 16);
-    EXPECT_EQ(e.barStyle.TrackWidth, ui.scrollbarWidth);
+    EXPECT_EQ(e.barStyle.trackWidth, ui.scrollbar.trackWidth);
+    EXPECT_EQ(e.barStyle.thumb, ui.scrollbar.thumb);
     EXPECT_EQ(e.theme, resolve(nullptr, ui));
     EXPECT_EQ(e.sels, (std::vector<sel>{{0, 0, -1, 0}}));
 
@@ -33,22 +34,25 @@ TEST(Init, FirstUseSetsTheTextStyleAndTheme) {
     options later;
     later.fontSize = 20;
     later.lineHeight = 2;
-    later.scrollbar.TrackWidth = 6;
+    later.scrollbar = platform::ui::ScrollbarStyle{};
+    later.scrollbar->trackWidth = 6;
     later.readOnly = true;
     e.init(e.view.buf, ui, later);
     EXPECT_EQ(e.view.lineHeight, 19.5F);
-    EXPECT_EQ(e.barStyle.TrackWidth, 6);
+    EXPECT_EQ(e.barStyle.trackWidth, 6);
     EXPECT_TRUE(e.o.readOnly);
 
     editor styled;
     platform::ui::Theme noTrack;
-    noTrack.scrollbarWidth = 0;
+    noTrack.scrollbar.trackWidth = 0;
     styled.init(NewBuffer(""), noTrack, later);
     EXPECT_EQ(styled.view.lineHeight, 40);
-    EXPECT_EQ(styled.barStyle.TrackWidth, 6);
-    styled.o.scrollbar.TrackWidth = 0;
-    styled.init(styled.view.buf, noTrack, options{});
-    EXPECT_EQ(styled.barStyle.TrackWidth, 10);
+    EXPECT_EQ(styled.barStyle.trackWidth, 6);
+    later.scrollbar->trackWidth = 0;
+    styled.init(styled.view.buf, noTrack, later);
+    EXPECT_EQ(styled.barStyle.trackWidth, 10);
+    styled.init(styled.view.buf, ui, later);
+    EXPECT_EQ(styled.barStyle.trackWidth, ui.scrollbar.trackWidth);
 }
 
 TEST(Init, AnotherBufferStartsAfresh) {
