@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-#include "base/utf8.h"
+#include "platform/ui/words.h"
 
 namespace tolva::platform::ui::detail {
 namespace {
@@ -20,16 +20,6 @@ Point innerOrigin(const Node* n) {
 
 float gapTo(float p, float lo, float hi) {
     return p < lo ? lo - p : (p > hi ? p - hi : 0);
-}
-
-enum class Class : std::uint8_t { Space, Word, Other };
-
-Class classOf(char32_t r) {
-    if (r == ' ' || r == '\t' || r == 0xA0 || r == 0x3000) return Class::Space;
-    if (r >= 0x80 || r == '_' || (r >= '0' && r <= '9') || (r >= 'a' && r <= 'z') ||
-        (r >= 'A' && r <= 'Z'))
-        return Class::Word;
-    return Class::Other;
 }
 
 }  // namespace
@@ -82,24 +72,9 @@ bool positionAt(const std::vector<Node*>& texts, Point p, TextPos& out) {
 void wordAt(const std::vector<Node*>& texts, TextPos at, TextPos& from, TextPos& to) {
     from = to = at;
     if (at.text >= texts.size()) return;
-    std::string_view s = textOf(texts[at.text]);
-    std::size_t i = std::min<std::size_t>(at.byte, s.size());
-    if (s.empty()) return;
-    Class c = i < s.size() ? classOf(utf8::decode(s.substr(i)).rune)
-                           : classOf(utf8::decodeLast(s.substr(0, i)).rune);
-    std::size_t lo = i, hi = i;
-    while (lo > 0) {
-        auto d = utf8::decodeLast(s.substr(0, lo));
-        if (classOf(d.rune) != c) break;
-        lo -= std::size_t(d.size);
-    }
-    while (hi < s.size()) {
-        auto d = utf8::decode(s.substr(hi));
-        if (classOf(d.rune) != c) break;
-        hi += std::size_t(d.size);
-    }
-    from.byte = std::uint32_t(lo);
-    to.byte = std::uint32_t(hi);
+    ByteRange w = wordAround(textOf(texts[at.text]), at.byte);
+    from.byte = std::uint32_t(w.from);
+    to.byte = std::uint32_t(w.to);
 }
 
 void coveredParts(const std::vector<Node*>& texts, TextPos a, TextPos b,

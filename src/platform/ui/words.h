@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tolva::platform::ui {
+
+// How word selection and word motion see a character: letters, digits, the
+// underscore and every character outside ASCII make words; spaces separate
+// them; the rest (punctuation) forms runs of its own.
+enum class CharClass : std::uint8_t { Space, Word, Other };
+
+CharClass charClassOf(char32_t r);
+
+struct ByteRange {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    friend bool operator==(ByteRange, ByteRange) = default;
+};
+
+// The run of characters of one class around byte `at` of UTF-8 text (the
+// character at it, or before it at the end); empty for empty text.
+ByteRange wordAround(std::string_view s, std::size_t at);
+
+}  // namespace tolva::platform::ui
