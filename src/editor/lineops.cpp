@@ -99,6 +99,7 @@ bool moveLines(editor& e, int direction) {
     const std::vector<lineSpan> spans = selLines(t, e.sels);
     const int64_t last = t.LineCount() - 1;
     if (spans.empty() || direction == 0) return false;
+    direction = direction < 0 ? -1 : 1;
     if (direction < 0 && spans.front().from == 0) return false;
     if (direction > 0 && spans.back().to >= last) return false;
 

@@ -13,7 +13,8 @@ namespace tolva::editor {
 // Deletes the lines of the selections; carets keep their rune column where
 // the line allows it.
 bool deleteLines(editor& e);
-// Swaps the lines of each selection with the line above (-1) or below (+1).
+// Swaps the lines of each selection with the line above (direction below 0)
+// or below (above 0).
 // Every moved line keeps its own line ending and folds move with the lines.
 bool moveLines(editor& e, int direction);
 // Copies the lines of each selection below them; the selections go with the

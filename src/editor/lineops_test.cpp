@@ -104,6 +104,11 @@ TEST(LineOps, FoldsMoveWithTheirLines) {
     EXPECT_TRUE(moveLines(*e, +1));
     EXPECT_EQ(e->view.text.String(), "a\nb\nc\nd\ne\nf");
     EXPECT_EQ(e->folds, (std::vector<fold>{{2, 3}, {0, 5}, {2, 3}}));
+
+    // any direction moves by one line
+    EXPECT_TRUE(moveLines(*e, -7));
+    EXPECT_EQ(e->view.text.String(), "a\nc\nd\ne\nb\nf");
+    EXPECT_EQ(e->folds, (std::vector<fold>{{1, 2}, {0, 5}, {1, 2}}));
 }
 
 TEST(LineOps, DuplicateLines) {
