@@ -167,10 +167,10 @@ bool addCursor(editor& e, int direction) {
     if (goal < 0 && blockAtHead) {
         goal = 0;
     } else if (goal < 0) {
-        const caretBox box = e.view.layout->caretRect(text, p.head);
+        const caretBox box = e.caretRect(p.head);
         if (box.present) goal = box.x;
     }
-    const int64_t at = e.view.layout->verticalMove(text, b, d, goal).offset;
+    const int64_t at = e.verticalMove(b, d, goal).offset;
     const int64_t id = ++e.nextID;
     e.addStack.push_back(id);
     e.sels.push_back({at, at, goal, id});

@@ -149,6 +149,13 @@ TEST(AddCursor, BelowAboveAndReversal) {
     EXPECT_FALSE(addCursor(first, -1));
 }
 
+TEST(AddCursor, StepsOverFoldedLines) {
+    editor e = editorWith("ab\ncd\nef\ngh", {}, {caret(1)});
+    e.folds = {{0, 2}};  // lines 1 and 2 hidden
+    ASSERT_TRUE(addCursor(e, 1));
+    EXPECT_EQ(testing::heads(e), (std::vector<int64_t>{1, 10}));
+}
+
 TEST(SelectLarger, GrowsThroughWordStringBracketsLineAndText) {
     const std::string text = "x\n  call(12, \"ab cd\") // c\ny";
     editor e = editorWith(text, "Go", {caret(text.find("ab") + 1)});

@@ -85,6 +85,7 @@ void finder::update(editor& e) {
     scrollTo = false;
     current = static_cast<int64_t>(nearest(e.primary().start()));
     select(e, static_cast<size_t>(current), 2);
+    e.doReveal();
 }
 
 Result<std::shared_ptr<const matcher>> finder::matcherFor() {
