@@ -195,6 +195,8 @@ TEST(Brackets, EnclosingAnswersAreCachedPerVersionAndOffset) {
     // "x(a)(b)": right after a closer and on an opener, the closer's pair.
     EXPECT_EQ(enclosingBrackets(e, 4)->Open, (Range{1, 2}));
     EXPECT_EQ(e.brackets.version, e.view.version);
+    e.resetForBuffer();
+    EXPECT_FALSE(e.brackets.valid);
 }
 
 class fixedMatcher final : public Highlighter, public BracketMatcher {

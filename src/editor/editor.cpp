@@ -55,6 +55,7 @@ void editor::resetForBuffer() {
     wholeWord = false;
     folds.clear();
     autoclosed.clear();
+    brackets = {};
     marked.clear();
     markedActive = false;
     diags.clear();

@@ -184,6 +184,7 @@ bool autoPair(editor& e, std::string_view typed) {
         s.goal = -1;
         e.autoclosed.push_back({s.id, s.head, pair->Close});
     }
+    e.afterTyping(typed);
     return true;
 }
 

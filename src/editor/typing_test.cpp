@@ -128,6 +128,17 @@ TEST(AutoPair, WrapsSelections) {
     EXPECT_EQ(mixed.view.text.String(), "( bar(");
 }
 
+TEST(AutoPair, APairClosesTheCompletionListLikeTyping) {
+    editor e = editorWith("", "C", {caret(0)});
+    int asked = 0;
+    e.o.onCompletion = [&asked](const CompletionRequest&) { asked++; };
+    e.complete.shown = true;
+    e.insert("(");
+    EXPECT_EQ(e.view.text.String(), "()");
+    EXPECT_FALSE(e.complete.shown);
+    EXPECT_EQ(asked, 0);
+}
+
 TEST(AutoPair, CJKRunes) {
     EXPECT_TRUE(isCJKQuoteRune(U'\u6F22'));
     EXPECT_TRUE(isCJKQuoteRune(U'\uAC00'));
