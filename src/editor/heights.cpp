@@ -1,6 +1,7 @@
 #include "editor/heights.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tolva::editor {
 
@@ -11,8 +12,16 @@ int compareBlockPosition(const block& a, const block& b) {
 }
 
 bool heights::setHidden(std::span<const lineSpan> spans) {
-    if (std::ranges::equal(spans, hidden_)) return false;
-    hidden_.assign(spans.begin(), spans.end());
+    // Lines are at least 0, and one past any line is still a number.
+    std::vector<lineSpan> bounded;
+    bounded.reserve(spans.size());
+    for (lineSpan s : spans) {
+        s.from = std::max<int64_t>(s.from, 0);
+        s.to = std::min(s.to, std::numeric_limits<int64_t>::max() - 1);
+        if (s.from <= s.to) bounded.push_back(s);
+    }
+    if (bounded == hidden_) return false;
+    hidden_ = std::move(bounded);
     dirty_ = true;
     return true;
 }

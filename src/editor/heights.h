@@ -51,7 +51,8 @@ public:
     float lh = 0;
     int64_t n = 0;
 
-    // Sorted, disjoint, inclusive spans; returns whether they changed.
+    // Sorted, disjoint, inclusive spans (bounded to valid lines); returns
+    // whether they changed.
     bool setHidden(std::span<const lineSpan> spans);
     const std::vector<lineSpan>& hidden() const { return hidden_; }
     void setLineCount(int64_t lines);

@@ -68,6 +68,14 @@ TEST(Heights, HiddenSpanAtTheEndGivesTheLineBefore) {
     EXPECT_EQ(h.top(10), 120);
 }
 
+TEST(Heights, HiddenSpansOutOfRangeAreBounded) {
+    heights h = lines(10, {{-5, 1}, {4, 3}, {8, INT64_MAX}});
+    EXPECT_EQ(h.hidden(), (std::vector<lineSpan>{{0, 1}, {8, INT64_MAX - 1}}));
+    EXPECT_EQ(h.top(10), 6 * 20);
+    EXPECT_EQ(h.lineAt(1e9), 7);
+    EXPECT_FALSE(h.setHidden(std::vector<lineSpan>{{-5, 1}, {8, INT64_MAX}}));
+}
+
 TEST(Heights, BlocksAboveAndBelow) {
     heights h = lines(10);
     h.setBlocks(std::vector<block>{band(3, false, 32)});

@@ -11,13 +11,13 @@ const std::vector<lineSpan>& editor::hiddenSpans() {
 }
 
 const std::vector<lineSpan>& editor::hiddenLines() {
-    // Comparison sides add the lines they hide here.
     hiddenScratch = hiddenSpans();
+    const size_t folded = hiddenScratch.size();
+    if (o.decor)
+        hiddenScratch.insert(hiddenScratch.end(), o.decor->hide.begin(), o.decor->hide.end());
     const std::vector<lineSpan>& replacedSpans = replacedLines(view);
-    if (!replacedSpans.empty()) {
-        hiddenScratch.insert(hiddenScratch.end(), replacedSpans.begin(), replacedSpans.end());
-        hiddenScratch = mergeSpans(std::move(hiddenScratch));
-    }
+    hiddenScratch.insert(hiddenScratch.end(), replacedSpans.begin(), replacedSpans.end());
+    if (hiddenScratch.size() != folded) hiddenScratch = mergeSpans(std::move(hiddenScratch));
     return hiddenScratch;
 }
 

@@ -30,5 +30,20 @@ TEST(HiddenSpans, HiddenLinesHoldTheFoldedSpans) {
     EXPECT_EQ(lines, (std::vector<lineSpan>{{2, 5}}));
 }
 
+TEST(HiddenSpans, HiddenLinesMergeTheComparisonsCollapsedLines) {
+    editor e;
+    e.view.buf = NewBuffer("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
+    e.sync();
+    e.folds = {{1, 3}};
+    e.o.decor = std::make_shared<diffSide>();
+    e.o.decor->hide = {{4, 5}, {8, 9}};
+    EXPECT_EQ(e.hiddenLines(), (std::vector<lineSpan>{{2, 5}, {8, 9}}));
+    // The folded spans alone stay as they were.
+    EXPECT_EQ(e.hiddenSpans(), (std::vector<lineSpan>{{2, 3}}));
+    // The layout takes them for its geometry.
+    EXPECT_FALSE(e.caretRect(e.view.text.LineStart(9)).present);
+    EXPECT_TRUE(e.caretRect(e.view.text.LineStart(7)).present);
+}
+
 }  // namespace
 }  // namespace tolva::editor
