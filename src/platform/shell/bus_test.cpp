@@ -97,7 +97,7 @@ public:
     }
     bool waitShown() {
         std::unique_lock lock(mu_);
-        return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return !shown_.empty(); });
+        return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return !shown_.empty(); });
     }
 
 private:

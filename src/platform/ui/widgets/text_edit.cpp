@@ -4,21 +4,12 @@
 
 #include "base/utf8.h"
 #include "platform/ui/event.h"
+#include "platform/ui/words.h"
 
 namespace tolva::platform::ui::widgets {
 namespace {
 
 constexpr std::size_t kUndoLimit = 200;
-
-enum class Class : std::uint8_t { Space, Word, Other };
-
-Class classOf(char32_t r) {
-    if (r == ' ' || r == '\t' || r == 0xA0 || r == 0x3000) return Class::Space;
-    if (r >= 0x80 || r == '_' || (r >= '0' && r <= '9') || (r >= 'a' && r <= 'z') ||
-        (r >= 'A' && r <= 'Z'))
-        return Class::Word;
-    return Class::Other;
-}
 
 std::string oneLine(std::string_view s) {
     std::string out;
@@ -79,38 +70,20 @@ void TextEdit::selectChars(std::int64_t from, std::int64_t to) {
 }
 
 void TextEdit::selectWordAt(std::size_t at) {
-    at = std::min(at, text_.size());
-    std::string_view s(text_);
-    Class c;
-    if (at < s.size())
-        c = classOf(utf8::decode(s.substr(at)).rune);
-    else if (at > 0)
-        c = classOf(utf8::decodeLast(s.substr(0, at)).rune);
-    else
-        return;
-    std::size_t from = at, to = at;
-    while (from > 0) {
-        auto d = utf8::decodeLast(s.substr(0, from));
-        if (classOf(d.rune) != c) break;
-        from -= std::size_t(d.size);
-    }
-    while (to < s.size()) {
-        auto d = utf8::decode(s.substr(to));
-        if (classOf(d.rune) != c) break;
-        to += std::size_t(d.size);
-    }
-    select(from, to);
+    if (text_.empty()) return;
+    ByteRange word = wordAround(text_, std::min(at, text_.size()));
+    select(word.from, word.to);
 }
 
 std::size_t TextEdit::wordLeft(std::size_t at) const {
     std::string_view s(text_);
-    while (at > 0 && classOf(utf8::decodeLast(s.substr(0, at)).rune) == Class::Space)
+    while (at > 0 && charClassOf(utf8::decodeLast(s.substr(0, at)).rune) == CharClass::Space)
         at -= std::size_t(utf8::decodeLast(s.substr(0, at)).size);
     if (at == 0) return 0;
-    Class c = classOf(utf8::decodeLast(s.substr(0, at)).rune);
+    CharClass c = charClassOf(utf8::decodeLast(s.substr(0, at)).rune);
     while (at > 0) {
         auto d = utf8::decodeLast(s.substr(0, at));
-        if (classOf(d.rune) != c) break;
+        if (charClassOf(d.rune) != c) break;
         at -= std::size_t(d.size);
     }
     return at;
@@ -118,13 +91,13 @@ std::size_t TextEdit::wordLeft(std::size_t at) const {
 
 std::size_t TextEdit::wordRight(std::size_t at) const {
     std::string_view s(text_);
-    while (at < s.size() && classOf(utf8::decode(s.substr(at)).rune) == Class::Space)
+    while (at < s.size() && charClassOf(utf8::decode(s.substr(at)).rune) == CharClass::Space)
         at += std::size_t(utf8::decode(s.substr(at)).size);
     if (at == s.size()) return at;
-    Class c = classOf(utf8::decode(s.substr(at)).rune);
+    CharClass c = charClassOf(utf8::decode(s.substr(at)).rune);
     while (at < s.size()) {
         auto d = utf8::decode(s.substr(at));
-        if (classOf(d.rune) != c) break;
+        if (charClassOf(d.rune) != c) break;
         at += std::size_t(d.size);
     }
     return at;
