@@ -21,6 +21,21 @@ inline std::string_view trimBlanksRight(std::string_view s) {
     return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
 }
 
+// Columns of the leading spaces and tabs; a tab advances to the next stop.
+inline int64_t indentColumns(std::string_view s, int64_t tabSize) {
+    int64_t width = 0;
+    for (char c : s) {
+        if (c == ' ') {
+            width++;
+        } else if (c == '\t') {
+            width = (width / tabSize + 1) * tabSize;
+        } else {
+            break;
+        }
+    }
+    return width;
+}
+
 // Whether the line holds nothing but spaces and tabs.
 inline bool onlyBlanks(std::string_view s) {
     return leadingBlanks(s) == static_cast<int64_t>(s.size());

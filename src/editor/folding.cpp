@@ -21,20 +21,6 @@ bool blankLine(std::string_view text) {
     return platform::unicode::trimSpace(text).empty();
 }
 
-int64_t indentWidth(std::string_view text, int64_t tabSize) {
-    int64_t width = 0;
-    for (char c : text) {
-        if (c == ' ') {
-            width++;
-        } else if (c == '\t') {
-            width = (width / tabSize + 1) * tabSize;
-        } else {
-            break;
-        }
-    }
-    return width;
-}
-
 bool hiddenIn(const std::vector<lineSpan>& spans, int64_t line, lineSpan* found = nullptr) {
     auto it = std::upper_bound(spans.begin(), spans.end(), line,
                                [](int64_t l, const lineSpan& s) { return l < s.from; });
@@ -102,12 +88,12 @@ public:
         const std::string_view text = lineText(line, own);
         if (blankLine(text)) return false;
         if (importsEnd(line)) return true;
-        const int64_t width = indentWidth(text, tabSize_);
+        const int64_t width = indentColumns(text, tabSize_);
         const int64_t stop = std::min(line + kFoldableLookahead, last_ + 1);
         for (int64_t i = line + 1; i < stop; i++) {
             std::string own;
             const std::string_view next = lineText(i, own);
-            if (!blankLine(next)) return indentWidth(next, tabSize_) > width;
+            if (!blankLine(next)) return indentColumns(next, tabSize_) > width;
         }
         return false;
     }
@@ -129,7 +115,7 @@ public:
         for (size_t i = 0; i < lines; i++) {
             std::string unused;
             const std::string_view text = lineText(static_cast<int64_t>(i), unused);
-            if (!blankLine(text)) width_[i] = indentWidth(text, tabSize_);
+            if (!blankLine(text)) width_[i] = indentColumns(text, tabSize_);
         }
         // the non-blank lines before and after each line
         std::vector<int64_t> previous(lines, -1);
@@ -245,14 +231,14 @@ public:
             if (end >= 0) return end;
             return std::nullopt;
         }
-        const int64_t width = indentWidth(text, tabSize_);
+        const int64_t width = indentColumns(text, tabSize_);
         int64_t end = line;
         for (int64_t i = line + 1; i <= last_; i++) {
             std::string own;
             const std::string_view next = lineText(i, own);
             walked_++;
             if (blankLine(next)) continue;
-            if (indentWidth(next, tabSize_) <= width) break;
+            if (indentColumns(next, tabSize_) <= width) break;
             end = i;
         }
         if (end > line) return end;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "editor/blanks.h"
 #include "editor/editor.h"
 #include "editor/highlighter.h"
 #include "editor/languages.h"
@@ -26,28 +27,8 @@ size_t skipBlanks(std::string_view s, size_t at) {
     return at;
 }
 
-std::string_view trimRight(std::string_view s) {
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-int64_t columns(std::string_view s, int64_t tabSize) {
-    int64_t w = 0;
-    for (char b : s) {
-        if (b == '\t') {
-            w = (w / tabSize + 1) * tabSize;
-        } else if (b == ' ') {
-            w++;
-        } else {
-            break;
-        }
-    }
-    return w;
-}
-
 int64_t itemWidth(const markdownLine& m, int64_t tabSize) {
-    return columns(m.quote.empty() ? m.indent : m.gap, tabSize);
+    return indentColumns(m.quote.empty() ? m.indent : m.gap, tabSize);
 }
 
 }  // namespace
@@ -124,8 +105,8 @@ std::optional<markdownLine> parseMarkdownLine(std::string_view line) {
 }
 
 std::string markdownLine::continuation() const {
-    if (!list) return std::string(trimRight(indent + quote)) + " ";
-    std::string next(trimRight(marker));
+    if (!list) return std::string(trimBlanksRight(indent + quote)) + " ";
+    std::string next(trimBlanksRight(marker));
     if (task) {
         next.replace(next.size() - 2, 2, " ]");
     } else if (ordered) {

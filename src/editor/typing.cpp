@@ -4,6 +4,7 @@
 #include <ranges>
 
 #include "base/utf8.h"
+#include "editor/blanks.h"
 #include "editor/brackets.h"
 #include "editor/editor.h"
 #include "editor/grapheme.h"
@@ -21,25 +22,9 @@ const Language* languageOf(const editor& e) {
     return e.view.buf ? e.view.buf->Language() : nullptr;
 }
 
-bool blank(char b) {
-    return b == ' ' || b == '\t';
-}
-
-std::string_view leadingBlanks(std::string_view s) {
-    size_t n = 0;
-    while (n < s.size() && blank(s[n]))
-        n++;
-    return s.substr(0, n);
-}
-
-std::string_view trimRight(std::string_view s) {
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string_view trimLeft(std::string_view s) {
-    return s.substr(leadingBlanks(s).size());
+// The spaces and tabs a line starts with.
+std::string_view indentationOf(std::string_view s) {
+    return s.substr(0, static_cast<size_t>(leadingBlanks(s)));
 }
 
 bool blankLine(std::string_view s) {
@@ -49,21 +34,6 @@ bool blankLine(std::string_view s) {
         s.remove_prefix(static_cast<size_t>(d.size));
     }
     return true;
-}
-
-// Columns of an indentation: tabs advance to the next stop.
-int64_t widthOf(std::string_view indentation, int64_t tabSize) {
-    int64_t w = 0;
-    for (char b : indentation) {
-        if (b == '\t') {
-            w = (w / tabSize + 1) * tabSize;
-        } else if (b == ' ') {
-            w++;
-        } else {
-            break;
-        }
-    }
-    return w;
 }
 
 // Places each selection as a caret at its edit's start, shifted by what the
@@ -218,7 +188,7 @@ std::optional<std::string> closedIndent(editor& e, int64_t line, int64_t indentE
         if (p.Open == "<" || typedPart != p.Close || typed != p.Close) continue;
         auto around = bracketsAround(e, indentEnd, indentEnd + static_cast<int64_t>(typed.size()));
         if (!around || around->Close.Start != indentEnd) return std::nullopt;
-        return std::string(leadingBlanks(text.Line(text.LineOf(around->Open.Start))));
+        return std::string(indentationOf(text.Line(text.LineOf(around->Open.Start))));
     }
     if (lang->DecreaseIndent && lang->DecreaseIndent->search(lineText)) {
         const auto n = static_cast<int64_t>(typed.size());
@@ -231,7 +201,7 @@ std::optional<std::string> closedIndent(editor& e, int64_t line, int64_t indentE
         for (int64_t above = line - 1; above >= 0; above--) {
             const std::string prev = text.Line(above);
             if (blankLine(prev)) continue;
-            const std::string indent(leadingBlanks(prev));
+            const std::string indent(indentationOf(prev));
             if (increasesIndent(e, prev)) return indent;
             return outdentOnce(indent, e.tabSize());
         }
@@ -252,7 +222,7 @@ void outdentTyped(editor& e, std::string_view typed) {
         lastLine = line;
         const int64_t start = text.LineStart(line);
         const std::string body = text.Line(line);
-        const std::string_view indent = leadingBlanks(body);
+        const std::string_view indent = indentationOf(body);
         const int64_t col = s.head - start;
         const auto indentLen = static_cast<int64_t>(indent.size());
         if (col < indentLen + n ||
@@ -260,7 +230,7 @@ void outdentTyped(editor& e, std::string_view typed) {
             continue;
         }
         auto closed = closedIndent(e, line, start + indentLen, body, col, typed);
-        if (closed && widthOf(*closed, e.tabSize()) < widthOf(indent, e.tabSize())) {
+        if (closed && indentColumns(*closed, e.tabSize()) < indentColumns(indent, e.tabSize())) {
             batch.push_back({start, start + indentLen, *closed});
         }
     }
@@ -271,12 +241,12 @@ bool increasesIndent(const editor& e, std::string_view lineText) {
     const Language* lang = languageOf(e);
     if (!lang) return false;
     if (lang->IncreaseIndent) return lang->IncreaseIndent->search(lineText);
-    std::string_view t = trimRight(lineText);
+    std::string_view t = trimBlanksRight(lineText);
     if (const std::string& marker = lang->LineComment; !marker.empty()) {
         const size_t at = t.find(marker);
         if (at != std::string_view::npos &&
             t.substr(0, at).find_first_of("\"'`") == std::string_view::npos) {
-            t = trimRight(t.substr(0, at));
+            t = trimBlanksRight(t.substr(0, at));
         }
     }
     return std::ranges::any_of(lang->Brackets, [t](const BracketPair& p) {
@@ -287,8 +257,8 @@ bool increasesIndent(const editor& e, std::string_view lineText) {
 bool closesBefore(const editor& e, std::string_view before, std::string_view after) {
     const Language* lang = languageOf(e);
     if (!lang) return false;
-    before = trimRight(before);
-    after = trimLeft(after);
+    before = trimBlanksRight(before);
+    after = trimBlanksLeft(after);
     return std::ranges::any_of(lang->Brackets, [&](const BracketPair& p) {
         return p.Open != "<" && !p.Open.empty() && before.ends_with(p.Open) &&
                after.starts_with(p.Close);
@@ -313,7 +283,7 @@ bool newline(editor& e) {
         const std::string body = text.Line(line);
         const std::string before = text.Slice(lineStart, s.start());
         const std::string after = text.Slice(s.end(), text.LineEnd(text.LineOf(s.end())));
-        const std::string_view lead = leadingBlanks(body);
+        const std::string_view lead = indentationOf(body);
         const int levels = indentAfter(e, s.start(), before);
         const std::string base(before.size() < lead.size() ? std::string_view(before) : lead);
         std::string indent = base;
@@ -324,7 +294,8 @@ bool newline(editor& e) {
             for (int i = 0; i < -levels && !indent.empty(); i++)
                 indent = outdentOnce(indent, e.tabSize());
         }
-        if (lang && !lang->LineComment.empty() && trimLeft(before).starts_with(lang->LineComment)) {
+        if (lang && !lang->LineComment.empty() &&
+            trimBlanksLeft(before).starts_with(lang->LineComment)) {
             indent = base + lang->LineComment + " ";
         }
         std::string inserted = "\n" + indent;
@@ -348,13 +319,13 @@ bool newlineAround(editor& e, bool above) {
     for (const sel& s : e.sels) {
         const lineSpan span = lineSpanOf(text, s);
         if (above) {
-            const std::string indent(leadingBlanks(text.Line(span.from)));
+            const std::string indent(indentationOf(text.Line(span.from)));
             const int64_t at = text.LineStart(span.from);
             carets.push_back(static_cast<int64_t>(indent.size()));
             batch.push_back({at, at, indent + "\n"});
         } else {
             const std::string body = text.Line(span.to);
-            std::string inserted = "\n" + std::string(leadingBlanks(body));
+            std::string inserted = "\n" + std::string(indentationOf(body));
             if (increasesIndent(e, body)) inserted += e.indentUnit();
             const int64_t at = text.LineEnd(span.to);
             carets.push_back(static_cast<int64_t>(inserted.size()));
