@@ -153,6 +153,36 @@ TEST(RopeModel, RandomCutsInsideRunes) {
     }
 }
 
+TEST(RopeModel, ManySmallEditsAtAnyByte) {
+    // Keystroke-sized edits mostly stay inside one leaf; leaves fill up and
+    // split, the tree rotates, and cuts inside runes change the counts.
+    for (uint32_t seed = 11; seed <= 13; ++seed) {
+        SCOPED_TRACE(seed);
+        Model rng(seed);
+        std::string model = rng.text(12000);
+        Text t(Build(model));
+        for (int step = 0; step < 1500; ++step) {
+            auto at = rng.below(static_cast<int64_t>(model.size()) + 1);
+            if (rng.below(3) == 0) {
+                int64_t end = std::min<int64_t>(at + 1 + rng.below(6), model.size());
+                t = t.Replace(at, end, "");
+                model.erase(static_cast<size_t>(at), static_cast<size_t>(end - at));
+            } else {
+                std::string s = rng.text(6);
+                t = t.Replace(at, at, s);
+                model.insert(static_cast<size_t>(at), s);
+            }
+            if (step % 10 == 0 || step == 1499) {
+                ASSERT_EQ(t.String(), model) << step;
+                ASSERT_NO_FATAL_FAILURE(expectValidTree(t.Root().get())) << step;
+                for (const std::string& l : testing::leavesOf(t.Root().get()))
+                    ASSERT_LE(l.size(), 4099u);
+            }
+        }
+        ASSERT_EQ(t.Root() ? t.Root()->sum() : Summary{}, Summarize(model));
+    }
+}
+
 TEST(RopeModel, OldVersionsSurviveEdits) {
     Model rng(7);
     std::vector<std::pair<Text, std::string>> versions;

@@ -17,9 +17,20 @@ NodeRef Node::leaf(std::string_view s) {
 }
 
 NodeRef Node::leaf(std::string_view s, const Summary& sum) {
-    if (s.empty()) return {};
-    void* mem = ::operator new(sizeof(Node) + s.size());
-    std::memcpy(static_cast<char*>(mem) + sizeof(Node), s.data(), s.size());
+    return joinedLeaf({s}, sum);
+}
+
+NodeRef Node::joinedLeaf(std::initializer_list<std::string_view> pieces, const Summary& sum) {
+    size_t size = 0;
+    for (std::string_view p : pieces)
+        size += p.size();
+    if (size == 0) return {};
+    void* mem = ::operator new(sizeof(Node) + size);
+    char* out = static_cast<char*>(mem) + sizeof(Node);
+    for (std::string_view p : pieces) {
+        std::memcpy(out, p.data(), p.size());
+        out += p.size();
+    }
     return NodeRef(new (mem) Node(sum, 1, nullptr, nullptr));
 }
 

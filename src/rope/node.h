@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -65,6 +66,8 @@ public:
     static NodeRef leaf(std::string_view s);
     // The same when the counts of `s` are already known.
     static NodeRef leaf(std::string_view s, const Summary& sum);
+    // A leaf holding the pieces one after another, `sum` being their counts.
+    static NodeRef joinedLeaf(std::initializer_list<std::string_view> pieces, const Summary& sum);
     // An inner node over two non-empty subtrees; no merging, no rebalancing.
     static NodeRef inner(NodeRef l, NodeRef r);
 

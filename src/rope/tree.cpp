@@ -116,6 +116,61 @@ std::pair<NodeRef, NodeRef> splitAt(const Node* n, int64_t at) {
     return {Join(share(n->left()), std::move(p)), std::move(q)};
 }
 
+// The leaf with bytes [a, b) replaced by `s`: one leaf, or past kLeafSize two
+// leaves cut near the middle under a new node. None when the result would be
+// empty or too long for two leaves.
+NodeRef rewriteLeaf(const Node& n, size_t a, size_t b, std::string_view s) {
+    std::string_view t = n.text();
+    std::string_view head = t.substr(0, a);
+    std::string_view tail = t.substr(b);
+    size_t size = head.size() + s.size() + tail.size();
+    if (size == 0 || size > 2 * kLeafSize) return {};
+    // With a rune start after every seam nothing decodes across one, so the
+    // counts change by those of the removed and the inserted bytes alone.
+    bool additive = additiveAt(t.substr(a)) && additiveAt(tail) && additiveAt(s);
+    Summary total;
+    if (additive) total = minus(n.sum(), Summarize(t.substr(a, b - a))).add(Summarize(s));
+    if (additive && size <= static_cast<size_t>(kLeafSize))
+        return Node::joinedLeaf({head, s, tail}, total);
+
+    char joined[2 * kLeafSize];
+    std::memcpy(joined, head.data(), head.size());
+    std::memcpy(joined + head.size(), s.data(), s.size());
+    std::memcpy(joined + head.size() + s.size(), tail.data(), tail.size());
+    std::string_view all(joined, size);
+    if (size <= static_cast<size_t>(kLeafSize)) return leaf(all);
+    size_t cut = size / 2;
+    for (int back = 1; back < utf8::kMaxBytes && !utf8::isRuneStart(all[cut]); ++back)
+        --cut;
+    std::string_view front = all.substr(0, cut);
+    std::string_view rest = all.substr(cut);
+    if (rest.size() > static_cast<size_t>(kLeafSize)) return {};
+    Summary f = Summarize(front);
+    Summary r = additive && additiveAt(rest) ? minus(total, f) : Summarize(rest);
+    return Node::inner(Node::leaf(front, f), Node::leaf(rest, r));
+}
+
+// ReplaceBytes for an edit of [start, end) (start <= end) that stays inside one
+// leaf: only that leaf and its ancestors are rebuilt, and a leaf that grows
+// into two is rebalanced on the way up like a join. None when the edit
+// reaches into a second leaf or rewriteLeaf declines.
+NodeRef editInLeaf(const Node* n, int64_t start, int64_t end, std::string_view s) {
+    if (n->isLeaf()) {
+        return rewriteLeaf(*n, static_cast<size_t>(start), static_cast<size_t>(end), s);
+    }
+    // The sibling's count is taken on the way back; fetch it with the left child.
+    int64_t k = lengthOf(n->left());
+    if (end <= k && (start < k || start == end)) {
+        NodeRef l = editInLeaf(n->left(), start, end, s);
+        if (!l) return {};
+        return balanced(std::move(l), share(n->right()));
+    }
+    if (start < k) return {};
+    NodeRef r = editInLeaf(n->right(), start - k, end - k, s);
+    if (!r) return {};
+    return balanced(share(n->left()), std::move(r));
+}
+
 bool chunksAt(const Node* n, int64_t base, int64_t start, int64_t end, ChunkVisitor visit) {
     if (!n || base >= end || start >= base + n->sum().Bytes) return true;
     if (!n->isLeaf()) {
@@ -175,6 +230,7 @@ Descent descend(const Node* n, int64_t pos, bool leftOnEqual) {
     Summary before;
     while (!n->isLeaf()) {
         const Node* l = n->left();
+        // Both children are fetched at once, whichever way the walk goes.
         int64_t k = l->sum().*Field;
         if (pos < k || (leftOnEqual && pos == k)) {
             n = l;
@@ -245,8 +301,11 @@ std::pair<NodeRef, NodeRef> Split(const NodeRef& root, int64_t at) {
 NodeRef ReplaceBytes(const NodeRef& root, int64_t start, int64_t end, std::string_view s) {
     int64_t len = lengthOf(root.get());
     start = std::clamp<int64_t>(start, 0, len);
-    auto [before, rest] = Split(root, start);
     end = std::clamp<int64_t>(end, 0, len);
+    if (root && static_cast<int64_t>(s.size()) <= kLeafSize) {
+        if (NodeRef edited = editInLeaf(root.get(), start, std::max(start, end), s)) return edited;
+    }
+    auto [before, rest] = Split(root, start);
     if (end > start) rest = Split(rest, end - start).second;
     return Join(Join(std::move(before), Build(s)), std::move(rest));
 }

@@ -149,6 +149,90 @@ TEST(Split, CutsExactlyAtTheOffset) {
     EXPECT_EQ(Split(root, 1 << 20).first, root);
 }
 
+// The leaf nodes from left to right.
+std::vector<const Node*> leafNodes(const Node* root) {
+    std::vector<const Node*> out;
+    std::vector<const Node*> stack;
+    if (root) stack.push_back(root);
+    while (!stack.empty()) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        if (n->isLeaf()) {
+            out.push_back(n);
+        } else {
+            stack.push_back(n->right());
+            stack.push_back(n->left());
+        }
+    }
+    return out;
+}
+
+std::string contentOf(const NodeRef& root) {
+    std::string out;
+    Read(root.get(), 0, lengthOf(root.get()), out);
+    return out;
+}
+
+TEST(ReplaceBytes, EditInsideOneLeafRebuildsOnlyThatLeaf) {
+    // Leaves of 4096 bytes but the eighth, which has room to grow.
+    std::string front = std::string(7 * 4096, 'a') + std::string(3000, 'b');
+    std::string back(8 * 4096, 'c');
+    std::string s = front + back;
+    NodeRef root = Join(Build(front), Build(back));
+    std::vector<const Node*> before = leafNodes(root.get());
+    ASSERT_EQ(before.size(), 16u);
+    struct Case {
+        const char* name;
+        int64_t start, end;
+        std::string_view insert;
+    };
+    const Case cases[] = {
+        {"insert", 7 * 4096 + 10, 7 * 4096 + 10, "xyz"},
+        {"delete", 7 * 4096 + 10, 7 * 4096 + 11, ""},
+        {"replace with runes", 7 * 4096 + 1, 7 * 4096 + 5, "\xc3\xa9\xf0\x9f\x98\x80"},
+        {"append at its end", 7 * 4096 + 3000, 7 * 4096 + 3000, "!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeRef edited = ReplaceBytes(root, c.start, c.end, c.insert);
+        std::string want = s;
+        want.replace(static_cast<size_t>(c.start), static_cast<size_t>(c.end - c.start), c.insert);
+        EXPECT_EQ(contentOf(edited), want);
+        expectValidTree(edited.get());
+        std::vector<const Node*> after = leafNodes(edited.get());
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            if (i == 7) {
+                EXPECT_NE(after[i], before[i]);
+            } else {
+                EXPECT_EQ(after[i], before[i]) << "leaf " << i << " was copied";
+            }
+        }
+        EXPECT_EQ(edited->height(), root->height());
+    }
+    EXPECT_EQ(contentOf(root), s);  // the old version is untouched
+}
+
+TEST(ReplaceBytes, FullLeafGrowsIntoTwoHalves) {
+    std::string s(12 * 4096, 'a');
+    s[5 * 4096 + 2000] = '\n';
+    NodeRef root = Build(s);
+    NodeRef edited = ReplaceBytes(root, 5 * 4096 + 7, 5 * 4096 + 7, "\xe4\xb8\x96");
+    expectValidTree(edited.get());
+    std::string want = s;
+    want.insert(5 * 4096 + 7, "\xe4\xb8\x96");
+    EXPECT_EQ(contentOf(edited), want);
+    std::vector<const Node*> before = leafNodes(root.get());
+    std::vector<const Node*> after = leafNodes(edited.get());
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after[4], before[4]);
+    EXPECT_EQ(after[7], before[6]);
+    EXPECT_EQ(after[5]->sum().Bytes + after[6]->sum().Bytes, 4096 + 3);
+    EXPECT_LE(after[5]->sum().Bytes, 4096);
+    EXPECT_LE(after[6]->sum().Bytes, 4096);
+    EXPECT_GE(std::min(after[5]->sum().Bytes, after[6]->sum().Bytes), 2000);
+}
+
 TEST(Release, FreesDegenerateTreesWithoutRecursion) {
     // A chain far deeper than any balanced tree, linked by hand.
     NodeRef chain = leaf("x");
