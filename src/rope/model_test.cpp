@@ -16,7 +16,9 @@ using testing::expectValidTree;
 
 class Model {
 public:
-    explicit Model(uint32_t seed) : rng_(seed) {}
+    // With `invalidBytes` false the text is well-formed UTF-8.
+    explicit Model(uint32_t seed, bool invalidBytes = true)
+        : rng_(seed), invalidBytes_(invalidBytes) {}
 
     int64_t below(int64_t n) { return std::uniform_int_distribution<int64_t>(0, n - 1)(rng_); }
 
@@ -24,12 +26,13 @@ public:
     // are invalid wherever they stand (so neighbours never combine into a rune).
     std::string text(int64_t maxLen) {
         static constexpr std::string_view kPieces[] = {
-            "a",    "b",    "\n",   " ",     "xyz", "\xc3\xa9", "\xe4\xb8\x96", "\xf0\x9f\x98\x80",
-            "\xff", "\xc0", "\n\n", "line\n"};
+            "a",    "b",      "\n",   " ",   "xyz", "\xc3\xa9", "\xe4\xb8\x96", "\xf0\x9f\x98\x80",
+            "\n\n", "line\n", "\xff", "\xc0"};
+        int64_t pieces = std::size(kPieces) - (invalidBytes_ ? 0 : 2);
         std::string s;
         int64_t len = below(maxLen + 1);
         while (static_cast<int64_t>(s.size()) < len)
-            s += kPieces[below(std::size(kPieces))];
+            s += kPieces[below(pieces)];
         return s;
     }
 
@@ -44,6 +47,7 @@ public:
 
 private:
     std::mt19937 rng_;
+    bool invalidBytes_;
 };
 
 Summary summaryOf(const std::string& s) {
@@ -58,6 +62,90 @@ int64_t modelLineStart(const std::string& s, int64_t line) {
         pos = nl + 1;
     }
     return static_cast<int64_t>(pos);
+}
+
+// The conversions by UTF-16 units and runes, computed leaf by leaf as the
+// tree descends: each leaf is decoded alone, so a rune cut between two
+// leaves counts as invalid bytes, as the leaves' counts do.
+struct Converted {
+    int64_t byteOfUnit = 0;
+    int64_t runeOfUnit = 0;
+};
+
+Converted leafwiseByUnit(const Node* root, int64_t u) {
+    std::vector<std::string> leaves = testing::leavesOf(root);
+    Converted c;
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        std::string_view leaf = leaves[i];
+        Summary sum = Summarize(leaf);
+        if (u >= sum.Units && i + 1 < leaves.size()) {
+            u -= sum.Units;
+            c.byteOfUnit += sum.Bytes;
+            c.runeOfUnit += sum.Runes;
+            continue;
+        }
+        for (size_t at = 0; at < leaf.size();) {
+            utf8::Decoded d = utf8::decode(leaf.substr(at));
+            int units = utf8::utf16Length(d.rune);
+            if (units > u) break;
+            u -= units;
+            at += static_cast<size_t>(d.size);
+            c.byteOfUnit += d.size;
+            ++c.runeOfUnit;
+        }
+        break;
+    }
+    return c;
+}
+
+int64_t leafwiseByteOfRune(const Node* root, int64_t r) {
+    int64_t offset = 0;
+    for (const std::string& leaf : testing::leavesOf(root)) {
+        Summary sum = Summarize(leaf);
+        if (r >= sum.Runes) {
+            r -= sum.Runes;
+            offset += sum.Bytes;
+            continue;
+        }
+        size_t at = 0;
+        for (; r > 0; --r)
+            at += static_cast<size_t>(utf8::decode(std::string_view(leaf).substr(at)).size);
+        return offset + static_cast<int64_t>(at);
+    }
+    return offset;
+}
+
+Summary leafwisePrefix(const Node* root, int64_t at) {
+    Summary sum;
+    for (const std::string& leaf : testing::leavesOf(root)) {
+        if (at <= 0) break;
+        sum = sum.add(Summarize(std::string_view(leaf).substr(0, static_cast<size_t>(at))));
+        at -= static_cast<int64_t>(leaf.size());
+    }
+    return sum;
+}
+
+// Position conversions and line starts at random places against the leaf-wise
+// model, which holds wherever the text was cut.
+void expectConversions(const Text& t, const std::string& model, Model& rng) {
+    const Node* root = t.Root().get();
+    Summary all = root ? root->sum() : Summary{};
+    for (int i = 0; i < 8; ++i) {
+        int64_t u = rng.below(all.Units + 3) - 1;
+        Converted want = leafwiseByUnit(root, u);
+        ASSERT_EQ(t.FromUTF16(u), want.byteOfUnit) << u;
+        if (u >= 0) {
+            ASSERT_EQ(RuneOfUnit(root, u), want.runeOfUnit) << u;
+        }
+        int64_t r = rng.below(all.Runes + 2);
+        ASSERT_EQ(ByteOfRune(root, r), leafwiseByteOfRune(root, r)) << r;
+        int64_t at = rng.below(all.Bytes + 1);
+        Summary prefix = leafwisePrefix(root, at);
+        ASSERT_EQ(t.UTF16(at), prefix.Units) << at;
+        ASSERT_EQ(t.LineOf(at), prefix.Lines) << at;
+        int64_t line = rng.below(all.Lines + 2);
+        ASSERT_EQ(t.LineStart(line), modelLineStart(model, line)) << line;
+    }
 }
 
 void expectSameAsModel(const Text& t, const std::string& model, Model& rng) {
@@ -76,12 +164,13 @@ void expectSameAsModel(const Text& t, const std::string& model, Model& rng) {
         ASSERT_EQ(t.UTF16(at), Summarize(prefix).Units) << at;
         ASSERT_EQ(Prefix(t.Root().get(), at), Summarize(prefix)) << at;
     }
+    expectConversions(t, model, rng);
 }
 
 TEST(RopeModel, RandomEditsAtRuneBoundaries) {
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
-        Model rng(seed);
+        Model rng(seed, seed % 2 == 1);
         std::string model = rng.text(30000);
         Text t(Build(model));
         for (int step = 0; step < 300; ++step) {
@@ -149,6 +238,7 @@ TEST(RopeModel, RandomCutsInsideRunes) {
         model.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), s);
         ASSERT_EQ(t.String(), model) << step;
         ASSERT_NO_FATAL_FAILURE(expectValidTree(t.Root().get())) << step;
+        ASSERT_NO_FATAL_FAILURE(expectConversions(t, model, rng)) << step;
         ASSERT_EQ(t.LineCount(), Summarize(model).Lines + 1);
     }
 }
@@ -156,9 +246,9 @@ TEST(RopeModel, RandomCutsInsideRunes) {
 TEST(RopeModel, ManySmallEditsAtAnyByte) {
     // Keystroke-sized edits mostly stay inside one leaf; leaves fill up and
     // split, the tree rotates, and cuts inside runes change the counts.
-    for (uint32_t seed = 11; seed <= 13; ++seed) {
+    for (uint32_t seed = 11; seed <= 14; ++seed) {
         SCOPED_TRACE(seed);
-        Model rng(seed);
+        Model rng(seed, seed % 2 == 1);
         std::string model = rng.text(12000);
         Text t(Build(model));
         for (int step = 0; step < 1500; ++step) {
@@ -175,6 +265,7 @@ TEST(RopeModel, ManySmallEditsAtAnyByte) {
             if (step % 10 == 0 || step == 1499) {
                 ASSERT_EQ(t.String(), model) << step;
                 ASSERT_NO_FATAL_FAILURE(expectValidTree(t.Root().get())) << step;
+                ASSERT_NO_FATAL_FAILURE(expectConversions(t, model, rng)) << step;
                 for (const std::string& l : testing::leavesOf(t.Root().get()))
                     ASSERT_LE(l.size(), 4099u);
             }

@@ -13,14 +13,15 @@ std::string_view Node::text() const {
 }
 
 NodeRef Node::leaf(std::string_view s) {
-    return leaf(s, Summarize(s));
+    return leaf(s, detail::scan(s));
 }
 
-NodeRef Node::leaf(std::string_view s, const Summary& sum) {
-    return joinedLeaf({s}, sum);
+NodeRef Node::leaf(std::string_view s, const detail::Scanned& counts) {
+    return joinedLeaf({s}, counts);
 }
 
-NodeRef Node::joinedLeaf(std::initializer_list<std::string_view> pieces, const Summary& sum) {
+NodeRef Node::joinedLeaf(std::initializer_list<std::string_view> pieces,
+                         const detail::Scanned& counts) {
     size_t size = 0;
     for (std::string_view p : pieces)
         size += p.size();
@@ -31,7 +32,7 @@ NodeRef Node::joinedLeaf(std::initializer_list<std::string_view> pieces, const S
         std::memcpy(out, p.data(), p.size());
         out += p.size();
     }
-    return NodeRef(new (mem) Node(sum, 1, nullptr, nullptr));
+    return NodeRef(new (mem) Node(counts.sum, 1, counts.wellFormed, nullptr, nullptr));
 }
 
 NodeRef Node::inner(NodeRef l, NodeRef r) {
@@ -39,8 +40,8 @@ NodeRef Node::inner(NodeRef l, NodeRef r) {
     Summary sum = l->sum_.add(r->sum_);
     void* mem = ::operator new(sizeof(Node));
     // The new node adopts both references.
-    return NodeRef(
-        new (mem) Node(sum, height, std::exchange(l.p_, nullptr), std::exchange(r.p_, nullptr)));
+    return NodeRef(new (mem) Node(sum, height, false, std::exchange(l.p_, nullptr),
+                                  std::exchange(r.p_, nullptr)));
 }
 
 namespace detail {

@@ -61,13 +61,17 @@ public:
     std::string_view text() const;
     const Summary& sum() const { return sum_; }
     int64_t height() const { return height_; }
+    // Whether the leaf's bytes are known to be well-formed UTF-8; false for an
+    // inner node.
+    bool wellFormed() const { return wellFormed_; }
 
     // A leaf holding a copy of `s`; none for the empty string.
     static NodeRef leaf(std::string_view s);
     // The same when the counts of `s` are already known.
-    static NodeRef leaf(std::string_view s, const Summary& sum);
-    // A leaf holding the pieces one after another, `sum` being their counts.
-    static NodeRef joinedLeaf(std::initializer_list<std::string_view> pieces, const Summary& sum);
+    static NodeRef leaf(std::string_view s, const detail::Scanned& counts);
+    // A leaf holding the pieces one after another, with their counts.
+    static NodeRef joinedLeaf(std::initializer_list<std::string_view> pieces,
+                              const detail::Scanned& counts);
     // An inner node over two non-empty subtrees; no merging, no rebalancing.
     static NodeRef inner(NodeRef l, NodeRef r);
 
@@ -75,13 +79,14 @@ private:
     friend class NodeRef;
     friend void detail::release(const Node* n) noexcept;
 
-    Node(const Summary& sum, int32_t height, const Node* l, const Node* r)
-        : sum_(sum), height_(height), left_(l), right_(r) {}
+    Node(const Summary& sum, int32_t height, bool wellFormed, const Node* l, const Node* r)
+        : sum_(sum), height_(height), wellFormed_(wellFormed), left_(l), right_(r) {}
     ~Node() = default;
 
     mutable std::atomic<int64_t> refs_{1};
     Summary sum_;
     int32_t height_;
+    bool wellFormed_;
     // Owned references, released by detail::release without recursion.
     const Node* left_;
     const Node* right_;

@@ -1,5 +1,6 @@
 #include "rope/scan.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tolva::rope::detail {
@@ -8,6 +9,10 @@ namespace {
 // Sixteen bytes compared at once; GCC lowers this to SSE2 on x86-64.
 using Block = unsigned char __attribute__((vector_size(16)));
 constexpr size_t kBlock = sizeof(Block);
+// Blocks a lane counter can add up before it could overflow.
+constexpr size_t kMaxBlocks = 255;
+// Blocks a walk skips at once before it looks at single blocks.
+constexpr size_t kGroup = 16;
 
 Block load(const char* p) {
     Block b;
@@ -15,16 +20,57 @@ Block load(const char* p) {
     return b;
 }
 
-// Newlines in one block, 0..16.
-int blockNewlines(const char* p) {
-    const Block nl = {'\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n',
-                      '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n'};
-    Block hits = (load(p) == nl) & 1;
+// Sum of the sixteen lanes.
+int64_t laneSum(Block v) {
     uint64_t halves[2];
-    std::memcpy(halves, &hits, kBlock);
-    // Each byte is 0 or 1; a multiply sums the eight bytes of a word into its top byte.
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    return static_cast<int>(((halves[0] * kOnes) >> 56) + ((halves[1] * kOnes) >> 56));
+    std::memcpy(halves, &v, kBlock);
+    constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFULL;
+    uint64_t pairs = 0;
+    for (uint64_t h : halves)
+        pairs += (h & kLowBytes) + ((h >> 8) & kLowBytes);
+    return static_cast<int64_t>((pairs * 0x0001000100010001ULL) >> 48);
+}
+
+// Lanes of 1 where a byte is of the kind, else 0.
+Block newlinesIn(Block b) {
+    return (Block)(b == '\n') & 1;
+}
+
+Block continuationsIn(Block b) {
+    return (Block)((b & 0xC0) == 0x80) & 1;
+}
+
+Block fourByteLeadsIn(Block b) {
+    return (Block)(b >= 0xF0) & 1;
+}
+
+// The lane-wise sum of `kind` over `blocks` blocks from `p`.
+template <typename Kind>
+Block sumOf(const char* p, size_t blocks, Kind kind) {
+    Block acc{};
+    for (size_t b = 0; b < blocks; ++b)
+        acc += kind(load(p + b * kBlock));
+    return acc;
+}
+
+// Runes starting in the blocks and their cost in a walk.
+struct Cost {
+    int64_t runes;
+    int64_t cost;
+};
+Cost costOf(const char* p, size_t blocks, bool unitCost) {
+    int64_t runes =
+        static_cast<int64_t>(blocks * kBlock) - laneSum(sumOf(p, blocks, continuationsIn));
+    return {runes, unitCost ? runes + laneSum(sumOf(p, blocks, fourByteLeadsIn)) : runes};
+}
+
+bool isContinuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+
+// What one rune starting with `b` costs in a walk.
+int runeCost(unsigned char b, bool unitCost) {
+    return unitCost && b >= 0xF0 ? 2 : 1;
 }
 
 }  // namespace
@@ -34,8 +80,11 @@ int64_t countNewlines(std::string_view s) {
     size_t n = s.size();
     int64_t count = 0;
     size_t i = 0;
-    for (; i + kBlock <= n; i += kBlock)
-        count += blockNewlines(p + i);
+    while (n - i >= kBlock) {
+        size_t blocks = std::min((n - i) / kBlock, kMaxBlocks);
+        count += laneSum(sumOf(p + i, blocks, newlinesIn));
+        i += blocks * kBlock;
+    }
     for (; i < n; ++i)
         count += p[i] == '\n';
     return count;
@@ -45,16 +94,81 @@ int64_t afterNthNewline(std::string_view s, int64_t n) {
     const char* p = s.data();
     size_t size = s.size();
     size_t i = 0;
-    // Skip whole blocks while the n-th newline lies beyond them.
-    for (; i + kBlock <= size; i += kBlock) {
-        int c = blockNewlines(p + i);
-        if (c >= n) break;
-        n -= c;
+    // Skip groups, then blocks, while the n-th newline lies beyond them.
+    for (size_t step : {kGroup, size_t{1}}) {
+        for (; size - i >= step * kBlock; i += step * kBlock) {
+            int64_t c = laneSum(sumOf(p + i, step, newlinesIn));
+            if (c >= n) break;
+            n -= c;
+        }
     }
     for (; i < size; ++i) {
         if (p[i] == '\n' && --n == 0) return static_cast<int64_t>(i + 1);
     }
     return static_cast<int64_t>(size);
+}
+
+int64_t afterNthLastNewline(std::string_view s, int64_t n) {
+    const char* p = s.data();
+    size_t i = s.size();
+    for (size_t step : {kGroup, size_t{1}}) {
+        for (; i >= step * kBlock; i -= step * kBlock) {
+            int64_t c = laneSum(sumOf(p + i - step * kBlock, step, newlinesIn));
+            if (c >= n) break;
+            n -= c;
+        }
+    }
+    for (; i > 0; --i) {
+        if (p[i - 1] == '\n' && --n == 0) return static_cast<int64_t>(i);
+    }
+    return 0;
+}
+
+RuneCounts wellFormedCounts(std::string_view s) {
+    const char* p = s.data();
+    size_t n = s.size();
+    int64_t continuations = 0;
+    int64_t fourByte = 0;
+    size_t i = 0;
+    while (n - i >= kBlock) {
+        size_t blocks = std::min((n - i) / kBlock, kMaxBlocks);
+        continuations += laneSum(sumOf(p + i, blocks, continuationsIn));
+        fourByte += laneSum(sumOf(p + i, blocks, fourByteLeadsIn));
+        i += blocks * kBlock;
+    }
+    for (; i < n; ++i) {
+        auto b = static_cast<unsigned char>(p[i]);
+        continuations += isContinuation(b);
+        fourByte += b >= 0xF0;
+    }
+    int64_t runes = static_cast<int64_t>(n) - continuations;
+    return {runes, runes + fourByte};
+}
+
+Walked walkWellFormed(std::string_view s, int64_t budget, bool unitCost) {
+    const char* p = s.data();
+    size_t n = s.size();
+    Walked w{0, 0};
+    // Groups, then blocks, while every rune starting in them fits; a
+    // continuation byte costs nothing, so a rune that crosses into the next
+    // block is no matter.
+    for (size_t step : {kGroup, size_t{1}}) {
+        for (; n - w.bytes >= step * kBlock; w.bytes += step * kBlock) {
+            Cost c = costOf(p + w.bytes, step, unitCost);
+            if (c.cost > budget) break;
+            budget -= c.cost;
+            w.runes += c.runes;
+        }
+    }
+    for (; w.bytes < n; ++w.bytes) {
+        auto b = static_cast<unsigned char>(p[w.bytes]);
+        if (isContinuation(b)) continue;
+        int cost = runeCost(b, unitCost);
+        if (cost > budget) break;
+        budget -= cost;
+        ++w.runes;
+    }
+    return w;
 }
 
 }  // namespace tolva::rope::detail

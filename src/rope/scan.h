@@ -1,14 +1,37 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-// Newline scans on leaf-sized strings, the inner loops of line lookups.
+// Byte scans on leaf-sized strings, the inner loops of lookups.
 namespace tolva::rope::detail {
 
 int64_t countNewlines(std::string_view s);
 
 // Offset just past the n-th "\n" of `s` (n >= 1); s.size() when there are fewer.
 int64_t afterNthNewline(std::string_view s, int64_t n);
+
+// Offset just past the n-th "\n" counted from the end of `s` (n >= 1); 0 when
+// there are fewer.
+int64_t afterNthLastNewline(std::string_view s, int64_t n);
+
+// Runes and UTF-16 units of well-formed UTF-8, counted by byte class: every
+// byte but a continuation byte starts a rune, and a lead byte of 0xF0 or more
+// starts one of two units.
+struct RuneCounts {
+    int64_t runes;
+    int64_t units;
+};
+RuneCounts wellFormedCounts(std::string_view s);
+
+struct Walked {
+    size_t bytes;
+    int64_t runes;
+};
+
+// Walks whole runes of well-formed UTF-8 while their cost fits in `budget`: a
+// rune costs one, or with `unitCost` its UTF-16 units.
+Walked walkWellFormed(std::string_view s, int64_t budget, bool unitCost);
 
 }  // namespace tolva::rope::detail

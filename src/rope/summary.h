@@ -20,4 +20,16 @@ struct Summary {
 
 Summary Summarize(std::string_view s);
 
+namespace detail {
+
+// The counts of a string, and whether it is well-formed UTF-8 (no byte counted
+// as an invalid one).
+struct Scanned {
+    Summary sum;
+    bool wellFormed = true;
+};
+Scanned scan(std::string_view s);
+
+}  // namespace detail
+
 }  // namespace tolva::rope

@@ -58,6 +58,12 @@ bool additiveAt(std::string_view y) {
     return y.empty() || utf8::isRuneStart(static_cast<unsigned char>(y[0]));
 }
 
+// Counts of what is left of a leaf without a part cut off at a rune start.
+// Cut out of well-formed text it is well-formed; otherwise that is unknown.
+detail::Scanned remainder(const Node& n, const detail::Scanned& part) {
+    return {minus(n.sum(), part.sum), n.wellFormed()};
+}
+
 // Copies of a leaf's bytes before and from `cut` (0 < cut < length). When the
 // cut is at a rune boundary only the shorter side is counted.
 std::pair<NodeRef, NodeRef> splitLeaf(const Node& n, size_t cut) {
@@ -66,11 +72,11 @@ std::pair<NodeRef, NodeRef> splitLeaf(const Node& n, size_t cut) {
     std::string_view tail = t.substr(cut);
     if (!additiveAt(tail)) return {leaf(head), leaf(tail)};
     if (head.size() <= tail.size()) {
-        Summary h = Summarize(head);
-        return {Node::leaf(head, h), Node::leaf(tail, minus(n.sum(), h))};
+        detail::Scanned h = detail::scan(head);
+        return {Node::leaf(head, h), Node::leaf(tail, remainder(n, h))};
     }
-    Summary rest = Summarize(tail);
-    return {Node::leaf(head, minus(n.sum(), rest)), Node::leaf(tail, rest)};
+    detail::Scanned rest = detail::scan(tail);
+    return {Node::leaf(head, remainder(n, rest)), Node::leaf(tail, rest)};
 }
 
 NodeRef share(const Node* n) {
@@ -128,8 +134,12 @@ NodeRef rewriteLeaf(const Node& n, size_t a, size_t b, std::string_view s) {
     // With a rune start after every seam nothing decodes across one, so the
     // counts change by those of the removed and the inserted bytes alone.
     bool additive = additiveAt(t.substr(a)) && additiveAt(tail) && additiveAt(s);
-    Summary total;
-    if (additive) total = minus(n.sum(), Summarize(t.substr(a, b - a))).add(Summarize(s));
+    detail::Scanned total;
+    if (additive) {
+        detail::Scanned inserted = detail::scan(s);
+        total = {minus(n.sum(), Summarize(t.substr(a, b - a))).add(inserted.sum),
+                 n.wellFormed() && inserted.wellFormed};
+    }
     if (additive && size <= static_cast<size_t>(kLeafSize))
         return Node::joinedLeaf({head, s, tail}, total);
 
@@ -145,8 +155,10 @@ NodeRef rewriteLeaf(const Node& n, size_t a, size_t b, std::string_view s) {
     std::string_view front = all.substr(0, cut);
     std::string_view rest = all.substr(cut);
     if (rest.size() > static_cast<size_t>(kLeafSize)) return {};
-    Summary f = Summarize(front);
-    Summary r = additive && additiveAt(rest) ? minus(total, f) : Summarize(rest);
+    detail::Scanned f = detail::scan(front);
+    detail::Scanned r = additive && additiveAt(rest)
+                            ? detail::Scanned{minus(total.sum, f.sum), total.wellFormed}
+                            : detail::scan(rest);
     return Node::inner(Node::leaf(front, f), Node::leaf(rest, r));
 }
 
@@ -183,16 +195,11 @@ bool chunksAt(const Node* n, int64_t base, int64_t start, int64_t end, ChunkVisi
     return visit(t.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
 }
 
-struct Walked {
-    size_t bytes;
-    int64_t runes;
-};
-
 // Walks whole runes from the start of `t` while their cost fits in `budget`: a
 // rune costs one, or with `unitCost` its UTF-16 units. ASCII goes eight bytes at a time.
-Walked walkRunes(std::string_view t, int64_t budget, bool unitCost) {
+detail::Walked walkRunes(std::string_view t, int64_t budget, bool unitCost) {
     constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-    Walked w{0, 0};
+    detail::Walked w{0, 0};
     while (w.bytes < t.size()) {
         if (budget >= 8 && w.bytes + 8 <= t.size()) {
             uint64_t word;
@@ -212,6 +219,26 @@ Walked walkRunes(std::string_view t, int64_t budget, bool unitCost) {
         w.bytes += static_cast<size_t>(d.size);
     }
     return w;
+}
+
+// The walk over a leaf, by byte classes when its text is well-formed.
+detail::Walked walkLeaf(const Node& n, int64_t budget, bool unitCost) {
+    if (n.wellFormed()) return detail::walkWellFormed(n.text(), budget, unitCost);
+    return walkRunes(n.text(), budget, unitCost);
+}
+
+// Units of a leaf's first `cut` bytes (cut < length). Well-formed text is
+// counted by byte classes on the shorter side of the cut; a rune cut in two
+// leaves its first bytes as invalid bytes of one unit each.
+int64_t leafPrefixUnits(const Node& n, size_t cut) {
+    std::string_view t = n.text();
+    if (!n.wellFormed()) return Summarize(t.substr(0, cut)).Units;
+    size_t whole = cut;
+    while (whole > 0 && !utf8::isRuneStart(static_cast<unsigned char>(t[whole])))
+        --whole;
+    auto partial = static_cast<int64_t>(cut - whole);
+    if (whole <= t.size() / 2) return detail::wellFormedCounts(t.substr(0, whole)).units + partial;
+    return n.sum().Units - detail::wellFormedCounts(t.substr(whole)).units + partial;
 }
 
 // Where a descent by one count ends: the leaf, the position left within it,
@@ -272,7 +299,8 @@ NodeRef Join(NodeRef a, NodeRef b) {
         std::memcpy(joined, at.data(), at.size());
         std::memcpy(joined + at.size(), bt.data(), bt.size());
         std::string_view both(joined, at.size() + bt.size());
-        return additiveAt(bt) ? Node::leaf(both, a->sum().add(b->sum())) : leaf(both);
+        if (!additiveAt(bt)) return leaf(both);
+        return Node::leaf(both, {a->sum().add(b->sum()), a->wellFormed() && b->wellFormed()});
     }
     int64_t ha = a->height();
     int64_t hb = b->height();
@@ -322,14 +350,14 @@ int64_t ByteOfRune(const Node* root, int64_t r) {
     auto [n, rest, before] =
         descend<&Summary::Runes>(root, std::clamp<int64_t>(r, 0, root->sum().Runes), false);
     if (n->sum().Bytes == n->sum().Runes) return before.Bytes + rest;
-    return before.Bytes + static_cast<int64_t>(walkRunes(n->text(), rest, false).bytes);
+    return before.Bytes + static_cast<int64_t>(walkLeaf(*n, rest, false).bytes);
 }
 
 int64_t RuneOfUnit(const Node* root, int64_t u) {
     if (!root) return 0;
     auto [n, rest, before] = descend<&Summary::Units>(root, std::max<int64_t>(u, 0), false);
     if (n->sum().Runes == n->sum().Units) return before.Runes + std::min(rest, n->sum().Runes);
-    return before.Runes + walkRunes(n->text(), rest, true).runes;
+    return before.Runes + walkLeaf(*n, rest, true).runes;
 }
 
 int64_t ByteOfUnit(const Node* root, int64_t u) {
@@ -337,7 +365,7 @@ int64_t ByteOfUnit(const Node* root, int64_t u) {
     auto [n, rest, before] = descend<&Summary::Units>(root, u, false);
     if (n->sum().Bytes == n->sum().Units)
         return before.Bytes + std::clamp(rest, int64_t{0}, n->sum().Bytes);
-    return before.Bytes + static_cast<int64_t>(walkRunes(n->text(), rest, true).bytes);
+    return before.Bytes + static_cast<int64_t>(walkLeaf(*n, rest, true).bytes);
 }
 
 Summary Prefix(const Node* root, int64_t at) {
@@ -365,7 +393,8 @@ int64_t PrefixUnits(const Node* root, int64_t at) {
     if (at >= root->sum().Bytes) return root->sum().Units;
     auto [n, cut, before] = leafBefore(root, at);
     if (n->sum().Bytes == n->sum().Units) return before.Units + cut;
-    return before.Units + Summarize(n->text().substr(0, static_cast<size_t>(cut))).Units;
+    if (cut == n->sum().Bytes) return before.Units + n->sum().Units;
+    return before.Units + leafPrefixUnits(*n, static_cast<size_t>(cut));
 }
 
 }  // namespace detail
@@ -374,6 +403,9 @@ int64_t LineStart(const Node* root, int64_t line) {
     if (!root || line <= 0) return 0;
     if (line > root->sum().Lines) return root->sum().Bytes;
     auto [n, rest, before] = descend<&Summary::Lines>(root, line, true);
+    // The scan starts from the nearer end of the leaf.
+    int64_t fromEnd = n->sum().Lines - rest + 1;
+    if (fromEnd < rest) return before.Bytes + detail::afterNthLastNewline(n->text(), fromEnd);
     return before.Bytes + detail::afterNthNewline(n->text(), rest);
 }
 
