@@ -23,6 +23,7 @@
 #include "editor/selection.h"
 #include "editor/spans.h"
 #include "editor/theme.h"
+#include "editor/view_hooks.h"
 #include "editor/view_services.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/theme.h"
@@ -69,6 +70,8 @@ struct options {
     bool noDefinitionLink = false;
     // The comparison side the editor shows, when it is one.
     std::shared_ptr<diffSide> decor;
+    // Goes to the definition of the word at an offset.
+    std::function<void(int64_t)> onDefinition;
 };
 
 // A text shown inside a line without being part of it.
@@ -242,6 +245,8 @@ public:
 
     // The window's services: the system clipboard.
     uiServices services;
+    // Snippet sessions and the change gutter.
+    std::shared_ptr<viewHooks> hooks = std::make_shared<viewHooks>();
 
     const sel& primary() const { return sels[primaryIndex(sels)]; }
 

@@ -8,6 +8,10 @@
 
 namespace tolva::editor {
 
+std::vector<displayRow> viewServices::rows(const rope::Text& text, int64_t line) const {
+    return {{text.LineStart(line), text.LineEnd(line)}};
+}
+
 const heights& fixedLayout::linesOf(const rope::Text& text) const {
     heights_.setLineCount(text.LineCount());
     return heights_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "editor/heights.h"
 #include "rope/text.h"
@@ -17,6 +18,12 @@ struct caretBox {
 struct verticalTarget {
     int64_t offset = 0;
     float goal = -1;
+};
+
+// One wrapped display row of a line, as byte offsets into the text.
+struct displayRow {
+    int64_t start = 0;
+    int64_t end = 0;
 };
 
 // What editing operations need of the line layout, in content coordinates.
@@ -37,6 +44,8 @@ public:
                                         float goal) const = 0;
     // Drops what the layout keeps for lines first..last.
     virtual void forget(int64_t /*first*/, int64_t /*last*/) const {}
+    // The display rows of a line, in order; an unwrapped line is one row.
+    virtual std::vector<displayRow> rows(const rope::Text& text, int64_t line) const;
 };
 
 // A layout without a window: every character one fixed width, every line one
