@@ -26,6 +26,8 @@ constexpr FT_Fixed kObliqueShear = 0x0366A;
 
 // Characters that belong with the one before them, so they stay in its face.
 bool joinsPrevious(char32_t c) {
+    // Nothing before the combining diacritics joins; most text never reaches the lookup.
+    if (c < 0x300) return false;
     if (c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
         (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
         (c >= 0xE0020 && c <= 0xE007F)) {
@@ -175,7 +177,11 @@ void HarfBuzzTextSystem::shapeSegment(std::string_view text, int from, int to,
     uint32_t runFace = kUnset;
     bool afterJoiner = false;
     for (int p = from; p < to;) {
-        auto d = utf8::decode(text.substr(static_cast<size_t>(p), static_cast<size_t>(to - p)));
+        auto byte = static_cast<unsigned char>(text[static_cast<size_t>(p)]);
+        auto d =
+            byte < 0x80
+                ? utf8::Decoded{byte, 1}
+                : utf8::decode(text.substr(static_cast<size_t>(p), static_cast<size_t>(to - p)));
         bool joins = runFace != kUnset && (afterJoiner || joinsPrevious(d.rune));
         uint32_t face = joins ? runFace : fonts.faceFor(req, d.rune);
         if (face != runFace) {

@@ -1,7 +1,8 @@
 #include "platform/text/shape_cache.h"
 
 #include <bit>
-#include <functional>
+
+#include "platform/text/hash.h"
 
 namespace tolva::platform::text::detail {
 namespace {
@@ -15,17 +16,17 @@ size_t layoutBytes(const Layout& layout) {
 
 }  // namespace
 
-size_t ShapeCache::Hash::operator()(const ShapeKey& k) const {
-    size_t h = std::hash<std::string_view>{}(k.text);
-    h ^= hashStyle(*k.style) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    if (!k.spans.empty()) h ^= std::hash<std::string_view>{}(k.spans) * 31;
-    h ^= std::bit_cast<uint32_t>(k.fit.width) * 0x100000001b3ULL +
-         static_cast<size_t>(k.fit.maxLines);
-    return h;
+ShapeCache::Indexed ShapeCache::indexed(const ShapeKey& k) {
+    uint64_t h = hashBytes(k.text, hashStyle(*k.style));
+    if (!k.spans.empty()) h = hashBytes(k.spans, h);
+    h = mixBits(h ^ (uint64_t{std::bit_cast<uint32_t>(k.fit.width)} << 32 |
+                     static_cast<uint32_t>(k.fit.maxLines)));
+    return {k, static_cast<size_t>(h)};
 }
 
-bool ShapeCache::Equal::operator()(const ShapeKey& a, const ShapeKey& b) const {
-    return a.text == b.text && a.spans == b.spans && a.fit == b.fit && *a.style == *b.style;
+bool ShapeCache::Equal::operator()(const Indexed& a, const Indexed& b) const {
+    return a.hash == b.hash && a.key.text == b.key.text && a.key.spans == b.key.spans &&
+           a.key.fit == b.key.fit && *a.key.style == *b.key.style;
 }
 
 ShapeCache::ShapeCache(size_t maxEntries, size_t maxBytes)
@@ -42,7 +43,7 @@ void ShapeCache::resetIfStale(uint64_t generation) {
 LayoutRef ShapeCache::find(const ShapeKey& key, uint64_t generation) {
     std::lock_guard lock(mutex_);
     resetIfStale(generation);
-    auto it = index_.find(key);
+    auto it = index_.find(indexed(key));
     if (it == index_.end()) return nullptr;
     order_.splice(order_.begin(), order_, it->second);
     return it->second->layout;
@@ -51,12 +52,13 @@ LayoutRef ShapeCache::find(const ShapeKey& key, uint64_t generation) {
 void ShapeCache::insert(const ShapeKey& key, uint64_t generation, LayoutRef layout) {
     std::lock_guard lock(mutex_);
     resetIfStale(generation);
-    if (index_.contains(key)) return;
+    Indexed k = indexed(key);
+    if (index_.contains(k)) return;
     size_t bytes = sizeof(Entry) + key.text.size() + key.spans.size() + layoutBytes(*layout);
     order_.push_front(Entry{std::string(key.text), *key.style, std::string(key.spans), key.fit,
-                            std::move(layout), bytes});
+                            std::move(layout), bytes, k.hash});
     Entry& e = order_.front();
-    index_.emplace(ShapeKey{e.text, &e.style, e.spans, e.fit}, order_.begin());
+    index_.emplace(Indexed{{e.text, &e.style, e.spans, e.fit}, e.hash}, order_.begin());
     bytes_ += bytes;
     evict();
 }
@@ -65,7 +67,7 @@ void ShapeCache::evict() {
     // The newest entry stays even when it alone passes the byte bound.
     while (order_.size() > 1 && (order_.size() > maxEntries_ || bytes_ > maxBytes_)) {
         Entry& e = order_.back();
-        index_.erase(ShapeKey{e.text, &e.style, e.spans, e.fit});
+        index_.erase(Indexed{{e.text, &e.style, e.spans, e.fit}, e.hash});
         bytes_ -= e.bytes;
         order_.pop_back();
     }

@@ -40,13 +40,21 @@ private:
         Fit fit;
         LayoutRef layout;
         size_t bytes = 0;
+        size_t hash = 0;
+    };
+    // A key with its hash, computed once per call rather than on every table step.
+    struct Indexed {
+        ShapeKey key;
+        size_t hash = 0;
     };
     struct Hash {
-        size_t operator()(const ShapeKey& k) const;
+        size_t operator()(const Indexed& k) const { return k.hash; }
     };
     struct Equal {
-        bool operator()(const ShapeKey& a, const ShapeKey& b) const;
+        bool operator()(const Indexed& a, const Indexed& b) const;
     };
+
+    static Indexed indexed(const ShapeKey& key);
 
     void resetIfStale(uint64_t generation);
     void evict();
@@ -57,7 +65,7 @@ private:
     size_t bytes_ = 0;
     uint64_t generation_ = 0;
     std::list<Entry> order_;  // most recently used first
-    std::unordered_map<ShapeKey, std::list<Entry>::iterator, Hash, Equal> index_;
+    std::unordered_map<Indexed, std::list<Entry>::iterator, Hash, Equal> index_;
 };
 
 }  // namespace tolva::platform::text::detail

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/text/hash.h"
+
 namespace tolva::platform::text {
 namespace {
 
@@ -43,14 +45,14 @@ int effectiveWeight(const TextStyle& style) {
 }
 
 size_t hashStyle(const TextStyle& s) {
-    size_t seed = std::hash<std::string>{}(s.family);
+    size_t seed = detail::hashBytes(s.family);
     combine(seed, hashFloat(s.size));
     combine(seed, std::hash<int>{}(s.weight));
     combine(seed, s.italic ? 1 : 0);
     combine(seed, hashFloat(s.lineHeight));
     combine(seed, hashFloat(s.letterSpacing));
-    combine(seed, std::hash<std::string>{}(s.features));
-    combine(seed, std::hash<std::string>{}(s.language));
+    combine(seed, detail::hashBytes(s.features));
+    combine(seed, detail::hashBytes(s.language));
     combine(seed, std::hash<int>{}(s.tabSize));
     combine(seed, hashFloat(s.tabStop));
     return seed;

@@ -106,11 +106,15 @@ LayoutRef TextSystem::shapeUncached(std::string_view text, const TextStyle& styl
         place(line.glyphs, line.glyphs.size() - 1, pen, 0);
     };
 
+    SpanStyle current = styleOf(style, spans, 0);
     for (int p = 0; p < size;) {
-        while (spanIndex < spans.size() && charIndex >= spans[spanIndex].end)
-            ++spanIndex;
-        SpanStyle current = styleOf(style, spans, spanIndex);
-        auto d = utf8::decode(text.substr(static_cast<size_t>(p)));
+        if (spanIndex < spans.size() && charIndex >= spans[spanIndex].end) {
+            while (spanIndex < spans.size() && charIndex >= spans[spanIndex].end)
+                ++spanIndex;
+            current = styleOf(style, spans, spanIndex);
+        }
+        auto d = ascii ? utf8::Decoded{static_cast<char32_t>(text[static_cast<size_t>(p)]), 1}
+                       : utf8::decode(text.substr(static_cast<size_t>(p)));
         if (!ascii) charStarts.push_back(p);
         bool object = current.span && current.span->objectWidth > 0;
         if (object || d.rune == '\t' || detail::isControl(d.rune)) {

@@ -1,23 +1,27 @@
 #include "platform/text/word_shaper.h"
 
-#include <functional>
+#include <algorithm>
+#include <cstring>
 
 #include "platform/text/font_library.h"
+#include "platform/text/hash.h"
 
 namespace tolva::platform::text::detail {
 namespace {
 
 constexpr size_t kMaxCachedWord = 48;
-constexpr size_t kMaxWords = 32768;
+constexpr size_t kFirstSlots = 256;
+
+uint64_t wordHash(std::string_view word, uint32_t face, uint32_t setting) {
+    return hashBytes(word, (uint64_t{face} << 32) | setting);
+}
 
 }  // namespace
 
-size_t WordShaper::KeyHash::operator()(const Key& k) const {
-    size_t h = std::hash<std::string_view>{}(k.word);
-    return h ^ ((uint64_t{k.face} << 32 | k.setting) * 0x9e3779b97f4a7c15ULL);
+WordShaper::WordShaper(size_t maxWords)
+    : buffer_(hb_buffer_create()), maxWords_(std::max<size_t>(maxWords, 1)) {
+    slots_.resize(kFirstSlots);
 }
-
-WordShaper::WordShaper() : buffer_(hb_buffer_create()) {}
 
 WordShaper::~WordShaper() {
     hb_buffer_destroy(buffer_);
@@ -36,11 +40,73 @@ void WordShaper::shapeWord(std::string_view word, const Face& face, const ShapeS
     unsigned n = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &n);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer_, &n);
-    out.clear();
     for (unsigned i = 0; i < n; ++i) {
         out.push_back({info[i].codepoint, static_cast<int32_t>(info[i].cluster), pos[i].x_advance,
                        pos[i].x_offset, pos[i].y_offset});
     }
+}
+
+size_t WordShaper::probe(uint64_t hash, std::string_view word, uint32_t faceId,
+                         uint32_t setting) const {
+    size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (!s.used) return i;
+        if (s.hash == hash && s.face == faceId && s.setting == setting &&
+            s.textSize == word.size() &&
+            std::memcmp(chars_.data() + s.textAt, word.data(), word.size()) == 0) {
+            return i;
+        }
+    }
+}
+
+void WordShaper::grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (!s.used) continue;
+        size_t i = s.hash & mask;
+        while (slots_[i].used)
+            i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+void WordShaper::reset() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    chars_.clear();
+    glyphs_.clear();
+    used_ = 0;
+}
+
+std::span<const WordShaper::WordGlyph> WordShaper::cached(std::string_view word, const Face& face,
+                                                          uint32_t faceId,
+                                                          const ShapeSetting& setting) {
+    uint64_t hash = wordHash(word, faceId, setting.id);
+    size_t at = probe(hash, word, faceId, setting.id);
+    if (!slots_[at].used) {
+        if (used_ >= maxWords_) {
+            reset();
+        } else if ((used_ + 1) * 2 > slots_.size()) {
+            grow();
+        }
+        at = probe(hash, word, faceId, setting.id);
+        Slot& s = slots_[at];
+        s.hash = hash;
+        s.face = faceId;
+        s.setting = setting.id;
+        s.textAt = static_cast<uint32_t>(chars_.size());
+        s.textSize = static_cast<uint8_t>(word.size());
+        s.glyphAt = static_cast<uint32_t>(glyphs_.size());
+        chars_.append(word);
+        shapeWord(word, face, setting, glyphs_);
+        s.glyphCount = static_cast<uint32_t>(glyphs_.size() - s.glyphAt);
+        s.used = true;
+        ++used_;
+    }
+    const Slot& s = slots_[at];
+    return {glyphs_.data() + s.glyphAt, s.glyphCount};
 }
 
 void WordShaper::shape(std::string_view text, int from, int to, const Face& face, uint32_t faceId,
@@ -54,25 +120,15 @@ void WordShaper::shape(std::string_view text, int from, int to, const Face& face
             ++end;
         std::string_view word =
             text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-        const std::vector<WordGlyph>* glyphs = &scratch_;
+        std::span<const WordGlyph> glyphs;
         if (word.size() <= kMaxCachedWord) {
-            Key key{faceId, setting.id, word};
-            auto it = words_.find(key);
-            if (it == words_.end()) {
-                if (words_.size() >= kMaxWords) {
-                    words_.clear();
-                    store_.clear();
-                }
-                std::vector<WordGlyph> shaped;
-                shapeWord(word, face, setting, shaped);
-                key.word = store_.emplace_back(word);
-                it = words_.emplace(key, std::move(shaped)).first;
-            }
-            glyphs = &it->second;
+            glyphs = cached(word, face, faceId, setting);
         } else {
+            scratch_.clear();
             shapeWord(word, face, setting, scratch_);
+            glyphs = scratch_;
         }
-        for (const WordGlyph& wg : *glyphs) {
+        for (const WordGlyph& wg : glyphs) {
             Glyph g;
             g.id = wg.id;
             g.face = faceId;

@@ -3,10 +3,9 @@
 #include <hb.h>
 
 #include <cstdint>
-#include <deque>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/text/layout.h"
@@ -28,7 +27,8 @@ struct ShapeSetting {
 // font units, so one entry serves every size.
 class WordShaper {
 public:
-    WordShaper();
+    // At most `maxWords` words are kept; past that the table starts afresh.
+    explicit WordShaper(size_t maxWords = 32768);
     ~WordShaper();
     WordShaper(const WordShaper&) = delete;
     WordShaper& operator=(const WordShaper&) = delete;
@@ -36,7 +36,7 @@ public:
     void shape(std::string_view text, int from, int to, const Face& face, uint32_t faceId,
                const ShapeSetting& setting, float size, std::vector<Glyph>& out);
 
-    size_t cachedWords() const { return words_.size(); }
+    size_t cachedWords() const { return used_; }
 
 private:
     struct WordGlyph {
@@ -46,23 +46,35 @@ private:
         int32_t xOffset;
         int32_t yOffset;
     };
-    struct Key {
-        uint32_t face;
-        uint32_t setting;
-        std::string_view word;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        size_t operator()(const Key& k) const;
+    // One open-addressed slot; the word's bytes and glyphs live in the arenas.
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t face = 0;
+        uint32_t setting = 0;
+        uint32_t textAt = 0;
+        uint32_t glyphAt = 0;
+        uint32_t glyphCount = 0;
+        uint8_t textSize = 0;
+        bool used = false;
     };
 
+    // Appends the glyphs of a word to `out`.
     void shapeWord(std::string_view word, const Face& face, const ShapeSetting& setting,
                    std::vector<WordGlyph>& out);
+    // The cached glyphs of a short word, shaping it on a miss.
+    std::span<const WordGlyph> cached(std::string_view word, const Face& face, uint32_t faceId,
+                                      const ShapeSetting& setting);
+    size_t probe(uint64_t hash, std::string_view word, uint32_t faceId, uint32_t setting) const;
+    void grow();
+    void reset();
 
     hb_buffer_t* buffer_;
+    size_t maxWords_;
+    size_t used_ = 0;
+    std::vector<Slot> slots_;  // a power of two, at most half full
+    std::string chars_;
+    std::vector<WordGlyph> glyphs_;
     std::vector<WordGlyph> scratch_;
-    std::deque<std::string> store_;  // the words the keys point into
-    std::unordered_map<Key, std::vector<WordGlyph>, KeyHash> words_;
 };
 
 }  // namespace tolva::platform::text::detail
