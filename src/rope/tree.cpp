@@ -58,6 +58,12 @@ bool additiveAt(std::string_view y) {
     return y.empty() || utf8::isRuneStart(static_cast<unsigned char>(y[0]));
 }
 
+// Counts of a piece of well-formed text, taken by byte classes.
+detail::Scanned wellFormedScan(std::string_view s) {
+    detail::RuneCounts c = detail::wellFormedCounts(s);
+    return {{static_cast<int64_t>(s.size()), c.runes, c.units, detail::countNewlines(s)}, true};
+}
+
 // Counts of what is left of a leaf without a part cut off at a rune start.
 // Cut out of well-formed text it is well-formed; otherwise that is unknown.
 detail::Scanned remainder(const Node& n, const detail::Scanned& part) {
@@ -155,7 +161,7 @@ NodeRef rewriteLeaf(const Node& n, size_t a, size_t b, std::string_view s) {
     std::string_view front = all.substr(0, cut);
     std::string_view rest = all.substr(cut);
     if (rest.size() > static_cast<size_t>(kLeafSize)) return {};
-    detail::Scanned f = detail::scan(front);
+    detail::Scanned f = additive && total.wellFormed ? wellFormedScan(front) : detail::scan(front);
     detail::Scanned r = additive && additiveAt(rest)
                             ? detail::Scanned{minus(total.sum, f.sum), total.wellFormed}
                             : detail::scan(rest);
