@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "editor/blocks.h"
 #include "editor/brackets.h"
 #include "editor/buffer.h"
 #include "editor/clipboard.h"
@@ -114,6 +115,8 @@ struct viewState {
     bool replHiddenOK = false;
     int contents = 0;  // replacements with Content
     uint64_t replVersion = 0;
+    // Host blocks between lines.
+    blockState blocks;
 };
 
 // A closing text the editor inserted itself, which typing it steps over.

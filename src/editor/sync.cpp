@@ -16,6 +16,8 @@ void mapAll(std::vector<sel>& list, const std::vector<change>& changes) {
 void editor::mapThrough(const std::vector<change>& changes) {
     if (changes.empty()) return;
     moveRepls(view, changes);
+    for (appBlock& b : view.blocks.list)
+        b.at = mapOffset(b.at, changes, true);
     mapAll(sels, changes);
     for (auto* stack : {&selUndo, &selRedo}) {
         for (std::vector<sel>& list : *stack)
@@ -63,6 +65,7 @@ void editor::sync() {
     if (findCurrent) find.version = to.version;
     view.text = std::move(to.text);
     view.version = to.version;
+    settleBlocks(view);
     mergeSels(sels);
 }
 

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/heights.h"
+#include "editor/spans.h"
+
+namespace tolva::platform::ui {
+class Context;
+class El;
+}  // namespace tolva::platform::ui
+
+namespace tolva::editor {
+
+class editor;
+struct viewState;
+struct Replacement;
+
+// A host element shown across the text area above or below one line.
+struct Block {
+    int64_t Line = 0;
+    bool Above = false;
+    // Builds the element; a block without it is ignored.
+    std::function<void(platform::ui::Context&, platform::ui::El, const Block&)> Content;
+    // Assumed until the element was measured; <= 0 means one line height.
+    float Height = 0;
+    bool Interactive = false;
+    std::string Label;
+};
+
+// The editor's copy of one block: `at` is its line's start, which follows
+// edits; `id` stays while the block keeps its place in the list.
+struct appBlock {
+    Block block;
+    int64_t at = 0;
+    int64_t id = 0;
+    float height = 0;
+    bool measured = false;
+};
+
+// By line; on one line the block above first.
+bool blockLess(const appBlock& a, const appBlock& b);
+
+// The view's blocks and the layout rows made from them.
+struct blockState {
+    std::vector<appBlock> list, scratch;
+    int64_t nextBlock = 0;
+    std::vector<block> rows;
+    float rowsHeight = 0;
+    std::vector<lineSpan> rowsFolded;
+    uint64_t rowsRepls = 0;
+    bool stale = false;
+};
+
+// Takes the host's list: blocks with content on a line of the text, sorted
+// stably; the k-th block of a line and side keeps the identity and measured
+// height of the k-th one before.
+void setBlocks(editor& e, const std::vector<Block>& list);
+// After the anchors were mapped through edits: each block takes the line
+// holding its anchor, and the anchor that line's start.
+void settleBlocks(viewState& v);
+// The height a block takes: measured, else its own, else one line.
+float blockHeight(const viewState& v, const appBlock& b);
+// One layout row per block, rebuilt only when something they depend on
+// changed.
+const std::vector<block>& blockRows(editor& e);
+// The invisible replacement starting at a line start whose hidden lines
+// include the line; null when none.
+const Replacement* standInReplacement(const viewState& v, int64_t line);
+// That replacement when an unfolded block on its hidden lines stands in for
+// it.
+const Replacement* standIn(editor& e, int64_t line);
+
+}  // namespace tolva::editor
