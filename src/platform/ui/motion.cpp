@@ -119,11 +119,11 @@ Point contentOrigin(const Node* parent) {
 
 void retarget(MotionState& m, const Node* n, const Theme& theme, Time now, bool instant, bool fresh,
               bool mayEnter) {
-    const Transition& spec = *n->transition;
-    m.spec = spec;
+    const Transition& wanted = *n->transition;
+    m.transition = wanted;
     // Values on screen now are reckoned with the duration they started with.
     Time duration = std::chrono::milliseconds(
-        spec.durationMs > 0 ? spec.durationMs : std::max(theme.transitionMs, 0));
+        wanted.durationMs > 0 ? wanted.durationMs : std::max(theme.transitionMs, 0));
     bool snap = instant || !m.started;
     Color textBefore = valueAt(m.text, now, m.duration);
     auto aim = [&](auto& tw, const auto& target, bool animate) {
@@ -137,22 +137,22 @@ void retarget(MotionState& m, const Node* n, const Theme& theme, Time now, bool 
         }
     };
 
-    aim(m.background, n->background, spec.look);
+    aim(m.background, n->background, wanted.look);
     for (int i = 0; i < 4; ++i)
-        aim(m.border[i], n->borderColor[i], spec.look);
+        aim(m.border[i], n->borderColor[i], wanted.look);
     Color textColor = n->text && n->text->color.set() ? n->text->color : theme.text;
-    aim(m.text, textColor, spec.look);
-    aim(m.opacity, n->opacity, spec.look);
+    aim(m.text, textColor, wanted.look);
+    aim(m.opacity, n->opacity, wanted.look);
 
     Point origin = contentOrigin(n->parent);
     std::uint64_t parentId = n->parent ? n->parent->id : 0;
     Rect rel = n->rect.translated(Point{} - n->translate - origin);
-    if (!snap && spec.layout && m.parentId != parentId) {
+    if (!snap && wanted.layout && m.parentId != parentId) {
         // A new parent: carry on from where it stands on screen.
         Rect cur = valueAt(m.box, now, m.duration).translated(m.parentOrigin - origin);
         m.box = {cur, rel, now};
     } else {
-        aim(m.box, rel, spec.layout);
+        aim(m.box, rel, wanted.layout);
     }
     m.parentId = parentId;
     m.parentOrigin = origin;
@@ -160,7 +160,7 @@ void retarget(MotionState& m, const Node* n, const Theme& theme, Time now, bool 
 
     if (instant)
         m.entering = false;
-    else if (fresh && mayEnter && spec.enter.any()) {
+    else if (fresh && mayEnter && wanted.enter.any()) {
         m.entering = true;
         m.enterStart = now;
     }
@@ -168,7 +168,7 @@ void retarget(MotionState& m, const Node* n, const Theme& theme, Time now, bool 
     if (n->kind == Kind::Text && n->text) {
         const text::LayoutRef& cur = n->text->layout;
         bool changed = m.shown && cur && m.shown->text() != cur->text();
-        if (snap || !spec.content) {
+        if (snap || !wanted.content) {
             m.previous.reset();
         } else if (changed) {
             m.previous = m.shown;
@@ -210,7 +210,7 @@ AnimatedLook lookAt(MotionState& m, const Node* n, Rect rect, Color text, Time n
             m.entering = false;
         } else {
             running = true;
-            applyMotion(m.spec.enter, 1 - easeOut(p), a);
+            applyMotion(m.transition.enter, 1 - easeOut(p), a);
         }
     }
     a.clip = a.rect.w < rect.w - 0.01f || a.rect.h < rect.h - 0.01f;
@@ -245,9 +245,9 @@ bool paintExit(MotionState& m, DisplayList& out, Time now, float scale) {
     if (p >= 1) return false;
     AnimatedLook a;
     a.rect = m.paintedRect;
-    applyMotion(m.spec.exit, easeOut(p), a);
+    applyMotion(m.transition.exit, easeOut(p), a);
     Point d = scaled(a.shift, scale);
-    bool clip = m.spec.exit.collapseWidth || m.spec.exit.collapseHeight;
+    bool clip = m.transition.exit.collapseWidth || m.transition.exit.collapseHeight;
     if (a.opacity < 1) out.addLayer(a.opacity, {}, {});
     if (clip) {
         Rect r{a.rect.x * scale, a.rect.y * scale, a.rect.w * scale, a.rect.h * scale};

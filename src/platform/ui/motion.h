@@ -27,7 +27,7 @@ struct Tween {
 
 // The animation state of one element, kept with its keyed state.
 struct MotionState {
-    Transition spec;
+    Transition transition;
     Time duration{};
     bool started = false;  // the tweens hold a value
 

@@ -357,7 +357,7 @@ void Window::dropUnseen() {
         bool keep = e.builtFrame == frameNo_;
         if (!keep && m && !instant_) {
             keep = m->exiting;
-            if (!keep && m->painted && m->spec.exit.any()) {
+            if (!keep && m->painted && m->transition.exit.any()) {
                 m->ghostParent = m->parentId;
                 detail::startExit(*m, list_, now_);
                 exiting_.push_back(it->first);
