@@ -137,6 +137,7 @@ lineEnds lineEnds::convert(char code) const {
 }
 
 lineEnds fixCR(const rope::Text& text, const lineEnds& ends, int64_t from, int64_t to) {
+    if (ends.cr == 0) return ends;  // no lone CR, nothing to look up
     lineEnds out = ends;
     for (int64_t i = std::max<int64_t>(from, 0); i <= to && i + 1 < out.breaks(); ++i) {
         if (out.at(i) == kCR && out.at(i + 1) == kLF &&

@@ -92,7 +92,9 @@ Replaced Buffer::replace(const Locked&, std::span<const editor::Edit> batch,
 
     std::string restore(changes.size(), '\0');
     bool differs = false;
-    for (size_t j = 0; j < changes.size(); ++j) {
+    // Untouched codes mean no break was added or removed: every break after a
+    // change kept its number and its code.
+    for (size_t j = 0; j < changes.size() && !workEnds.codes.Same(ends_.codes); ++j) {
         if (!ownsFollowingBreak(changes, j, ends_, workEnds)) continue;
         char was = ends_.at(changes[j].oldEndLine);
         if (was != workEnds.at(changes[j].newEndLine)) {

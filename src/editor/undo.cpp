@@ -101,10 +101,16 @@ std::optional<transaction> Buffer::moveStep(const Locked& l, std::deque<transact
     openTx_ = false;
     lastEdit_.reset();
     auto [edits, ends] = applyStep(l, step.edits, step.ends);
-    transaction opposite = step;
-    opposite.edits = std::move(edits);
-    opposite.ends = std::move(ends);
-    to.push_back(std::move(opposite));
+    // Everything but the batches, which would be copied only to be replaced.
+    to.push_back({.edits = std::move(edits),
+                  .ends = std::move(ends),
+                  .owner = step.owner,
+                  .selBefore = step.selBefore,
+                  .selAfter = step.selAfter,
+                  .kind = step.kind,
+                  .before = step.before,
+                  .beforeEnds = step.beforeEnds,
+                  .composing = step.composing});
     return step;
 }
 

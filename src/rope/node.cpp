@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "rope/blocks.h"
+
 namespace tolva::rope {
 
 std::string_view Node::text() const {
@@ -26,7 +28,7 @@ NodeRef Node::joinedLeaf(std::initializer_list<std::string_view> pieces,
     for (std::string_view p : pieces)
         size += p.size();
     if (size == 0) return {};
-    void* mem = ::operator new(sizeof(Node) + size);
+    void* mem = detail::allocateBlock(sizeof(Node) + size);
     char* out = static_cast<char*>(mem) + sizeof(Node);
     for (std::string_view p : pieces) {
         std::memcpy(out, p.data(), p.size());
@@ -38,7 +40,7 @@ NodeRef Node::joinedLeaf(std::initializer_list<std::string_view> pieces,
 NodeRef Node::inner(NodeRef l, NodeRef r) {
     int32_t height = 1 + std::max(l->height_, r->height_);
     Summary sum = l->sum_.add(r->sum_);
-    void* mem = ::operator new(sizeof(Node));
+    void* mem = detail::allocateBlock(sizeof(Node));
     // The new node adopts both references.
     return NodeRef(new (mem) Node(sum, height, false, std::exchange(l.p_, nullptr),
                                   std::exchange(r.p_, nullptr)));
@@ -58,8 +60,9 @@ void release(const Node* n) noexcept {
     while (cur) {
         const Node* l = cur->left_;
         const Node* r = cur->right_;
+        size_t bytes = sizeof(Node) + cur->text().size();
         cur->~Node();
-        ::operator delete(const_cast<Node*>(cur));
+        freeBlock(const_cast<Node*>(cur), bytes);
         cur = nullptr;
         if (drop(l)) cur = l;
         if (drop(r)) {

@@ -1,0 +1,76 @@
+#include "rope/blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rope/text.h"
+
+namespace tolva::rope {
+namespace {
+
+// Sizes around the reused block size and past it.
+const size_t kSizes[] = {1, 63, 2047, 2048, 2049, 2050, 4095, 4096, 4097, 4099, 4100, 9000};
+
+std::string pattern(size_t n, char seed) {
+    std::string s(n, ' ');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>('a' + (seed + i) % 26);
+    return s;
+}
+
+TEST(Blocks, ReusedBlocksHoldWhatWasWritten) {
+    // Rounds of taking and freeing make later blocks come from earlier ones.
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::pair<void*, size_t>> taken;
+        for (size_t n : kSizes) {
+            size_t bytes = sizeof(Node) + n;
+            void* p = detail::allocateBlock(bytes);
+            std::memset(p, round + 1, bytes);
+            taken.emplace_back(p, bytes);
+        }
+        for (auto [p, bytes] : taken) {
+            const auto* b = static_cast<const unsigned char*>(p);
+            EXPECT_EQ(b[0], round + 1);
+            EXPECT_EQ(b[bytes - 1], round + 1);
+            detail::freeBlock(p, bytes);
+        }
+    }
+}
+
+// Texts made on one thread are dropped on others while leaves are reused.
+TEST(Blocks, LeavesFreedOnOtherThreadsAreReusedSafely) {
+    std::vector<std::string> sources;
+    for (size_t i = 0; i < std::size(kSizes); ++i)
+        sources.push_back(pattern(kSizes[i] * 3, static_cast<char>(i)));
+    for (int round = 0; round < 4; ++round) {
+        std::vector<Text> texts;
+        for (const std::string& s : sources) {
+            Text t(Build(s));
+            texts.push_back(t);
+            texts.push_back(t.Replace(1, 2, "XY"));
+        }
+        std::vector<std::thread> readers;
+        for (size_t i = 0; i < texts.size(); i += 2) {
+            readers.emplace_back([&, i, mine = std::move(texts[i])]() mutable {
+                EXPECT_EQ(mine.String(), sources[i / 2]);
+                mine = Text();  // released on this thread
+            });
+        }
+        for (size_t i = 0; i < texts.size(); i += 2) {
+            Text edited = texts[i + 1].Replace(0, 1, "Z");
+            std::string want = sources[i / 2];
+            want.replace(1, 1, "XY");
+            want.replace(0, 1, "Z");
+            EXPECT_EQ(edited.String(), want);
+        }
+        for (auto& r : readers)
+            r.join();
+    }
+}
+
+}  // namespace
+}  // namespace tolva::rope
