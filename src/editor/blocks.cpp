@@ -1,6 +1,8 @@
 #include "editor/blocks.h"
 
 #include <algorithm>
+#include <ranges>
+#include <span>
 
 #include "editor/editor.h"
 #include "editor/replacements.h"
@@ -137,6 +139,24 @@ const Replacement* standIn(editor& e, int64_t line) {
         s.list, [first](const appBlock& b) { return b.block.Line < first; });
     for (; it != s.list.end() && it->block.Line < end; ++it)
         if (!folded(e, it->block.Line)) return r;
+    return nullptr;
+}
+
+const Replacement* standInWithin(editor& e, int64_t first, int64_t last, bool fromTop) {
+    const std::vector<appBlock>& list = e.view.blocks.list;
+    const auto lo = std::ranges::partition_point(
+        list, [first](const appBlock& b) { return b.block.Line < first; });
+    const auto hi = std::ranges::partition_point(
+        lo, list.end(), [last](const appBlock& b) { return b.block.Line <= last; });
+    const std::span<const appBlock> run(lo, hi);
+    auto found = [&](const appBlock& b) { return standIn(e, b.block.Line); };
+    if (fromTop) {
+        for (const appBlock& b : run)
+            if (const Replacement* r = found(b)) return r;
+    } else {
+        for (const appBlock& b : std::views::reverse(run))
+            if (const Replacement* r = found(b)) return r;
+    }
     return nullptr;
 }
 

@@ -73,5 +73,8 @@ const Replacement* standInReplacement(const viewState& v, int64_t line);
 // That replacement when an unfolded block on its hidden lines stands in for
 // it.
 const Replacement* standIn(editor& e, int64_t line);
+// The replacement of the first block on lines [first, last] (the last one
+// when not `fromTop`) that stands in for one; null when none.
+const Replacement* standInWithin(editor& e, int64_t first, int64_t last, bool fromTop);
 
 }  // namespace tolva::editor

@@ -335,7 +335,10 @@ public:
     // Removes every fold that hides the line.
     void unfoldLine(int64_t line);
 
-    // Geometry through the layout, with the current hidden lines.
+    // Geometry through the layout, with the current hidden lines and host
+    // blocks; a block standing in for replaced lines takes their caret and
+    // the points over it.
+    const heights& lineHeights();
     int64_t offsetAt(float x, double y);
     caretBox caretRect(int64_t offset);
     verticalTarget verticalMove(int64_t offset, int64_t rows, float goal);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "editor/blocks.h"
 #include "editor/brackets.h"
 #include "editor/editor.h"
 #include "editor/replacements.h"
@@ -127,9 +128,16 @@ int64_t overFolds(editor& e, int64_t origin, int64_t target) {
     auto it =
         std::ranges::partition_point(spans, [line](const lineSpan& s) { return s.to < line; });
     if (it == spans.end() || it->from > line) return target;
-    const lineSpan span = *it;
-    const int64_t lastLine = text.LineOf(text.Len());
     const bool forward = origin < target;
+    // A block standing in for replaced lines is a stop of its own: its
+    // replacement's start, left forward by its end.
+    if (const Replacement* r = standIn(e, line))
+        return forward && origin >= r->Start ? r->End : r->Start;
+    const lineSpan span = *it;
+    const Replacement* passedOver = forward ? standInWithin(e, line + 1, span.to, true)
+                                            : standInWithin(e, span.from, line - 1, false);
+    if (passedOver) return passedOver->Start;
+    const int64_t lastLine = text.LineOf(text.Len());
     if (!forward && origin > target && span.from == 0) {
         if (text.LineOf(origin) > span.to && span.to < lastLine)
             return overReplacements(e, origin, text.LineStart(span.to + 1));

@@ -35,7 +35,9 @@ int64_t rowEnd(const editor& e, int64_t offset);
 // The start of the first blank line after non-blank ones in the direction
 // (+1 down, -1 up); the text's end or start when there is none.
 int64_t paragraph(const editor& e, int64_t offset, int direction);
-// Carries a motion's target out of folded and replaced lines.
+// Carries a motion's target out of folded and replaced lines; a block
+// standing in for replaced lines stops it at their start (or, leaving it
+// forward, their end).
 int64_t overFolds(editor& e, int64_t origin, int64_t target);
 // From around the pair enclosing the head to its other side.
 int64_t toBracket(editor& e, int64_t head);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "editor/editor.h"
+#include "editor/stand_ins.h"
 
 namespace tolva::editor {
 
@@ -38,15 +39,33 @@ viewServices& editor::layoutNow() {
     heights& h = layout.lineHeights();
     h.setLineCount(view.text.LineCount());
     h.setHidden(hiddenLines());
+    // A comparison lays out its own rows; rows set while the host has no
+    // blocks are left alone.
+    if (!o.decor && (!view.blocks.list.empty() || !view.blocks.rows.empty()))
+        h.setBlocks(blockRows(*this));
     return layout;
 }
 
+const heights& editor::lineHeights() {
+    return layoutNow().lineHeights();
+}
+
 int64_t editor::offsetAt(float x, double y) {
-    return layoutNow().offsetAt(view.text, x, y);
+    viewServices& layout = layoutNow();
+    const int64_t line = layout.lineHeights().lineAt(y);
+    if (layout.lineHeights().isHidden(line))
+        if (const Replacement* r = standIn(*this, line)) return r->Start;
+    return layout.offsetAt(view.text, x, y);
 }
 
 caretBox editor::caretRect(int64_t offset) {
-    return layoutNow().caretRect(view.text, offset);
+    viewServices& layout = layoutNow();
+    offset = std::clamp<int64_t>(offset, 0, view.text.Len());
+    const int64_t line = view.text.LineOf(offset);
+    if (layout.lineHeights().isHidden(line))
+        if (const Replacement* r = standIn(*this, line); r && r->Start == offset)
+            return standInCaretRect(*this, *r);
+    return layout.caretRect(view.text, offset);
 }
 
 verticalTarget editor::verticalMove(int64_t offset, int64_t rows, float goal) {
