@@ -72,6 +72,7 @@ flat in vec4 vBottom;
 flat in vec4 vLeft;
 flat in float vKind;
 uniform sampler2D uAtlas;
+uniform sampler2D uColorAtlas;
 uniform sampler2D uImage;
 uniform vec2 uViewport;
 uniform int uClipCount;
@@ -122,6 +123,7 @@ vec4 shade() {
         float coverage = texture(uAtlas, vUv / vec2(textureSize(uAtlas, 0))).r;
         return premultiplied(vFill) * coverage;
     }
+    if (vKind > 5.5) return texture(uColorAtlas, vUv / vec2(textureSize(uColorAtlas, 0))) * vFill.a;
     if (vKind > 4.5) return texture(uImage, vUv) * clamp(vEdges.w, 0.0, 1.0);
     if (vKind > 3.5) {
         float t = vEdges.w;
@@ -255,7 +257,13 @@ struct GlRenderer::State {
     GLuint vao = 0;
     GLuint buffer = 0;
     GLuint indexBuffer = 0;
-    GLuint atlasTexture = 0;
+    // The atlas pages: coverage on unit 0, colour glyphs on unit 2.
+    struct AtlasTexture {
+        GLuint texture = 0;
+        std::uint64_t sizeVersion = 0;
+        bool allocated = false;
+    };
+    AtlasTexture coverageTexture, colorTexture;
     GLuint blankTexture = 0;
     GLint viewportUniform = -1;
     GLint clipCountUniform = -1;
@@ -270,8 +278,6 @@ struct GlRenderer::State {
     };
     std::vector<Layer> layers;
     int maxTextureSize = 0;
-    std::uint64_t atlasSizeVersion = 0;
-    bool atlasAllocated = false;
     struct ImageTexture {
         GLuint texture = 0;
         std::uint64_t lastUsed = 0;
@@ -288,7 +294,8 @@ struct GlRenderer::State {
         }
         for (auto& [id, t] : textures)
             glDeleteTextures(1, &t.texture);
-        glDeleteTextures(1, &atlasTexture);
+        glDeleteTextures(1, &coverageTexture.texture);
+        glDeleteTextures(1, &colorTexture.texture);
         glDeleteTextures(1, &blankTexture);
         glDeleteBuffers(1, &buffer);
         glDeleteBuffers(1, &indexBuffer);
@@ -296,24 +303,35 @@ struct GlRenderer::State {
         glDeleteProgram(program);
     }
 
-    void uploadAtlas() {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    // Sends what changed in an atlas page to its texture, all of it after the
+    // page grew.
+    static void upload(text::AtlasPage& page, AtlasTexture& t, GLenum unit) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        bool rgba = page.bytesPerPixel() == 4;
+        GLenum format = rgba ? GL_RGBA : GL_RED;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        auto pixels = atlas.pixels();
-        int w = atlas.width(), h = atlas.height();
-        if (std::size_t(w) * std::size_t(h) > pixels.size()) return;
-        if (!atlasAllocated || atlas.sizeVersion() != atlasSizeVersion) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
-            atlasAllocated = true;
-            atlasSizeVersion = atlas.sizeVersion();
-        } else if (auto rows = atlas.dirty(); !rows.empty()) {
+        auto pixels = page.pixels();
+        int w = page.width(), h = page.height();
+        std::size_t stride = std::size_t(w) * std::size_t(page.bytesPerPixel());
+        if (stride * std::size_t(h) > pixels.size()) return;
+        if (!t.allocated || page.sizeVersion() != t.sizeVersion) {
+            glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_R8, w, h, 0, format,
+                         GL_UNSIGNED_BYTE, pixels.data());
+            t.allocated = true;
+            t.sizeVersion = page.sizeVersion();
+        } else if (auto rows = page.dirty(); !rows.empty()) {
             int from = std::clamp(rows.from, 0, h), to = std::clamp(rows.to, 0, h);
             if (to > from)
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, w, to - from, GL_RED, GL_UNSIGNED_BYTE,
-                                pixels.data() + std::size_t(from) * std::size_t(w));
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, w, to - from, format, GL_UNSIGNED_BYTE,
+                                pixels.data() + std::size_t(from) * stride);
         }
-        atlas.markUploaded();
+        page.markUploaded();
+    }
+
+    void uploadAtlas() {
+        upload(atlas.coverage(), coverageTexture, GL_TEXTURE0);
+        upload(atlas.color(), colorTexture, GL_TEXTURE2);
     }
 
     // The texture of an image, uploaded on first use; 0 when it is not available.
@@ -406,6 +424,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(text::GlyphAtlas& atlas,
     glUseProgram(*program);
     glUniform1i(glGetUniformLocation(*program, "uAtlas"), 0);
     glUniform1i(glGetUniformLocation(*program, "uImage"), 1);
+    glUniform1i(glGetUniformLocation(*program, "uColorAtlas"), 2);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &state->maxTextureSize);
     state->maxTextureSize = std::max(state->maxTextureSize, 64);
 
@@ -417,12 +436,14 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(text::GlyphAtlas& atlas,
     glGenBuffers(1, &state->indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state->indexBuffer);
 
-    glGenTextures(1, &state->atlasTexture);
-    glBindTexture(GL_TEXTURE_2D, state->atlasTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    for (GLuint* texture : {&state->coverageTexture.texture, &state->colorTexture.texture}) {
+        glGenTextures(1, texture);
+        glBindTexture(GL_TEXTURE_2D, *texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
 
     const std::uint8_t transparent[4] = {0, 0, 0, 0};
     glGenTextures(1, &state->blankTexture);

@@ -406,7 +406,7 @@ private:
     void glyph(float x, float y, const text::AtlasGlyph& g, ui::Color c) {
         float w = float(g.width), h = float(g.height);
         QuadVertex v;
-        v.kind = float(QuadKind::Glyph);
+        v.kind = float(g.color ? QuadKind::ColorGlyph : QuadKind::Glyph);
         copyColor(v.fill, c);
         float u0 = float(g.x), v0 = float(g.y), u1 = u0 + w, v1 = v0 + h;
         const Point corners[4] = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}};

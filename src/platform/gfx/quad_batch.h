@@ -9,17 +9,18 @@
 namespace tolva::platform::gfx {
 
 enum class QuadKind : std::uint8_t {
-    Shape = 0,     // rounded box fill and border
-    Glyph = 1,     // atlas coverage in a colour
-    Image = 2,     // an image texture in a rounded box
-    Shadow = 3,    // a blurred rounded box
-    Gradient = 4,  // a triangle piece shaded by up to four colour stops
-    Layer = 5,     // a finished layer composed into the one below
+    Shape = 0,       // rounded box fill and border
+    Glyph = 1,       // atlas coverage in a colour
+    Image = 2,       // an image texture in a rounded box
+    Shadow = 3,      // a blurred rounded box
+    Gradient = 4,    // a triangle piece shaded by up to four colour stops
+    Layer = 5,       // a finished layer composed into the one below
+    ColorGlyph = 6,  // a colour atlas image at the run colour's alpha
 };
 
 // One corner of a triangle. Shapes carry their rounded box (centre-relative
 // position, half size, radii, border widths and colours) for the fragment
-// shader's distance field; glyphs carry atlas texel coordinates, images
+// shader's distance field; glyphs carry texel coordinates in their atlas page, images
 // coordinates in [0, 1]. Shadows keep their blur's deviation in widths[0].
 // Gradient pieces keep stop colours in `sides`, stop positions in `widths`,
 // the range of the gradient they draw in halfW to halfH, the distances to the

@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include <hb-ot.h>
 #include <hb.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
@@ -216,7 +217,28 @@ FaceRequest& FontLibrary::find(std::string_view family, int weight, bool italic)
     return *requests_.emplace(std::move(key), std::move(r)).first->second;
 }
 
+std::optional<uint32_t> FontLibrary::emojiFace() {
+    if (emoji_) return *emoji_;
+    emoji_.emplace();
+    FcPattern* pat = pattern("emoji", kNormalWeight, false);
+    FcPatternAddBool(pat, FC_COLOR, FcTrue);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config_, pat, &result)) {
+        FcBool color = FcFalse;
+        if (FcPatternGetBool(match, FC_COLOR, 0, &color) == FcResultMatch && color)
+            *emoji_ = faceOfPattern(match, kNormalWeight, false);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return *emoji_;
+}
+
 uint32_t FontLibrary::faceFor(FaceRequest& r, char32_t c) {
+    // Emoji drawn as emoji by default come from the colour font even where the text's
+    // own font has a plain glyph for them.
+    if (c >= 0x231A && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION)) {
+        if (auto e = emojiFace(); e && face(*e)->covers(c)) return *e;
+    }
     const Face* primary = face(r.primary);
     if (primary && primary->covers(c)) return r.primary;
     if (auto it = r.fallback.find(c); it != r.fallback.end()) return it->second;

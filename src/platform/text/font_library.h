@@ -70,8 +70,9 @@ public:
     // "sans-serif"), a weight and a slant. Registered families win over installed ones.
     FaceRequest& request(std::string_view family, int weight, bool italic);
 
-    // The face to draw a character with: the primary face when it has the character,
-    // else the first fallback that has it, else the primary face.
+    // The face to draw a character with: the colour emoji face for an emoji shown as
+    // one by default, the primary face when it has the character, else the first
+    // fallback that has it, else the primary face.
     uint32_t faceFor(FaceRequest& request, char32_t c);
 
     const Face* face(uint32_t id) const;
@@ -89,6 +90,7 @@ private:
                                      bool oblique);
     _FcPattern* pattern(std::string_view family, int weight, bool italic);
     std::optional<uint32_t> faceOfPattern(_FcPattern* pattern, int weight, bool italic);
+    std::optional<uint32_t> emojiFace();
     Result<std::unique_ptr<Face>> makeFace(FT_FaceRec_* ft, hb_blob_t* blob, int index);
     uint32_t add(std::unique_ptr<Face> face);
     void clearRequests();
@@ -103,6 +105,7 @@ private:
     FaceRequest* last_ = nullptr;  // the request asked for last, found again without a key
     std::string lastFamily_;
     std::optional<uint32_t> lastResort_;  // the first face found, for requests that match none
+    std::optional<std::optional<uint32_t>> emoji_;  // the colour emoji face, once looked up
 };
 
 }  // namespace tolva::platform::text::detail

@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kPadding = 1;
 constexpr size_t kMaxPlaces = 65536;
+// Colour glyphs are few (emoji): their page starts small and stays below 16 MiB.
+constexpr int kColorInitialSize = 64;
+constexpr int kColorMaxSize = 2048;
 
 }  // namespace
 
@@ -19,23 +22,16 @@ SubpixelPosition splitSubpixel(float deviceX) {
     return {static_cast<int>(whole), static_cast<uint8_t>(q - whole * kSubpixelSteps)};
 }
 
-size_t GlyphAtlas::KeyHash::operator()(const GlyphKey& k) const {
-    uint64_t h = (uint64_t{k.face} << 32) ^ k.glyph;
-    h ^= (uint64_t{std::bit_cast<uint32_t>(k.size)} << 20) * 0x9e3779b97f4a7c15ULL;
-    h ^= (uint64_t{std::bit_cast<uint32_t>(k.scale)} << 3) * 0xff51afd7ed558ccdULL;
-    h ^= k.subpixel;
-    return static_cast<size_t>(h ^ (h >> 29));
-}
-
-GlyphAtlas::GlyphAtlas(TextSystem& system, int initialSize, int maxSize)
-    : system_(system),
+AtlasPage::AtlasPage(int bytesPerPixel, int initialSize, int maxSize)
+    : bytesPerPixel_(bytesPerPixel),
       width_(std::max(16, initialSize)),
       height_(std::max(16, initialSize)),
-      initialSize_(std::max(16, initialSize)),
-      maxSize_(std::max(initialSize_, maxSize)),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0) {}
+      maxSize_(std::max(width_, maxSize)),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) *
+                  static_cast<size_t>(bytesPerPixel),
+              0) {}
 
-void GlyphAtlas::markDirty(int from, int to) {
+void AtlasPage::markDirty(int from, int to) {
     if (dirty_.empty()) {
         dirty_ = {from, to};
     } else {
@@ -43,34 +39,27 @@ void GlyphAtlas::markDirty(int from, int to) {
     }
 }
 
-std::optional<AtlasGlyph> GlyphAtlas::find(const GlyphKey& key) {
-    if (auto it = places_.find(key); it != places_.end()) return it->second;
-    if (places_.size() >= kMaxPlaces) clear();
-    std::optional<GlyphBitmap> bitmap = system_.rasterize(key);
+bool AtlasPage::canHold(int w, int h) const {
+    return w + kPadding <= maxSize_ && h + kPadding <= maxSize_;
+}
+
+std::optional<AtlasGlyph> AtlasPage::insert(const GlyphBitmap& bitmap) {
+    if (!canHold(bitmap.width, bitmap.height)) return std::nullopt;
     std::optional<AtlasGlyph> place;
-    if (bitmap && bitmap->width > 0 && bitmap->height > 0 &&
-        bitmap->pixels.size() >= static_cast<size_t>(bitmap->width) * bitmap->height) {
-        place = pack(bitmap->width, bitmap->height);
-        if (place) {
-            for (int row = 0; row < bitmap->height; ++row) {
-                std::memcpy(&pixels_[static_cast<size_t>(place->y + row) * width_ + place->x],
-                            &bitmap->pixels[static_cast<size_t>(row) * bitmap->width],
-                            static_cast<size_t>(bitmap->width));
-            }
-            markDirty(place->y, place->y + bitmap->height);
-        }
-    } else if (bitmap) {
-        place = AtlasGlyph{};
+    while (!(place = tryPack(bitmap.width, bitmap.height)))
+        if (!grow()) return std::nullopt;
+    auto rowBytes = static_cast<size_t>(bitmap.width) * static_cast<size_t>(bytesPerPixel_);
+    auto stride = static_cast<size_t>(width_) * static_cast<size_t>(bytesPerPixel_);
+    for (int row = 0; row < bitmap.height; ++row) {
+        std::memcpy(&pixels_[static_cast<size_t>(place->y + row) * stride +
+                             static_cast<size_t>(place->x) * static_cast<size_t>(bytesPerPixel_)],
+                    &bitmap.pixels[static_cast<size_t>(row) * rowBytes], rowBytes);
     }
-    if (place) {
-        place->left = bitmap->left;
-        place->top = bitmap->top;
-    }
-    places_.emplace(key, place);
+    markDirty(place->y, place->y + bitmap.height);
     return place;
 }
 
-std::optional<AtlasGlyph> GlyphAtlas::tryPack(int w, int h) {
+std::optional<AtlasGlyph> AtlasPage::tryPack(int w, int h) {
     int pw = w + kPadding;
     int ph = h + kPadding;
     // The lowest shelf that is tall enough without wasting much of its height.
@@ -96,17 +85,7 @@ std::optional<AtlasGlyph> GlyphAtlas::tryPack(int w, int h) {
     return g;
 }
 
-std::optional<AtlasGlyph> GlyphAtlas::pack(int w, int h) {
-    if (w + kPadding > maxSize_ || h + kPadding > maxSize_) return std::nullopt;
-    while (true) {
-        if (auto g = tryPack(w, h)) return g;
-        if (!grow()) break;
-    }
-    clear();
-    return tryPack(w, h);
-}
-
-bool GlyphAtlas::grow() {
+bool AtlasPage::grow() {
     if (width_ >= maxSize_ && height_ >= maxSize_) return false;
     int newWidth = width_;
     int newHeight = height_;
@@ -116,10 +95,13 @@ bool GlyphAtlas::grow() {
     } else {
         newWidth = std::min(maxSize_, width_ * 2);
     }
-    std::vector<uint8_t> grown(static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight), 0);
+    auto bpp = static_cast<size_t>(bytesPerPixel_);
+    std::vector<uint8_t> grown(static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight) * bpp,
+                               0);
     for (int row = 0; row < height_; ++row) {
-        std::memcpy(&grown[static_cast<size_t>(row) * newWidth],
-                    &pixels_[static_cast<size_t>(row) * width_], static_cast<size_t>(width_));
+        std::memcpy(&grown[static_cast<size_t>(row) * newWidth * bpp],
+                    &pixels_[static_cast<size_t>(row) * width_ * bpp],
+                    static_cast<size_t>(width_) * bpp);
     }
     pixels_ = std::move(grown);
     width_ = newWidth;
@@ -129,12 +111,57 @@ bool GlyphAtlas::grow() {
     return true;
 }
 
-void GlyphAtlas::clear() {
-    places_.clear();
+void AtlasPage::clear() {
     shelves_.clear();
     std::fill(pixels_.begin(), pixels_.end(), 0);
-    ++epoch_;
     markDirty(0, height_);
+}
+
+size_t GlyphAtlas::KeyHash::operator()(const GlyphKey& k) const {
+    uint64_t h = (uint64_t{k.face} << 32) ^ k.glyph;
+    h ^= (uint64_t{std::bit_cast<uint32_t>(k.size)} << 20) * 0x9e3779b97f4a7c15ULL;
+    h ^= (uint64_t{std::bit_cast<uint32_t>(k.scale)} << 3) * 0xff51afd7ed558ccdULL;
+    h ^= k.subpixel;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+GlyphAtlas::GlyphAtlas(TextSystem& system, int initialSize, int maxSize)
+    : system_(system),
+      coverage_(1, initialSize, maxSize),
+      color_(4, std::min(initialSize, kColorInitialSize), std::min(maxSize, kColorMaxSize)) {}
+
+std::optional<AtlasGlyph> GlyphAtlas::find(const GlyphKey& key) {
+    if (auto it = places_.find(key); it != places_.end()) return it->second;
+    if (places_.size() >= kMaxPlaces) clear();
+    std::optional<GlyphBitmap> bitmap = system_.rasterize(key);
+    std::optional<AtlasGlyph> place;
+    size_t bytes = bitmap && bitmap->color ? 4 : 1;
+    if (bitmap && bitmap->width > 0 && bitmap->height > 0 &&
+        bitmap->pixels.size() >=
+            static_cast<size_t>(bitmap->width) * static_cast<size_t>(bitmap->height) * bytes) {
+        AtlasPage& page = bitmap->color ? color_ : coverage_;
+        place = page.insert(*bitmap);
+        if (!place && page.canHold(bitmap->width, bitmap->height)) {
+            clear();
+            place = page.insert(*bitmap);
+        }
+    } else if (bitmap) {
+        place = AtlasGlyph{};
+    }
+    if (place) {
+        place->left = bitmap->left;
+        place->top = bitmap->top;
+        place->color = bitmap->color;
+    }
+    places_.emplace(key, place);
+    return place;
+}
+
+void GlyphAtlas::clear() {
+    places_.clear();
+    coverage_.clear();
+    color_.clear();
+    ++epoch_;
 }
 
 }  // namespace tolva::platform::text

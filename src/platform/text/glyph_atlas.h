@@ -10,9 +10,9 @@
 
 namespace tolva::platform::text {
 
-// Where a glyph's image sits in the atlas, and where it goes relative to the pen
-// position on the baseline (device pixels; `top` upwards). A glyph without ink (a
-// space) has width 0.
+// Where a glyph's image sits in the atlas (the colour page with `color`, else the
+// coverage page), and where it goes relative to the pen position on the baseline
+// (device pixels; `top` upwards). A glyph without ink (a space) has width 0.
 struct AtlasGlyph {
     int x = 0;
     int y = 0;
@@ -20,6 +20,7 @@ struct AtlasGlyph {
     int height = 0;
     int left = 0;
     int top = 0;
+    bool color = false;
 };
 
 // A device x split into a whole pixel and the subpixel step of a glyph key.
@@ -36,9 +37,52 @@ struct DirtyRows {
     bool empty() const { return from >= to; }
 };
 
-// Glyph images packed into one growable one-channel texture. Grows by doubling up to
-// its largest size; when that is full it starts again empty (the epoch moves, and the
-// places of earlier glyphs are void). Used from one thread, the renderer's.
+// Glyph images of one pixel size (1 byte of coverage or 4 of premultiplied RGBA)
+// packed on shelves into one texture that grows by doubling up to its largest size.
+class AtlasPage {
+public:
+    AtlasPage(int bytesPerPixel, int initialSize, int maxSize);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int bytesPerPixel() const { return bytesPerPixel_; }
+    std::span<const uint8_t> pixels() const { return pixels_; }
+    // Bumped when the page changes size; the renderer then uploads it whole.
+    uint64_t sizeVersion() const { return sizeVersion_; }
+    DirtyRows dirty() const { return dirty_; }
+    void markUploaded() { dirty_ = {}; }
+
+    // Whether an image of this size could ever fit.
+    bool canHold(int w, int h) const;
+    // Packs and copies the image in, growing as needed; none when the page is full.
+    std::optional<AtlasGlyph> insert(const GlyphBitmap& bitmap);
+    void clear();
+
+private:
+    struct Shelf {
+        int y = 0;
+        int height = 0;
+        int x = 0;
+    };
+
+    std::optional<AtlasGlyph> tryPack(int w, int h);
+    bool grow();
+    void markDirty(int from, int to);
+
+    int bytesPerPixel_;
+    int width_;
+    int height_;
+    int maxSize_;
+    std::vector<uint8_t> pixels_;
+    std::vector<Shelf> shelves_;
+    uint64_t sizeVersion_ = 0;
+    DirtyRows dirty_;
+};
+
+// Glyph images packed into a one-channel coverage page and an RGBA page for colour
+// glyphs. When a page is full at its largest size both start again empty (the epoch
+// moves, and the places of earlier glyphs are void). Used from one thread, the
+// renderer's.
 class GlyphAtlas {
 public:
     explicit GlyphAtlas(TextSystem& system, int initialSize = 256, int maxSize = 4096);
@@ -47,43 +91,25 @@ public:
     // system has no image for it.
     std::optional<AtlasGlyph> find(const GlyphKey& key);
 
-    int width() const { return width_; }
-    int height() const { return height_; }
-    std::span<const uint8_t> pixels() const { return pixels_; }
+    const AtlasPage& coverage() const { return coverage_; }
+    const AtlasPage& color() const { return color_; }
+    AtlasPage& coverage() { return coverage_; }
+    AtlasPage& color() { return color_; }
     uint64_t epoch() const { return epoch_; }
-    // Bumped when the atlas changes size; the renderer then uploads it whole.
-    uint64_t sizeVersion() const { return sizeVersion_; }
-    DirtyRows dirty() const { return dirty_; }
-    void markUploaded() { dirty_ = {}; }
     size_t glyphCount() const { return places_.size(); }
 
 private:
-    struct Shelf {
-        int y = 0;
-        int height = 0;
-        int x = 0;
-    };
     struct KeyHash {
         size_t operator()(const GlyphKey& k) const;
     };
 
-    std::optional<AtlasGlyph> pack(int w, int h);
-    std::optional<AtlasGlyph> tryPack(int w, int h);
-    bool grow();
     void clear();
-    void markDirty(int from, int to);
 
     TextSystem& system_;
-    int width_;
-    int height_;
-    int initialSize_;
-    int maxSize_;
-    std::vector<uint8_t> pixels_;
-    std::vector<Shelf> shelves_;
+    AtlasPage coverage_;
+    AtlasPage color_;
     std::unordered_map<GlyphKey, std::optional<AtlasGlyph>, KeyHash> places_;
     uint64_t epoch_ = 0;
-    uint64_t sizeVersion_ = 0;
-    DirtyRows dirty_;
 };
 
 }  // namespace tolva::platform::text

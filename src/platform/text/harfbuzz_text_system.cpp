@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "base/utf8.h"
+#include "platform/text/color_glyph.h"
 #include "platform/text/features.h"
 #include "platform/text/font_library.h"
 #include "platform/text/word_shaper.h"
@@ -201,6 +202,7 @@ std::optional<GlyphBitmap> HarfBuzzTextSystem::rasterize(const GlyphKey& key) {
     if (!face || key.glyph >= static_cast<uint32_t>(face->ft->num_glyphs)) return std::nullopt;
     float px = std::clamp(key.size * key.scale, 1.f, kMaxGlyphPixels);
     FT_Face ft = face->ft;
+    if (auto color = detail::rasterizeColor(ft, key.glyph, px)) return color;
     if (FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(std::lround(px * 64)), 72, 72) != 0) {
         return std::nullopt;
     }

@@ -43,14 +43,16 @@ struct GlyphKey {
 
 inline constexpr int kSubpixelSteps = 4;
 
-// A one-channel coverage image of a glyph. `left` and `top` place its top-left corner
-// relative to the pen position on the baseline (top: device pixels above it).
+// A one-channel coverage image of a glyph, or with `color` a premultiplied RGBA one
+// (an emoji). `left` and `top` place its top-left corner relative to the pen position
+// on the baseline (top: device pixels above it).
 struct GlyphBitmap {
     int width = 0;
     int height = 0;
     int left = 0;
     int top = 0;
-    std::vector<uint8_t> pixels;  // width × height, row by row
+    std::vector<uint8_t> pixels;  // width × height (× 4 with colour), row by row
+    bool color = false;
 };
 
 // The text system: font lookup, shaping with a bounded cache, measurement, installed
@@ -83,7 +85,8 @@ public:
     // Every installed family once, in the system's order.
     virtual std::vector<FontFamily> installedFamilies() = 0;
 
-    // The coverage image of a glyph; none for a face or glyph that does not exist.
+    // The image of a glyph (in colour when its face has one for it); none for a face or
+    // glyph that does not exist.
     virtual std::optional<GlyphBitmap> rasterize(const GlyphKey& key) = 0;
 
     size_t cachedLayouts() const;

@@ -146,5 +146,51 @@ TEST_F(SceneTest, AFixedSceneKeepsItsColoursCornersAndClips) {
     EXPECT_LT(pixel(240, 175).r, 40) << "the stroke's joint";
 }
 
+TEST_F(SceneTest, EmojiKeepTheirColoursWhileTextTakesTheRunColour) {
+    // Green text on black: any ink with red or blue in it is not the run colour.
+    text::TextStyle style;
+    style.family = "DejaVu Sans";
+    style.size = 24;
+    text::LayoutRef layout = text::systemTextSystem().shape("HH\U0001F600", style);
+    const auto& glyphs = layout->lines()[0].glyphs;
+    ASSERT_EQ(glyphs.size(), 3u);
+    constexpr float kX = 20, kBaseline = 60;
+    textAt(kX, kBaseline, layout, kGreen, 24);
+    textAt(kX, kBaseline + 60, layout, Color::rgb(0x00ff00, 128), 24);
+    renderer_.swap(scene);
+    draw(kBackground);
+    renderer_.swap(scene);
+    savePng("emoji");
+
+    struct Ink {
+        int inked = 0, coloured = 0, bright = 0;
+    };
+    auto inkIn = [&](float from, float to, float baseline) {
+        Ink ink;
+        for (int y = int(baseline) - 30; y < int(baseline) + 8; ++y) {
+            for (int x = int(kX + from); x < int(kX + to); ++x) {
+                Color c = pixel(x, y);
+                if (c.r + c.g + c.b < 40) continue;
+                ++ink.inked;
+                if (c.r > 40 || c.b > 40) ++ink.coloured;
+                if (c.r > 160) ++ink.bright;
+            }
+        }
+        return ink;
+    };
+    float emojiFrom = glyphs[2].x, emojiTo = glyphs[2].x + glyphs[2].advance;
+    Ink latin = inkIn(0, emojiFrom, kBaseline);
+    Ink emoji = inkIn(emojiFrom, emojiTo, kBaseline);
+    EXPECT_GT(latin.inked, 60);
+    EXPECT_EQ(latin.coloured, 0) << "Latin glyphs are drawn in the run colour";
+    EXPECT_GT(emoji.inked, 150);
+    EXPECT_GT(emoji.coloured, 100) << "the emoji keeps its own colours";
+    // At half the run colour's alpha the emoji is faded, its colours kept.
+    Ink faded = inkIn(emojiFrom, emojiTo, kBaseline + 60);
+    EXPECT_GT(faded.coloured, 100);
+    EXPECT_GT(emoji.bright, 20);
+    EXPECT_EQ(faded.bright, 0);
+}
+
 }  // namespace
 }  // namespace tolva::platform::gfx
