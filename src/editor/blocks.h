@@ -7,6 +7,8 @@
 
 #include "editor/heights.h"
 #include "editor/spans.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/key.h"
 
 namespace tolva::platform::ui {
 class Context;
@@ -39,6 +41,27 @@ struct appBlock {
     int64_t id = 0;
     float height = 0;
     bool measured = false;
+};
+
+// A host element placed over the text at a build of the editor's overlay:
+// a content replacement's by its start (rect in document coordinates), or a
+// block's by its index in the view's blocks (rect with y in the view).
+struct placed {
+    int64_t start = 0;
+    int64_t blockIndex = 0;
+    bool block = false;
+    platform::ui::Rect rect;
+
+    bool operator==(const placed&) const = default;
+};
+using placedList = std::vector<placed>;
+
+// A block element built at the last build: the block's index and id, and the
+// element's key.
+struct builtBlock {
+    int64_t i = 0;
+    int64_t id = 0;
+    platform::ui::Key e;
 };
 
 // By line; on one line the block above first.

@@ -33,6 +33,7 @@
 namespace tolva::platform::ui {
 class Context;
 class El;
+struct Wheel;
 }  // namespace tolva::platform::ui
 
 namespace tolva::editor {
@@ -139,6 +140,8 @@ struct popupState {
 // session; the snippet engine installs it. Without it a snippet completion is
 // not accepted.
 using snippetInserter = bool (*)(class editor&, const Snippet&, std::vector<Edit>);
+// Scrolls the editor for a wheel event; the input handling installs it.
+using wheelScroller = bool (*)(class editor&, const platform::ui::Wheel&);
 
 // Carries selections that belong to `version` of the buffer (with `text`) to
 // the later `target` version: through the logged changes, or a line diff of
@@ -152,6 +155,8 @@ public:
     // The newest selection lists kept for selection undo.
     static constexpr size_t kMaxSelUndo = 1024;
     static inline snippetInserter insertSnippet = nullptr;
+    // Without it a wheel event over a host element stays with the element.
+    static inline wheelScroller wheelScroll = nullptr;
 
     viewState view;
     options o;
@@ -195,6 +200,11 @@ public:
     popupState popup;
     // The host's diagnostics, sorted by start.
     std::vector<Diagnostic> diags;
+    // The host elements over the text at the last build: where they were
+    // placed and at which vertical and horizontal scroll, and the blocks built.
+    placedList placed, placeScratch;
+    std::pair<double, double> placedScroll{0, 0};
+    std::vector<builtBlock> built;
 
     // Bracket matching: the last pair found around a caret.
     bracketCache brackets;

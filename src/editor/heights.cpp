@@ -164,4 +164,23 @@ lineGeometry heights::geometry(int64_t line) const {
     return g;
 }
 
+void eachBlock(const heights& h, int64_t first, int64_t last,
+               FunctionRef<void(const block&, double)> visit) {
+    first = std::max<int64_t>(first, 0);
+    last = std::min(last, h.n - 1);
+    const std::vector<block>& rows = h.blocks();
+    auto it = std::ranges::lower_bound(rows, first, {}, &block::line);
+    while (it != rows.end() && it->line <= last) {
+        const int64_t line = it->line;
+        const lineGeometry g = h.geometry(line);
+        double above = g.top, below = g.textBottom;
+        for (; it != rows.end() && it->line == line; ++it) {
+            if (g.hidden && !it->sticky) continue;
+            double& at = it->below ? below : above;
+            visit(*it, at);
+            at += it->height;
+        }
+    }
+}
+
 }  // namespace tolva::editor

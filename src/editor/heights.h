@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/function_ref.h"
 #include "editor/spans.h"
 
 namespace tolva::editor {
@@ -97,5 +98,10 @@ private:
     mutable std::vector<int64_t> hiddenRows_;
     mutable bool dirty_ = true;
 };
+
+// Calls `visit` with each row the geometry counts on the lines [first, last],
+// in order, with the document y of its top.
+void eachBlock(const heights& h, int64_t first, int64_t last,
+               FunctionRef<void(const block&, double)> visit);
 
 }  // namespace tolva::editor

@@ -14,7 +14,7 @@
 
 namespace tolva::platform::ui {
 class Context;
-class Handle;
+class El;
 }  // namespace tolva::platform::ui
 
 namespace tolva::editor {
@@ -31,7 +31,7 @@ struct Replacement {
     int64_t End = 0;
     std::string Text;
     platform::ui::Color Color;
-    std::function<void(platform::ui::Context&, platform::ui::Handle&, const Replacement&)> Content;
+    std::function<void(platform::ui::Context&, platform::ui::El, const Replacement&)> Content;
     float Width = 0;  // of the Content element; <= 0 means one line height
     bool Interactive = false;
     std::string Label;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "editor/assist_testing.h"
+#include "platform/ui/element.h"
 
 namespace tolva::editor {
 namespace {
@@ -65,7 +66,7 @@ TEST(Replacements, OnlyChangedReplacementsForgetTheirLines) {
     e.view.layout = layout;
     Replacement shown = repl(3, 7, "…");
     Replacement element = repl(12, 14);
-    element.Content = [](platform::ui::Context&, platform::ui::Handle&, const Replacement&) {};
+    element.Content = [](platform::ui::Context&, platform::ui::El, const Replacement&) {};
     setReplacements(e, {shown, element});
     EXPECT_EQ(layout->forgotten, (std::vector<lineSpan>{{1, 2}, {4, 4}}));
     EXPECT_EQ(e.view.contents, 1);
