@@ -347,7 +347,7 @@ public:
 
     // Geometry through the layout, with the current hidden lines and host
     // blocks; a block standing in for replaced lines takes their caret and
-    // the points over it.
+    // the points over it, and is a row of its own to vertical motion.
     const heights& lineHeights();
     int64_t offsetAt(float x, double y);
     caretBox caretRect(int64_t offset);

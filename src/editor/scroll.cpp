@@ -69,7 +69,29 @@ caretBox editor::caretRect(int64_t offset) {
 }
 
 verticalTarget editor::verticalMove(int64_t offset, int64_t rows, float goal) {
-    return layoutNow().verticalMove(view.text, offset, rows, goal);
+    viewServices& layout = layoutNow();
+    if (view.blocks.list.empty() || view.repls.empty() || rows == 0)
+        return layout.verticalMove(view.text, offset, rows, goal);
+    // Row by row, so that a block standing in for the lines passed is a stop;
+    // every step moves a line, so more steps than lines reach an end.
+    const uint64_t asked = rows < 0 ? uint64_t(-(rows + 1)) + 1 : uint64_t(rows);
+    const uint64_t steps = std::min(asked, uint64_t(view.text.LineCount()) + 1);
+    const int64_t step = rows < 0 ? -1 : 1;
+    verticalTarget at{offset, goal};
+    for (uint64_t i = 0; i < steps; i++) {
+        int64_t from = view.text.LineOf(std::clamp<int64_t>(at.offset, 0, view.text.Len()));
+        // Down from a stand-in, the lines it stands for are behind.
+        if (const Replacement* on = standIn(*this, from); on && on->Start == at.offset && step > 0)
+            from = view.text.LineOf(on->End) - 1;
+        verticalTarget next = layout.verticalMove(view.text, at.offset, step, at.goal);
+        const int64_t to = view.text.LineOf(next.offset);
+        const Replacement* passed = step > 0 ? standInWithin(*this, from + 1, to - 1, true)
+                                             : standInWithin(*this, to + 1, from - 1, false);
+        if (passed && passed->Start != at.offset) next.offset = passed->Start;
+        if (next.offset == at.offset) break;
+        at = next;
+    }
+    return at;
 }
 
 double editor::scrollMax() {

@@ -107,6 +107,44 @@ TEST(StandIns, AStandInInsideALargerHiddenSpanStopsMotionsPassingIt) {
     EXPECT_EQ(overFolds(*below, 2, 7), 12);
 }
 
+int64_t movedRows(editor& e, int64_t from, int64_t rows) {
+    e.sels = {{from, from, -1, 1}};
+    moveRows(e, false, rows);
+    return e.sels[0].head;
+}
+
+TEST(StandIns, VerticalMotionsStopOnTheBlock) {
+    // Two stand-ins one after the other: lines 3 to 5 (offsets 6 to 12) with
+    // a block on line 4, lines 6 and 7 (offsets 12 to 16) with one on line 7.
+    auto e = markedEditor("0\n1\n2\n3\n4\n5\n6\n7\n8\n9|");
+    Replacement first, second;
+    first.Start = 6;
+    first.End = 12;
+    second.Start = 12;
+    second.End = 16;
+    setReplacements(*e, {first, second});
+    setBlocks(*e, {blockAt(4, false, 30), blockAt(7, true)});
+    struct rowCase {
+        int64_t from, rows, to;
+    };
+    const rowCase cases[] = {
+        {4, 1, 6},     // line 2 down onto the first block
+        {6, 1, 12},    // on to the second
+        {12, 1, 16},   // and off it to line 8
+        {16, -1, 12},  // back up onto the second
+        {12, -1, 6},   // the first
+        {6, -1, 4},    // line 2
+        {0, 4, 12},    // a block counts as one row
+        {0, 100, 19},  // to the end whatever the count
+        {18, -100, 0},
+    };
+    for (const rowCase& c : cases)
+        EXPECT_EQ(movedRows(*e, c.from, c.rows), c.to) << c.from << " by " << c.rows;
+    // Folded away, the first block is passed.
+    e->folds = {{3, 5}};
+    EXPECT_EQ(movedRows(*e, 4, 1), 12);
+}
+
 TEST(StandIns, BoxAndCaretRectangle) {
     auto e = standingIn();
     Replacement r = e->view.repls[0];
