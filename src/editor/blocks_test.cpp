@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/blocks_testing.h"
 #include "editor/editing_testing.h"
 #include "editor/replacements.h"
 #include "platform/ui/element.h"
@@ -9,16 +10,8 @@
 namespace tolva::editor {
 namespace {
 
+using testing::hostBlock;
 using testing::markedEditor;
-
-Block at(int64_t line, bool above, float height = 0) {
-    Block b;
-    b.Line = line;
-    b.Above = above;
-    b.Height = height;
-    b.Content = [](platform::ui::Context&, platform::ui::El, const Block&) {};
-    return b;
-}
 
 std::vector<std::pair<int64_t, bool>> slots(const editor& e) {
     std::vector<std::pair<int64_t, bool>> out;
@@ -31,7 +24,8 @@ TEST(Blocks, AcceptedSortedAndFiltered) {
     auto e = markedEditor("0\n1\n2\n3\n4\n5\n6|");
     Block noContent;
     noContent.Line = 1;
-    setBlocks(*e, {at(5, false), at(5, true), at(2, false), noContent, at(-1, true), at(7, true)});
+    setBlocks(*e, {hostBlock(5, false), hostBlock(5, true), hostBlock(2, false), noContent,
+                   hostBlock(-1, true), hostBlock(7, true)});
     using slot = std::pair<int64_t, bool>;
     EXPECT_EQ(slots(*e), (std::vector<slot>{{2, false}, {5, true}, {5, false}}));
     EXPECT_TRUE(e->view.blocks.stale);
@@ -39,20 +33,20 @@ TEST(Blocks, AcceptedSortedAndFiltered) {
 
 TEST(Blocks, SameListKeepsIdsAndMeasuredHeights) {
     auto e = markedEditor("a\nb\nc|");
-    setBlocks(*e, {at(1, false), at(1, false)});
+    setBlocks(*e, {hostBlock(1, false), hostBlock(1, false)});
     const int64_t first = e->view.blocks.list[0].id, second = e->view.blocks.list[1].id;
     e->view.blocks.list[0].height = 40;
     e->view.blocks.list[0].measured = true;
     blockRows(*e);
     EXPECT_FALSE(e->view.blocks.stale);
-    setBlocks(*e, {at(1, false), at(1, false)});
+    setBlocks(*e, {hostBlock(1, false), hostBlock(1, false)});
     EXPECT_FALSE(e->view.blocks.stale);
     EXPECT_EQ(e->view.blocks.list[0].id, first);
     EXPECT_EQ(e->view.blocks.list[1].id, second);
     EXPECT_EQ(blockHeight(e->view, e->view.blocks.list[0]), 40);
     // Before measuring: its own height, else one line.
     EXPECT_EQ(blockHeight(e->view, e->view.blocks.list[1]), 20);
-    setBlocks(*e, {at(2, true, 30)});
+    setBlocks(*e, {hostBlock(2, true, 30)});
     EXPECT_TRUE(e->view.blocks.stale);
     EXPECT_GT(e->view.blocks.list[0].id, second);
     const auto& rows = blockRows(*e);
@@ -66,7 +60,7 @@ TEST(Blocks, SameListKeepsIdsAndMeasuredHeights) {
 
 TEST(Blocks, FollowTheirLinesThroughInsertsAndJoins) {
     auto e = markedEditor("a\nb\nc|");
-    setBlocks(*e, {at(1, false)});
+    setBlocks(*e, {hostBlock(1, false)});
     blockRows(*e);
     // A break typed at the start of the block's line moves it down.
     e->sels = {{2, 2, -1, 9}};
@@ -97,7 +91,7 @@ TEST(Blocks, StandInForAnInvisibleLineReplacement) {
     r.Start = t.LineStart(3);
     r.End = t.LineStart(6);
     setReplacements(*e, {r});
-    setBlocks(*e, {at(4, false)});
+    setBlocks(*e, {hostBlock(4, false)});
     for (int64_t line : {3, 4, 5})
         EXPECT_NE(standIn(*e, line), nullptr) << line;
     for (int64_t line : {2, 6})

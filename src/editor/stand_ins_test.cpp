@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "editor/blocks.h"
+#include "editor/blocks_testing.h"
 #include "editor/editing_testing.h"
 #include "editor/motions.h"
 #include "editor/replacements.h"
@@ -19,16 +20,8 @@ using platform::ui::DisplayList;
 using platform::ui::DrawRect;
 using platform::ui::Painter;
 using platform::ui::Rect;
+using testing::hostBlock;
 using testing::markedEditor;
-
-Block blockAt(int64_t line, bool above, float height = 0) {
-    Block b;
-    b.Line = line;
-    b.Above = above;
-    b.Height = height;
-    b.Content = [](platform::ui::Context&, platform::ui::El, const Block&) {};
-    return b;
-}
 
 // Lines "0" to "9" with an invisible replacement from the start of line 3 to
 // the start of line 6 (offsets 6 to 12) and a 30 px block below line 4.
@@ -38,7 +31,7 @@ std::unique_ptr<editor> standingIn() {
     r.Start = 6;
     r.End = 12;
     setReplacements(*e, {r});
-    setBlocks(*e, {blockAt(4, false, 30)});
+    setBlocks(*e, {hostBlock(4, false, 30)});
     return e;
 }
 
@@ -77,7 +70,7 @@ TEST(StandIns, AStandInInsideALargerHiddenSpanStopsMotionsPassingIt) {
     r.Start = 8;
     r.End = 12;
     setReplacements(*e, {r});
-    setBlocks(*e, {blockAt(5, true)});
+    setBlocks(*e, {hostBlock(5, true)});
     e->folds = {{1, 3}};
     struct overCase {
         int64_t origin, target, result;
@@ -99,7 +92,7 @@ TEST(StandIns, AStandInInsideALargerHiddenSpanStopsMotionsPassingIt) {
     r.Start = 2;
     r.End = 6;
     setReplacements(*below, {r});
-    setBlocks(*below, {blockAt(2, false)});
+    setBlocks(*below, {hostBlock(2, false)});
     below->folds = {{2, 5}};
     // Back from line 6 into the fold: the stand-in passed over takes it.
     EXPECT_EQ(overFolds(*below, 12, 11), 2);
@@ -123,7 +116,7 @@ TEST(StandIns, VerticalMotionsStopOnTheBlock) {
     second.Start = 12;
     second.End = 16;
     setReplacements(*e, {first, second});
-    setBlocks(*e, {blockAt(4, false, 30), blockAt(7, true)});
+    setBlocks(*e, {hostBlock(4, false, 30), hostBlock(7, true)});
     struct rowCase {
         int64_t from, rows, to;
     };
@@ -192,7 +185,7 @@ TEST(StandIns, BoxAndCaretRectangle) {
 
 TEST(StandIns, LineHeightsTakeBlockHeights) {
     auto e = markedEditor("a\nb\nc\nd|");
-    setBlocks(*e, {blockAt(1, false), blockAt(2, true, 25)});
+    setBlocks(*e, {hostBlock(1, false), hostBlock(2, true, 25)});
     // Before measuring: one line height below line 1, 25 above line 2.
     EXPECT_EQ(e->lineHeights().top(2), 60);
     EXPECT_EQ(e->lineHeights().top(3), 105);
