@@ -74,7 +74,8 @@ std::optional<GlyphBitmap> FakeTextSystem::rasterize(const GlyphKey& key) {
 }
 
 void FakeTextSystem::shapeSegment(std::string_view text, int from, int to, const TextStyle& style,
-                                  int weight, bool italic, std::vector<Glyph>& out) {
+                                  int weight, bool italic, bool /*rightToLeft*/,
+                                  std::vector<Glyph>& out) {
     ++shapes_;
     float cell = options_.advance * effectiveSize(style);
     uint32_t face = (weight >= 600 ? 1u : 0u) | (italic ? 2u : 0u);

@@ -15,7 +15,7 @@ namespace tolva::platform::text {
 // `advance` × size, twice that for wide (East Asian) characters; combining marks are
 // zero-width and join the cluster before them. Faces number the slant and weight:
 // bit 1 for a weight of 600 or more, bit 2 for italic. Spans, tabs, objects, fits,
-// the cache and the font generation behave as in the real system.
+// right-to-left runs, the cache and the font generation behave as in the real system.
 class FakeTextSystem : public TextSystem {
 public:
     struct Options {
@@ -44,7 +44,7 @@ public:
 
 protected:
     void shapeSegment(std::string_view text, int from, int to, const TextStyle& style, int weight,
-                      bool italic, std::vector<Glyph>& out) override;
+                      bool italic, bool rightToLeft, std::vector<Glyph>& out) override;
 
 private:
     Options options_;

@@ -152,7 +152,7 @@ std::string HarfBuzzTextSystem::familyOf(uint32_t face) {
 
 void HarfBuzzTextSystem::shapeSegment(std::string_view text, int from, int to,
                                       const TextStyle& style, int weight, bool italic,
-                                      std::vector<Glyph>& out) {
+                                      bool rightToLeft, std::vector<Glyph>& out) {
     std::lock_guard lock(mutex_);
     auto& fonts = state_->fonts;
     auto& req = fonts.request(style.family, weight, italic);
@@ -161,7 +161,7 @@ void HarfBuzzTextSystem::shapeSegment(std::string_view text, int from, int to,
 
     auto shapeRun = [&](int start, int end, uint32_t faceId) {
         if (const auto* face = fonts.face(faceId)) {
-            state_->words.shape(text, start, end, *face, faceId, setting, size, out);
+            state_->words.shape(text, start, end, *face, faceId, setting, rightToLeft, size, out);
             return;
         }
         // No font at all: keep the text measurable.

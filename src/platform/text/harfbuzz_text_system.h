@@ -14,7 +14,7 @@ struct FaceRequest;
 }  // namespace detail
 
 // The text system over the machine's fonts: fontconfig finds faces and per-character
-// fallbacks, HarfBuzz shapes, FreeType rasterises. Text is set left to right.
+// fallbacks, HarfBuzz shapes, FreeType rasterises.
 class HarfBuzzTextSystem : public TextSystem {
 public:
     HarfBuzzTextSystem();
@@ -32,7 +32,7 @@ public:
 
 protected:
     void shapeSegment(std::string_view text, int from, int to, const TextStyle& style, int weight,
-                      bool italic, std::vector<Glyph>& out) override;
+                      bool italic, bool rightToLeft, std::vector<Glyph>& out) override;
 
 private:
     struct State;

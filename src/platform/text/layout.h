@@ -35,8 +35,19 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// Glyphs [first, first + count) of a line, in visual order, at one embedding level:
+// even levels run left to right, odd ones right to left.
+struct LevelRun {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    uint8_t level = 0;
+
+    bool operator==(const LevelRun&) const = default;
+};
+
 // One line of a shaped text: the bytes [start, end) of the text, and, when it was cut
-// short, the glyphs of "…" at its end (their cluster is `end`).
+// short, the glyphs of "…" at its end (their cluster is `end`). Glyphs are in visual
+// order, left to right; a line with right-to-left text lists its level runs.
 struct Line {
     int32_t start = 0;
     int32_t end = 0;
@@ -47,6 +58,7 @@ struct Line {
     float height = 0;
     bool ellipsis = false;
     std::vector<Glyph> glyphs;
+    std::vector<LevelRun> runs;  // empty when the whole line runs left to right
 
     float baseline() const { return top + ascent; }
 };
@@ -59,6 +71,9 @@ struct Caret {
 // A shaped text: its lines and the position queries over them. Characters are code
 // points as the UTF-8 helpers decode them (an invalid byte is one character). Positions
 // inside a cluster of several characters (a ligature) are spread evenly over its width.
+// Lines run left to right with embedded right-to-left runs: where a caret index lies
+// between characters of two levels, the caret sits at the edge of the one nearer the
+// line's own level, so that every visual boundary belongs to one index.
 class Layout {
 public:
     Layout(std::string text, std::vector<Line> lines);
@@ -82,16 +97,35 @@ public:
     int byteAt(float x, int line = 0) const;
     int lineAt(float y) const;
 
-    // Rectangles covering the characters [from, to), one per line touched.
+    // Rectangles covering the characters [from, to): one per line touched, or several
+    // where the range crosses a change of direction.
     std::vector<Rect> selectionRects(int fromChar, int toChar) const;
 
 private:
+    // A cluster of a line with right-to-left runs, kept in logical order.
+    struct Box {
+        int32_t start = 0;
+        int32_t end = 0;  // the next box's start
+        float left = 0;
+        float width = 0;
+        uint8_t level = 0;
+    };
+
     float xInLine(const Line& line, int byte) const;
     int charsBetween(int from, int to) const;
+    const std::vector<Box>* boxesOf(const Line& line) const;
+    static std::vector<Box> boxesFor(const Line& line);
+    // x of the boundary `k` of `n` characters into a box, from its leading edge.
+    static float edge(const Box& box, int k, int n);
+    float bidiX(const Line& line, const std::vector<Box>& boxes, int byte) const;
+    int bidiIndexAt(const Line& line, const std::vector<Box>& boxes, float x) const;
+    void bidiRects(const Line& line, const std::vector<Box>& boxes, int from, int to,
+                   std::vector<Rect>& out) const;
 
     std::string text_;
     std::vector<Line> lines_;
-    std::vector<int32_t> charStarts_;  // empty for ASCII text
+    std::vector<int32_t> charStarts_;      // empty for ASCII text
+    std::vector<std::vector<Box>> boxes_;  // per line; empty when no line has right-to-left runs
     float width_ = 0;
     float height_ = 0;
     int chars_ = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/utf8.h"
+#include "platform/text/bidi.h"
 #include "platform/text/chars.h"
 #include "platform/text/fit.h"
 #include "platform/text/shape_cache.h"
@@ -81,17 +82,22 @@ LayoutRef TextSystem::shapeUncached(std::string_view text, const TextStyle& styl
     float spaceAdvance = -1;
     std::vector<int32_t> charStarts;
     bool ascii = utf8::isAscii(text);
+    // Levels per character; empty for text that runs left to right throughout.
+    std::vector<uint8_t> levels;
+    if (!ascii) levels = detail::bidiLevels(text);
 
     size_t spanIndex = 0;
     int32_t charIndex = 0;
     int size = static_cast<int>(text.size());
     int segStart = -1;
     SpanStyle segStyle{};
+    uint8_t segLevel = 0;
 
     auto flush = [&](int end) {
         if (segStart < 0) return;
         size_t first = line.glyphs.size();
-        shapeSegment(text, segStart, end, style, segStyle.weight, segStyle.italic, line.glyphs);
+        shapeSegment(text, segStart, end, style, segStyle.weight, segStyle.italic,
+                     segLevel % 2 != 0, line.glyphs);
         for (size_t i = first; i < line.glyphs.size(); ++i) {
             line.glyphs[i].cluster = std::clamp(line.glyphs[i].cluster, segStart, end - 1);
         }
@@ -126,7 +132,7 @@ LayoutRef TextSystem::shapeUncached(std::string_view text, const TextStyle& styl
             } else if (d.rune == '\t') {
                 if (spaceAdvance < 0) {
                     std::vector<Glyph> space;
-                    shapeSegment(" ", 0, 1, style, current.weight, current.italic, space);
+                    shapeSegment(" ", 0, 1, style, current.weight, current.italic, false, space);
                     spaceAdvance = space.empty() ? 0 : space[0].advance + style.letterSpacing;
                 }
                 int tabSize = style.tabSize > 0 ? style.tabSize : kDefaultTabSize;
@@ -136,11 +142,16 @@ LayoutRef TextSystem::shapeUncached(std::string_view text, const TextStyle& styl
             } else {
                 addBlank(p, 0);
             }
-        } else if (segStart < 0 || current.weight != segStyle.weight ||
-                   current.italic != segStyle.italic) {
-            flush(p);
-            segStart = p;
-            segStyle = current;
+        } else {
+            auto at = static_cast<size_t>(charIndex);
+            uint8_t level = at < levels.size() ? levels[at] : 0;
+            if (segStart < 0 || current.weight != segStyle.weight ||
+                current.italic != segStyle.italic || level != segLevel) {
+                flush(p);
+                segStart = p;
+                segStyle = current;
+                segLevel = level;
+            }
         }
         p += d.size;
         ++charIndex;
@@ -161,12 +172,16 @@ LayoutRef TextSystem::shapeUncached(std::string_view text, const TextStyle& styl
     if (fit.width > 0) {
         SpanStyle base = styleOf(style, {}, 0);
         shapeSegment(kEllipsis, 0, static_cast<int>(kEllipsis.size()), style, base.weight,
-                     base.italic, ellipsis);
+                     base.italic, false, ellipsis);
         float unused = 0;
         place(ellipsis, 0, unused, style.letterSpacing);
     }
-    return std::make_shared<const Layout>(std::string(text),
-                                          detail::fitLines(text, std::move(line), ellipsis, fit));
+    std::vector<Line> lines = detail::fitLines(text, std::move(line), ellipsis, fit);
+    if (!levels.empty()) {
+        for (Line& l : lines)
+            detail::orderVisually(l, levels);
+    }
+    return std::make_shared<const Layout>(std::string(text), std::move(lines));
 }
 
 }  // namespace tolva::platform::text

@@ -67,7 +67,9 @@ public:
     TextSystem& operator=(const TextSystem&) = delete;
 
     // Shapes a text in a style with encoded spans (`encodeSpans`). Spaces are kept.
-    // Only the first MiB of a longer text is shaped.
+    // Right-to-left runs (Hebrew, Arabic) are shaped in their direction and placed in
+    // visual order within a left-to-right line. Only the first MiB of a longer text is
+    // shaped.
     LayoutRef shape(std::string_view text, const TextStyle& style, std::string_view spans = {},
                     const Fit& fit = {});
 
@@ -92,12 +94,13 @@ public:
     size_t cachedLayouts() const;
 
 protected:
-    // Shapes text[from, to) of a text without tabs, controls or objects, in one weight
-    // and slant, appending the glyphs to `out` in visual
-    // order (left to right) with absolute clusters; the caller fills in `x` and
-    // `charIndex`.
+    // Shapes text[from, to) of a text without tabs, controls or objects, in one weight,
+    // slant and direction, appending the glyphs to `out` in reading order (clusters
+    // ascending: a right-to-left segment from its right edge leftwards) with absolute
+    // clusters; the caller fills in `x` and `charIndex`.
     virtual void shapeSegment(std::string_view text, int from, int to, const TextStyle& style,
-                              int weight, bool italic, std::vector<Glyph>& out) = 0;
+                              int weight, bool italic, bool rightToLeft,
+                              std::vector<Glyph>& out) = 0;
 
 private:
     LayoutRef shapeUncached(std::string_view text, const TextStyle& style, std::string_view spans,

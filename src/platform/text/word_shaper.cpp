@@ -28,11 +28,11 @@ WordShaper::~WordShaper() {
 }
 
 void WordShaper::shapeWord(std::string_view word, const Face& face, const ShapeSetting& setting,
-                           std::vector<WordGlyph>& out) {
+                           bool rightToLeft, std::vector<WordGlyph>& out) {
     hb_buffer_clear_contents(buffer_);
     hb_buffer_add_utf8(buffer_, word.data(), static_cast<int>(word.size()), 0,
                        static_cast<int>(word.size()));
-    hb_buffer_set_direction(buffer_, HB_DIRECTION_LTR);
+    hb_buffer_set_direction(buffer_, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     if (setting.language != HB_LANGUAGE_INVALID) hb_buffer_set_language(buffer_, setting.language);
     hb_buffer_guess_segment_properties(buffer_);
     hb_shape(face.hbFont, buffer_, setting.features.data(),
@@ -82,25 +82,27 @@ void WordShaper::reset() {
 
 std::span<const WordShaper::WordGlyph> WordShaper::cached(std::string_view word, const Face& face,
                                                           uint32_t faceId,
-                                                          const ShapeSetting& setting) {
-    uint64_t hash = wordHash(word, faceId, setting.id);
-    size_t at = probe(hash, word, faceId, setting.id);
+                                                          const ShapeSetting& setting,
+                                                          bool rightToLeft) {
+    uint32_t key = setting.id << 1 | (rightToLeft ? 1u : 0u);
+    uint64_t hash = wordHash(word, faceId, key);
+    size_t at = probe(hash, word, faceId, key);
     if (!slots_[at].used) {
         if (used_ >= maxWords_) {
             reset();
         } else if ((used_ + 1) * 2 > slots_.size()) {
             grow();
         }
-        at = probe(hash, word, faceId, setting.id);
+        at = probe(hash, word, faceId, key);
         Slot& s = slots_[at];
         s.hash = hash;
         s.face = faceId;
-        s.setting = setting.id;
+        s.setting = key;
         s.textAt = static_cast<uint32_t>(chars_.size());
         s.textSize = static_cast<uint8_t>(word.size());
         s.glyphAt = static_cast<uint32_t>(glyphs_.size());
         chars_.append(word);
-        shapeWord(word, face, setting, glyphs_);
+        shapeWord(word, face, setting, rightToLeft, glyphs_);
         s.glyphCount = static_cast<uint32_t>(glyphs_.size() - s.glyphAt);
         s.used = true;
         ++used_;
@@ -110,7 +112,8 @@ std::span<const WordShaper::WordGlyph> WordShaper::cached(std::string_view word,
 }
 
 void WordShaper::shape(std::string_view text, int from, int to, const Face& face, uint32_t faceId,
-                       const ShapeSetting& setting, float size, std::vector<Glyph>& out) {
+                       const ShapeSetting& setting, bool rightToLeft, float size,
+                       std::vector<Glyph>& out) {
     float scale = size / face.unitsPerEm;
     for (int start = from; start < to;) {
         int end = start;
@@ -122,12 +125,13 @@ void WordShaper::shape(std::string_view text, int from, int to, const Face& face
             text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
         std::span<const WordGlyph> glyphs;
         if (word.size() <= kMaxCachedWord) {
-            glyphs = cached(word, face, faceId, setting);
+            glyphs = cached(word, face, faceId, setting, rightToLeft);
         } else {
             scratch_.clear();
-            shapeWord(word, face, setting, scratch_);
+            shapeWord(word, face, setting, rightToLeft, scratch_);
             glyphs = scratch_;
         }
+        size_t first = out.size();
         for (const WordGlyph& wg : glyphs) {
             Glyph g;
             g.id = wg.id;
@@ -138,6 +142,7 @@ void WordShaper::shape(std::string_view text, int from, int to, const Face& face
             g.yOffset = static_cast<float>(wg.yOffset) * scale;
             out.push_back(g);
         }
+        if (rightToLeft) std::reverse(out.begin() + static_cast<ptrdiff_t>(first), out.end());
         start = end;
     }
 }

@@ -33,8 +33,10 @@ public:
     WordShaper(const WordShaper&) = delete;
     WordShaper& operator=(const WordShaper&) = delete;
 
+    // Appends the glyphs of text[from, to) in reading order: a right-to-left run's
+    // glyphs from its right edge leftwards.
     void shape(std::string_view text, int from, int to, const Face& face, uint32_t faceId,
-               const ShapeSetting& setting, float size, std::vector<Glyph>& out);
+               const ShapeSetting& setting, bool rightToLeft, float size, std::vector<Glyph>& out);
 
     size_t cachedWords() const { return used_; }
 
@@ -50,7 +52,7 @@ private:
     struct Slot {
         uint64_t hash = 0;
         uint32_t face = 0;
-        uint32_t setting = 0;
+        uint32_t setting = 0;  // the setting's id and the direction in its lowest bit
         uint32_t textAt = 0;
         uint32_t glyphAt = 0;
         uint32_t glyphCount = 0;
@@ -58,12 +60,12 @@ private:
         bool used = false;
     };
 
-    // Appends the glyphs of a word to `out`.
+    // Appends the glyphs of a word to `out` in visual order.
     void shapeWord(std::string_view word, const Face& face, const ShapeSetting& setting,
-                   std::vector<WordGlyph>& out);
+                   bool rightToLeft, std::vector<WordGlyph>& out);
     // The cached glyphs of a short word, shaping it on a miss.
     std::span<const WordGlyph> cached(std::string_view word, const Face& face, uint32_t faceId,
-                                      const ShapeSetting& setting);
+                                      const ShapeSetting& setting, bool rightToLeft);
     size_t probe(uint64_t hash, std::string_view word, uint32_t faceId, uint32_t setting) const;
     void grow();
     void reset();

@@ -50,11 +50,13 @@ TEST(WordShaperTest, CachedWordsMatchFreshShapingThroughGrowthAndReset) {
         for (int k = 0; k < 6; ++k)
             line += vocabulary[rng() % vocabulary.size()];
         const ShapeSetting& s = settings[rng() % settings.size()];
+        // Brackets mirror right to left, so a word's direction is part of its key.
+        bool rtl = rng() % 4 == 0;
         std::vector<Glyph> got;
         std::vector<Glyph> want;
-        cached.shape(line, 0, static_cast<int>(line.size()), *face, req.primary, s, 20, got);
+        cached.shape(line, 0, static_cast<int>(line.size()), *face, req.primary, s, rtl, 20, got);
         WordShaper fresh;
-        fresh.shape(line, 0, static_cast<int>(line.size()), *face, req.primary, s, 20, want);
+        fresh.shape(line, 0, static_cast<int>(line.size()), *face, req.primary, s, rtl, 20, want);
         ASSERT_TRUE(sameGlyphs(got, want)) << "line \"" << line << "\" round " << round;
         ASSERT_LE(cached.cachedWords(), 40u);
     }

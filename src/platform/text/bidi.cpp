@@ -1,0 +1,106 @@
+#include "platform/text/bidi.h"
+
+#include <unicode/ubidi.h>
+
+#include <memory>
+
+#include "base/utf8.h"
+
+namespace tolva::platform::text::detail {
+namespace {
+
+// Characters of right-to-left scripts (Hebrew up to Arabic Extended, their presentation
+// forms and the supplementary right-to-left blocks) and the marks and controls that start
+// right-to-left text. Anything else alone never reorders a left-to-right line.
+bool mayStartRightToLeft(char32_t c) {
+    if (c < 0x590) return false;
+    return c <= 0x8FF || (c >= 0xFB1D && c <= 0xFEFC) || c == 0x200F || c == 0x202B ||
+           c == 0x202E || c == 0x2067 || (c >= 0x10800 && c <= 0x10FFF) ||
+           (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+bool mayHaveRightToLeft(std::string_view text) {
+    for (size_t p = 0; p < text.size();) {
+        if (static_cast<unsigned char>(text[p]) < 0x80) {
+            ++p;
+            continue;
+        }
+        auto d = utf8::decode(text.substr(p));
+        if (mayStartRightToLeft(d.rune)) return true;
+        p += static_cast<size_t>(d.size);
+    }
+    return false;
+}
+
+struct BidiCloser {
+    void operator()(UBiDi* b) const { ubidi_close(b); }
+};
+
+}  // namespace
+
+std::vector<uint8_t> bidiLevels(std::string_view text) {
+    if (!mayHaveRightToLeft(text)) return {};
+    // One UTF-16 unit or pair per character as our decoder splits them, so that an
+    // invalid byte stays one character.
+    std::vector<UChar> units;
+    std::vector<int32_t> unitOfChar;
+    units.reserve(text.size());
+    unitOfChar.reserve(text.size());
+    for (size_t p = 0; p < text.size();) {
+        auto d = utf8::decode(text.substr(p));
+        unitOfChar.push_back(static_cast<int32_t>(units.size()));
+        char32_t c = d.rune;
+        if (c >= 0x10000) {
+            units.push_back(static_cast<UChar>(0xD800 + ((c - 0x10000) >> 10)));
+            units.push_back(static_cast<UChar>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            units.push_back(static_cast<UChar>(c));
+        }
+        p += static_cast<size_t>(d.size);
+    }
+    UErrorCode err = U_ZERO_ERROR;
+    std::unique_ptr<UBiDi, BidiCloser> bidi(
+        ubidi_openSized(static_cast<int32_t>(units.size()), 0, &err));
+    if (U_FAILURE(err)) return {};
+    ubidi_setPara(bidi.get(), units.data(), static_cast<int32_t>(units.size()), 0, nullptr, &err);
+    if (U_FAILURE(err) || ubidi_getDirection(bidi.get()) == UBIDI_LTR) return {};
+    const UBiDiLevel* unitLevels = ubidi_getLevels(bidi.get(), &err);
+    if (U_FAILURE(err) || !unitLevels) return {};
+    std::vector<uint8_t> levels(unitOfChar.size());
+    for (size_t i = 0; i < unitOfChar.size(); ++i)
+        levels[i] = unitLevels[unitOfChar[i]];
+    return levels;
+}
+
+void orderVisually(Line& line, std::span<const uint8_t> levels) {
+    auto& glyphs = line.glyphs;
+    std::vector<UBiDiLevel> glyphLevels(glyphs.size());
+    bool reorders = false;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        auto c = static_cast<size_t>(glyphs[i].charIndex);
+        bool text = glyphs[i].cluster < line.end && glyphs[i].charIndex >= 0;
+        glyphLevels[i] = text && c < levels.size() ? levels[c] : 0;
+        reorders = reorders || glyphLevels[i] > 0;
+    }
+    if (!reorders) return;
+    std::vector<int32_t> order(glyphs.size());
+    ubidi_reorderVisual(glyphLevels.data(), static_cast<int32_t>(glyphs.size()), order.data());
+    std::vector<Glyph> visual;
+    visual.reserve(glyphs.size());
+    float pen = 0;
+    for (size_t v = 0; v < order.size(); ++v) {
+        auto i = static_cast<size_t>(order[v]);
+        Glyph g = glyphs[i];
+        g.x = pen;
+        pen += g.advance;
+        visual.push_back(g);
+        uint8_t level = glyphLevels[i];
+        if (line.runs.empty() || line.runs.back().level != level) {
+            line.runs.push_back({static_cast<uint32_t>(v), 0, level});
+        }
+        ++line.runs.back().count;
+    }
+    glyphs = std::move(visual);
+}
+
+}  // namespace tolva::platform::text::detail
