@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
+#include <random>
+
 namespace tolva::platform::text::detail {
 namespace {
 
@@ -56,6 +59,80 @@ TEST(ShapeCache, ANewGenerationEmptiesIt) {
     cache.insert(ShapeKey{"x", &style, {}, {}}, 1, layoutOf("x"));
     EXPECT_EQ(cache.find(ShapeKey{"x", &style, {}, {}}, 2), nullptr);
     EXPECT_EQ(cache.size(), 0u);
+}
+
+// The cache against a plain least-recently-used list: the same hits, the same layouts,
+// the same size and bytes after every step, through evictions by count and by bytes,
+// reuse of dropped entries and generation changes.
+TEST(ShapeCache, MatchesAListModelUnderRandomUse) {
+    struct Key {
+        std::string text;
+        int style;
+        std::string spans;
+        Fit fit;
+        bool operator==(const Key&) const = default;
+    };
+    struct Held {
+        Key key;
+        LayoutRef layout;
+        size_t bytes;
+    };
+    std::vector<TextStyle> styles(2);
+    styles[1].family = "monospace";
+    styles[1].size = 20;
+    std::mt19937 rng(11);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    const size_t maxEntries = 24;
+    const size_t maxBytes = 24 * 1024;
+    ShapeCache cache(maxEntries, maxBytes);
+    std::list<Held> model;  // most recently used first
+    uint64_t generation = 1;
+    auto shapeKey = [&](const Key& k) {
+        return ShapeKey{k.text, &styles[k.style], k.spans, k.fit};
+    };
+    auto findInModel = [&](const Key& k) {
+        return std::find_if(model.begin(), model.end(), [&](const Held& h) { return h.key == k; });
+    };
+    for (int step = 0; step < 4000; ++step) {
+        Key k{"line " + std::to_string(pick(60)) + std::string(pick(3) * 200, 'x'),
+              static_cast<int>(pick(2)), pick(4) == 0 ? "s" : "",
+              Fit{pick(3) == 0 ? 50.f : 0.f, 1}};
+        int op = static_cast<int>(pick(100));
+        if (op == 0) {
+            ++generation;
+            model.clear();
+        }
+        if (op < 50) {
+            LayoutRef got = cache.find(shapeKey(k), generation);
+            auto it = findInModel(k);
+            if (it == model.end()) {
+                EXPECT_EQ(got, nullptr) << step;
+            } else {
+                EXPECT_EQ(got, it->layout) << step;
+                model.splice(model.begin(), model, it);
+            }
+        } else {
+            LayoutRef layout = layoutOf(k.text);
+            cache.insert(shapeKey(k), generation, layout);
+            if (findInModel(k) == model.end()) {
+                model.push_front({k, layout, ShapeCache::entryBytes(shapeKey(k), *layout)});
+                auto total = [&] {
+                    size_t n = 0;
+                    for (const Held& h : model)
+                        n += h.bytes;
+                    return n;
+                };
+                while (model.size() > 1 && (model.size() > maxEntries || total() > maxBytes))
+                    model.pop_back();
+            }
+        }
+        size_t modelBytes = 0;
+        for (const Held& h : model)
+            modelBytes += h.bytes;
+        ASSERT_EQ(cache.size(), model.size()) << step;
+        ASSERT_EQ(cache.bytes(), modelBytes) << step;
+        ASSERT_LE(cache.size(), maxEntries);
+    }
 }
 
 }  // namespace
