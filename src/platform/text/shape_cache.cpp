@@ -39,7 +39,7 @@ ShapeCache::ShapeCache(size_t maxEntries, size_t maxBytes)
 size_t ShapeCache::probe(uint64_t hash, const ShapeKey& key) const {
     size_t mask = index_.size() - 1;
     auto low = static_cast<uint32_t>(hash);
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (size_t i = low & mask;; i = (i + 1) & mask) {
         const Slot& s = index_[i];
         if (s.entry == kNone) return i;
         if (s.hash == low && matches(entries_[s.entry], hash, key)) return i;
@@ -52,7 +52,7 @@ void ShapeCache::unindex(size_t slot) {
     size_t mask = index_.size() - 1;
     size_t hole = slot;
     for (size_t i = (slot + 1) & mask; index_[i].entry != kNone; i = (i + 1) & mask) {
-        size_t home = entries_[index_[i].entry].hash & mask;
+        size_t home = index_[i].hash & mask;
         // The entry at i may fill the hole when its home is not in (hole, i].
         bool between = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
         if (!between) {
@@ -69,7 +69,7 @@ void ShapeCache::growIndex() {
     size_t mask = index_.size() - 1;
     for (const Slot& s : old) {
         if (s.entry == kNone) continue;
-        size_t i = entries_[s.entry].hash & mask;
+        size_t i = s.hash & mask;
         while (index_[i].entry != kNone)
             i = (i + 1) & mask;
         index_[i] = s;
@@ -103,7 +103,7 @@ void ShapeCache::dropOldest() {
     uint32_t e = oldest_;
     Entry& x = entries_[e];
     size_t mask = index_.size() - 1;
-    size_t slot = x.hash & mask;
+    size_t slot = static_cast<uint32_t>(x.hash) & mask;
     while (index_[slot].entry != e)
         slot = (slot + 1) & mask;
     unindex(slot);

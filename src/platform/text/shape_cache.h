@@ -51,7 +51,8 @@ private:
         uint32_t newer = kNone;  // towards the most recently used
         uint32_t older = kNone;
     };
-    // One index slot: an entry number (kNone when empty) and the low bits of its hash.
+    // One index slot: an entry number (kNone when empty) and the low bits of its hash,
+    // enough to find its home slot without reading the entry.
     struct Slot {
         uint32_t entry = kNone;
         uint32_t hash = 0;
