@@ -9,25 +9,40 @@
 namespace tolva::platform::text::detail {
 namespace {
 
-// Characters of right-to-left scripts (Hebrew up to Arabic Extended, their presentation
-// forms and the supplementary right-to-left blocks) and the marks and controls that start
-// right-to-left text. Anything else alone never reorders a left-to-right line.
-bool mayStartRightToLeft(char32_t c) {
-    if (c < 0x590) return false;
-    return c <= 0x8FF || (c >= 0xFB1D && c <= 0xFEFC) || c == 0x200F || c == 0x202B ||
-           c == 0x202E || c == 0x2067 || (c >= 0x10800 && c <= 0x10FFF) ||
-           (c >= 0x1E800 && c <= 0x1EFFF);
-}
-
+// Whether the UTF-8 text may hold a character of a right-to-left script (Hebrew up to
+// Arabic Extended, their presentation forms, the supplementary right-to-left blocks) or
+// a mark or control that starts right-to-left text. Looks at lead bytes only, so that
+// other text costs a compare per byte; Armenian shares a lead byte and passes too.
 bool mayHaveRightToLeft(std::string_view text) {
-    for (size_t p = 0; p < text.size();) {
-        if (static_cast<unsigned char>(text[p]) < 0x80) {
-            ++p;
-            continue;
+    auto byte = [&](size_t i) {
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned b = byte(i);
+        if (b < 0xD6) continue;
+        if (b <= 0xDF) return true;  // U+0580..U+07FF
+        unsigned b1 = byte(i + 1);
+        switch (b) {
+            case 0xE0:  // U+0800..U+08FF
+                if (b1 >= 0xA0 && b1 <= 0xA3) return true;
+                break;
+            case 0xE2: {  // RLM, RLE, RLO, RLI
+                unsigned b2 = byte(i + 2);
+                if ((b1 == 0x80 && (b2 == 0x8F || b2 == 0xAB || b2 == 0xAE)) ||
+                    (b1 == 0x81 && b2 == 0xA7)) {
+                    return true;
+                }
+                break;
+            }
+            case 0xEF:  // U+FB00..U+FEFF
+                if (b1 >= 0xAC && b1 <= 0xBB) return true;
+                break;
+            case 0xF0:  // U+10800..U+10FFF, U+1E800..U+1EFFF
+                if ((b1 == 0x90 || b1 == 0x9E) && byte(i + 2) >= 0xA0) return true;
+                break;
+            default:
+                break;
         }
-        auto d = utf8::decode(text.substr(p));
-        if (mayStartRightToLeft(d.rune)) return true;
-        p += static_cast<size_t>(d.size);
     }
     return false;
 }

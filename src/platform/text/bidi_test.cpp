@@ -105,6 +105,13 @@ TEST(Bidi, LeftToRightTextHasNoRuns) {
         for (const Line& line : sys.shape(text, tenPixels())->lines())
             EXPECT_TRUE(line.runs.empty()) << text;
     }
+    // Each right-to-left block and control is seen; neighbours of those blocks are not.
+    for (std::string_view text : {"\u05D0", "\u08A0", "\uFB1D", "\uFEFC", "\U00010800",
+                                  "\U0001E900", "\u200F", "\u202Eab", "x\u2067\u05D0"}) {
+        EXPECT_FALSE(detail::bidiLevels(text).empty()) << text;
+    }
+    for (std::string_view text : {"\u058F", "\u2066x", "\u202Ax", "\uFB00", "\uFEFF", "\U0001F600"})
+        EXPECT_TRUE(detail::bidiLevels(text).empty()) << text;
     auto levels = detail::bidiLevels("a\u05D0");
     EXPECT_EQ(levels, (std::vector<uint8_t>{0, 1}));
     // An invalid byte is one character with a level of its own.

@@ -41,6 +41,13 @@ SpanStyle styleOf(const TextStyle& base, const std::vector<Span>& spans, size_t 
 
 // Adds letter spacing after each cluster and places the glyphs from the pen position.
 void place(std::vector<Glyph>& glyphs, size_t from, float& pen, float spacing) {
+    if (spacing == 0) {
+        for (size_t i = from; i < glyphs.size(); ++i) {
+            glyphs[i].x = pen;
+            pen += glyphs[i].advance;
+        }
+        return;
+    }
     for (size_t i = from; i < glyphs.size(); ++i) {
         bool clusterEnds = i + 1 == glyphs.size() || glyphs[i + 1].cluster != glyphs[i].cluster;
         if (clusterEnds) glyphs[i].advance += spacing;
@@ -99,7 +106,9 @@ LayoutRef TextSystem::shapeUncached(std::string_view text, const TextStyle& styl
         shapeSegment(text, segStart, end, style, segStyle.weight, segStyle.italic,
                      segLevel % 2 != 0, line.glyphs);
         for (size_t i = first; i < line.glyphs.size(); ++i) {
-            line.glyphs[i].cluster = std::clamp(line.glyphs[i].cluster, segStart, end - 1);
+            Glyph& g = line.glyphs[i];
+            g.cluster = std::clamp(g.cluster, segStart, end - 1);
+            if (ascii) g.charIndex = g.cluster;
         }
         place(line.glyphs, first, pen, style.letterSpacing);
         segStart = -1;
@@ -107,13 +116,23 @@ LayoutRef TextSystem::shapeUncached(std::string_view text, const TextStyle& styl
     auto addBlank = [&](int at, float advance) {
         Glyph g;
         g.cluster = at;
+        g.charIndex = charIndex;
         g.advance = advance;
         line.glyphs.push_back(g);
         place(line.glyphs, line.glyphs.size() - 1, pen, 0);
     };
 
     SpanStyle current = styleOf(style, spans, 0);
+    bool plainAscii = ascii && spans.empty();
     for (int p = 0; p < size;) {
+        if (plainAscii && segStart >= 0) {
+            // Printable ASCII in one style continues the segment: go to the next control.
+            while (p < size &&
+                   !detail::isControl(static_cast<unsigned char>(text[static_cast<size_t>(p)])))
+                ++p;
+            charIndex = p;
+            if (p == size) break;
+        }
         if (spanIndex < spans.size() && charIndex >= spans[spanIndex].end) {
             while (spanIndex < spans.size() && charIndex >= spans[spanIndex].end)
                 ++spanIndex;
@@ -160,12 +179,13 @@ LayoutRef TextSystem::shapeUncached(std::string_view text, const TextStyle& styl
     line.width = pen;
     line.height = m.lineHeight + std::max(0.f, line.ascent - m.ascent) +
                   std::max(0.f, line.descent - m.descent);
-    for (Glyph& g : line.glyphs) {
-        g.charIndex = ascii ? g.cluster
-                            : static_cast<int32_t>(std::upper_bound(charStarts.begin(),
-                                                                    charStarts.end(), g.cluster) -
-                                                   charStarts.begin()) -
-                                  1;
+    if (!ascii) {
+        for (Glyph& g : line.glyphs) {
+            g.charIndex = static_cast<int32_t>(
+                              std::upper_bound(charStarts.begin(), charStarts.end(), g.cluster) -
+                              charStarts.begin()) -
+                          1;
+        }
     }
 
     std::vector<Glyph> ellipsis;
