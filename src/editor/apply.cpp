@@ -43,6 +43,7 @@ bool editor::applyEnds(std::vector<Edit> batch, const endsFor& ends, editKind ki
             stale = true;
             return false;
         }
+        if (snippet && !snippet->accepts(batch)) snippet.reset();
         const std::vector<std::string> codes =
             ends ? ends(buf.endsLocked(l)) : std::vector<std::string>{};
         changes = buf.editEnds(l, batch, codes, kind, this, before);
@@ -58,6 +59,7 @@ bool editor::applyEnds(std::vector<Edit> batch, const endsFor& ends, editKind ki
         setSels(std::move(*placed), 1);
         return true;
     }
+    if (snippet) snippet->local = true;
     setSuggestion(0, {});
     std::optional<std::vector<sel>> placed;
     if (place) {
@@ -125,6 +127,7 @@ void editor::afterTyping(std::string_view text) {
 }
 
 bool editor::undo(bool redo) {
+    snippet.reset();
     if (!view.buf || o.readOnly) return false;
     std::optional<transaction> step;
     {

@@ -182,6 +182,8 @@ TEST_F(Completing, SnippetsGoThroughTheSnippetEngine) {
     // The snippet's type is opaque here: any pointer stands for one.
     loop.Snippet = std::shared_ptr<const Snippet>(reinterpret_cast<const Snippet*>(&loop),
                                                   [](const Snippet*) {});
+    const snippetInserter engine = editor::insertSnippet;
+    editor::insertSnippet = nullptr;
     e.showCompletions(-1, {loop});
     ASSERT_TRUE(e.completing());
     // Without an engine the item is not accepted and nothing changes.
@@ -195,7 +197,7 @@ TEST_F(Completing, SnippetsGoThroughTheSnippetEngine) {
     };
     e.showCompletions(-1, {loop});
     EXPECT_TRUE(e.acceptCompletion());
-    editor::insertSnippet = nullptr;
+    editor::insertSnippet = engine;
     EXPECT_EQ(got, (std::vector<Edit>{{4, 6, ""}}));
 }
 

@@ -55,6 +55,7 @@ void editor::resetForBuffer() {
     wholeWord = false;
     folds.clear();
     autoclosed.clear();
+    snippet.reset();
     brackets = {};
     marked.clear();
     markedActive = false;
@@ -77,6 +78,7 @@ void editor::resetForBuffer() {
 }
 
 void editor::setSels(std::vector<sel> next, uint8_t revealLevel) {
+    if (snippet && !snippet->contains(next)) snippet.reset();
     if (next != sels) {
         setSuggestion(0, {});
         selUndo.push_back(sels);

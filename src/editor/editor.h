@@ -22,6 +22,7 @@
 #include "editor/indentation.h"
 #include "editor/replacements.h"
 #include "editor/selection.h"
+#include "editor/snippet.h"
 #include "editor/spans.h"
 #include "editor/theme.h"
 #include "editor/view_hooks.h"
@@ -137,8 +138,7 @@ struct popupState {
 };
 
 // Inserts a snippet at each range of the edits and starts its tab-stop
-// session; the snippet engine installs it. Without it a snippet completion is
-// not accepted.
+// session. Without it a snippet completion is not accepted.
 using snippetInserter = bool (*)(class editor&, const Snippet&, std::vector<Edit>);
 // Scrolls the editor for a wheel event; the input handling installs it.
 using wheelScroller = bool (*)(class editor&, const platform::ui::Wheel&);
@@ -154,7 +154,7 @@ class editor {
 public:
     // The newest selection lists kept for selection undo.
     static constexpr size_t kMaxSelUndo = 1024;
-    static inline snippetInserter insertSnippet = nullptr;
+    static inline snippetInserter insertSnippet = &::tolva::editor::insertSnippet;
     // Without it a wheel event over a host element stays with the element.
     static inline wheelScroller wheelScroll = nullptr;
 
@@ -176,6 +176,8 @@ public:
 
     // Editing.
     std::vector<autoclose> autoclosed;
+    // The live snippet session, while Tab walks its stops.
+    std::optional<snippetSession> snippet;
     std::string suggestion;
     bool stale = false;
     std::vector<std::pair<int64_t, int64_t>> marked;
@@ -258,7 +260,7 @@ public:
 
     // The window's services: the system clipboard.
     uiServices services;
-    // Snippet sessions and the change gutter.
+    // The change gutter.
     std::shared_ptr<viewHooks> hooks = std::make_shared<viewHooks>();
 
     const sel& primary() const { return sels[primaryIndex(sels)]; }

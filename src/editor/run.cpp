@@ -174,8 +174,8 @@ bool cancel(editor& e) {
         return true;
     }
     const sel p = e.primary();
-    if (e.hooks->snippetActive()) {
-        e.hooks->endSnippet();
+    if (e.snippet) {
+        e.snippet.reset();
         e.setSels({{p.head, p.head, -1, p.id}}, 1);
         return true;
     }
@@ -468,9 +468,9 @@ bool run(editor& e, Command c) {
             return indentLines(e, -1);
         case C::tab:
             if (e.completing()) return e.acceptCompletion();
-            return e.hooks->snippetStep(+1) || e.acceptSuggestion() || tab(e);
+            return stepSnippet(e, false) || e.acceptSuggestion() || tab(e);
         case C::backtab:
-            return e.hooks->snippetStep(-1) || indentLines(e, -1);
+            return stepSnippet(e, true) || indentLines(e, -1);
         case C::toggleComment:
             return toggleComment(e);
         case C::toggleBlockComment:

@@ -15,6 +15,7 @@ void mapAll(std::vector<sel>& list, const std::vector<change>& changes) {
 
 void editor::mapThrough(const std::vector<change>& changes) {
     if (changes.empty()) return;
+    if (snippet && !snippet->moved(changes)) snippet.reset();
     moveRepls(view, changes);
     for (appBlock& b : view.blocks.list)
         b.at = mapOffset(b.at, changes, true);

@@ -376,7 +376,7 @@ bool backspace(editor& e) {
         if (from < to) batch.push_back({from, to, ""});
     }
     if (batch.empty()) return false;
-    return e.applyEnds(mergeEdits(std::move(batch)), editKind::deleting);
+    return e.applyEnds(mergeDeletes(e, std::move(batch)), editKind::deleting);
 }
 
 bool deleteMove(editor& e, motion m) {
@@ -390,7 +390,7 @@ bool deleteMove(editor& e, motion m) {
         if (from < to) batch.push_back({from, to, ""});
     }
     if (batch.empty()) return false;
-    return e.applyEnds(mergeEdits(std::move(batch)), editKind::deleting);
+    return e.applyEnds(mergeDeletes(e, std::move(batch)), editKind::deleting);
 }
 
 }  // namespace tolva::editor
