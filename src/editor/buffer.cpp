@@ -161,10 +161,10 @@ void Buffer::Transact(FunctionRef<void()> f) {
     f();
 }
 
-void Buffer::store(Replaced&& r) {
+void Buffer::store(Replaced&& r, bool withText) {
     text_ = std::move(r.text);
     ends_ = std::move(r.ends);
-    record(std::move(r.changes));
+    record(std::move(r.changes), withText);
 }
 
 }  // namespace tolva::editor

@@ -54,6 +54,8 @@ struct Replaced {
     std::vector<change> changes;
     // One byte per change, 0 for none; absent when no code differs.
     std::optional<std::string> restore;
+    // Per change, the bytes it removed from the old text.
+    std::vector<std::string> removed;
 };
 
 // The inverse of an applied batch, with its codes.
@@ -184,11 +186,17 @@ public:
               const std::vector<std::vector<std::string>>& codes);
 
 private:
+    // replace over `work`, which holds the current text; nodes only `work`
+    // holds are edited in place.
+    Replaced replaceFrom(rope::Text work, std::span<const editor::Edit> batch,
+                         std::span<const std::string> codes) const;
     std::optional<transaction> moveStep(const Locked& l, std::deque<transaction>& from,
                                         std::deque<transaction>& to);
-    void store(Replaced&& r);
-    // Raises the version and logs the change set with the current text.
-    void record(std::vector<change> changes);
+    void store(Replaced&& r, bool withText = true);
+    // Raises the version and logs the change set with the current text; with
+    // `withText` false without it, for a version trimmed from the log before
+    // anyone can ask for it.
+    void record(std::vector<change> changes, bool withText = true);
     static void endComposition(transaction& t);
 
     std::mutex mu_;

@@ -7,7 +7,7 @@
 
 namespace tolva::editor {
 
-void Buffer::record(std::vector<change> changes) {
+void Buffer::record(std::vector<change> changes, bool withText) {
     ++version_;
     if (restarts_ && !restarts_->empty()) {
         std::vector<Change> pub;
@@ -18,7 +18,7 @@ void Buffer::record(std::vector<change> changes) {
             moveRestarts(*restarts_, pub, restartsText_, text_));
         restartsText_ = text_;
     }
-    log_.push_back({version_, text_, ends_,
+    log_.push_back({version_, withText ? text_ : rope::Text(), ends_,
                     std::make_shared<const std::vector<change>>(std::move(changes)), restarts_});
     if (log_.size() > kLogMax) {
         log_.erase(log_.begin(), log_.end() - static_cast<std::ptrdiff_t>(kLogKeep));

@@ -19,8 +19,17 @@ bool ownsFollowingBreak(std::span<const change> changes, size_t j, const lineEnd
 
 Replaced Buffer::replace(const Locked&, std::span<const editor::Edit> batch,
                          std::span<const std::string> codes) const {
-    Replaced out{text_, ends_, {}, std::nullopt};
-    if (batch.empty()) return out;
+    // The copy shares the tree, so the current text is never edited.
+    return replaceFrom(text_, batch, codes);
+}
+
+Replaced Buffer::replaceFrom(rope::Text work, std::span<const editor::Edit> batch,
+                             std::span<const std::string> codes) const {
+    Replaced out{{}, ends_, {}, std::nullopt, {}};
+    if (batch.empty()) {
+        out.text = std::move(work);
+        return out;
+    }
 
     // Out-of-order batches are applied sorted (stable), without their codes.
     std::vector<size_t> order(batch.size());
@@ -31,53 +40,72 @@ Replaced Buffer::replace(const Locked&, std::span<const editor::Edit> batch,
         codes = {};
     }
 
-    rope::Text work = text_;
+    // Everything read from the old text is read before the first edit, which
+    // may change `work` in place.
+    const rope::Text& old = work;
     lineEnds workEnds = ends_;
-    const int64_t oldLen = text_.Len();
+    const int64_t oldLen = old.Len();
     int64_t prevEnd = 0, byteDelta = 0, lineDelta = 0;
-    std::vector<char> trailing;  // per change: a code for the break after it, or 0
+    std::vector<char> trailing;      // per change: a code for the break after it, or 0
+    std::vector<std::string> folds;  // texts with "\r", folded
+    std::vector<size_t> foldOf;      // per change: its index in folds, or npos
+    std::vector<size_t> source;      // per change: its edit in the batch
     for (size_t i : order) {
         const editor::Edit& e = batch[i];
         FoldedText folded;
         std::string_view t = e.Text;
+        size_t fold = std::string::npos;
         if (t.find('\r') != std::string_view::npos) {
             folded = readEnds(e.Text);
-            t = folded.text;
+            fold = folds.size();
+            t = folds.emplace_back(std::move(folded.text));
         }
         int64_t start = std::max(std::min(e.Start, oldLen), prevEnd);
         int64_t end = std::max(std::min(e.End, oldLen), start);
         prevEnd = end;
         auto size = static_cast<int64_t>(t.size());
         if (start == end && t.empty()) continue;
-        if (end - start == size && text_.Slice(start, end) == t) continue;
+        std::string removed = old.Slice(start, end);
+        if (removed == t) continue;
 
         change c;
         c.oldStart = start;
         c.oldEnd = end;
-        c.oldLine = text_.LineOf(start);
-        c.oldEndLine = start == end ? c.oldLine : text_.LineOf(end);
+        c.oldLine = old.LineOf(start);
+        c.oldEndLine = start == end ? c.oldLine : old.LineOf(end);
         c.newStart = start + byteDelta;
         c.newEnd = c.newStart + size;
         c.newLine = c.oldLine + lineDelta;
         auto created = static_cast<int64_t>(std::count(t.begin(), t.end(), '\n'));
         c.newEndLine = c.newLine + created;
-        work = work.Replace(c.newStart, c.newStart + (end - start), t);
 
-        int64_t removed = c.oldEndLine - c.oldLine;
+        int64_t removedLines = c.oldEndLine - c.oldLine;
         const std::string* given = i < codes.size() ? &codes[i] : nullptr;
         auto givenSize = given ? static_cast<int64_t>(given->size()) : -1;
         trailing.push_back(givenSize == created + 1 ? given->back() : 0);
-        if (removed > 0 || created > 0) {
+        if (removedLines > 0 || created > 0) {
             std::string newCodes = givenSize == created || givenSize == created + 1
                                        ? given->substr(0, static_cast<size_t>(created))
                                        : ends_.made(c.oldLine, c.oldEndLine, created, folded.codes);
-            workEnds = workEnds.replace(c.newLine, c.newLine + removed, newCodes);
+            workEnds = workEnds.replace(c.newLine, c.newLine + removedLines, newCodes);
         }
         byteDelta += size - (end - start);
-        lineDelta += created - removed;
+        lineDelta += created - removedLines;
         out.changes.push_back(c);
+        out.removed.push_back(std::move(removed));
+        foldOf.push_back(fold);
+        source.push_back(i);
     }
-    if (out.changes.empty()) return out;
+    for (size_t j = 0; j < out.changes.size(); ++j) {
+        const change& c = out.changes[j];
+        const std::string& t =
+            foldOf[j] == std::string::npos ? batch[source[j]].Text : folds[foldOf[j]];
+        work.ReplaceInPlace(c.newStart, c.newStart + (c.oldEnd - c.oldStart), t);
+    }
+    if (out.changes.empty()) {
+        out.text = std::move(work);
+        return out;
+    }
 
     const auto& changes = out.changes;
     for (size_t j = 0; j < changes.size(); ++j) {

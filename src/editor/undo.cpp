@@ -10,19 +10,32 @@ constexpr Clock::Duration kMergeWindow = std::chrono::milliseconds(300);
 
 }  // namespace
 
-Inverse inverse(const rope::Text& oldText, const lineEnds& oldEnds, std::span<const change> changes,
-                const std::optional<std::string>& restore) {
+namespace {
+
+Inverse inverseOf(std::vector<std::string> removed, const lineEnds& oldEnds,
+                  std::span<const change> changes, const std::optional<std::string>& restore) {
     Inverse inv;
     inv.batch.reserve(changes.size());
     inv.codes.reserve(changes.size());
     for (size_t i = 0; i < changes.size(); ++i) {
         const change& c = changes[i];
-        inv.batch.push_back({c.newStart, c.newEnd, oldText.Slice(c.oldStart, c.oldEnd)});
+        inv.batch.push_back({c.newStart, c.newEnd, std::move(removed[i])});
         std::string codes = oldEnds.codes.Slice(c.oldLine, c.oldEndLine);
         if (restore && (*restore)[i] != 0) codes.push_back((*restore)[i]);
         inv.codes.push_back(std::move(codes));
     }
     return inv;
+}
+
+}  // namespace
+
+Inverse inverse(const rope::Text& oldText, const lineEnds& oldEnds, std::span<const change> changes,
+                const std::optional<std::string>& restore) {
+    std::vector<std::string> removed;
+    removed.reserve(changes.size());
+    for (const change& c : changes)
+        removed.push_back(oldText.Slice(c.oldStart, c.oldEnd));
+    return inverseOf(std::move(removed), oldEnds, changes, restore);
 }
 
 void Buffer::endComposition(transaction& t) {
@@ -39,7 +52,7 @@ std::vector<change> Buffer::editEnds(const Locked& l, std::span<const editor::Ed
     Replaced r = replace(l, batch, codes);
     if (r.changes.empty()) return {};
     std::vector<change> changes = r.changes;
-    Inverse inv = inverse(oldText, oldEnds, changes, r.restore);
+    Inverse inv = inverseOf(std::move(r.removed), oldEnds, changes, r.restore);
     store(std::move(r));
     redo_.clear();
 
@@ -74,21 +87,53 @@ std::vector<change> Buffer::editEnds(const Locked& l, std::span<const editor::Ed
     return changes;
 }
 
+namespace {
+
+// The text before a batch, from the text after it and the batch's inverse.
+rope::Text undone(rope::Text t, const std::vector<Edit>& inverse) {
+    int64_t delta = 0;
+    for (const Edit& e : inverse) {
+        int64_t start = e.Start + delta;
+        t = t.Replace(start, start + (e.End - e.Start), e.Text);
+        delta += static_cast<int64_t>(e.Text.size()) - (e.End - e.Start);
+    }
+    return t;
+}
+
+}  // namespace
+
 std::pair<std::vector<std::vector<Edit>>, std::vector<std::vector<std::string>>> Buffer::applyStep(
-    const Locked& l, const std::vector<std::vector<editor::Edit>>& batches,
+    const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
     const std::vector<std::vector<std::string>>& codes) {
     std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>> out;
+    auto& [edits, ends] = out;
+    // A long step logs more versions than the log keeps. Then the text is
+    // edited in place, with nothing else holding it, and only the versions
+    // the log keeps get their texts afterwards. Restart lines are moved from
+    // each version's text, which then has to exist at once.
+    const uint64_t first = version_ + 1;
+    bool inPlace = batches.size() > kLogMax && !(restarts_ && !restarts_->empty());
     for (size_t i = batches.size(); i-- > 0;) {
         std::span<const std::string> given;
         if (i < codes.size()) given = codes[i];
-        rope::Text oldText = text_;
-        lineEnds oldEnds = ends_;
-        Replaced r = replace(l, batches[i], given);
-        if (r.changes.empty()) continue;
-        Inverse inv = inverse(oldText, oldEnds, r.changes, r.restore);
-        store(std::move(r));
-        out.first.push_back(std::move(inv.batch));
-        out.second.push_back(std::move(inv.codes));
+        Replaced r = inPlace ? replaceFrom(std::move(text_), batches[i], given)
+                             : replaceFrom(text_, batches[i], given);
+        if (r.changes.empty()) {
+            text_ = std::move(r.text);
+            continue;
+        }
+        Inverse inv = inverseOf(std::move(r.removed), ends_, r.changes, r.restore);
+        store(std::move(r), !inPlace);
+        edits.push_back(std::move(inv.batch));
+        ends.push_back(std::move(inv.codes));
+    }
+    if (inPlace && version_ >= first) {
+        // Newest first: each version is the next one with its batch undone.
+        rope::Text t = text_;
+        for (auto e = log_.rbegin(); e != log_.rend() && e->version >= first; ++e) {
+            if (e->version < version_) t = undone(std::move(t), edits[e->version - first + 1]);
+            e->text = t;
+        }
     }
     return out;
 }

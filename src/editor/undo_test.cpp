@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <random>
+#include <thread>
 
 #include "editor/buffer.h"
 
@@ -277,6 +278,120 @@ TEST(Undo, RandomHistoryMatchesModel) {
             ASSERT_EQ(newLineEnds(bytes).text, b->String()) << "step " << step;
         }
     }
+}
+
+// A logged version's bytes, written with its endings.
+std::string writtenEntry(const logEntry& e) {
+    StringSink sink;
+    EXPECT_TRUE(writeText(e.text, e.ends, sink).ok());
+    return sink.str();
+}
+
+// Steps of more batches than the log keeps: undo and redo restore every state
+// byte for byte, each version the log keeps afterwards holds the text and
+// endings of that moment, and a reader of an older text sees no change.
+TEST(Undo, StepsLongerThanTheLogKeepEveryLoggedVersion) {
+    std::mt19937 rng(17);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::string_view pieces[] = {"ab", "c", "\n", "\r\n", "\r", "\xc3\xa9", " ", "xyz"};
+    auto randomText = [&](int maxPieces) {
+        std::string s;
+        for (int i = pick(maxPieces + 1); i > 0; --i)
+            s += pieces[pick(std::size(pieces))];
+        return s;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Large enough for full leaves, which edits change in place.
+        auto b = NewBuffer(randomText(8000));
+        std::vector<std::string> states{written(*b)};
+        const int batches = static_cast<int>(Buffer::kLogMax) + 100 + 150 * round;
+        b->Transact([&] {
+            for (int k = 0; k < batches; ++k) {
+                std::vector<Edit> batch;
+                int64_t len = b->Len();
+                for (int i = pick(3) + 1; i > 0; --i) {
+                    int64_t at = pick(static_cast<int>(len) + 2);
+                    batch.push_back({at, at + pick(6) - 1, randomText(3)});
+                }
+                uint64_t before = b->Version();
+                b->Edit(batch);
+                if (b->Version() != before) states.push_back(written(*b));
+            }
+        });
+        const auto n = static_cast<int64_t>(states.size()) - 1;
+        ASSERT_GT(n, static_cast<int64_t>(Buffer::kLogMax));
+
+        // Version `from` + m of the undo holds states[n - m], of the redo states[m].
+        auto expectLog = [&](uint64_t from, bool undo) {
+            EntriesSince since = b->entriesSince(b->Version() - Buffer::kLogKeep);
+            ASSERT_TRUE(since.ok);
+            ASSERT_EQ(since.entries.size(), Buffer::kLogKeep);
+            for (const logEntry& e : since.entries) {
+                auto m = static_cast<int64_t>(e.version - from);
+                const std::string& want = states[static_cast<size_t>(undo ? n - m : m)];
+                ASSERT_EQ(writtenEntry(e), want) << e.version;
+                ASSERT_EQ(e.text.String(), newLineEnds(want).text) << e.version;
+            }
+            EXPECT_TRUE(since.entries.back().text.Same(b->Snapshot().Text()));
+        };
+
+        editor::Snapshot before = b->Snapshot();
+        std::thread reader([&] {
+            for (int i = 0; i < 5; ++i) {
+                StringSink sink;
+                before.WriteTo(sink);
+                ASSERT_EQ(sink.str(), states.back());
+            }
+        });
+        uint64_t v = b->Version();
+        ASSERT_TRUE(b->Undo());
+        reader.join();
+        EXPECT_EQ(b->Version(), v + static_cast<uint64_t>(n));
+        EXPECT_EQ(written(*b), states.front());
+        ASSERT_NO_FATAL_FAILURE(expectLog(v, true));
+
+        v = b->Version();
+        ASSERT_TRUE(b->Redo());
+        EXPECT_EQ(written(*b), states.back());
+        ASSERT_NO_FATAL_FAILURE(expectLog(v, false));
+        StringSink sink;
+        before.WriteTo(sink);
+        EXPECT_EQ(sink.str(), states.back());
+        ASSERT_TRUE(b->Undo());
+        EXPECT_EQ(written(*b), states.front());
+    }
+}
+
+// Batches of a step that no longer change anything leave no version behind,
+// also among the last ones of a long step.
+TEST(Undo, LongStepWithBatchesThatChangeNothing) {
+    auto b = NewBuffer(std::string(30000, 'a') + "\r\nend");
+    std::vector<std::vector<Edit>> batches;
+    // Applied from the last: 300 changes, then 300 batches that change nothing.
+    for (int k = 0; k < 300; ++k)
+        batches.push_back({{29000 + k, 29001 + k, "a"}});
+    for (int k = 0; k < 300; ++k)
+        batches.push_back({{k * 7, k * 7 + 1, "b"}});
+    uint64_t v = b->Version();
+    Buffer::Locked l(*b);
+    auto [inverses, codes] = b->applyStep(l, batches, {});
+    EXPECT_EQ(inverses.size(), 300u);
+    EXPECT_EQ(codes.size(), 300u);
+    std::string want(30000, 'a');
+    for (int k = 0; k < 300; ++k)
+        want[static_cast<size_t>(k * 7)] = 'b';
+    EntriesSince since = b->entriesSinceLocked(l, v + 300 - Buffer::kLogKeep);
+    ASSERT_TRUE(since.ok);
+    for (const logEntry& e : since.entries) {
+        // The batch of k = 299 comes first.
+        std::string at(30000, 'a');
+        for (uint64_t k = 300 - (e.version - v); k < 300; ++k)
+            at[k * 7] = 'b';
+        ASSERT_EQ(e.text.String(), at + "\nend") << e.version;
+        ASSERT_EQ(writtenEntry(e), at + "\r\nend") << e.version;
+    }
+    EXPECT_EQ(since.entries.back().text.String(), want + "\nend");
 }
 
 }  // namespace

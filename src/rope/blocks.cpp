@@ -74,6 +74,12 @@ void* allocateBlock(size_t bytes) {
     return ::operator new(bytes);
 }
 
+size_t leafCapacity(size_t bytes) {
+    // A leaf past kSmallest bytes is always in a reused block: allocated there
+    // or grown in place within one. One that shrank below is treated as full.
+    return pooled(sizeof(Node) + bytes) ? kLargest : bytes;
+}
+
 void freeBlock(void* p, size_t bytes) noexcept {
     if (pooled(bytes)) {
         pool().give(p);

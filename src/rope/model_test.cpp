@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <thread>
+#include <tuple>
 
 #include "base/utf8.h"
 #include "rope/test_support.h"
@@ -288,6 +290,96 @@ TEST(RopeModel, OldVersionsSurviveEdits) {
     }
     for (const auto& [text, content] : versions)
         ASSERT_EQ(text.String(), content);
+}
+
+// Every node in pre-order: height, counts, the well-formed mark and a leaf's bytes.
+using NodeShape = std::tuple<int64_t, Summary, bool, std::string>;
+std::vector<NodeShape> shapeOf(const Node* root) {
+    std::vector<NodeShape> out;
+    std::vector<const Node*> stack;
+    if (root) stack.push_back(root);
+    while (!stack.empty()) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        out.emplace_back(n->height(), n->sum(), n->wellFormed(), std::string(n->text()));
+        if (!n->isLeaf()) {
+            stack.push_back(n->right());
+            stack.push_back(n->left());
+        }
+    }
+    return out;
+}
+
+// In-place edits build the very tree that persistent edits build, and the
+// versions kept along the way never change.
+TEST(RopeModel, InPlaceEditsMatchPersistentEdits) {
+    for (uint32_t seed = 21; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        Model rng(seed, seed % 2 == 0);
+        std::string model = rng.text(20000);
+        Text persistent(Build(model));
+        Text inPlace(Build(model));
+        std::vector<std::pair<Text, std::string>> kept;
+        for (int step = 0; step < 400; ++step) {
+            int64_t at = rng.below(static_cast<int64_t>(model.size()) + 1);
+            int64_t end = at;
+            std::string s;
+            switch (rng.below(6)) {
+                case 0:  // a delete, sometimes across leaves
+                    end = at + rng.below(rng.below(4) == 0 ? 6000 : 8);
+                    break;
+                case 1:  // a large insert
+                    s = rng.text(rng.below(4) == 0 ? 9000 : 300);
+                    break;
+                case 2:  // a replacement of the same length
+                    end = at + 1;
+                    s = "q";
+                    break;
+                default:  // typing
+                    end = at + rng.below(3);
+                    s = rng.text(5);
+                    break;
+            }
+            end = std::min<int64_t>(end, static_cast<int64_t>(model.size()));
+            persistent = persistent.Replace(at, end, s);
+            inPlace.ReplaceInPlace(at, end, s);
+            model.replace(static_cast<size_t>(at), static_cast<size_t>(end - at), s);
+            if (rng.below(20) == 0) kept.emplace_back(inPlace, model);
+            if (step % 40 == 0 || step == 399) {
+                ASSERT_EQ(inPlace.String(), model) << step;
+                ASSERT_EQ(shapeOf(inPlace.Root().get()), shapeOf(persistent.Root().get())) << step;
+                ASSERT_NO_FATAL_FAILURE(expectValidTree(inPlace.Root().get())) << step;
+                ASSERT_NO_FATAL_FAILURE(expectConversions(inPlace, model, rng)) << step;
+            }
+        }
+        for (const auto& [text, content] : kept)
+            ASSERT_EQ(text.String(), content);
+    }
+}
+
+// A version read on another thread never sees the in-place edits of a newer
+// version that shares its nodes.
+TEST(RopeModel, ReaderOfAnOldVersionSeesNoInPlaceEdit) {
+    Model rng(31);
+    std::string model = rng.text(200000);
+    Text t(Build(model));
+    const Text old = t;
+    const Summary oldSum = old.Root()->sum();
+    std::thread reader([&] {
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_EQ(old.String(), model);
+            ASSERT_EQ(old.Root()->sum(), oldSum);
+        }
+    });
+    std::string now = model;
+    for (int step = 0; step < 3000; ++step) {
+        int64_t at = rng.below(static_cast<int64_t>(now.size()));
+        t.ReplaceInPlace(at, at + 1, "#");
+        now[static_cast<size_t>(at)] = '#';
+    }
+    reader.join();
+    EXPECT_EQ(t.String(), now);
+    EXPECT_EQ(old.String(), model);
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 namespace tolva::rope {
 
 class Node;
+class NodeRef;
 
 namespace detail {
 void release(const Node* n) noexcept;
-}
+NodeRef replaceInPlace(NodeRef root, int64_t start, int64_t end, std::string_view s);
+}  // namespace detail
 
 // Shared ownership of an immutable node. Counts are atomic, so trees can be
 // read and released from any thread.
@@ -42,6 +44,7 @@ public:
 
 private:
     friend class Node;
+    friend NodeRef detail::replaceInPlace(NodeRef, int64_t, int64_t, std::string_view);
     explicit NodeRef(const Node* adopted) : p_(adopted) {}
 
     const Node* p_ = nullptr;
@@ -78,6 +81,7 @@ public:
 private:
     friend class NodeRef;
     friend void detail::release(const Node* n) noexcept;
+    friend NodeRef detail::replaceInPlace(NodeRef, int64_t, int64_t, std::string_view);
 
     Node(const Summary& sum, int32_t height, bool wellFormed, const Node* l, const Node* r)
         : sum_(sum), height_(height), wellFormed_(wellFormed), left_(l), right_(r) {}

@@ -61,6 +61,12 @@ public:
         return Text(ReplaceBytes(n_, start, end, s));
     }
 
+    // Makes this value Replace(start, end, s), editing in place the nodes no
+    // other Text shares; every other Text keeps its content.
+    void ReplaceInPlace(int64_t start, int64_t end, std::string_view s) {
+        n_ = ReplaceBytesInPlace(std::move(n_), start, end, s);
+    }
+
     // Visits lines from .. to - 1 in increasing order, fetched in batches of
     // at most 256 lines within 64 KiB (a longer line is a batch of its own).
     void EachLine(int64_t from, int64_t to, LineVisitor visit) const;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "rope/blocks.h"
 #include "rope/scan.h"
 
 namespace tolva::rope {
@@ -128,6 +129,20 @@ std::pair<NodeRef, NodeRef> splitAt(const Node* n, int64_t at) {
     return {Join(share(n->left()), std::move(p)), std::move(q)};
 }
 
+// With a rune start after every seam of replacing a leaf's bytes [a, b) by
+// `s`, nothing decodes across one, so the counts change by those of the
+// removed and the inserted bytes alone (additiveCounts).
+bool seamsAreRuneStarts(const Node& n, size_t a, size_t b, std::string_view s) {
+    std::string_view t = n.text();
+    return additiveAt(t.substr(a)) && additiveAt(t.substr(b)) && additiveAt(s);
+}
+
+detail::Scanned additiveCounts(const Node& n, size_t a, size_t b, std::string_view s) {
+    detail::Scanned inserted = detail::scan(s);
+    return {minus(n.sum(), Summarize(n.text().substr(a, b - a))).add(inserted.sum),
+            n.wellFormed() && inserted.wellFormed};
+}
+
 // The leaf with bytes [a, b) replaced by `s`: one leaf, or past kLeafSize two
 // leaves cut near the middle under a new node. None when the result would be
 // empty or too long for two leaves.
@@ -137,15 +152,9 @@ NodeRef rewriteLeaf(const Node& n, size_t a, size_t b, std::string_view s) {
     std::string_view tail = t.substr(b);
     size_t size = head.size() + s.size() + tail.size();
     if (size == 0 || size > 2 * kLeafSize) return {};
-    // With a rune start after every seam nothing decodes across one, so the
-    // counts change by those of the removed and the inserted bytes alone.
-    bool additive = additiveAt(t.substr(a)) && additiveAt(tail) && additiveAt(s);
+    bool additive = seamsAreRuneStarts(n, a, b, s);
     detail::Scanned total;
-    if (additive) {
-        detail::Scanned inserted = detail::scan(s);
-        total = {minus(n.sum(), Summarize(t.substr(a, b - a))).add(inserted.sum),
-                 n.wellFormed() && inserted.wellFormed};
-    }
+    if (additive) total = additiveCounts(n, a, b, s);
     if (additive && size <= static_cast<size_t>(kLeafSize))
         return Node::joinedLeaf({head, s, tail}, total);
 
@@ -282,6 +291,30 @@ Descent leafBefore(const Node* root, int64_t at) {
     return descend<&Summary::Bytes>(root, at, true);
 }
 
+// Where an edit of [start, end) that stays inside one leaf lands, by the
+// rule of editInLeaf; none when it reaches into a second leaf.
+struct Target {
+    const Node* leaf = nullptr;
+    int64_t start = 0;
+    int64_t end = 0;
+};
+
+Target leafOf(const Node* n, int64_t start, int64_t end) {
+    while (!n->isLeaf()) {
+        int64_t k = lengthOf(n->left());
+        if (end <= k && (start < k || start == end)) {
+            n = n->left();
+        } else if (start < k) {
+            return {};
+        } else {
+            start -= k;
+            end -= k;
+            n = n->right();
+        }
+    }
+    return {n, start, end};
+}
+
 }  // namespace
 
 NodeRef Build(std::string_view s) {
@@ -343,6 +376,76 @@ NodeRef ReplaceBytes(const NodeRef& root, int64_t start, int64_t end, std::strin
     if (end > start) rest = Split(rest, end - start).second;
     return Join(Join(std::move(before), Build(s)), std::move(rest));
 }
+
+namespace detail {
+
+NodeRef replaceInPlace(NodeRef root, int64_t start, int64_t end, std::string_view s) {
+    int64_t len = lengthOf(root.get());
+    start = std::clamp<int64_t>(start, 0, len);
+    end = std::max(start, std::clamp<int64_t>(end, 0, len));
+    // Only an edit that leaves one leaf of at most kLeafSize in place of one
+    // keeps the shape; anything else takes the general path.
+    Target t = root ? leafOf(root.get(), start, end) : Target{};
+    int64_t size =
+        t.leaf ? t.leaf->sum().Bytes - (t.end - t.start) + static_cast<int64_t>(s.size()) : 0;
+    if (size <= 0 || size > kLeafSize) return ReplaceBytes(root, start, end, s);
+
+    const Node& target = *t.leaf;
+    auto a = static_cast<size_t>(t.start), b = static_cast<size_t>(t.end);
+    std::string_view head = target.text().substr(0, a);
+    std::string_view tail = target.text().substr(b);
+    Scanned counts;
+    if (seamsAreRuneStarts(target, a, b, s)) {
+        counts = additiveCounts(target, a, b, s);
+    } else {
+        char joined[kLeafSize];
+        std::memcpy(joined, head.data(), head.size());
+        std::memcpy(joined + head.size(), s.data(), s.size());
+        std::memcpy(joined + head.size() + s.size(), tail.data(), tail.size());
+        counts = scan({joined, static_cast<size_t>(size)});
+    }
+    Summary delta = minus(counts.sum, target.sum());
+
+    // The node a reference held, now owned by the slot it goes into.
+    auto untie = [](NodeRef r) { return std::exchange(r.p_, nullptr); };
+    // Whether no other holder can reach the node: only this path leads to it.
+    auto unique = [](const Node* n) { return n->refs_.load(std::memory_order_acquire) == 1; };
+    // Makes the path exclusively ours, copying each shared node on it. A copy
+    // shares the children, so below it every node is copied too.
+    const Node** slot = &root.p_;
+    while (!(*slot)->isLeaf()) {
+        if (!unique(*slot)) {
+            const Node* shared = *slot;
+            *slot = untie(Node::inner(share(shared->left()), share(shared->right())));
+            release(shared);
+        }
+        auto* n = const_cast<Node*>(*slot);
+        n->sum_ = n->sum_.add(delta);
+        int64_t k = lengthOf(n->left_);
+        bool left = end <= k && (start < k || start == end);
+        if (!left) {
+            start -= k;
+            end -= k;
+        }
+        slot = left ? &n->left_ : &n->right_;
+    }
+
+    const Node* old = *slot;
+    if (unique(old) && static_cast<size_t>(size) <= leafCapacity(old->text().size())) {
+        auto* n = const_cast<Node*>(old);
+        char* bytes = reinterpret_cast<char*>(n + 1);
+        if (s.size() != b - a) std::memmove(bytes + a + s.size(), bytes + b, tail.size());
+        std::memcpy(bytes + a, s.data(), s.size());
+        n->sum_ = counts.sum;
+        n->wellFormed_ = counts.wellFormed;
+    } else {
+        *slot = untie(Node::joinedLeaf({head, s, tail}, counts));
+        release(old);
+    }
+    return root;
+}
+
+}  // namespace detail
 
 NodeRef Replace(const NodeRef& root, int64_t a, int64_t b, std::string_view s) {
     int64_t runes = root ? root->sum().Runes : 0;

@@ -42,6 +42,13 @@ std::pair<NodeRef, NodeRef> Split(const NodeRef& root, int64_t at);
 // The text with bytes [start, end) replaced by `s`; end <= start inserts at start.
 NodeRef ReplaceBytes(const NodeRef& root, int64_t start, int64_t end, std::string_view s);
 
+// The same text as ReplaceBytes, reusing the nodes that only `root` reaches:
+// they are edited in place, while nodes shared with any other holder are
+// copied first, so every other version stays as it was.
+inline NodeRef ReplaceBytesInPlace(NodeRef root, int64_t start, int64_t end, std::string_view s) {
+    return detail::replaceInPlace(std::move(root), start, end, s);
+}
+
 // The same with rune indexes, in either order.
 NodeRef Replace(const NodeRef& root, int64_t a, int64_t b, std::string_view s);
 
