@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,17 @@
 namespace {
 
 using namespace tolva::platform;
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -102,18 +114,21 @@ void BM_GlFrameFullHd(benchmark::State& state) {
     ui::DisplayList list = editorScene(text, state.range(0) != 0);
     (*renderer)->draw(list, kWidth, kHeight, ui::Color::rgb(0x1e1e1e));  // glyphs into the atlas
     glFinish();
-    std::vector<double> frames;
+    // The rasteriser's threads share the machine with whatever else runs: the
+    // CPU time of the whole process per frame shows the work, load or not.
+    std::vector<double> frames, work;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        double cpuStart = processCpuMs();
         (*renderer)->draw(list, kWidth, kHeight, ui::Color::rgb(0x1e1e1e));
         glFinish();
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
         frames.push_back(took.count() * 1e3);
+        work.push_back(processCpuMs() - cpuStart);
     }
-    std::nth_element(frames.begin(), frames.begin() + std::ptrdiff_t(frames.size() / 2),
-                     frames.end());
-    state.counters["median_ms"] = frames[frames.size() / 2];
+    state.counters["median_ms"] = median(frames);
+    state.counters["cpu_ms"] = median(work);
     state.counters["draw_calls"] = double((*renderer)->lastDrawCalls());
     state.counters["glyphs"] = 5000;
     state.counters["boxes"] = 1000;

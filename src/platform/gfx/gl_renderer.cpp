@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -58,7 +59,34 @@ void main() {
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+// What every fragment shader shares: the rounded-box distance and the
+// rounded clips.
+constexpr const char* kFragmentCommon = R"(#version 330 core
+uniform vec2 uViewport;
+uniform int uClipCount;
+uniform vec4 uClipBox[4];  // x, y, width, height
+uniform vec4 uClipRadii[4];
+out vec4 outColor;
+
+// Signed distance to a rounded box centred at the origin, y downwards.
+float roundedBox(vec2 p, vec2 halfSize, vec4 r) {
+    float radius = p.x < 0.0 ? (p.y < 0.0 ? r.x : r.w) : (p.y < 0.0 ? r.y : r.z);
+    vec2 q = abs(p) - halfSize + radius;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+}
+
+float clipCoverage() {
+    vec2 p = vec2(gl_FragCoord.x, uViewport.y - gl_FragCoord.y);
+    float c = 1.0;
+    for (int i = 0; i < uClipCount; ++i) {
+        vec2 halfSize = uClipBox[i].zw * 0.5;
+        c *= clamp(0.5 - roundedBox(p - uClipBox[i].xy - halfSize, halfSize, uClipRadii[i]), 0.0, 1.0);
+    }
+    return c;
+}
+)";
+
+constexpr const char* kFragmentShader = R"(
 in vec2 vLocal;
 in vec2 vUv;
 in vec4 vEdges;
@@ -74,18 +102,6 @@ flat in float vKind;
 uniform sampler2D uAtlas;
 uniform sampler2D uColorAtlas;
 uniform sampler2D uImage;
-uniform vec2 uViewport;
-uniform int uClipCount;
-uniform vec4 uClipBox[4];  // x, y, width, height
-uniform vec4 uClipRadii[4];
-out vec4 outColor;
-
-// Signed distance to a rounded box centred at the origin, y downwards.
-float roundedBox(vec2 p, vec2 halfSize, vec4 r) {
-    float radius = p.x < 0.0 ? (p.y < 0.0 ? r.x : r.w) : (p.y < 0.0 ? r.y : r.z);
-    vec2 q = abs(p) - halfSize + radius;
-    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
-}
 
 vec4 premultiplied(vec4 c) { return vec4(c.rgb * c.a, c.a); }
 
@@ -95,16 +111,6 @@ float erfApprox(float x) {
     float t = 1.0 + (0.278393 + (0.230389 + 0.078108 * (a * a)) * a) * a;
     t *= t;
     return s - s / (t * t);
-}
-
-float clipCoverage() {
-    vec2 p = vec2(gl_FragCoord.x, uViewport.y - gl_FragCoord.y);
-    float c = 1.0;
-    for (int i = 0; i < uClipCount; ++i) {
-        vec2 halfSize = uClipBox[i].zw * 0.5;
-        c *= clamp(0.5 - roundedBox(p - uClipBox[i].xy - halfSize, halfSize, uClipRadii[i]), 0.0, 1.0);
-    }
-    return c;
 }
 
 vec4 gradient(float t) {
@@ -119,11 +125,8 @@ vec4 gradient(float t) {
 }
 
 vec4 shade() {
-    if (vKind > 0.5 && vKind < 1.5) {
-        float coverage = texture(uAtlas, vUv / vec2(textureSize(uAtlas, 0))).r;
-        return premultiplied(vFill) * coverage;
-    }
-    if (vKind > 5.5) return texture(uColorAtlas, vUv / vec2(textureSize(uColorAtlas, 0))) * vFill.a;
+    if (vKind > 0.5 && vKind < 1.5) return premultiplied(vFill) * texelFetch(uAtlas, ivec2(vUv), 0).r;
+    if (vKind > 5.5) return texelFetch(uColorAtlas, ivec2(vUv), 0) * vFill.a;
     if (vKind > 4.5) return texture(uImage, vUv) * clamp(vEdges.w, 0.0, 1.0);
     if (vKind > 3.5) {
         float t = vEdges.w;
@@ -163,8 +166,73 @@ vec4 shade() {
 }
 
 void main() {
-    outColor = shade();
-    if (uClipCount > 0) outColor *= clipCoverage();
+    outColor = shade() * clipCoverage();
+}
+)";
+
+// A fill: the rounded box's coverage in one colour.
+constexpr const char* kFillVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec2 aHalf;
+layout(location = 4) in vec4 aRadii;
+layout(location = 6) in vec4 aFill;
+uniform vec2 uViewport;
+out vec2 vLocal;
+flat out vec2 vHalf;
+flat out vec4 vRadii;
+flat out vec4 vColor;
+void main() {
+    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
+    vLocal = aLocal;
+    vHalf = aHalf;
+    vRadii = aRadii;
+    vColor = vec4(aFill.rgb * aFill.a, aFill.a);
+}
+)";
+
+constexpr const char* kFillFragmentShader = R"(
+in vec2 vLocal;
+flat in vec2 vHalf;
+flat in vec4 vRadii;
+flat in vec4 vColor;
+void main() {
+    outColor = vColor * (clamp(0.5 - roundedBox(vLocal, vHalf, vRadii), 0.0, 1.0) * clipCoverage());
+}
+)";
+
+// Glyphs: one texel of their atlas page per pixel (their quads are placed on
+// whole pixels).
+constexpr const char* kGlyphVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 3) in vec2 aUv;
+layout(location = 6) in vec4 aFill;
+uniform vec2 uViewport;
+out vec2 vUv;
+flat out vec4 vColor;
+void main() {
+    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
+    vUv = aUv;
+    vColor = vec4(aFill.rgb * aFill.a, aFill.a);
+}
+)";
+
+constexpr const char* kGlyphFragmentShader = R"(
+in vec2 vUv;
+flat in vec4 vColor;
+uniform sampler2D uAtlas;
+void main() {
+    outColor = vColor * (texelFetch(uAtlas, ivec2(vUv), 0).r * clipCoverage());
+}
+)";
+
+// Colour glyphs keep their own colours; only the run colour's alpha applies.
+constexpr const char* kColorGlyphFragmentShader = R"(
+in vec2 vUv;
+flat in vec4 vColor;
+uniform sampler2D uColorAtlas;
+void main() {
+    outColor = texelFetch(uColorAtlas, ivec2(vUv), 0) * (vColor.a * clipCoverage());
 }
 )";
 
@@ -189,7 +257,8 @@ Result<GLuint> compile(GLenum type, const char* source) {
 Result<GLuint> link(const char* vertexSource, const char* fragmentSource) {
     auto vs = compile(GL_VERTEX_SHADER, vertexSource);
     if (!vs) return std::unexpected(vs.error());
-    auto fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    std::string fragment = std::string(kFragmentCommon) + fragmentSource;
+    auto fs = compile(GL_FRAGMENT_SHADER, fragment.c_str());
     if (!fs) {
         glDeleteShader(*vs);
         return std::unexpected(fs.error());
@@ -215,6 +284,20 @@ Image premultiplied(const Image& image) {
             out.rgba[i + c] = std::uint8_t((out.rgba[i + c] * a + 127) / 255);
     }
     return out;
+}
+
+// Writes the data into the bound buffer's storage, which is kept from frame to
+// frame and grows by half again when too small (fresh storage each frame costs
+// the software rasteriser page faults); returns the capacity.
+template <typename T>
+std::size_t fill(GLenum target, std::span<const T> data, std::size_t capacity) {
+    std::size_t bytes = data.size_bytes();
+    if (bytes > capacity) {
+        capacity = std::max(bytes + bytes / 2, std::size_t(1) << 16);
+        glBufferData(target, GLsizeiptr(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(target, 0, GLsizeiptr(bytes), data.data());
+    return capacity;
 }
 
 void describeVertex() {
@@ -253,10 +336,19 @@ void describeVertex() {
 struct GlRenderer::State {
     text::GlyphAtlas& atlas;
     ImageSource images;
-    GLuint program = 0;
+    // One program per pipeline, with the uniforms every one has.
+    struct Program {
+        GLuint id = 0;
+        GLint viewport = -1;
+        GLint clipCount = -1;
+        GLint clipBox = -1;
+        GLint clipRadii = -1;
+    };
+    Program programs[kPipelineCount];
     GLuint vao = 0;
     GLuint buffer = 0;
     GLuint indexBuffer = 0;
+    std::size_t vertexCapacity = 0, indexCapacity = 0;  // bytes of storage
     // The atlas pages: coverage on unit 0, colour glyphs on unit 2.
     struct AtlasTexture {
         GLuint texture = 0;
@@ -265,10 +357,6 @@ struct GlRenderer::State {
     };
     AtlasTexture coverageTexture, colorTexture;
     GLuint blankTexture = 0;
-    GLint viewportUniform = -1;
-    GLint clipCountUniform = -1;
-    GLint clipBoxUniform = -1;
-    GLint clipRadiiUniform = -1;
     // Offscreen targets of opacity groups and masks, one per depth, the
     // window's size.
     struct Layer {
@@ -300,7 +388,8 @@ struct GlRenderer::State {
         glDeleteBuffers(1, &buffer);
         glDeleteBuffers(1, &indexBuffer);
         glDeleteVertexArrays(1, &vao);
-        glDeleteProgram(program);
+        for (const Program& p : programs)
+            glDeleteProgram(p.id);
     }
 
     // Sends what changed in an atlas page to its texture, all of it after the
@@ -386,7 +475,7 @@ struct GlRenderer::State {
         return l.framebuffer;
     }
 
-    void setClips(const QuadFrame& frame, const QuadBatch& batch) {
+    void setClips(const QuadFrame& frame, const QuadBatch& batch, const Program& program) {
         GLfloat boxes[kMaxRoundedClips * 4] = {};
         GLfloat radii[kMaxRoundedClips * 4] = {};
         std::size_t n = std::min<std::size_t>(batch.clipCount, kMaxRoundedClips);
@@ -396,10 +485,10 @@ struct GlRenderer::State {
             std::copy(std::begin(box), std::end(box), boxes + i * 4);
             std::copy(std::begin(c.radii), std::end(c.radii), radii + i * 4);
         }
-        glUniform1i(clipCountUniform, GLint(n));
+        glUniform1i(program.clipCount, GLint(n));
         if (n == 0) return;
-        glUniform4fv(clipBoxUniform, GLsizei(n), boxes);
-        glUniform4fv(clipRadiiUniform, GLsizei(n), radii);
+        glUniform4fv(program.clipBox, GLsizei(n), boxes);
+        glUniform4fv(program.clipRadii, GLsizei(n), radii);
     }
 
     void releaseIdleTextures() {
@@ -413,18 +502,32 @@ struct GlRenderer::State {
 
 Result<std::unique_ptr<GlRenderer>> GlRenderer::create(text::GlyphAtlas& atlas,
                                                        ImageSource images) {
-    auto program = link(kVertexShader, kFragmentShader);
-    if (!program) return std::unexpected(program.error());
+    struct Source {
+        Pipeline pipeline;
+        const char* vertex;
+        const char* fragment;
+    };
+    const Source sources[] = {
+        {Pipeline::General, kVertexShader, kFragmentShader},
+        {Pipeline::Fill, kFillVertexShader, kFillFragmentShader},
+        {Pipeline::Glyph, kGlyphVertexShader, kGlyphFragmentShader},
+        {Pipeline::ColorGlyph, kGlyphVertexShader, kColorGlyphFragmentShader},
+    };
     auto state = std::make_unique<State>(atlas, std::move(images));
-    state->program = *program;
-    state->viewportUniform = glGetUniformLocation(*program, "uViewport");
-    state->clipCountUniform = glGetUniformLocation(*program, "uClipCount");
-    state->clipBoxUniform = glGetUniformLocation(*program, "uClipBox");
-    state->clipRadiiUniform = glGetUniformLocation(*program, "uClipRadii");
-    glUseProgram(*program);
-    glUniform1i(glGetUniformLocation(*program, "uAtlas"), 0);
-    glUniform1i(glGetUniformLocation(*program, "uImage"), 1);
-    glUniform1i(glGetUniformLocation(*program, "uColorAtlas"), 2);
+    for (const Source& source : sources) {
+        auto program = link(source.vertex, source.fragment);
+        if (!program) return std::unexpected(program.error());
+        State::Program& p = state->programs[std::size_t(source.pipeline)];
+        p.id = *program;
+        p.viewport = glGetUniformLocation(*program, "uViewport");
+        p.clipCount = glGetUniformLocation(*program, "uClipCount");
+        p.clipBox = glGetUniformLocation(*program, "uClipBox");
+        p.clipRadii = glGetUniformLocation(*program, "uClipRadii");
+        glUseProgram(*program);
+        glUniform1i(glGetUniformLocation(*program, "uAtlas"), 0);
+        glUniform1i(glGetUniformLocation(*program, "uImage"), 1);
+        glUniform1i(glGetUniformLocation(*program, "uColorAtlas"), 2);
+    }
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &state->maxTextureSize);
     state->maxTextureSize = std::max(state->maxTextureSize, 64);
 
@@ -473,8 +576,11 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
 
     buildQuads(list, width, height, s.atlas, s.quads);
     if (!s.quads.vertices.empty()) {
-        glUseProgram(s.program);
-        glUniform2f(s.viewportUniform, float(width), float(height));
+        for (const State::Program& p : s.programs) {
+            glUseProgram(p.id);
+            glUniform2f(p.viewport, float(width), float(height));
+        }
+        const State::Program* program = nullptr;
         glBindVertexArray(s.vao);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -482,14 +588,12 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         s.uploadAtlas();
 
-        // Fresh storage each frame is what the software rasteriser handles best.
         glBindBuffer(GL_ARRAY_BUFFER, s.buffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.quads.vertices.size() * sizeof(QuadVertex)),
-                     s.quads.vertices.data(), GL_STREAM_DRAW);
+        s.vertexCapacity =
+            fill(GL_ARRAY_BUFFER, std::span<const QuadVertex>(s.quads.vertices), s.vertexCapacity);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     GLsizeiptr(s.quads.indexes.size() * sizeof(std::uint32_t)),
-                     s.quads.indexes.data(), GL_STREAM_DRAW);
+        s.indexCapacity = fill(GL_ELEMENT_ARRAY_BUFFER,
+                               std::span<const std::uint32_t>(s.quads.indexes), s.indexCapacity);
 
         glEnable(GL_SCISSOR_TEST);
         int target = 0;
@@ -522,7 +626,12 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
                 glActiveTexture(GL_TEXTURE1);
                 glBindTexture(GL_TEXTURE_2D, texture);
             }
-            s.setClips(s.quads, batch);
+            const State::Program* wanted = &s.programs[std::size_t(batch.pipeline)];
+            if (wanted != program) {
+                program = wanted;
+                glUseProgram(program->id);
+            }
+            s.setClips(s.quads, batch, *program);
             scissor(batch.scissor);
             glDrawElements(GL_TRIANGLES, GLsizei(batch.count), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(batch.first * sizeof(std::uint32_t)));

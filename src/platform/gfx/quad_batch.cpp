@@ -16,6 +16,9 @@ using ui::Point;
 constexpr float kInnerEdge = 1e4f;
 // The gradient range of a piece that is open on that side.
 constexpr float kOpenRange = 1e30f;
+// Up to this many pixels of glyphs and fills are drawn by the general shader
+// rather than in a draw call of their own.
+constexpr std::size_t kJoinedArea = 16384;
 // How far the corner of a thin spike may move when its triangle grows for
 // antialiasing.
 constexpr float kMaxCornerShift = 8;
@@ -155,7 +158,7 @@ private:
         if (!r.color.set()) return;
         QuadVertex v = shape(r.rect, r.radii);
         copyColor(v.fill, r.color);
-        emit(v, r.rect, 1, 0);
+        emit(v, r.rect, edgePad(r.rect), 0);
     }
 
     void draw(const ui::DrawBorder& b) {
@@ -167,7 +170,7 @@ private:
             copyColor(v.sides[i], b.colors[i]);
             visible = visible || (v.widths[i] > 0 && b.colors[i].set());
         }
-        if (visible) emit(v, b.rect, 1, 0);
+        if (visible) emit(v, b.rect, edgePad(b.rect), 0);
     }
 
     void draw(const ui::DrawShadow& s) {
@@ -193,7 +196,7 @@ private:
         QuadVertex v = shape(im.rect, im.radii);
         v.kind = float(QuadKind::Image);
         v.fill[3] = static_cast<std::uint8_t>(std::lround(std::clamp(im.opacity, 0.f, 1.f) * 255));
-        emit(v, im.rect, 1, im.image);
+        emit(v, im.rect, edgePad(im.rect), im.image);
     }
 
     void draw(const ui::DrawText& t) {
@@ -328,6 +331,13 @@ private:
         for (int i = 0; i < 4; ++i)
             v.radii[i] = std::clamp(rs[i], 0.f, limit);
         return v;
+    }
+
+    // A box on whole pixels has no partly covered pixel outside it; any other
+    // needs a pixel more for its edges' antialiasing.
+    static float edgePad(const ui::Rect& r) {
+        auto whole = [](float v) { return v == std::floor(v); };
+        return whole(r.x) && whole(r.y) && whole(r.w) && whole(r.h) ? 0 : 1;
     }
 
     // A shape's quad reaches `pad` pixels past its rectangle so the edge's
@@ -494,13 +504,31 @@ private:
               const Point (&uvs)[4], std::uint64_t image) {
         PixelRect bounds = covering(corners);
         if (!visible(bounds)) return;
-        QuadBatch& batch = batchFor(image);
+        PixelRect seen = intersect(clips_.back().scissor, bounds);
+        QuadBatch& batch = batchFor(image, BatchStep::Draw, pipelineOf(v),
+                                    std::size_t(seen.w) * std::size_t(seen.h));
         std::uint32_t base = std::uint32_t(out_.vertices.size());
         for (int i = 0; i < 4; ++i)
             push(v, corners[i], locals[i], uvs[i]);
         quadIndexes(base);
         batch.count += 6;
         noteInk(bounds);
+    }
+
+    static Pipeline pipelineOf(const QuadVertex& v) {
+        switch (QuadKind(static_cast<int>(v.kind))) {
+            case QuadKind::Glyph:
+                return Pipeline::Glyph;
+            case QuadKind::ColorGlyph:
+                return Pipeline::ColorGlyph;
+            case QuadKind::Shape:
+                return std::all_of(std::begin(v.widths), std::end(v.widths),
+                                   [](float w) { return w == 0; })
+                           ? Pipeline::Fill
+                           : Pipeline::General;
+            default:
+                return Pipeline::General;
+        }
     }
 
     // Two triangles over corners top left, top right, bottom left, bottom right.
@@ -524,15 +552,31 @@ private:
                std::equal(active_.begin(), active_.end(), out_.clips.begin() + b.clipStart);
     }
 
-    QuadBatch& batchFor(std::uint64_t image, BatchStep step = BatchStep::Draw) {
+    // The pipeline that draws the last batch and a quad of `pipeline` covering
+    // `area` pixels together, if drawing them in one call is cheaper than two.
+    static std::optional<Pipeline> joined(const QuadBatch& last, Pipeline pipeline,
+                                          std::size_t area) {
+        if (last.pipeline == pipeline) return pipeline;
+        std::size_t cheap = last.cheapArea + (pipeline == Pipeline::General ? 0 : area);
+        if (cheap <= kJoinedArea) return Pipeline::General;
+        return std::nullopt;
+    }
+
+    QuadBatch& batchFor(std::uint64_t image, BatchStep step = BatchStep::Draw,
+                        Pipeline pipeline = Pipeline::General, std::size_t area = 0) {
         PixelRect scissor = clips_.back().scissor;
+        std::size_t cheapArea = pipeline == Pipeline::General ? 0 : area;
         if (!out_.batches.empty()) {
             QuadBatch& last = out_.batches.back();
             bool imageFits = image == 0 || last.image == 0 || last.image == image;
             if (last.step == step && step != BatchStep::BeginLayer && last.target == depth() &&
                 last.scissor == scissor && imageFits && sameClips(last)) {
-                if (image != 0) last.image = image;
-                return last;
+                if (auto both = joined(last, pipeline, area)) {
+                    if (image != 0) last.image = image;
+                    last.pipeline = *both;
+                    last.cheapArea += cheapArea;
+                    return last;
+                }
             }
         }
         QuadBatch b;
@@ -540,6 +584,8 @@ private:
         b.image = image;
         b.scissor = scissor;
         b.step = step;
+        b.pipeline = pipeline;
+        b.cheapArea = cheapArea;
         b.target = depth();
         b.clipStart = std::uint32_t(out_.clips.size());
         b.clipCount = std::uint32_t(active_.size());

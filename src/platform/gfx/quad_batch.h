@@ -58,14 +58,26 @@ inline constexpr std::size_t kMaxRoundedClips = 4;
 // Layers nest this deep; a deeper one draws straight into its parent.
 inline constexpr int kMaxLayerDepth = 8;
 
+// The shaders a batch draws with. The software rasteriser pays for every
+// branch of a shader on every fragment, so glyphs and plain fills, most of a
+// frame, have small ones of their own; the general one draws everything.
+enum class Pipeline : std::uint8_t {
+    General,     // borders, shadows, images, gradients, layers
+    Fill,        // a rounded box filled with one colour
+    Glyph,       // coverage glyphs
+    ColorGlyph,  // colour glyphs
+};
+inline constexpr std::size_t kPipelineCount = 4;
+
 enum class BatchStep : std::uint8_t {
     Draw,        // draw the batch's vertices into its target
     BeginLayer,  // clear the target layer within the scissor
     Compose,     // draw layer target + 1 into the target through the triangles
 };
 
-// One step of a frame: a run of indexes drawn in one call (one scissor, one
-// set of rounded clips, at most one image) or the start of a layer. Target 0
+// One step of a frame: a run of indexes drawn in one call (one pipeline, one
+// scissor, one set of rounded clips, at most one image) or the start of a
+// layer. Target 0
 // is the framebuffer, n the layer texture of depth n.
 struct QuadBatch {
     std::size_t first = 0;  // in QuadFrame::indexes
@@ -73,6 +85,10 @@ struct QuadBatch {
     std::uint64_t image = 0;  // 0: the batch samples no image
     PixelRect scissor;
     BatchStep step = BatchStep::Draw;
+    Pipeline pipeline = Pipeline::General;
+    // Pixels of its quads a cheaper pipeline could draw: small runs of glyphs
+    // and fills between other shapes join their batch instead of splitting it.
+    std::size_t cheapArea = 0;
     int target = 0;
     std::uint32_t clipStart = 0, clipCount = 0;  // in QuadFrame::clips
 };

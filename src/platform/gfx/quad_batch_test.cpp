@@ -122,7 +122,7 @@ TEST_F(QuadBatchTest, GlyphsStayValidWhenTheAtlasStartsAgainMidFrame) {
 TEST_F(QuadBatchTest, LayersDrawIntoTheirTargetAndComposeOverTheirInk) {
     const ui::MaskStop tabEdges[] = {{0, 0}, {0.25f, 1}, {0.75f, 1}, {1, 0}};
     list_.addLayer(1, {0, 0, 40, 20}, tabEdges);
-    list_.add(ui::DrawRect{{0, 0, 40, 20}, {}, kRed});
+    list_.add(ui::DrawRect{{0, 0, 40, 19.5f}, {}, kRed});
     list_.addLayer(0.5f, {}, {});
     list_.add(ui::DrawRect{{10, 30, 10, 10}, {}, kRed});
     list_.add(ui::PopLayer{});
@@ -134,8 +134,8 @@ TEST_F(QuadBatchTest, LayersDrawIntoTheirTargetAndComposeOverTheirInk) {
     ASSERT_EQ(f.batches.size(), 7u);
     EXPECT_EQ(f.batches[0].step, BatchStep::BeginLayer);
     EXPECT_EQ(f.batches[0].target, 1);
-    EXPECT_EQ(f.batches[0].scissor, (PixelRect{0, 0, 41, 41}))
-        << "the ink of the group, edges included";
+    EXPECT_EQ(f.batches[0].scissor, (PixelRect{0, 0, 41, 40}))
+        << "the ink of the group, the partly covered edge pixels included";
     EXPECT_EQ(f.batches[1].target, 1);
     EXPECT_EQ(f.batches[2].step, BatchStep::BeginLayer);
     EXPECT_EQ(f.batches[2].target, 2);
@@ -189,6 +189,59 @@ TEST_F(QuadBatchTest, RoundedClipsTravelWithTheirBatchesInnermostFirst) {
     ASSERT_EQ(f.batches[4].clipCount, kMaxRoundedClips);
     EXPECT_EQ(f.clips[f.batches[4].clipStart + kMaxRoundedClips - 1].x, 5);
     EXPECT_EQ(f.clips[f.batches[4].clipStart].x, 2);
+}
+
+TEST_F(QuadBatchTest, LargeRunsOfFillsAndGlyphsGetTheirOwnPipelines) {
+    using enum Pipeline;
+    ui::DrawBorder border;
+    border.rect = {0, 0, 20, 20};
+    border.widths = {1, 1, 1, 1};
+    for (auto& c : border.colors)
+        c = kRed;
+    const ui::DrawRect small{{0, 0, 20, 20}, {4, 4, 4, 4}, kRed};
+    const ui::DrawRect large{{0, 0, 300, 300}, {}, kRed};
+    // 100 glyphs of 5 × 8 pixels: 4,000 pixels; 600 of them: 24,000.
+    const ui::DrawText fewGlyphs = textOp(0, 50, layoutOf(std::u32string(100, 'a'), 1));
+    const ui::DrawText manyGlyphs = textOp(0, 50, layoutOf(std::u32string(600, 'a'), 0.5f));
+    struct Case {
+        const char* name;
+        std::vector<ui::DrawOp> ops;
+        std::vector<Pipeline> batches;
+    } cases[] = {
+        {"fills alone", {small, small}, {Fill}},
+        {"glyphs alone", {fewGlyphs}, {Glyph}},
+        {"small runs share the general shader", {small, fewGlyphs, border, small}, {General}},
+        {"a large fill and a large text", {large, manyGlyphs}, {Fill, Glyph}},
+        {"a border after a large fill", {large, border, small}, {Fill, General}},
+        {"a large fill after a border", {border, large, small}, {General, Fill}},
+        {"a small text joins a border", {border, fewGlyphs, fewGlyphs, fewGlyphs}, {General}},
+        {"past the limit glyphs split off",
+         {border, fewGlyphs, fewGlyphs, fewGlyphs, fewGlyphs, fewGlyphs},
+         {General, Glyph}},
+    };
+    for (const Case& c : cases) {
+        list_.clear();
+        for (const ui::DrawOp& op : c.ops)
+            list_.add(op);
+        QuadFrame f = build(400, 400);
+        std::vector<Pipeline> got;
+        for (const QuadBatch& b : f.batches)
+            got.push_back(b.pipeline);
+        EXPECT_EQ(got, c.batches) << c.name;
+    }
+}
+
+TEST_F(QuadBatchTest, BoxesOnWholePixelsHaveNoEdgePixelsAround) {
+    list_.add(ui::DrawRect{{10, 10, 20, 10}, {3, 3, 3, 3}, kRed});
+    list_.add(ui::DrawRect{{10.5f, 30, 20, 10}, {}, kRed});
+    QuadFrame f = build();
+    ASSERT_EQ(f.vertices.size(), 8u);
+    EXPECT_FLOAT_EQ(f.vertices[0].x, 10);
+    EXPECT_FLOAT_EQ(f.vertices[3].x, 30);
+    EXPECT_FLOAT_EQ(f.vertices[3].y, 20);
+    EXPECT_FLOAT_EQ(f.vertices[4].x, 9.5f);
+    EXPECT_FLOAT_EQ(f.vertices[7].x, 31.5f);
+    EXPECT_FLOAT_EQ(f.vertices[7].y, 41);
 }
 
 TEST_F(QuadBatchTest, ShapesOfPathsShadowsAndGradientsShareTheBatch) {

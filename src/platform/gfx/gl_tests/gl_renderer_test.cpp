@@ -143,5 +143,28 @@ TEST_F(GlRendererTest, FillsTextAndBordersShareOneDraw) {
     EXPECT_EQ(renderer_->lastDrawCalls(), 1u);
 }
 
+TEST_F(GlRendererTest, LargeFillsAndTextDrawWithShadersOfTheirOwn) {
+    resize(400, 300);
+    list_.add(ui::DrawRect{{20, 20, 300.5f, 200}, {24, 24, 24, 24}, kWhite});
+    list_.add(ui::PushClip{{20, 258, 160, 14}, {7, 7, 7, 7}, false});
+    // 5 × 8 glyphs from x = 10 to 370, standing on y = 270: cut by the rounded
+    // clip at x = 20 and 180.
+    text(10, 270, std::string(72, 'g'), kGreen);
+    list_.add(ui::PopClip{});
+    draw();
+    EXPECT_EQ(renderer_->lastDrawCalls(), 2u) << "one for the fill, one for the glyphs";
+    EXPECT_EQ(pixel(100, 100), kWhite);
+    EXPECT_EQ(pixel(20, 100), kWhite);
+    EXPECT_EQ(pixel(21, 21), kBackground) << "the rounded corner";
+    Color edge = pixel(320, 100);
+    EXPECT_GT(edge.r, 100) << "half a pixel covered";
+    EXPECT_LT(edge.r, 160);
+    EXPECT_EQ(pixel(321, 100), kBackground);
+    EXPECT_EQ(pixel(100, 266), kGreen);
+    EXPECT_EQ(pixel(19, 266), kBackground) << "clipped";
+    EXPECT_EQ(pixel(181, 266), kBackground) << "clipped";
+    EXPECT_EQ(pixel(20, 269), kBackground) << "the clip's rounded corner";
+}
+
 }  // namespace
 }  // namespace tolva::platform::gfx

@@ -192,5 +192,25 @@ TEST_F(SceneTest, EmojiKeepTheirColoursWhileTextTakesTheRunColour) {
     EXPECT_EQ(faded.bright, 0);
 }
 
+TEST_F(SceneTest, ALongRunOfEmojiKeepsItsColours) {
+    resize(640, 100);
+    text::TextStyle style;
+    style.family = "DejaVu Sans";
+    style.size = 28;
+    std::string faces;
+    for (int i = 0; i < 24; ++i)
+        faces += "\U0001F600";
+    textAt(0, 60, text::systemTextSystem().shape(faces, style), kGreen, 28);
+    renderer_.swap(scene);
+    draw(kBackground);
+    renderer_.swap(scene);
+    int coloured = 0;
+    for (int x = 0; x < 640; x += 3) {
+        Color c = pixel(x, 50);
+        if (c.r > 160 && c.g > 100) ++coloured;
+    }
+    EXPECT_GT(coloured, 60) << "yellow faces all along the line";
+}
+
 }  // namespace
 }  // namespace tolva::platform::gfx
