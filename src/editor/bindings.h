@@ -19,7 +19,7 @@ struct Binding {
     platform::ui::KeyCode Key = 0;
     platform::ui::Mods ThenMods = 0;
     platform::ui::KeyCode ThenKey = 0;  // 0 for a single stroke
-    editor::Command Command = editor::Command::none;
+    tolva::editor::Command Command = tolva::editor::Command::none;
 
     bool chord() const { return ThenKey != 0; }
     bool operator==(const Binding&) const = default;

@@ -25,7 +25,7 @@ void editor::init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui,
         barStyle.trackWidth =
             ui.scrollbar.trackWidth > 0 ? ui.scrollbar.trackWidth : kDefaultTrackWidth;
     }
-    theme = resolve(o.theme, ui);
+    theme = resolve(o.theme.get(), ui);
     if (buffer != view.buf) {
         if (view.buf) resetForBuffer();
         view.buf = std::move(buffer);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "editor/bindings.h"
 #include "editor/blocks.h"
 #include "editor/brackets.h"
 #include "editor/buffer.h"
@@ -24,9 +25,12 @@
 #include "editor/selection.h"
 #include "editor/snippet.h"
 #include "editor/spans.h"
+#include "editor/state_types.h"
+#include "editor/texts.h"
 #include "editor/theme.h"
 #include "editor/view_hooks.h"
 #include "editor/view_services.h"
+#include "platform/ui/event.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/theme.h"
 #include "rope/text.h"
@@ -61,7 +65,7 @@ struct options {
     int cursorShape = 0;
     bool fitContent = false;
     // The editor theme; none for the default.
-    const Theme* theme = nullptr;
+    std::shared_ptr<const Theme> theme;
     std::function<void(const CompletionRequest&)> onCompletion;
     std::function<void(const HoverRequest&)> onHover;
     bool noScrollbar = false;
@@ -75,6 +79,38 @@ struct options {
     std::shared_ptr<diffSide> decor;
     // Goes to the definition of the word at an offset.
     std::function<void(int64_t)> onDefinition;
+
+    // What painting and input read as the host set it.
+    bool indentGuides = true;
+    bool activeLine = true;
+    bool wrap = false;
+    LineNumbers lineNumbers = LineNumbers::absolute;
+    // The fewest digits the number gutter makes room for.
+    int minDigits = 3;
+    tolva::editor::Whitespace whitespace = Whitespace::inSelection;
+    std::vector<int> wrapGuides;
+    bool keepScrollbars = false;
+    std::string placeholder;
+    // The accessibility label.
+    std::string label;
+    // Looked up before the default key table.
+    std::vector<Binding> bindings;
+    std::vector<GutterMark> gutterMarks;
+    std::vector<LineBackground> backgrounds;
+    std::vector<TextBackground> textBgs;
+    // The base text of the change gutter; none without one.
+    std::shared_ptr<Buffer> diffBase;
+    std::function<void(int64_t)> onGutterClick;
+    contextMenuBuilder contextMenu;
+    // Sees every input event first; true consumes it.
+    std::function<bool(const platform::ui::Event&)> onInput;
+    // Zero takes the default rest time.
+    Clock::Duration hoverDelay{0};
+    bool noInputMethod = false;
+    overlayBuilder<FindBar> renderFindBar;
+    overlayBuilder<GoToLineBar> renderGoToLine;
+    overlayBuilder<CompletionMenu> renderCompletions;
+    overlayBuilder<HoverCard> renderHover;
 };
 
 // A text shown inside a line without being part of it.
@@ -101,6 +137,8 @@ struct viewState {
     bool wrap = false;
     // Sorted by `at`; equal offsets in the order they were added.
     std::vector<inlay> inlays;
+    // The host's line styles as it gave them.
+    std::vector<LineStyle> lineStyles;
     // The line layout; a fixed one until a window lays the editor out.
     std::shared_ptr<viewServices> layout = std::make_shared<fixedLayout>();
 
@@ -260,6 +298,8 @@ public:
 
     // The window's services: the system clipboard.
     uiServices services;
+    // The editor's messages in the interface language.
+    Texts texts;
     // The change gutter.
     std::shared_ptr<viewHooks> hooks = std::make_shared<viewHooks>();
 
@@ -362,6 +402,8 @@ public:
     // Carries out a pending reveal of the primary caret when the view has a
     // height.
     void doReveal();
+    // The content y of the line's top, with the current hidden lines.
+    double lineTop(int64_t line);
 
     // The extra word characters of the buffer's language; empty without one.
     std::string wordChars() const;
@@ -384,6 +426,13 @@ public:
     // Gathers the diagnostics over the offset and asks the host once per
     // offset; whether there is a host or a diagnostic.
     bool requestHover(int64_t offset);
+
+    // Replaces the host's inlays (offsets clamped to the text); the ghost
+    // suggestion stays.
+    void setInlays(const std::vector<Inlay>& list);
+    // Replaces the host's line styles; lines whose style changed lose their
+    // layout.
+    void setLineStyles(std::vector<LineStyle> list);
 
     // A ghost suggestion at the offset; an empty text removes it.
     void setSuggestion(int64_t offset, std::string text);

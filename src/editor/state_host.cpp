@@ -1,0 +1,150 @@
+#include <algorithm>
+
+#include "editor/clipboard.h"
+#include "editor/folding.h"
+#include "editor/languages.h"
+#include "editor/run.h"
+#include "editor/state.h"
+
+namespace tolva::editor {
+
+namespace {
+
+constexpr uint8_t kRevealKeep = 1;
+constexpr uint8_t kRevealCentre = 2;
+
+tolva::editor::Selection hostSelection(const sel& s) {
+    return {s.anchor, s.head};
+}
+
+bool foldStartsAt(const editor& e, int64_t line) {
+    return std::ranges::any_of(e.folds, [line](const fold& f) { return f.start == line; });
+}
+
+}  // namespace
+
+std::vector<tolva::editor::Selection> State::Selections() {
+    ensure();
+    std::vector<tolva::editor::Selection> out;
+    out.reserve(ed->sels.size());
+    for (const sel& s : ed->sels)
+        out.push_back(hostSelection(s));
+    return out;
+}
+
+tolva::editor::Selection State::Selection() {
+    ensure();
+    return hostSelection(ed->primary());
+}
+
+int64_t State::Cursor() {
+    ensure();
+    return ed->primary().head;
+}
+
+Pos State::CursorPos() {
+    ensure();
+    return posOf(ed->view.text, ed->primary().head);
+}
+
+void State::SetSelections(const std::vector<tolva::editor::Selection>& list) {
+    ensure();
+    if (list.empty()) return;
+    const int64_t length = ed->view.text.Len();
+    std::vector<sel> next;
+    next.reserve(list.size());
+    for (const tolva::editor::Selection& s : list) {
+        next.push_back(sel{std::clamp<int64_t>(s.Anchor, 0, length),
+                           std::clamp<int64_t>(s.Head, 0, length), -1, ed->nextID++});
+    }
+    ed->setSels(std::move(next), kRevealKeep);
+}
+
+void State::Select(int64_t anchor, int64_t head) {
+    SetSelections({{anchor, head}});
+}
+
+std::string State::SelectedText() {
+    ensure();
+    return ed->selectedText();
+}
+
+void State::Insert(std::string_view text) {
+    ensure();
+    ed->retry([&] {
+        paste(*ed, text, false);
+        return true;
+    });
+}
+
+bool State::Run(Command c) {
+    ensure();
+    return ed->retry([&] { return run(*ed, c); });
+}
+
+void State::GoTo(Pos p) {
+    ensure();
+    const rope::Text& text = ed->view.text;
+    int64_t at = 0;
+    if (p.Line >= text.LineCount()) {
+        at = text.Len();
+    } else if (p.Line >= 0) {
+        const int64_t start = text.LineStart(p.Line);
+        at = start + std::clamp<int64_t>(p.Col, 0, text.LineEnd(p.Line) - start);
+    }
+    ed->setSels({sel{at, at, -1, ed->nextID++}}, kRevealCentre);
+    ed->revealAt = at;
+    ed->revealed = at;
+}
+
+void State::Find(std::string_view query) {
+    ensure();
+    finder& f = ed->find;
+    f.open = true;
+    f.query = query;
+    f.stale = true;
+    ed->needsBuild = true;
+    f.step(*ed, +1);
+}
+
+std::pair<int64_t, int64_t> State::FindMatches() {
+    ensure();
+    finder& f = ed->find;
+    if (!f.open) return {0, 0};
+    f.search(*ed);
+    return {static_cast<int64_t>(f.matches.size()), f.current};
+}
+
+void State::Fold(int64_t line) {
+    ensure();
+    if (!foldStartsAt(*ed, line)) toggleFoldLine(*ed, line);
+}
+
+void State::Unfold(int64_t line) {
+    ensure();
+    if (foldStartsAt(*ed, line)) toggleFoldLine(*ed, line);
+}
+
+void State::FoldImports() {
+    ensure();
+    const Language* language = ed->view.buf->Language();
+    if (!language || !language->Imports) return;
+    const int64_t lines = ed->view.text.LineCount();
+    for (int64_t line = 0; line < lines; line++) {
+        if (!isImport(*ed, language, line)) continue;
+        if (!foldStartsAt(*ed, line)) toggleFoldLine(*ed, line);
+        return;
+    }
+}
+
+std::vector<int64_t> State::Folded() const {
+    std::vector<int64_t> out;
+    if (!ed) return out;
+    for (const fold& f : ed->folds)
+        out.push_back(f.start);
+    std::ranges::sort(out);
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+}  // namespace tolva::editor

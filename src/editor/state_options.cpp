@@ -1,0 +1,90 @@
+#include <algorithm>
+#include <cmath>
+
+#include "editor/state.h"
+
+namespace tolva::editor {
+
+namespace {
+
+constexpr int kDefaultScrollMargin = 3;
+constexpr int kDefaultDigits = 3;
+constexpr float kNarrowestWrap = 8;
+
+}  // namespace
+
+options State::options() const {
+    tolva::editor::options o;
+    o.readOnly = ReadOnly;
+    o.fontFamily = Font.family;
+    o.fontSize = Font.size;
+    o.lineHeight = LineHeight;
+    o.tabSize = TabSize;
+    o.indent = static_cast<int>(Indent);
+    o.wrap = SoftWrap;
+    o.wrapColumn = WrapColumn;
+    o.lineNumbers = LineNumbers;
+    o.minDigits = GutterDigits < 1 ? kDefaultDigits : GutterDigits;
+    o.whitespace = Whitespace;
+    o.wrapGuides = WrapGuides;
+    o.indentGuides = !NoIndentGuides;
+    o.scrollPastEnd = !NoScrollPastEnd && !FitContent;
+    o.scrollMargin = ScrollMargin > 0 ? ScrollMargin : ScrollMargin < 0 ? 0 : kDefaultScrollMargin;
+    o.autoClose = !NoAutoClose;
+    o.folding = !NoFolding;
+    o.activeLine = !NoActiveLine;
+    o.cursorShape = static_cast<int>(CursorShape);
+    o.fitContent = FitContent;
+    o.keepScrollbars = KeepScrollbars;
+    o.hideScrollbars = NoScrollbars;
+    o.scrollbar = Scrollbar;
+    o.placeholder = Placeholder;
+    o.label = Label.empty() ? (ed ? ed->texts : Texts{}).CodeEditor() : Label;
+    o.theme = Theme;
+    o.bindings = Bindings;
+    o.gutterMarks = GutterMarks;
+    o.backgrounds = LineBackgrounds;
+    o.textBgs = TextBackgrounds;
+    o.diffBase = DiffBase;
+    o.onCompletion = OnCompletion;
+    o.onHover = OnHover;
+    o.hoverDelay = HoverDelay;
+    o.noPointerHover = NoPointerHover;
+    o.onDefinition = OnDefinition;
+    o.noDefinitionClick = NoDefinitionClick;
+    o.noDefinitionLink = NoDefinitionLink;
+    o.onGutterClick = OnGutterClick;
+    o.contextMenu = ContextMenu;
+    o.onInput = OnInput;
+    o.noInputMethod = NoInputMethod;
+    o.renderFindBar = RenderFindBar;
+    o.renderGoToLine = RenderGoToLine;
+    o.renderCompletions = RenderCompletions;
+    o.renderHover = RenderHover;
+    // Only a comparison view sets its side, shared scroll and bar flag.
+    o.noScrollbar = false;
+    o.decor = nullptr;
+    return o;
+}
+
+void State::ensure() {
+    if (!Buffer) Buffer = NewBuffer("");
+    if (!ed) ed = std::make_unique<editor>();
+    if (ed->view.buf != Buffer) ed->init(Buffer, platform::ui::Theme{}, options());
+    ed->sync();
+}
+
+float wrapWidth(float available, float charWidth, int wrapColumn) {
+    float width = available;
+    if (wrapColumn > 0) width = std::min(width, static_cast<float>(wrapColumn) * charWidth);
+    return std::floor(std::max(width, kNarrowestWrap * charWidth));
+}
+
+int gutterDigits(int minDigits, int64_t lines) {
+    int digits = 1;
+    for (int64_t n = std::max<int64_t>(lines, 0); n >= 10; n /= 10)
+        digits++;
+    return std::max(minDigits < 1 ? kDefaultDigits : minDigits, digits);
+}
+
+}  // namespace tolva::editor

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+
+#include "editor/languages.h"
+#include "editor/state.h"
+#include "platform/ui/element.h"
+
+namespace tolva::editor {
+namespace {
+
+using Diags = std::vector<Diagnostic>;
+
+// Lines of the zero font: 13 px at 1.5, characters 8 px wide.
+constexpr double kLine = 19.5;
+
+State withText(std::string text) {
+    State s;
+    s.Buffer = NewBuffer(std::move(text));
+    return s;
+}
+
+std::string manyLines(int n) {
+    std::string out;
+    for (int i = 0; i < n; i++)
+        out += "line " + std::to_string(i) + "\n";
+    return out;
+}
+
+std::vector<std::pair<int64_t, int64_t>> ranges(const Diags& list) {
+    std::vector<std::pair<int64_t, int64_t>> out;
+    for (const Diagnostic& d : list)
+        out.emplace_back(d.Start, d.End);
+    return out;
+}
+
+// Another view's edit, made without the state.
+void editElsewhere(Buffer& b, int64_t start, int64_t end, std::string text) {
+    const std::vector<Edit> batch{{start, end, std::move(text)}};
+    b.Edit(batch);
+}
+
+TEST(StateView, PlainReadsLeaveAZeroStateAlone) {
+    const State s;
+    EXPECT_EQ(s.ScrollY(), 0);
+    EXPECT_EQ(s.ViewportHeight(), 0);
+    EXPECT_EQ(s.TextX(), 0);
+    EXPECT_FALSE(s.Focused());
+    EXPECT_EQ(s.VisibleLines(), (std::pair<int64_t, int64_t>{0, 0}));
+    EXPECT_TRUE(s.Folded().empty());
+    EXPECT_TRUE(s.Diagnostics().empty());
+    EXPECT_TRUE(s.Replacements().empty());
+    EXPECT_EQ(s.ed, nullptr);
+    EXPECT_EQ(s.Buffer, nullptr);
+}
+
+TEST(StateView, ScrollToAndSetScrollYClampAndCancelTheReveal) {
+    struct row {
+        int64_t line;
+        double want;
+    };
+    // One hundred lines and the empty last one; the last may reach the top.
+    for (const row r : {row{0, 0}, row{10, 10 * kLine}, row{-5, 0}, row{100, 100 * kLine},
+                        row{1000, 100 * kLine}}) {
+        State s = withText(manyLines(100));
+        s.ensure();
+        s.ed->viewH = 200;
+        s.GoTo({50, 0});
+        ASSERT_NE(s.ed->reveal, 0);
+        s.ScrollTo(r.line);
+        EXPECT_EQ(s.ed->reveal, 0) << r.line;
+        EXPECT_DOUBLE_EQ(s.ScrollY(), r.want) << r.line;
+        EXPECT_DOUBLE_EQ(s.LineTop(r.line),
+                         static_cast<double>(std::clamp<int64_t>(r.line, 0, 101)) * kLine)
+            << r.line;
+    }
+    State s = withText(manyLines(100));
+    s.ensure();
+    s.ed->viewH = 200;
+    s.Select(0, 3);
+    s.SetScrollY(95.5);
+    EXPECT_EQ(s.ed->reveal, 0);
+    EXPECT_DOUBLE_EQ(s.ScrollY(), 95.5);
+    s.SetScrollY(-3);
+    EXPECT_EQ(s.ScrollY(), 0);
+    s.SetScrollY(1e9);
+    EXPECT_DOUBLE_EQ(s.ScrollY(), 100 * kLine);
+    s.NoScrollPastEnd = true;
+    s.Buffer = NewBuffer(manyLines(100));
+    s.SetScrollY(1e9);
+    EXPECT_DOUBLE_EQ(s.ScrollY(), 101 * kLine - 200);
+}
+
+TEST(StateView, LineTopSkipsFoldedLines) {
+    State s = withText("a {\n\tb\n\tc\n}\nd\n");
+    s.Fold(0);
+    ASSERT_EQ(s.Folded(), (std::vector<int64_t>{0}));
+    EXPECT_DOUBLE_EQ(s.LineTop(1), kLine);
+    EXPECT_DOUBLE_EQ(s.LineTop(3), kLine);
+    EXPECT_DOUBLE_EQ(s.LineTop(4), 2 * kLine);
+}
+
+TEST(StateView, RectIsRelativeToTheEditor) {
+    State s = withText("abc\ndefgh\n\tx {\n\t\ty\n}\n");
+    s.ensure();
+    s.ed->textX = 40;
+    s.ed->scrollX = 5;
+    s.ed->scrollY = 10;
+    struct row {
+        int64_t offset;
+        float x, y;
+    };
+    for (const row r : {row{0, 35, -10}, row{2, 51, -10}, row{6, 51, 9.5F}, row{-7, 35, -10},
+                        row{1000, 35, 5 * kLine - 10}}) {
+        const auto [rect, ok] = s.Rect(r.offset);
+        EXPECT_TRUE(ok) << r.offset;
+        EXPECT_EQ(rect.x, r.x) << r.offset;
+        EXPECT_FLOAT_EQ(rect.y, r.y) << r.offset;
+        EXPECT_FLOAT_EQ(rect.h, static_cast<float>(kLine)) << r.offset;
+    }
+    // A folded line has no rectangle.
+    s.Fold(2);
+    ASSERT_EQ(s.Folded(), (std::vector<int64_t>{2}));
+    const auto [rect, ok] = s.Rect(16);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(rect, platform::ui::Rect{});
+}
+
+TEST(StateView, DiagnosticsOfTheCurrentVersionAreSortedStably) {
+    State s = withText("0123456789");
+    s.ensure();
+    s.SetDiagnostics(s.Buffer->Version(), {{5, 6, 0, "b", ""},
+                                           {2, 3, 1, "a", ""},
+                                           {5, 9, 2, "c", ""},
+                                           {-4, 99, 3, "whole", ""},
+                                           {8, 3, 0, "backwards", ""}});
+    const Diags got = s.Diagnostics();
+    EXPECT_EQ(ranges(got),
+              (std::vector<std::pair<int64_t, int64_t>>{{0, 10}, {2, 3}, {5, 6}, {5, 9}, {8, 8}}));
+    EXPECT_EQ(got[2].Message, "b");
+    EXPECT_EQ(got[3].Message, "c");
+    EXPECT_EQ(got[0].Severity, 3);
+    // Later edits carry them along.
+    s.GoTo({0, 0});
+    s.Insert("ab");
+    EXPECT_EQ(ranges(s.Diagnostics())[1], (std::pair<int64_t, int64_t>{4, 5}));
+}
+
+TEST(StateView, DiagnosticsOfAnOlderVersionFollowTheEdits) {
+    State s = withText("0123456789");
+    s.ensure();
+    const uint64_t old = s.Buffer->Version();
+    editElsewhere(*s.Buffer, 0, 0, "ab");    // before every range
+    editElsewhere(*s.Buffer, 4, 4, "++");    // at the start of old [2, 4)
+    editElsewhere(*s.Buffer, 12, 12, "--");  // at the end of old [6, 8)
+    EXPECT_EQ(s.Buffer->String(), "ab01++234567--89");
+    s.SetDiagnostics(old, {{2, 4, 0, "starts at insertion", ""},
+                           {6, 8, 0, "ends at insertion", ""},
+                           {3, 3, 0, "empty", ""}});
+    EXPECT_EQ(ranges(s.Diagnostics()),
+              (std::vector<std::pair<int64_t, int64_t>>{{6, 8}, {7, 7}, {10, 12}}));
+    EXPECT_EQ(s.Diagnostics()[0].Message, "starts at insertion");
+}
+
+TEST(StateView, DiagnosticsTooOldOrFromTheFutureAreIgnored) {
+    State s = withText("x");
+    s.ensure();
+    const uint64_t first = s.Buffer->Version();
+    s.SetDiagnostics(first, {{0, 1, 0, "kept", ""}});
+    for (int i = 0; i < 300; i++) {
+        editElsewhere(*s.Buffer, 0, 0, "y");
+        s.ensure();
+    }
+    s.SetDiagnostics(first, {{0, 1, 0, "too old", ""}});
+    ASSERT_EQ(s.Diagnostics().size(), 1U);
+    EXPECT_EQ(s.Diagnostics()[0].Message, "kept");
+    s.SetDiagnostics(s.Buffer->Version() + 5, {{0, 1, 0, "future", ""}});
+    EXPECT_EQ(s.Diagnostics()[0].Message, "kept");
+    // The kept one moved with the edits.
+    EXPECT_EQ(ranges(s.Diagnostics())[0], (std::pair<int64_t, int64_t>{300, 301}));
+    s.SetDiagnostics(s.Buffer->Version(), {});
+    EXPECT_TRUE(s.Diagnostics().empty());
+}
+
+TEST(StateView, ShowHoverAttachesTheDiagnosticsAtItsStart) {
+    State s = withText("0123456789abcdef");
+    s.ensure();
+    s.SetDiagnostics(s.Buffer->Version(), {{2, 5, 0, "spans", ""},
+                                           {4, 4, 1, "empty at 4", ""},
+                                           {3, 3, 1, "empty at 3", ""},
+                                           {9, 12, 2, "later", ""}});
+    s.ShowHover(4, 6, "docs", {});
+    const hoverState& h = s.ed->hover;
+    EXPECT_TRUE(h.shown);
+    EXPECT_EQ(h.start, 4);
+    EXPECT_EQ(h.end, 6);
+    EXPECT_EQ(h.text, "docs");
+    std::vector<std::string> attached;
+    for (const Diagnostic& d : h.diags)
+        attached.push_back(d.Message);
+    EXPECT_EQ(attached, (std::vector<std::string>{"spans", "empty at 3", "empty at 4"}));
+
+    // A card that carries diagnostics keeps them.
+    s.ed->hover.diags = {{9, 12, 2, "later", ""}};
+    s.ShowHover(2, 2, "", {});
+    ASSERT_EQ(s.ed->hover.diags.size(), 1U);
+    EXPECT_EQ(s.ed->hover.diags[0].Message, "later");
+    // Offsets are kept inside the text.
+    s.ed->hover.close();
+    s.ShowHover(-5, 500, "clamped", {});
+    EXPECT_EQ(s.ed->hover.start, 0);
+    EXPECT_EQ(s.ed->hover.end, 16);
+}
+
+TEST(StateView, ShowCompletionsFiltersByTheWordAtTheCaret) {
+    State s = withText("let va");
+    s.GoTo({0, 6});
+    s.ShowCompletions(4, {{"value", "", 0, "", nullptr, "", ""},
+                          {"other", "", 0, "", nullptr, "", ""},
+                          {"variable", "", 0, "", nullptr, "", ""}});
+    const completions& c = s.ed->complete;
+    EXPECT_TRUE(c.shown);
+    EXPECT_EQ(c.at, 4);
+    EXPECT_EQ(c.filtered.size(), 2U);
+}
+
+TEST(StateView, InlaysAreClampedSortedAndLeaveTheSuggestion) {
+    State s = withText("abc\ndef");
+    s.SetSuggestion(99, "ghost");
+    s.SetInlays({{5, "b", false, ""}, {-3, "a", true, "..."}, {50, "c", false, ""}});
+    std::vector<std::tuple<int64_t, std::string, int>> got;
+    for (const inlay& i : s.ed->view.inlays)
+        got.emplace_back(i.at, i.text, i.kind);
+    EXPECT_EQ(got, (std::vector<std::tuple<int64_t, std::string, int>>{
+                       {0, "a", 3}, {5, "b", 0}, {7, "ghost", 1}, {7, "c", 0}}));
+    s.SetInlays({});
+    ASSERT_EQ(s.ed->view.inlays.size(), 1U);
+    EXPECT_EQ(s.ed->view.inlays[0].kind, 1);
+    s.SetSuggestion(0, "");
+    EXPECT_TRUE(s.ed->view.inlays.empty());
+}
+
+TEST(StateView, DecorationsRoundTrip) {
+    State s = withText("one\ntwo\nthree\n");
+    s.SetReplacements({{4, 7, "2", {}, {}, 0, false, ""}, {-2, 2, "o", {}, {}, 0, false, ""}});
+    const std::vector<Replacement> repls = s.Replacements();
+    ASSERT_EQ(repls.size(), 2U);
+    EXPECT_EQ(repls[0].Start, 0);
+    EXPECT_EQ(repls[1].Text, "2");
+
+    auto content = [](platform::ui::Context&, platform::ui::El, const Block&) {};
+    s.SetBlocks({{2, false, content, 0, false, "below"},
+                 {0, true, content, 0, false, "above"},
+                 {9, true, content, 0, false, "off the text"}});
+    std::vector<std::string> labels;
+    for (const Block& b : s.Blocks())
+        labels.push_back(b.Label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"above", "below"}));
+
+    platform::text::TextStyle serif;
+    serif.family = "serif";
+    serif.size = 20;
+    const std::vector<LineStyle> styles = {{1, serif, 1.2F}, {-1, {}, 2}};
+    s.SetLineStyles(styles);
+    EXPECT_EQ(s.LineStyles(), styles);
+    s.SetLineStyles({});
+    EXPECT_TRUE(s.LineStyles().empty());
+}
+
+TEST(StateView, PopupClampsItsAnchor) {
+    State s = withText("short");
+    EXPECT_FALSE(s.PopupShown());
+    s.ShowPopup(99, [](platform::ui::Context&, platform::ui::El) {});
+    EXPECT_TRUE(s.PopupShown());
+    EXPECT_EQ(s.ed->popup.at, 5);
+    EXPECT_EQ(s.ed->popup.version, s.Buffer->Version());
+    s.ClosePopup();
+    EXPECT_FALSE(s.PopupShown());
+}
+
+}  // namespace
+}  // namespace tolva::editor
