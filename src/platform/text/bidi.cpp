@@ -2,6 +2,7 @@
 
 #include <unicode/ubidi.h>
 
+#include <cstring>
 #include <memory>
 
 #include "base/utf8.h"
@@ -18,6 +19,14 @@ bool mayHaveRightToLeft(std::string_view text) {
         return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
     };
     for (size_t i = 0; i < text.size(); ++i) {
+        // Eight ASCII bytes at a time.
+        while (i + 8 <= text.size()) {
+            uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, 8);
+            if (word & 0x8080808080808080ULL) break;
+            i += 8;
+        }
+        if (i >= text.size()) break;
         unsigned b = byte(i);
         if (b < 0xD6) continue;
         if (b <= 0xDF) return true;  // U+0580..U+07FF

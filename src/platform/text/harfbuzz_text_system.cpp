@@ -177,8 +177,25 @@ void HarfBuzzTextSystem::shapeSegment(std::string_view text, int from, int to,
     int runStart = from;
     uint32_t runFace = kUnset;
     bool afterJoiner = false;
+    const detail::Face* primary = fonts.face(req.primary);
+    auto primaryHas = [&](unsigned char c) {
+        return primary && (primary->asciiCoverage[c >> 6] >> (c & 63)) & 1;
+    };
     for (int p = from; p < to;) {
         auto byte = static_cast<unsigned char>(text[static_cast<size_t>(p)]);
+        if (byte < 0x80 && !afterJoiner && primaryHas(byte)) {
+            // A stretch of ASCII the primary face has needs no lookup per character.
+            if (runFace != req.primary) {
+                if (runFace != kUnset) shapeRun(runStart, p, runFace);
+                runStart = p;
+                runFace = req.primary;
+            }
+            for (++p; p < to; ++p) {
+                auto next = static_cast<unsigned char>(text[static_cast<size_t>(p)]);
+                if (next >= 0x80 || !primaryHas(next)) break;
+            }
+            continue;
+        }
         auto d =
             byte < 0x80
                 ? utf8::Decoded{byte, 1}

@@ -132,16 +132,15 @@ void WordShaper::shape(std::string_view text, int from, int to, const Face& face
             glyphs = scratch_;
         }
         size_t first = out.size();
-        out.resize(first + glyphs.size());
-        Glyph* dst = out.data() + first;
         for (const WordGlyph& wg : glyphs) {
-            dst->id = wg.id;
-            dst->face = faceId;
-            dst->cluster = start + wg.cluster;
-            dst->advance = static_cast<float>(wg.advance) * scale;
-            dst->xOffset = static_cast<float>(wg.xOffset) * scale;
-            dst->yOffset = static_cast<float>(wg.yOffset) * scale;
-            ++dst;
+            Glyph g;
+            g.id = wg.id;
+            g.face = faceId;
+            g.cluster = start + wg.cluster;
+            g.advance = static_cast<float>(wg.advance) * scale;
+            g.xOffset = static_cast<float>(wg.xOffset) * scale;
+            g.yOffset = static_cast<float>(wg.yOffset) * scale;
+            out.push_back(g);
         }
         if (rightToLeft) std::reverse(out.begin() + static_cast<ptrdiff_t>(first), out.end());
         start = end;
