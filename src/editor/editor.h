@@ -18,6 +18,7 @@
 #include "editor/completion.h"
 #include "editor/diffside.h"
 #include "editor/finder.h"
+#include "editor/gesture.h"
 #include "editor/gotoline.h"
 #include "editor/hover.h"
 #include "editor/indentation.h"
@@ -111,6 +112,8 @@ struct options {
     overlayBuilder<GoToLineBar> renderGoToLine;
     overlayBuilder<CompletionMenu> renderCompletions;
     overlayBuilder<HoverCard> renderHover;
+    // The editors that scroll together with this one.
+    std::shared_ptr<scrollLink> sharedScroll;
 };
 
 // A text shown inside a line without being part of it.
@@ -211,6 +214,7 @@ public:
     // Selections as they were before each growth step, newest last.
     std::vector<sel> larged;
     bool wholeWord = false;
+    gestureState gesture;
 
     // Editing.
     std::vector<autoclose> autoclosed;
@@ -273,8 +277,11 @@ public:
     std::pair<double, double> shownY{0, 0}, builtY{0, 0};
     int64_t builds = 0;
     int64_t paintedBuild = 0;
+    scrollbarDrag scrollbar;
 
     // Pointer and focus.
+    // The first stroke of a pending two-stroke binding.
+    std::optional<Binding> chord;
     // 0 text, 1 gutter, 2 vertical scroll bar, 3 horizontal scroll bar.
     uint8_t region = 0;
     platform::ui::Point pointer;

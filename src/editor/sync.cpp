@@ -30,6 +30,8 @@ void editor::mapThrough(const std::vector<change>& changes) {
     }
     std::erase_if(folds, [](const fold& f) { return f.start >= f.end; });
     mapAll(larged, changes);
+    gesture.origin = mapSel(gesture.origin, changes);
+    mapAll(gesture.others, changes);
     if (find.scope) mapAll(*find.scope, changes);
     for (autoclose& a : autoclosed)
         a.at = mapOffset(a.at, changes, true);
