@@ -127,7 +127,6 @@ vec4 gradient(float t) {
 vec4 shade() {
     if (vKind > 0.5 && vKind < 1.5) return premultiplied(vFill) * texelFetch(uAtlas, ivec2(vUv), 0).r;
     if (vKind > 5.5) return texelFetch(uColorAtlas, ivec2(vUv), 0) * vFill.a;
-    if (vKind > 4.5) return texture(uImage, vUv) * clamp(vEdges.w, 0.0, 1.0);
     if (vKind > 3.5) {
         float t = vEdges.w;
         if (t < vHalf.x || t >= vHalf.y) return vec4(0.0);
@@ -227,6 +226,27 @@ void main() {
 )";
 
 // Colour glyphs keep their own colours; only the run colour's alpha applies.
+// A layer the window's size composed at the opacity of its corners (a mask
+// varies it across).
+constexpr const char* kLayerVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 12) in vec4 aEdges;
+uniform vec2 uViewport;
+out float vAlpha;
+void main() {
+    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
+    vAlpha = aEdges.w;
+}
+)";
+
+constexpr const char* kLayerFragmentShader = R"(
+in float vAlpha;
+uniform sampler2D uImage;
+void main() {
+    outColor = texelFetch(uImage, ivec2(gl_FragCoord.xy), 0) * (clamp(vAlpha, 0.0, 1.0) * clipCoverage());
+}
+)";
+
 constexpr const char* kColorGlyphFragmentShader = R"(
 in vec2 vUv;
 flat in vec4 vColor;
@@ -512,6 +532,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(text::GlyphAtlas& atlas,
         {Pipeline::Fill, kFillVertexShader, kFillFragmentShader},
         {Pipeline::Glyph, kGlyphVertexShader, kGlyphFragmentShader},
         {Pipeline::ColorGlyph, kGlyphVertexShader, kColorGlyphFragmentShader},
+        {Pipeline::Layer, kLayerVertexShader, kLayerFragmentShader},
     };
     auto state = std::make_unique<State>(atlas, std::move(images));
     for (const Source& source : sources) {

@@ -454,17 +454,16 @@ private:
             if (float x = xOf(s); x > xs.back() && x < float(b.x + b.w)) xs.push_back(x);
         xs.push_back(float(b.x + b.w));
 
-        float width = float(viewport_.w), height = float(viewport_.h);
         float y0 = float(b.y), y1 = float(b.y + b.h);
         QuadVertex v;
         v.kind = float(QuadKind::Layer);
         for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
             float x0 = xs[i], x1 = xs[i + 1];
             float a0 = alphaAt(x0) * layer.opacity, a1 = alphaAt(x1) * layer.opacity;
-            QuadBatch& batch = batchFor(0, BatchStep::Compose);
+            QuadBatch& batch = batchFor(0, BatchStep::Compose, Pipeline::Layer);
             auto corner = [&](float x, float y, float alpha) {
                 v.edges[3] = alpha;
-                push(v, {x, y}, {}, {x / width, (height - y) / height});
+                push(v, {x, y}, {}, {});
             };
             std::uint32_t base = std::uint32_t(out_.vertices.size());
             corner(x0, y0, a0);

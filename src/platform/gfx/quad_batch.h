@@ -25,7 +25,8 @@ enum class QuadKind : std::uint8_t {
 // Gradient pieces keep stop colours in `sides`, stop positions in `widths`,
 // the range of the gradient they draw in halfW to halfH, the distances to the
 // triangle's outer edges in `edges` (0 … 2) and the gradient position in
-// edges[3]. Layers keep their opacity (mask included) in edges[3].
+// edges[3]. Layers (read where they are drawn, the window's size) keep their
+// opacity, mask included, in edges[3].
 struct QuadVertex {
     float x = 0, y = 0;
     float localX = 0, localY = 0;
@@ -62,12 +63,13 @@ inline constexpr int kMaxLayerDepth = 8;
 // branch of a shader on every fragment, so glyphs and plain fills, most of a
 // frame, have small ones of their own; the general one draws everything.
 enum class Pipeline : std::uint8_t {
-    General,     // borders, shadows, images, gradients, layers
+    General,     // borders, shadows, images, gradients
     Fill,        // a rounded box filled with one colour
     Glyph,       // coverage glyphs
     ColorGlyph,  // colour glyphs
+    Layer,       // a finished layer composed into the one below
 };
-inline constexpr std::size_t kPipelineCount = 4;
+inline constexpr std::size_t kPipelineCount = 5;
 
 enum class BatchStep : std::uint8_t {
     Draw,        // draw the batch's vertices into its target
