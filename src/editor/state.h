@@ -118,6 +118,8 @@ struct State {
     bool Run(Command c);
     // One caret at the position, clamped to the text.
     void GoTo(Pos p);
+    // Inserts the snippet in place of every selection; false without one.
+    bool InsertSnippet(const Snippet* snippet);
 
     // Scrolling and geometry, in pixels of the content.
     void ScrollTo(int64_t line);

@@ -4,6 +4,7 @@
 #include "editor/folding.h"
 #include "editor/languages.h"
 #include "editor/run.h"
+#include "editor/snippet.h"
 #include "editor/state.h"
 
 namespace tolva::editor {
@@ -80,6 +81,19 @@ void State::Insert(std::string_view text) {
 bool State::Run(Command c) {
     ensure();
     return ed->retry([&] { return run(*ed, c); });
+}
+
+bool State::InsertSnippet(const Snippet* snippet) {
+    if (!snippet) return false;
+    ensure();
+    return ed->retry([&] {
+        if (!editor::insertSnippet) return false;
+        std::vector<Edit> edits;
+        edits.reserve(ed->sels.size());
+        for (const sel& s : ed->sels)
+            edits.push_back({s.start(), s.end(), ""});
+        return editor::insertSnippet(*ed, *snippet, std::move(edits));
+    });
 }
 
 void State::GoTo(Pos p) {

@@ -4,6 +4,7 @@
 
 #include "editor/clipboard.h"
 #include "editor/languages.h"
+#include "editor/snippet.h"
 #include "editor/state.h"
 
 namespace tolva::editor {
@@ -220,6 +221,26 @@ TEST(StateHost, RandomEditsAcrossSharedStates) {
             }
         }
     }
+}
+
+TEST(StateHost, InsertSnippetReplacesEverySelection) {
+    State s = withText("a b");
+    EXPECT_FALSE(s.InsertSnippet(nullptr));
+    s.SetSelections({{0, 1}, {2, 2}});
+    // "f(x)" with the stop x, then the end.
+    const Result<Snippet> call = Snippet::make("f(x)", {{1, 2, 3}, {0, 4, 4}}, {1, 0});
+    ASSERT_TRUE(call.has_value());
+    EXPECT_TRUE(s.InsertSnippet(&*call));
+    EXPECT_EQ(s.Buffer->String(), "f(x) f(x)b");
+    EXPECT_EQ(s.Selections(), (Sels{{2, 3}, {7, 8}}));
+    EXPECT_EQ(s.SelectedText(), "x\nx");
+    EXPECT_TRUE(s.Run(Command::undo));
+    EXPECT_EQ(s.Buffer->String(), "a b");
+
+    s.ReadOnly = true;
+    s.Buffer = NewBuffer("fixed");
+    EXPECT_FALSE(s.InsertSnippet(&*call));
+    EXPECT_EQ(s.Buffer->String(), "fixed");
 }
 
 TEST(StateHost, FindBeforeAndAfterOpening) {
