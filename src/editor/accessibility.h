@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/function_ref.h"
+#include "editor/editor.h"
+#include "platform/ui/geometry.h"
+
+namespace tolva::editor {
+
+// Where lines of the editor's value stand on screen: `Line` is relative to
+// the value's first line, `Count` the number of lines when more than one.
+struct LineBox {
+    int64_t Line = 0;
+    int64_t Count = 0;
+    platform::ui::Rect Bounds;
+
+    bool operator==(const LineBox&) const = default;
+};
+
+// The platform's roles of a comparison's line nodes.
+namespace accessRole {
+inline constexpr uint8_t text = 1;
+inline constexpr uint8_t deletion = 55;
+inline constexpr uint8_t insertion = 56;
+}  // namespace accessRole
+
+// One child node of a comparison side: a line or a deleted line.
+struct AccessLine {
+    uint64_t ID = 0;
+    uint8_t Role = 0;
+    platform::ui::Rect Bounds;
+    std::string Label;
+    std::string Description;
+};
+
+using addAccessLine = FunctionRef<void(AccessLine)>;
+
+// A stable non-zero id for child k of a parent; the salted form never meets
+// the plain one's ids for deleted lines.
+uint64_t nodeIdentity(uint64_t parent, uint64_t k);
+uint64_t saltedIdentity(uint64_t parent, uint64_t k);
+
+// The boxes of lines a..b as the last painted frame shows them, ordered and
+// never overlapping; folded lines share the box of the line showing the fold.
+// Nothing before the current layout was painted.
+std::vector<LineBox> lineBoxes(editor& e, int64_t a, int64_t b);
+
+// On a comparison side: one node per visible line and per visible deleted
+// line of the painted frame.
+void accessLines(editor& e, uint64_t parent, addAccessLine add);
+
+// The nodes of the visible deleted lines of one deleted-lines block whose top
+// is at `blockTop`.
+void accessDeleted(editor& e, const diffSide& side, const block& b, uint64_t parent,
+                   addAccessLine add, double blockTop, double visibleTop, double visibleBottom);
+
+}  // namespace tolva::editor
