@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include "editor/heights.h"
 #include "editor/spans.h"
+#include "platform/ui/event.h"
+#include "platform/ui/geometry.h"
 #include "rope/text.h"
 
 namespace tolva::editor {
+
+class editor;
 
 // Where a shown excerpt of a file starts: its first shown line and the file
 // line it stands for.
@@ -59,6 +65,11 @@ struct diffSide {
     bool empty() const { return noLines; }
     // The number shown for a line of this side; -1 when it shows none.
     int64_t number(int64_t line) const { return noLines ? -1 : excerptNumber(excerpts, line); }
+    // A press on one of the side's rows or gutter lines (the row is none for
+    // a gutter line), with its rectangle in the editor's box; true when the
+    // comparison handled it.
+    std::function<bool(editor&, const block*, const platform::ui::Event&, platform::ui::Rect)>
+        blockInput;
 };
 
 }  // namespace tolva::editor

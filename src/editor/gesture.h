@@ -47,4 +47,17 @@ struct scrollLink {
     void scroll(double y);
 };
 
+// Builds the gesture's selection for a pointer offset: from the origin to
+// the offset, widened by words or lines in those modes; an adding gesture
+// keeps the selections it started with.
+void extendGesture(editor& e, int64_t pos);
+// One selection per visible line from the column start to the content point,
+// skipping lines that end left of the column (except the first).
+void columnSelect(editor& e, float x, double y);
+// Carries the gesture to a content point.
+void dragTo(editor& e, float x, double y);
+// Scrolls towards a pointer that a gesture dragged out of the box, faster the
+// farther out, and extends the selection; whether another frame is wanted.
+bool autoscroll(editor& e);
+
 }  // namespace tolva::editor

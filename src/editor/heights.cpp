@@ -183,4 +183,20 @@ void eachBlock(const heights& h, int64_t first, int64_t last,
     }
 }
 
+std::optional<blockBand> blockInSlot(const heights& h, int64_t line, double y) {
+    const lineGeometry g = h.geometry(line);
+    const lineBlocks blocks = h.blocksOf(line);
+    double at = g.top;
+    for (const block& b : blocks.above) {
+        if (y >= at && y < at + b.height) return blockBand{b, at};
+        at += b.height;
+    }
+    at = g.textBottom;
+    for (const block& b : blocks.below) {
+        if (y >= at && y < at + b.height) return blockBand{b, at};
+        at += b.height;
+    }
+    return std::nullopt;
+}
+
 }  // namespace tolva::editor

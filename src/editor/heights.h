@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -103,5 +104,14 @@ private:
 // in order, with the document y of its top.
 void eachBlock(const heights& h, int64_t first, int64_t last,
                FunctionRef<void(const block&, double)> visit);
+
+// A block of a line's slot with the document y of its top.
+struct blockBand {
+    block row;
+    double top = 0;
+};
+
+// The block whose band in the line's slot holds the document y.
+std::optional<blockBand> blockInSlot(const heights& h, int64_t line, double y);
 
 }  // namespace tolva::editor

@@ -5,7 +5,9 @@
 #include "editor/bindings.h"
 #include "editor/gesture.h"
 #include "editor/motions.h"
+#include "editor/pointer.h"
 #include "editor/run.h"
+#include "editor/scrollbar.h"
 
 namespace tolva::editor {
 
@@ -99,8 +101,14 @@ bool dispatch(editor& e, const ui::Event& ev) {
                 return true;
             } else if constexpr (std::is_same_v<T, ui::EditAction>) {
                 return editAction(e, v.name);
+            } else if constexpr (std::is_same_v<T, ui::PointerDown>) {
+                return pointerDown(e, v);
             } else if constexpr (std::is_same_v<T, ui::PointerUp>) {
                 return release(e);
+            } else if constexpr (std::is_same_v<T, ui::PointerMove>) {
+                return pointerMove(e, v);
+            } else if constexpr (std::is_same_v<T, ui::Wheel>) {
+                return wheel(e, v);
             } else {
                 return false;
             }

@@ -11,23 +11,6 @@ namespace {
 
 constexpr uint8_t kHostBlock = 5;
 
-// The block whose band in the line's slot holds y.
-std::optional<block> blockAt(const heights& h, int64_t line, double y) {
-    const lineGeometry g = h.geometry(line);
-    const lineBlocks blocks = h.blocksOf(line);
-    double at = g.top;
-    for (const block& b : blocks.above) {
-        if (y >= at && y < at + b.height) return b;
-        at += b.height;
-    }
-    at = g.textBottom;
-    for (const block& b : blocks.below) {
-        if (y >= at && y < at + b.height) return b;
-        at += b.height;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 void editor::unfoldLine(int64_t line) {
@@ -111,9 +94,10 @@ void editor::setScroll(double y) {
     anchorRows = false;
     // On a host block, anchor to the text below it, so that the text in view
     // stays put when the block changes height.
-    if (const std::optional<block> b = blockAt(h, anchorLine, y); b && b->kind == kHostBlock) {
+    if (const std::optional<blockBand> b = blockInSlot(h, anchorLine, y);
+        b && b->row.kind == kHostBlock) {
         int64_t line = anchorLine;
-        if (b->below || h.isHidden(line)) line++;
+        if (b->row.below || h.isHidden(line)) line++;
         while (line < h.n && h.isHidden(line))
             line = h.hiddenSpan(line).to + 1;
         if (line < h.n) {

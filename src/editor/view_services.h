@@ -46,6 +46,12 @@ public:
     virtual void forget(int64_t /*first*/, int64_t /*last*/) const {}
     // The display rows of a line, in order; an unwrapped line is one row.
     virtual std::vector<displayRow> rows(const rope::Text& text, int64_t line) const;
+    // Whether the content point lies over a trailing inlay after its line.
+    virtual bool overTrailingInlay(const rope::Text& /*text*/, float /*x*/, double /*y*/) const {
+        return false;
+    }
+    // The widest line width measured so far.
+    virtual float widestLine() const { return 0; }
 };
 
 // A layout without a window: every character one fixed width, every line one

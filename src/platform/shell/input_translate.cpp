@@ -29,6 +29,14 @@ std::optional<ui::Button> pointerButton(Uint8 button) {
     }
 }
 
+// The lowest-numbered of our buttons held during a move; -1 none.
+int heldButton(Uint32 state) {
+    if ((state & SDL_BUTTON_LMASK) != 0) return ui::buttons::Primary;
+    if ((state & SDL_BUTTON_RMASK) != 0) return ui::buttons::Secondary;
+    if ((state & SDL_BUTTON_MMASK) != 0) return ui::buttons::Middle;
+    return -1;
+}
+
 ui::Mods currentMods() {
     return modsFromSdl(static_cast<Uint16>(SDL_GetModState()));
 }
@@ -103,8 +111,10 @@ void InputTranslator::translate(const SDL_Event& e, ui::Point pointer,
             break;
         }
         case SDL_MOUSEMOTION:
-            out.push_back(
-                ui::PointerMove{{float(e.motion.x), float(e.motion.y)}, currentMods(), t});
+            out.push_back(ui::PointerMove{{float(e.motion.x), float(e.motion.y)},
+                                          currentMods(),
+                                          t,
+                                          heldButton(e.motion.state)});
             break;
         case SDL_MOUSEWHEEL: {
             // SDL's y grows away from the user (scroll up); ours grows towards

@@ -203,6 +203,27 @@ TEST(InputTranslator, PointerButtonsWheelAndSideButtons) {
     EXPECT_EQ(std::get<ui::Wheel>(out[6]).ticks, (ui::Point{-0.5f, 1}));
 }
 
+TEST(InputTranslator, MovesReportTheHeldButton) {
+    ManualClock clock;
+    InputTranslator tr(clock);
+    std::vector<ui::Event> out;
+    for (Uint32 state :
+         {Uint32(0), Uint32(SDL_BUTTON_LMASK | SDL_BUTTON_RMASK), Uint32(SDL_BUTTON_RMASK),
+          Uint32(SDL_BUTTON_MMASK), Uint32(SDL_BUTTON_X1MASK)}) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.state = state;
+        e.motion.x = 3;
+        e.motion.y = 4;
+        tr.translate(e, {}, out);
+    }
+    ASSERT_EQ(out.size(), 5u);
+    const int want[] = {-1, ui::buttons::Primary, ui::buttons::Secondary, ui::buttons::Middle, -1};
+    for (size_t i = 0; i < out.size(); i++)
+        EXPECT_EQ(std::get<ui::PointerMove>(out[i]).button, want[i]) << i;
+    EXPECT_EQ(std::get<ui::PointerMove>(out[0]).pos, (ui::Point{3, 4}));
+}
+
 TEST(InputTranslator, ADropIsOneEventAtThePointer) {
     ManualClock clock;
     InputTranslator tr(clock);

@@ -210,6 +210,8 @@ struct PointerMove {
     Point pos;
     Mods mods = mods::None;
     Time time{};
+    // The lowest-numbered button held during the move; -1 none.
+    int button = -1;
 };
 
 // The pointer left the window.
