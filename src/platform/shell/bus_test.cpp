@@ -2,6 +2,7 @@
 // services on it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
@@ -37,19 +38,29 @@ public:
                                  "<allow receive_sender=\"*\"/><allow own=\"*\"/>"
                                  "</policy></busconfig>";
         const std::string arg = "--config-file=" + config.string();
+        // The daemon prints its address once it listens; the socket file alone
+        // appears before connections are accepted.
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        const std::string print = "--print-address=" + std::to_string(ready[1]);
         pid_ = fork();
         if (pid_ == 0) {
+            close(ready[0]);
             int null = open("/dev/null", O_WRONLY);
             dup2(null, STDERR_FILENO);
-            execl("/usr/bin/dbus-daemon", "dbus-daemon", "--nofork", arg.c_str(), nullptr);
+            execl("/usr/bin/dbus-daemon", "dbus-daemon", "--nofork", arg.c_str(), print.c_str(),
+                  nullptr);
             _exit(127);
         }
-        for (int i = 0; i < 500 && !fs::exists(socket); i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        close(ready[1]);
+        char c = 0;
+        pollfd wait{ready[0], POLLIN, 0};
+        while (poll(&wait, 1, 30'000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n') {
         }
+        close(ready[0]);
         if (const char* old = getenv("DBUS_SESSION_BUS_ADDRESS")) saved_ = old;
         setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket.string()).c_str(), 1);
-        up_ = fs::exists(socket);
+        up_ = c == '\n';
     }
     ~PrivateBus() {
         if (pid_ > 0) {
