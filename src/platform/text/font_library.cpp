@@ -233,10 +233,14 @@ std::optional<uint32_t> FontLibrary::emojiFace() {
     return *emoji_;
 }
 
-uint32_t FontLibrary::faceFor(FaceRequest& r, char32_t c) {
-    // Emoji drawn as emoji by default come from the colour font even where the text's
-    // own font has a plain glyph for them.
-    if (c >= 0x231A && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION)) {
+uint32_t FontLibrary::faceFor(FaceRequest& r, char32_t c, char32_t selector) {
+    // Emoji drawn as emoji come from the colour font even where the text's own font
+    // has a plain glyph for them.
+    const auto u = static_cast<UChar32>(c);
+    const bool asEmoji = selector == 0xFE0F ? u_hasBinaryProperty(u, UCHAR_EMOJI)
+                                            : selector != 0xFE0E && c >= 0x231A &&
+                                                  u_hasBinaryProperty(u, UCHAR_EMOJI_PRESENTATION);
+    if (asEmoji) {
         if (auto e = emojiFace(); e && face(*e)->covers(c)) return *e;
     }
     const Face* primary = face(r.primary);

@@ -71,9 +71,10 @@ public:
     FaceRequest& request(std::string_view family, int weight, bool italic);
 
     // The face to draw a character with: the colour emoji face for an emoji shown as
-    // one by default, the primary face when it has the character, else the first
+    // one (by default, or asked for by a following U+FE0F `selector`; U+FE0E asks
+    // for text), the primary face when it has the character, else the first
     // fallback that has it, else the primary face.
-    uint32_t faceFor(FaceRequest& request, char32_t c);
+    uint32_t faceFor(FaceRequest& request, char32_t c, char32_t selector = 0);
 
     const Face* face(uint32_t id) const;
 

@@ -181,9 +181,18 @@ void HarfBuzzTextSystem::shapeSegment(std::string_view text, int from, int to,
     auto primaryHas = [&](unsigned char c) {
         return primary && (primary->asciiCoverage[c >> 6] >> (c & 63)) & 1;
     };
+    // U+FE0E or U+FE0F at `q` (they choose text or emoji presentation), else 0.
+    auto selectorAt = [&](int q) -> char32_t {
+        if (q + 3 > to) return 0;
+        auto at = [&](int i) {
+            return static_cast<unsigned char>(text[static_cast<size_t>(q + i)]);
+        };
+        if (at(0) != 0xEF || at(1) != 0xB8 || (at(2) != 0x8E && at(2) != 0x8F)) return 0;
+        return 0xFE00 + (at(2) - 0x80);
+    };
     for (int p = from; p < to;) {
         auto byte = static_cast<unsigned char>(text[static_cast<size_t>(p)]);
-        if (byte < 0x80 && !afterJoiner && primaryHas(byte)) {
+        if (byte < 0x80 && !afterJoiner && primaryHas(byte) && selectorAt(p + 1) != 0xFE0F) {
             // A stretch of ASCII the primary face has needs no lookup per character.
             if (runFace != req.primary) {
                 if (runFace != kUnset) shapeRun(runStart, p, runFace);
@@ -192,7 +201,7 @@ void HarfBuzzTextSystem::shapeSegment(std::string_view text, int from, int to,
             }
             for (++p; p < to; ++p) {
                 auto next = static_cast<unsigned char>(text[static_cast<size_t>(p)]);
-                if (next >= 0x80 || !primaryHas(next)) break;
+                if (next >= 0x80 || !primaryHas(next) || selectorAt(p + 1) == 0xFE0F) break;
             }
             continue;
         }
@@ -201,7 +210,7 @@ void HarfBuzzTextSystem::shapeSegment(std::string_view text, int from, int to,
                 ? utf8::Decoded{byte, 1}
                 : utf8::decode(text.substr(static_cast<size_t>(p), static_cast<size_t>(to - p)));
         bool joins = runFace != kUnset && (afterJoiner || joinsPrevious(d.rune));
-        uint32_t face = joins ? runFace : fonts.faceFor(req, d.rune);
+        uint32_t face = joins ? runFace : fonts.faceFor(req, d.rune, selectorAt(p + d.size));
         if (face != runFace) {
             if (runFace != kUnset) shapeRun(runStart, p, runFace);
             runStart = p;

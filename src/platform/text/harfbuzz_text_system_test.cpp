@@ -67,6 +67,36 @@ TEST_F(HarfBuzzTest, JoinedCharactersStayInTheirBaseFace) {
     }
 }
 
+TEST_F(HarfBuzzTest, PresentationSelectorsChooseTheFace) {
+    auto faceOfFirst = [&](const char* text) {
+        auto l = sys.shape(text, styleOf("DejaVu Sans"));
+        const auto& g = l->lines()[0].glyphs;
+        EXPECT_FALSE(g.empty()) << text;
+        return g.empty() ? std::string() : sys.familyOf(g.front().face);
+    };
+    const std::string emoji = faceOfFirst("\U0001F600");
+    ASSERT_NE(emoji, "DejaVu Sans");
+    struct Case {
+        const char* text;
+        bool asEmoji;
+    } cases[] = {
+        {"\u2764", false},         // text style by default
+        {"\u2764\uFE0F", true},    // asked for as emoji
+        {"x\u2764\uFE0Fx", true},  // also after ASCII
+        {"1\uFE0F\u20E3", true},   // keycap: the digit itself
+        {"1", false},
+        {"\U0001F600", true},  // emoji style by default
+    };
+    for (const Case& c : cases) {
+        auto l = sys.shape(c.text, styleOf("DejaVu Sans"));
+        const auto& g = l->lines()[0].glyphs;
+        bool anyEmoji = false;
+        for (const Glyph& gl : g)
+            anyEmoji |= sys.familyOf(gl.face) == emoji;
+        EXPECT_EQ(anyEmoji, c.asEmoji) << c.text;
+    }
+}
+
 TEST_F(HarfBuzzTest, LigaturesAndFeatureSwitches) {
     TextStyle on = styleOf("DejaVu Sans");
     auto lig = sys.shape("office", on);
