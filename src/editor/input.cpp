@@ -4,6 +4,7 @@
 
 #include "editor/bindings.h"
 #include "editor/gesture.h"
+#include "editor/ime.h"
 #include "editor/motions.h"
 #include "editor/pointer.h"
 #include "editor/run.h"
@@ -97,8 +98,11 @@ bool dispatch(editor& e, const ui::Event& ev) {
                 return v.code() != ui::keys::None && key(e, v);
             } else if constexpr (std::is_same_v<T, ui::TextInput>) {
                 if (e.o.readOnly) return false;
-                e.insert(v.text);
+                // Commits a running composition, else types.
+                replaceText(e, std::nullopt, v.text);
                 return true;
+            } else if constexpr (std::is_same_v<T, ui::Composition>) {
+                return compose(e, v);
             } else if constexpr (std::is_same_v<T, ui::EditAction>) {
                 return editAction(e, v.name);
             } else if constexpr (std::is_same_v<T, ui::PointerDown>) {
