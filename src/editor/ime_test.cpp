@@ -164,7 +164,7 @@ TEST(Ime, CommitGoesToTheHostHookOutsideAComposition) {
         {"no range, taken", false, std::nullopt, true, 1, "a«bc»d"},
         {"the selection's range, taken", false, TextRange{3, 1}, true, 1, "a«bc»d"},
         {"no range, declined: typed", false, std::nullopt, false, 1, "aq|d"},
-        {"another range: replaced there", false, TextRange{0, 1}, true, 0, "qb|«c»d"},
+        {"another range: replaced there", false, TextRange{0, 1}, true, 0, "q|bcd"},
         {"during a composition: committed", true, std::nullopt, true, 0, "aq|d"},
     };
     for (const hookCase& c : cases) {
@@ -185,12 +185,7 @@ TEST(Ime, CommitGoesToTheHostHookOutsideAComposition) {
             EXPECT_EQ(typed->text, "q");
             EXPECT_EQ(typed->time, ui::Time{});
         }
-        if (std::string_view(c.name).starts_with("another")) {
-            // The other selection followed the edit.
-            EXPECT_EQ(e->view.buf->String(), "qbcd");
-        } else {
-            EXPECT_EQ(showMarks(*e), c.after);
-        }
+        EXPECT_EQ(showMarks(*e), c.after);
     }
 }
 
