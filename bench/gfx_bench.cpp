@@ -116,11 +116,14 @@ void BM_GlFrameFullHd(benchmark::State& state) {
     glFinish();
     // The rasteriser's threads share the machine with whatever else runs: the
     // CPU time of the whole process per frame shows the work, load or not.
-    std::vector<double> frames, work;
+    // Submission is the part before the rasteriser's threads take over.
+    std::vector<double> frames, work, submitted;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         double cpuStart = processCpuMs();
         (*renderer)->draw(list, kWidth, kHeight, ui::Color::rgb(0x1e1e1e));
+        submitted.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
         glFinish();
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
@@ -129,6 +132,7 @@ void BM_GlFrameFullHd(benchmark::State& state) {
     }
     state.counters["median_ms"] = median(frames);
     state.counters["cpu_ms"] = median(work);
+    state.counters["submit_ms"] = median(submitted);
     state.counters["draw_calls"] = double((*renderer)->lastDrawCalls());
     state.counters["glyphs"] = 5000;
     state.counters["boxes"] = 1000;

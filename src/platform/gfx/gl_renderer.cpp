@@ -60,12 +60,15 @@ void main() {
 )";
 
 // What every fragment shader shares: the rounded-box distance and the
-// rounded clips.
-constexpr const char* kFragmentCommon = R"(#version 330 core
+// rounded clips. A program is built per number of clips, so the loop has a
+// constant bound: llvmpipe pays dearly for a loop bound by a uniform, even
+// when it runs no turn.
+constexpr const char* kFragmentCommon = R"(
 uniform vec2 uViewport;
-uniform int uClipCount;
-uniform vec4 uClipBox[4];  // x, y, width, height
-uniform vec4 uClipRadii[4];
+#if ROUNDED_CLIPS > 0
+uniform vec4 uClipBox[ROUNDED_CLIPS];  // x, y, width, height
+uniform vec4 uClipRadii[ROUNDED_CLIPS];
+#endif
 out vec4 outColor;
 
 // Signed distance to a rounded box centred at the origin, y downwards.
@@ -76,12 +79,14 @@ float roundedBox(vec2 p, vec2 halfSize, vec4 r) {
 }
 
 float clipCoverage() {
-    vec2 p = vec2(gl_FragCoord.x, uViewport.y - gl_FragCoord.y);
     float c = 1.0;
-    for (int i = 0; i < uClipCount; ++i) {
+#if ROUNDED_CLIPS > 0
+    vec2 p = vec2(gl_FragCoord.x, uViewport.y - gl_FragCoord.y);
+    for (int i = 0; i < ROUNDED_CLIPS; ++i) {
         vec2 halfSize = uClipBox[i].zw * 0.5;
         c *= clamp(0.5 - roundedBox(p - uClipBox[i].xy - halfSize, halfSize, uClipRadii[i]), 0.0, 1.0);
     }
+#endif
     return c;
 }
 )";
@@ -274,10 +279,11 @@ Result<GLuint> compile(GLenum type, const char* source) {
     return fail("shader does not compile: " + log);
 }
 
-Result<GLuint> link(const char* vertexSource, const char* fragmentSource) {
+Result<GLuint> link(const char* vertexSource, const char* fragmentSource, std::size_t clips) {
     auto vs = compile(GL_VERTEX_SHADER, vertexSource);
     if (!vs) return std::unexpected(vs.error());
-    std::string fragment = std::string(kFragmentCommon) + fragmentSource;
+    std::string fragment = "#version 330 core\n#define ROUNDED_CLIPS " + std::to_string(clips) +
+                           "\n" + kFragmentCommon + fragmentSource;
     auto fs = compile(GL_FRAGMENT_SHADER, fragment.c_str());
     if (!fs) {
         glDeleteShader(*vs);
@@ -356,15 +362,16 @@ void describeVertex() {
 struct GlRenderer::State {
     text::GlyphAtlas& atlas;
     ImageSource images;
-    // One program per pipeline, with the uniforms every one has.
+    // One program per pipeline and number of rounded clips, with the uniforms
+    // every one has.
     struct Program {
         GLuint id = 0;
         GLint viewport = -1;
-        GLint clipCount = -1;
         GLint clipBox = -1;
         GLint clipRadii = -1;
     };
-    Program programs[kPipelineCount];
+    Program programs[kPipelineCount][kMaxRoundedClips + 1];
+    int viewportWidth = 0, viewportHeight = 0;  // what the programs were told
     GLuint vao = 0;
     GLuint buffer = 0;
     GLuint indexBuffer = 0;
@@ -408,8 +415,9 @@ struct GlRenderer::State {
         glDeleteBuffers(1, &buffer);
         glDeleteBuffers(1, &indexBuffer);
         glDeleteVertexArrays(1, &vao);
-        for (const Program& p : programs)
-            glDeleteProgram(p.id);
+        for (const auto& variants : programs)
+            for (const Program& p : variants)
+                glDeleteProgram(p.id);
     }
 
     // Sends what changed in an atlas page to its texture, all of it after the
@@ -495,18 +503,21 @@ struct GlRenderer::State {
         return l.framebuffer;
     }
 
+    static std::size_t clipsOf(const QuadBatch& batch) {
+        return std::min<std::size_t>(batch.clipCount, kMaxRoundedClips);
+    }
+
     void setClips(const QuadFrame& frame, const QuadBatch& batch, const Program& program) {
+        std::size_t n = clipsOf(batch);
+        if (n == 0) return;
         GLfloat boxes[kMaxRoundedClips * 4] = {};
         GLfloat radii[kMaxRoundedClips * 4] = {};
-        std::size_t n = std::min<std::size_t>(batch.clipCount, kMaxRoundedClips);
         for (std::size_t i = 0; i < n; ++i) {
             const RoundedClip& c = frame.clips[batch.clipStart + i];
             const GLfloat box[4] = {c.x, c.y, c.w, c.h};
             std::copy(std::begin(box), std::end(box), boxes + i * 4);
             std::copy(std::begin(c.radii), std::end(c.radii), radii + i * 4);
         }
-        glUniform1i(program.clipCount, GLint(n));
-        if (n == 0) return;
         glUniform4fv(program.clipBox, GLsizei(n), boxes);
         glUniform4fv(program.clipRadii, GLsizei(n), radii);
     }
@@ -536,18 +547,19 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(text::GlyphAtlas& atlas,
     };
     auto state = std::make_unique<State>(atlas, std::move(images));
     for (const Source& source : sources) {
-        auto program = link(source.vertex, source.fragment);
-        if (!program) return std::unexpected(program.error());
-        State::Program& p = state->programs[std::size_t(source.pipeline)];
-        p.id = *program;
-        p.viewport = glGetUniformLocation(*program, "uViewport");
-        p.clipCount = glGetUniformLocation(*program, "uClipCount");
-        p.clipBox = glGetUniformLocation(*program, "uClipBox");
-        p.clipRadii = glGetUniformLocation(*program, "uClipRadii");
-        glUseProgram(*program);
-        glUniform1i(glGetUniformLocation(*program, "uAtlas"), 0);
-        glUniform1i(glGetUniformLocation(*program, "uImage"), 1);
-        glUniform1i(glGetUniformLocation(*program, "uColorAtlas"), 2);
+        for (std::size_t clips = 0; clips <= kMaxRoundedClips; ++clips) {
+            auto program = link(source.vertex, source.fragment, clips);
+            if (!program) return std::unexpected(program.error());
+            State::Program& p = state->programs[std::size_t(source.pipeline)][clips];
+            p.id = *program;
+            p.viewport = glGetUniformLocation(*program, "uViewport");
+            p.clipBox = glGetUniformLocation(*program, "uClipBox");
+            p.clipRadii = glGetUniformLocation(*program, "uClipRadii");
+            glUseProgram(*program);
+            glUniform1i(glGetUniformLocation(*program, "uAtlas"), 0);
+            glUniform1i(glGetUniformLocation(*program, "uImage"), 1);
+            glUniform1i(glGetUniformLocation(*program, "uColorAtlas"), 2);
+        }
     }
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &state->maxTextureSize);
     state->maxTextureSize = std::max(state->maxTextureSize, 64);
@@ -597,9 +609,14 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
 
     buildQuads(list, width, height, s.atlas, s.quads);
     if (!s.quads.vertices.empty()) {
-        for (const State::Program& p : s.programs) {
-            glUseProgram(p.id);
-            glUniform2f(p.viewport, float(width), float(height));
+        if (s.viewportWidth != width || s.viewportHeight != height) {
+            for (const auto& variants : s.programs)
+                for (const State::Program& p : variants) {
+                    glUseProgram(p.id);
+                    glUniform2f(p.viewport, float(width), float(height));
+                }
+            s.viewportWidth = width;
+            s.viewportHeight = height;
         }
         const State::Program* program = nullptr;
         glBindVertexArray(s.vao);
@@ -647,7 +664,8 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
                 glActiveTexture(GL_TEXTURE1);
                 glBindTexture(GL_TEXTURE_2D, texture);
             }
-            const State::Program* wanted = &s.programs[std::size_t(batch.pipeline)];
+            const State::Program* wanted =
+                &s.programs[std::size_t(batch.pipeline)][State::clipsOf(batch)];
             if (wanted != program) {
                 program = wanted;
                 glUseProgram(program->id);

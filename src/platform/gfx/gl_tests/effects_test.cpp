@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 #include "platform/gfx/gl_tests/gl_fixture.h"
 
@@ -136,6 +138,47 @@ TEST_F(GlEffectsTest, RoundedClipsCutCornersAndNestWithRectangles) {
     Color arc = pixel(12, 12);
     EXPECT_GT(arc.g, 0);
     EXPECT_LT(arc.g, 255);
+}
+
+TEST_F(GlEffectsTest, EveryKindOfDrawingHonoursFourNestedRoundedClips) {
+    // Each clip rounds another corner of the same box; fills, glyphs and
+    // borders each draw with their own shaders.
+    auto clipped = [&](auto&& content) {
+        list_.clear();
+        const ui::Radii corners[] = {{16, 0, 0, 0}, {0, 16, 0, 0}, {0, 0, 16, 0}, {0, 0, 0, 16}};
+        for (const ui::Radii& r : corners)
+            list_.add(ui::PushClip{{8, 8, 48, 48}, r, false});
+        content();
+        for (int i = 0; i < 4; ++i)
+            list_.add(ui::PopClip{});
+        draw();
+    };
+    auto fill = [&] { list_.add(ui::DrawRect{{0, 0, 64, 64}, {}, kRed}); };
+    auto glyphs = [&] {
+        for (int row = 1; row <= 8; ++row)
+            text(0, float(row * 8), "aaaaaaaaaaaaa", kRed);
+    };
+    auto border = [&] {
+        ui::DrawBorder b;
+        b.rect = {8, 8, 48, 48};
+        b.widths = {20, 20, 20, 20};
+        for (Color& c : b.colors)
+            c = kRed;
+        list_.add(b);
+    };
+    const std::function<void()> contents[] = {fill, glyphs, border};
+    for (std::size_t i = 0; i < std::size(contents); ++i) {
+        SCOPED_TRACE(i);
+        clipped(contents[i]);
+        for (auto [x, y] : {std::pair{9, 9}, {54, 9}, {54, 54}, {9, 54}})
+            EXPECT_EQ(pixel(x, y), kBackground) << x << "," << y;
+        for (auto [x, y] : {std::pair{12, 30}, {32, 12}, {51, 30}, {32, 51}})
+            EXPECT_EQ(pixel(x, y), kRed) << x << "," << y;
+        EXPECT_EQ(pixel(7, 30), kBackground);
+        Color arc = pixel(12, 12);
+        EXPECT_GT(arc.r, 0);
+        EXPECT_LT(arc.r, 255);
+    }
 }
 
 TEST_F(GlEffectsTest, OpacityGroupsComposeTheirContentOnce) {
