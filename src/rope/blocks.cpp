@@ -21,12 +21,12 @@ namespace {
 // takes one block of kBlockSize; smaller ones waste too much of it.
 constexpr size_t kLargest = 4099;
 constexpr size_t kSmallest = 2048;
-constexpr size_t kBlockSize = sizeof(Node) + kLargest;
+constexpr size_t kBlockSize = sizeof(Node) + sizeof(LeafIndex) + kLargest;
 // Free blocks kept; more go back to the general allocator.
 constexpr size_t kKept = 1024;
 
 bool pooled(size_t bytes) {
-    return bytes > sizeof(Node) + kSmallest && bytes <= kBlockSize;
+    return bytes > sizeof(Node) + sizeof(LeafIndex) + kSmallest && bytes <= kBlockSize;
 }
 
 class Pool {
@@ -74,10 +74,10 @@ void* allocateBlock(size_t bytes) {
     return ::operator new(bytes);
 }
 
-size_t leafCapacity(size_t bytes) {
+size_t blockCapacity(size_t bytes) {
     // A leaf past kSmallest bytes is always in a reused block: allocated there
     // or grown in place within one. One that shrank below is treated as full.
-    return pooled(sizeof(Node) + bytes) ? kLargest : bytes;
+    return pooled(bytes) ? kBlockSize : bytes;
 }
 
 void freeBlock(void* p, size_t bytes) noexcept {

@@ -11,7 +11,7 @@ void* allocateBlock(size_t bytes);
 // `bytes` is the size the block was allocated with, or, for a leaf edited in
 // place, the size of the node and the bytes it holds now.
 void freeBlock(void* p, size_t bytes) noexcept;
-// How many bytes the block of a leaf that holds `bytes` bytes has room for.
-size_t leafCapacity(size_t bytes);
+// How many bytes a block allocated with `bytes` bytes has room for.
+size_t blockCapacity(size_t bytes);
 
 }  // namespace tolva::rope::detail

@@ -11,7 +11,19 @@ namespace tolva::rope {
 
 std::string_view Node::text() const {
     if (!isLeaf()) return {};
-    return {reinterpret_cast<const char*>(this + 1), static_cast<size_t>(sum_.Bytes)};
+    return {const_cast<Node*>(this)->bytes(), static_cast<size_t>(sum_.Bytes)};
+}
+
+void Node::reindex() {
+    if (indexed_) detail::buildIndex(*marks(), text(), wellFormed_ && sum_.Bytes == sum_.Units);
+}
+
+size_t Node::blockBytes() const {
+    return sizeof(Node) + (indexed_ ? sizeof(detail::LeafIndex) : 0) + text().size();
+}
+
+size_t Node::textCapacity() const {
+    return detail::blockCapacity(blockBytes()) - (blockBytes() - text().size());
 }
 
 NodeRef Node::leaf(std::string_view s) {
@@ -22,19 +34,45 @@ NodeRef Node::leaf(std::string_view s, const detail::Scanned& counts) {
     return joinedLeaf({s}, counts);
 }
 
-NodeRef Node::joinedLeaf(std::initializer_list<std::string_view> pieces,
-                         const detail::Scanned& counts) {
+Node* Node::newLeaf(std::initializer_list<std::string_view> pieces, const detail::Scanned& counts) {
     size_t size = 0;
     for (std::string_view p : pieces)
         size += p.size();
-    if (size == 0) return {};
-    void* mem = detail::allocateBlock(sizeof(Node) + size);
-    char* out = static_cast<char*>(mem) + sizeof(Node);
+    if (size == 0) return nullptr;
+    bool indexed = detail::indexed(size);
+    void* mem =
+        detail::allocateBlock(sizeof(Node) + (indexed ? sizeof(detail::LeafIndex) : 0) + size);
+    auto* n = new (mem) Node(counts.sum, 1, counts.wellFormed, indexed, nullptr, nullptr);
+    char* out = n->bytes();
     for (std::string_view p : pieces) {
         std::memcpy(out, p.data(), p.size());
         out += p.size();
     }
-    return NodeRef(new (mem) Node(counts.sum, 1, counts.wellFormed, nullptr, nullptr));
+    return n;
+}
+
+void Node::reindexEdit(const Node& old, size_t a, size_t b, std::string_view s) {
+    if (!indexed_) return;
+    if (old.indexed_) {
+        *marks() = detail::editedIndex(*old.index(), old.text(), a, b, s);
+    } else {
+        reindex();
+    }
+}
+
+NodeRef Node::joinedLeaf(std::initializer_list<std::string_view> pieces,
+                         const detail::Scanned& counts) {
+    Node* n = newLeaf(pieces, counts);
+    if (n) n->reindex();
+    return NodeRef(n);
+}
+
+NodeRef Node::editedLeaf(const Node& old, size_t a, size_t b, std::string_view s,
+                         const detail::Scanned& counts) {
+    std::string_view t = old.text();
+    Node* n = newLeaf({t.substr(0, a), s, t.substr(b)}, counts);
+    if (n) n->reindexEdit(old, a, b, s);
+    return NodeRef(n);
 }
 
 NodeRef Node::inner(NodeRef l, NodeRef r) {
@@ -42,7 +80,7 @@ NodeRef Node::inner(NodeRef l, NodeRef r) {
     Summary sum = l->sum_.add(r->sum_);
     void* mem = detail::allocateBlock(sizeof(Node));
     // The new node adopts both references.
-    return NodeRef(new (mem) Node(sum, height, false, std::exchange(l.p_, nullptr),
+    return NodeRef(new (mem) Node(sum, height, false, false, std::exchange(l.p_, nullptr),
                                   std::exchange(r.p_, nullptr)));
 }
 
@@ -60,7 +98,7 @@ void release(const Node* n) noexcept {
     while (cur) {
         const Node* l = cur->left_;
         const Node* r = cur->right_;
-        size_t bytes = sizeof(Node) + cur->text().size();
+        size_t bytes = cur->blockBytes();
         cur->~Node();
         freeBlock(const_cast<Node*>(cur), bytes);
         cur = nullptr;

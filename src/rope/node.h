@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "rope/leaf_index.h"
 #include "rope/summary.h"
 
 namespace tolva::rope {
@@ -51,7 +52,8 @@ private:
 };
 
 // One tree node, never changed after it is built. A leaf (no children) owns a
-// private copy of its bytes, stored right behind the node in one allocation.
+// private copy of its bytes, stored right behind the node in one allocation,
+// after the leaf's index when it has one.
 class Node {
 public:
     Node(const Node&) = delete;
@@ -67,6 +69,10 @@ public:
     // Whether the leaf's bytes are known to be well-formed UTF-8; false for an
     // inner node.
     bool wellFormed() const { return wellFormed_; }
+    // Counts at marks inside a leaf; none for an inner node and a short leaf.
+    const detail::LeafIndex* index() const {
+        return indexed_ ? reinterpret_cast<const detail::LeafIndex*>(this + 1) : nullptr;
+    }
 
     // A leaf holding a copy of `s`; none for the empty string.
     static NodeRef leaf(std::string_view s);
@@ -74,6 +80,10 @@ public:
     static NodeRef leaf(std::string_view s, const detail::Scanned& counts);
     // A leaf holding the pieces one after another, with their counts.
     static NodeRef joinedLeaf(std::initializer_list<std::string_view> pieces,
+                              const detail::Scanned& counts);
+    // A leaf holding the bytes of `old` with [a, b) replaced by `s` (not all
+    // empty), with the counts of the result.
+    static NodeRef editedLeaf(const Node& old, size_t a, size_t b, std::string_view s,
                               const detail::Scanned& counts);
     // An inner node over two non-empty subtrees; no merging, no rebalancing.
     static NodeRef inner(NodeRef l, NodeRef r);
@@ -83,14 +93,40 @@ private:
     friend void detail::release(const Node* n) noexcept;
     friend NodeRef detail::replaceInPlace(NodeRef, int64_t, int64_t, std::string_view);
 
-    Node(const Summary& sum, int32_t height, bool wellFormed, const Node* l, const Node* r)
-        : sum_(sum), height_(height), wellFormed_(wellFormed), left_(l), right_(r) {}
+    Node(const Summary& sum, int32_t height, bool wellFormed, bool indexed, const Node* l,
+         const Node* r)
+        : sum_(sum),
+          height_(height),
+          wellFormed_(wellFormed),
+          indexed_(indexed),
+          left_(l),
+          right_(r) {}
     ~Node() = default;
+
+    // Where the leaf's bytes start, behind the node and its index.
+    char* bytes() {
+        return reinterpret_cast<char*>(this + 1) + (indexed_ ? sizeof(detail::LeafIndex) : 0);
+    }
+    // A leaf of the pieces' bytes, its index not yet filled in; none when empty.
+    static Node* newLeaf(std::initializer_list<std::string_view> pieces,
+                         const detail::Scanned& counts);
+    detail::LeafIndex* marks() { return reinterpret_cast<detail::LeafIndex*>(this + 1); }
+    // Fills in the index from the leaf's bytes.
+    void reindex();
+    // Sets the index to that of the bytes of `old` with [a, b) replaced by `s`,
+    // which the leaf holds now.
+    void reindexEdit(const Node& old, size_t a, size_t b, std::string_view s);
+    // The size the node's block was allocated with, or for a leaf edited in
+    // place, that of the node and what it holds now.
+    size_t blockBytes() const;
+    // How many bytes the leaf's block has room for.
+    size_t textCapacity() const;
 
     mutable std::atomic<int64_t> refs_{1};
     Summary sum_;
     int32_t height_;
     bool wellFormed_;
+    bool indexed_;
     // Owned references, released by detail::release without recursion.
     const Node* left_;
     const Node* right_;

@@ -13,6 +13,22 @@
 
 namespace tolva::rope::testing {
 
+// A leaf's index holds what one built afresh from its bytes holds.
+inline void expectIndexMatches(const Node& leaf) {
+    const detail::LeafIndex* index = leaf.index();
+    if (!index) {
+        ASSERT_LE(leaf.text().size(), detail::kStretch);
+        return;
+    }
+    detail::LeafIndex fresh{};
+    detail::buildIndex(fresh, leaf.text(), false);
+    for (size_t m = 0; m < detail::kMarks && (m + 1) * detail::kStretch <= leaf.text().size();
+         ++m) {
+        ASSERT_EQ(index->lines[m], fresh.lines[m]) << "mark " << m;
+        ASSERT_EQ(index->units[m], fresh.units[m]) << "mark " << m;
+    }
+}
+
 // Checks every node: both children or none, non-empty leaves, counts and
 // heights consistent with the children, AVL balance. Iterative, so it also
 // walks degenerate trees.
@@ -27,6 +43,7 @@ inline void expectValidTree(const Node* root) {
             ASSERT_FALSE(n->text().empty());
             ASSERT_EQ(n->sum(), Summarize(n->text()));
             ASSERT_EQ(n->height(), 1);
+            ASSERT_NO_FATAL_FAILURE(expectIndexMatches(*n));
             continue;
         }
         ASSERT_NE(n->right(), nullptr);

@@ -156,14 +156,15 @@ NodeRef rewriteLeaf(const Node& n, size_t a, size_t b, std::string_view s) {
     detail::Scanned total;
     if (additive) total = additiveCounts(n, a, b, s);
     if (additive && size <= static_cast<size_t>(kLeafSize))
-        return Node::joinedLeaf({head, s, tail}, total);
+        return Node::editedLeaf(n, a, b, s, total);
 
     char joined[2 * kLeafSize];
     std::memcpy(joined, head.data(), head.size());
     std::memcpy(joined + head.size(), s.data(), s.size());
     std::memcpy(joined + head.size() + s.size(), tail.data(), tail.size());
     std::string_view all(joined, size);
-    if (size <= static_cast<size_t>(kLeafSize)) return leaf(all);
+    if (size <= static_cast<size_t>(kLeafSize))
+        return Node::editedLeaf(n, a, b, s, detail::scan(all));
     size_t cut = size / 2;
     for (int back = 1; back < utf8::kMaxBytes && !utf8::isRuneStart(all[cut]); ++back)
         --cut;
@@ -242,8 +243,41 @@ detail::Walked walkLeaf(const Node& n, int64_t budget, bool unitCost) {
     return walkRunes(n.text(), budget, unitCost);
 }
 
-// Units of a leaf's first `cut` bytes (cut < length). Well-formed text is
-// counted by byte classes on the shorter side of the cut; a rune cut in two
+// The whole leaf as one stretch, for a leaf without an index.
+detail::Stretch wholeLeaf(const Node& n) {
+    return {0, n.text().size(), 0, 0, n.sum().Lines, n.sum().Units};
+}
+
+detail::Marks marksOf(const Node& n) {
+    return {*n.index(), n.text().size(), n.sum().Lines, n.sum().Units};
+}
+
+// The stretch of a leaf that holds byte offset `at`.
+detail::Stretch stretchAt(const Node& n, size_t at) {
+    return n.index() ? marksOf(n).atByte(at) : wholeLeaf(n);
+}
+
+// "\n" bytes of a leaf before `at`, counted on the shorter side of `at`
+// within its stretch (newlines are single bytes).
+int64_t linesBefore(const Node& n, size_t at) {
+    std::string_view t = n.text();
+    detail::Stretch s = stretchAt(n, at);
+    if (at - s.begin <= s.end - at)
+        return s.linesBefore + detail::countNewlines(t.substr(s.begin, at - s.begin));
+    return s.linesToEnd - detail::countNewlines(t.substr(at, s.end - at));
+}
+
+// Units of a well-formed leaf before the rune start `at`, by byte classes on
+// the shorter side of `at` within its stretch.
+int64_t unitsBefore(const Node& n, size_t at) {
+    std::string_view t = n.text();
+    detail::Stretch s = stretchAt(n, at);
+    if (at - s.begin <= s.end - at)
+        return s.unitsBefore + detail::wellFormedCounts(t.substr(s.begin, at - s.begin)).units;
+    return s.unitsToEnd - detail::wellFormedCounts(t.substr(at, s.end - at)).units;
+}
+
+// Units of a leaf's first `cut` bytes (cut < length). A rune cut in two
 // leaves its first bytes as invalid bytes of one unit each.
 int64_t leafPrefixUnits(const Node& n, size_t cut) {
     std::string_view t = n.text();
@@ -251,9 +285,26 @@ int64_t leafPrefixUnits(const Node& n, size_t cut) {
     size_t whole = cut;
     while (whole > 0 && !utf8::isRuneStart(static_cast<unsigned char>(t[whole])))
         --whole;
-    auto partial = static_cast<int64_t>(cut - whole);
-    if (whole <= t.size() / 2) return detail::wellFormedCounts(t.substr(0, whole)).units + partial;
-    return n.sum().Units - detail::wellFormedCounts(t.substr(whole)).units + partial;
+    return unitsBefore(n, whole) + static_cast<int64_t>(cut - whole);
+}
+
+// Offset just past the k-th "\n" of a leaf (1 <= k <= its Lines), scanned
+// from the nearer end of the stretch that holds it.
+int64_t afterNewline(const Node& n, int64_t k) {
+    detail::Stretch s = n.index() ? marksOf(n).ofLine(k) : wholeLeaf(n);
+    std::string_view piece = n.text().substr(s.begin, s.end - s.begin);
+    int64_t fromStart = k - s.linesBefore;
+    int64_t fromEnd = s.linesToEnd - k + 1;
+    auto begin = static_cast<int64_t>(s.begin);
+    if (fromEnd < fromStart) return begin + detail::afterNthLastNewline(piece, fromEnd);
+    return begin + detail::afterNthNewline(piece, fromStart);
+}
+
+// Bytes of whole runes of a well-formed leaf that fit in `budget` units.
+size_t bytesWithinUnits(const Node& n, int64_t budget) {
+    detail::Stretch s = n.index() ? marksOf(n).ofUnits(budget) : wholeLeaf(n);
+    return s.begin +
+           detail::walkWellFormed(n.text().substr(s.begin), budget - s.unitsBefore, true).bytes;
 }
 
 // Where a descent by one count ends: the leaf, the position left within it,
@@ -431,15 +482,19 @@ NodeRef replaceInPlace(NodeRef root, int64_t start, int64_t end, std::string_vie
     }
 
     const Node* old = *slot;
-    if (unique(old) && static_cast<size_t>(size) <= leafCapacity(old->text().size())) {
+    if (unique(old) && static_cast<size_t>(size) <= old->textCapacity()) {
         auto* n = const_cast<Node*>(old);
-        char* bytes = reinterpret_cast<char*>(n + 1);
+        // The new marks are found from the old bytes, before they move.
+        detail::LeafIndex marks{};
+        if (n->indexed_) marks = detail::editedIndex(*n->index(), n->text(), a, b, s);
+        char* bytes = n->bytes();
         if (s.size() != b - a) std::memmove(bytes + a + s.size(), bytes + b, tail.size());
         std::memcpy(bytes + a, s.data(), s.size());
         n->sum_ = counts.sum;
         n->wellFormed_ = counts.wellFormed;
+        if (n->indexed_) *n->marks() = marks;
     } else {
-        *slot = untie(Node::joinedLeaf({head, s, tail}, counts));
+        *slot = untie(Node::editedLeaf(*old, a, b, s, counts));
         release(old);
     }
     return root;
@@ -474,6 +529,7 @@ int64_t ByteOfUnit(const Node* root, int64_t u) {
     auto [n, rest, before] = descend<&Summary::Units>(root, u, false);
     if (n->sum().Bytes == n->sum().Units)
         return before.Bytes + std::clamp(rest, int64_t{0}, n->sum().Bytes);
+    if (n->wellFormed()) return before.Bytes + static_cast<int64_t>(bytesWithinUnits(*n, rest));
     return before.Bytes + static_cast<int64_t>(walkLeaf(*n, rest, true).bytes);
 }
 
@@ -490,11 +546,7 @@ int64_t PrefixLines(const Node* root, int64_t at) {
     if (!root || at <= 0) return 0;
     if (at >= root->sum().Bytes) return root->sum().Lines;
     auto [n, cut, before] = leafBefore(root, at);
-    std::string_view t = n->text();
-    auto c = static_cast<size_t>(cut);
-    // Newlines are single bytes, so the shorter side of the cut can be counted.
-    if (c <= t.size() / 2) return before.Lines + countNewlines(t.substr(0, c));
-    return before.Lines + n->sum().Lines - countNewlines(t.substr(c));
+    return before.Lines + linesBefore(*n, static_cast<size_t>(cut));
 }
 
 int64_t PrefixUnits(const Node* root, int64_t at) {
@@ -512,10 +564,7 @@ int64_t LineStart(const Node* root, int64_t line) {
     if (!root || line <= 0) return 0;
     if (line > root->sum().Lines) return root->sum().Bytes;
     auto [n, rest, before] = descend<&Summary::Lines>(root, line, true);
-    // The scan starts from the nearer end of the leaf.
-    int64_t fromEnd = n->sum().Lines - rest + 1;
-    if (fromEnd < rest) return before.Bytes + detail::afterNthLastNewline(n->text(), fromEnd);
-    return before.Bytes + detail::afterNthNewline(n->text(), rest);
+    return before.Bytes + afterNewline(*n, rest);
 }
 
 void Read(const Node* root, int64_t start, int64_t end, std::string& out) {
