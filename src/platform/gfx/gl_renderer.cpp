@@ -646,9 +646,15 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
             if (batch.step == BatchStep::BeginLayer) {
                 if (batch.scissor.empty()) continue;
                 bindTarget(batch.target);
-                scissor(batch.scissor);
                 glClearColor(0, 0, 0, 0);
+                // llvmpipe clears a whole target by tiles but draws a scissored
+                // clear pixel by pixel: a layer over most of the window clears all.
+                bool most = std::size_t(batch.scissor.w) * std::size_t(batch.scissor.h) * 2 >=
+                            std::size_t(width) * std::size_t(height);
+                if (most) glDisable(GL_SCISSOR_TEST);
+                scissor(batch.scissor);
                 glClear(GL_COLOR_BUFFER_BIT);
+                if (most) glEnable(GL_SCISSOR_TEST);
                 continue;
             }
             if (batch.count == 0) continue;

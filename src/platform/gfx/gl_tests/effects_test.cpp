@@ -206,6 +206,25 @@ TEST_F(GlEffectsTest, OpacityGroupsComposeTheirContentOnce) {
     EXPECT_EQ(pixel(48, 28).b, 255);
 }
 
+TEST_F(GlEffectsTest, ALayerStartsEmptyWhereAnEarlierOneDrew) {
+    // Both frames' layers use the same offscreen target; the second covers the
+    // window but leaves a gap where the first drew.
+    list_.addLayer(0.5f, {}, {});
+    list_.add(ui::DrawRect{{20, 20, 8, 24}, {}, kRed});
+    list_.add(ui::PopLayer{});
+    draw();
+    ASSERT_NEAR(pixel(24, 32).r, 128, 2);
+    list_.clear();
+    list_.addLayer(0.5f, {}, {});
+    list_.add(ui::DrawRect{{0, 0, 64, 30}, {}, kGreen});
+    list_.add(ui::DrawRect{{0, 34, 64, 30}, {}, kGreen});
+    list_.add(ui::PopLayer{});
+    draw();
+    EXPECT_EQ(pixel(24, 32), kBackground);
+    EXPECT_EQ(pixel(24, 22).r, 0);
+    EXPECT_NEAR(pixel(24, 22).g, 128, 2);
+}
+
 TEST_F(GlEffectsTest, MasksFadeAGroupAcrossItsRectangle) {
     // The tab strip's edges: transparent at both ends, opaque between.
     const ui::MaskStop stops[] = {{0, 0}, {0.25f, 1}, {0.75f, 1}, {1, 0}};
