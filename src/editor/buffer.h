@@ -184,12 +184,29 @@ public:
     std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>>
     applyStep(const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
               const std::vector<std::vector<std::string>>& codes);
+    // The same, one batch after another; long steps otherwise take one pass
+    // over the text with the same outcome.
+    std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>>
+    applyStepEach(const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
+                  const std::vector<std::vector<std::string>>& codes);
 
 private:
     // replace over `work`, which holds the current text; nodes only `work`
     // holds are edited in place.
     Replaced replaceFrom(rope::Text work, std::span<const editor::Edit> batch,
                          std::span<const std::string> codes) const;
+    // Gives the log's entries from version `first` on, logged without texts,
+    // the texts of their versions; `inverses` are the batches from `first`.
+    void giveTexts(uint64_t first, const std::vector<std::vector<editor::Edit>>& inverses);
+    // Whether a step of that many batches is applied in place.
+    bool longStep(size_t batches) const;
+    // applyStep for a long step in one pass over the text (Composer): the
+    // same text, codes, versions, log and inverses. False, with nothing
+    // changed, when the step is not one it handles.
+    bool applyComposed(const std::vector<std::vector<editor::Edit>>& batches,
+                       const std::vector<std::vector<std::string>>& codes,
+                       std::vector<std::vector<editor::Edit>>& edits,
+                       std::vector<std::vector<std::string>>& ends);
     std::optional<transaction> moveStep(const Locked& l, std::deque<transaction>& from,
                                         std::deque<transaction>& to);
     void store(Replaced&& r, bool withText = true);

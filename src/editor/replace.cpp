@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "editor/batch_ends.h"
 #include "editor/buffer.h"
 
 namespace tolva::editor {
@@ -16,6 +17,50 @@ bool ownsFollowingBreak(std::span<const change> changes, size_t j, const lineEnd
 }
 
 }  // namespace
+
+namespace detail {
+
+void BatchEnds::add(const change& c, int64_t created, const std::string* given,
+                    std::string_view folded) {
+    int64_t removedLines = c.oldEndLine - c.oldLine;
+    auto givenSize = given ? static_cast<int64_t>(given->size()) : -1;
+    trailing_.push_back(givenSize == created + 1 ? given->back() : 0);
+    if (removedLines == 0 && created == 0) return;
+    std::string newCodes = givenSize == created || givenSize == created + 1
+                               ? given->substr(0, static_cast<size_t>(created))
+                               : old_.made(c.oldLine, c.oldEndLine, created, folded);
+    work_ = work_.replace(c.newLine, c.newLine + removedLines, newCodes);
+}
+
+std::optional<std::string> BatchEnds::finish(std::span<const change> changes,
+                                             const rope::Text& text) {
+    for (size_t j = 0; j < changes.size(); ++j) {
+        int64_t at = changes[j].newEndLine;
+        if (trailing_[j] && ownsFollowingBreak(changes, j, old_, work_) &&
+            work_.at(at) != trailing_[j]) {
+            work_ = work_.replace(at, at + 1, std::string_view(&trailing_[j], 1));
+        }
+    }
+    for (const change& c : changes)
+        work_ = fixCR(text, work_, c.newLine - 1, c.newEndLine);
+
+    std::string restore(changes.size(), '\0');
+    bool differs = false;
+    // Untouched codes mean no break was added or removed: every break after a
+    // change kept its number and its code.
+    for (size_t j = 0; j < changes.size() && !work_.codes.Same(old_.codes); ++j) {
+        if (!ownsFollowingBreak(changes, j, old_, work_)) continue;
+        char was = old_.at(changes[j].oldEndLine);
+        if (was != work_.at(changes[j].newEndLine)) {
+            restore[j] = was;
+            differs = true;
+        }
+    }
+    if (!differs) return std::nullopt;
+    return restore;
+}
+
+}  // namespace detail
 
 Replaced Buffer::replace(const Locked&, std::span<const editor::Edit> batch,
                          std::span<const std::string> codes) const {
@@ -43,10 +88,9 @@ Replaced Buffer::replaceFrom(rope::Text work, std::span<const editor::Edit> batc
     // Everything read from the old text is read before the first edit, which
     // may change `work` in place.
     const rope::Text& old = work;
-    lineEnds workEnds = ends_;
+    detail::BatchEnds workEnds(ends_);
     const int64_t oldLen = old.Len();
     int64_t prevEnd = 0, byteDelta = 0, lineDelta = 0;
-    std::vector<char> trailing;      // per change: a code for the break after it, or 0
     std::vector<std::string> folds;  // texts with "\r", folded
     std::vector<size_t> foldOf;      // per change: its index in folds, or npos
     std::vector<size_t> source;      // per change: its edit in the batch
@@ -80,15 +124,7 @@ Replaced Buffer::replaceFrom(rope::Text work, std::span<const editor::Edit> batc
         c.newEndLine = c.newLine + created;
 
         int64_t removedLines = c.oldEndLine - c.oldLine;
-        const std::string* given = i < codes.size() ? &codes[i] : nullptr;
-        auto givenSize = given ? static_cast<int64_t>(given->size()) : -1;
-        trailing.push_back(givenSize == created + 1 ? given->back() : 0);
-        if (removedLines > 0 || created > 0) {
-            std::string newCodes = givenSize == created || givenSize == created + 1
-                                       ? given->substr(0, static_cast<size_t>(created))
-                                       : ends_.made(c.oldLine, c.oldEndLine, created, folded.codes);
-            workEnds = workEnds.replace(c.newLine, c.newLine + removedLines, newCodes);
-        }
+        workEnds.add(c, created, i < codes.size() ? &codes[i] : nullptr, folded.codes);
         byteDelta += size - (end - start);
         lineDelta += created - removedLines;
         out.changes.push_back(c);
@@ -107,32 +143,9 @@ Replaced Buffer::replaceFrom(rope::Text work, std::span<const editor::Edit> batc
         return out;
     }
 
-    const auto& changes = out.changes;
-    for (size_t j = 0; j < changes.size(); ++j) {
-        int64_t at = changes[j].newEndLine;
-        if (trailing[j] && ownsFollowingBreak(changes, j, ends_, workEnds) &&
-            workEnds.at(at) != trailing[j]) {
-            workEnds = workEnds.replace(at, at + 1, std::string_view(&trailing[j], 1));
-        }
-    }
-    for (const change& c : changes)
-        workEnds = fixCR(work, workEnds, c.newLine - 1, c.newEndLine);
-
-    std::string restore(changes.size(), '\0');
-    bool differs = false;
-    // Untouched codes mean no break was added or removed: every break after a
-    // change kept its number and its code.
-    for (size_t j = 0; j < changes.size() && !workEnds.codes.Same(ends_.codes); ++j) {
-        if (!ownsFollowingBreak(changes, j, ends_, workEnds)) continue;
-        char was = ends_.at(changes[j].oldEndLine);
-        if (was != workEnds.at(changes[j].newEndLine)) {
-            restore[j] = was;
-            differs = true;
-        }
-    }
-    if (differs) out.restore = std::move(restore);
+    out.restore = workEnds.finish(out.changes, work);
     out.text = std::move(work);
-    out.ends = std::move(workEnds);
+    out.ends = workEnds.take();
     return out;
 }
 

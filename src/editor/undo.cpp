@@ -1,6 +1,7 @@
 #include <chrono>
 
 #include "editor/buffer.h"
+#include "editor/composer.h"
 
 namespace tolva::editor {
 namespace {
@@ -103,16 +104,29 @@ rope::Text undone(rope::Text t, const std::vector<Edit>& inverse) {
 }  // namespace
 
 std::pair<std::vector<std::vector<Edit>>, std::vector<std::vector<std::string>>> Buffer::applyStep(
-    const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
+    const Locked& l, const std::vector<std::vector<editor::Edit>>& batches,
     const std::vector<std::vector<std::string>>& codes) {
     std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>> out;
+    if (longStep(batches.size()) && applyComposed(batches, codes, out.first, out.second))
+        return out;
+    return applyStepEach(l, batches, codes);
+}
+
+bool Buffer::longStep(size_t batches) const {
+    // A long step logs more versions than the log keeps. Restart lines are
+    // moved from each version's text, which then has to exist at once.
+    return batches > kLogMax && !(restarts_ && !restarts_->empty());
+}
+
+std::pair<std::vector<std::vector<Edit>>, std::vector<std::vector<std::string>>>
+Buffer::applyStepEach(const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
+                      const std::vector<std::vector<std::string>>& codes) {
+    std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>> out;
     auto& [edits, ends] = out;
-    // A long step logs more versions than the log keeps. Then the text is
-    // edited in place, with nothing else holding it, and only the versions
-    // the log keeps get their texts afterwards. Restart lines are moved from
-    // each version's text, which then has to exist at once.
+    // A long step edits the text in place, with nothing else holding it, and
+    // only the versions the log keeps get their texts afterwards.
     const uint64_t first = version_ + 1;
-    bool inPlace = batches.size() > kLogMax && !(restarts_ && !restarts_->empty());
+    const bool inPlace = longStep(batches.size());
     for (size_t i = batches.size(); i-- > 0;) {
         std::span<const std::string> given;
         if (i < codes.size()) given = codes[i];
@@ -127,15 +141,17 @@ std::pair<std::vector<std::vector<Edit>>, std::vector<std::vector<std::string>>>
         edits.push_back(std::move(inv.batch));
         ends.push_back(std::move(inv.codes));
     }
-    if (inPlace && version_ >= first) {
-        // Newest first: each version is the next one with its batch undone.
-        rope::Text t = text_;
-        for (auto e = log_.rbegin(); e != log_.rend() && e->version >= first; ++e) {
-            if (e->version < version_) t = undone(std::move(t), edits[e->version - first + 1]);
-            e->text = t;
-        }
-    }
+    if (inPlace) giveTexts(first, edits);
     return out;
+}
+
+void Buffer::giveTexts(uint64_t first, const std::vector<std::vector<editor::Edit>>& inverses) {
+    // Newest first: each version is the next one with its batch undone.
+    rope::Text t = text_;
+    for (auto e = log_.rbegin(); e != log_.rend() && e->version >= first; ++e) {
+        if (e->version < version_) t = undone(std::move(t), inverses[e->version - first + 1]);
+        e->text = t;
+    }
 }
 
 std::optional<transaction> Buffer::moveStep(const Locked& l, std::deque<transaction>& from,

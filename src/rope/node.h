@@ -15,6 +15,7 @@ class Node;
 class NodeRef;
 
 namespace detail {
+class Splicer;
 void release(const Node* n) noexcept;
 NodeRef replaceInPlace(NodeRef root, int64_t start, int64_t end, std::string_view s);
 }  // namespace detail
@@ -45,6 +46,7 @@ public:
 
 private:
     friend class Node;
+    friend class detail::Splicer;
     friend NodeRef detail::replaceInPlace(NodeRef, int64_t, int64_t, std::string_view);
     explicit NodeRef(const Node* adopted) : p_(adopted) {}
 
@@ -90,6 +92,7 @@ public:
 
 private:
     friend class NodeRef;
+    friend class detail::Splicer;
     friend void detail::release(const Node* n) noexcept;
     friend NodeRef detail::replaceInPlace(NodeRef, int64_t, int64_t, std::string_view);
 

@@ -1,0 +1,326 @@
+#include "editor/composer.h"
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+
+#include "editor/batch_ends.h"
+#include "rope/scan.h"
+
+namespace tolva::editor::detail {
+namespace {
+
+// More pieces than this in one bucket would make its linear walks slow.
+constexpr size_t kMaxPieces = 512;
+
+int64_t newlines(const char* p, int64_t n) {
+    return rope::detail::countNewlines({p, static_cast<size_t>(n)});
+}
+
+int64_t newlines(std::string_view s) {
+    return newlines(s.data(), static_cast<int64_t>(s.size()));
+}
+
+// Bucket size: about four edits per bucket, within a leaf.
+int64_t bucketSize(int64_t len, size_t edits) {
+    auto per = static_cast<uint64_t>(
+        std::max<int64_t>(1, 4 * len / std::max<int64_t>(1, static_cast<int64_t>(edits))));
+    return std::clamp<int64_t>(static_cast<int64_t>(std::bit_ceil(per)), 16, 4096);
+}
+
+}  // namespace
+
+Composer::Totals::Totals(const std::vector<int64_t>& values) : t_(values.size() + 1, 0) {
+    for (size_t i = 1; i < t_.size(); ++i) {
+        t_[i] += values[i - 1];
+        size_t up = i + (i & (~i + 1));
+        if (up < t_.size()) t_[up] += t_[i];
+    }
+}
+
+void Composer::Totals::add(size_t i, int64_t d) {
+    for (++i; i < t_.size(); i += i & (~i + 1))
+        t_[i] += d;
+}
+
+int64_t Composer::Totals::before(size_t i) const {
+    int64_t sum = 0;
+    for (; i > 0; i -= i & (~i + 1))
+        sum += t_[i];
+    return sum;
+}
+
+std::pair<size_t, int64_t> Composer::Totals::find(int64_t p) const {
+    size_t n = t_.size() - 1, pos = 0;
+    for (size_t step = n ? std::bit_floor(n) : 0; step > 0; step >>= 1) {
+        if (pos + step <= n && t_[pos + step] <= p) {
+            pos += step;
+            p -= t_[pos];
+        }
+    }
+    return {pos, p};
+}
+
+Composer::Composer(const rope::Text& text, size_t edits) {
+    const int64_t size = bucketSize(text.Len(), edits);
+    // The leaves in order, without recursion.
+    std::vector<const rope::Node*> stack;
+    if (text.Root()) stack.push_back(text.Root().get());
+    int64_t start = 0, lines = 0;
+    while (!stack.empty()) {
+        const rope::Node* n = stack.back();
+        stack.pop_back();
+        if (!n->isLeaf()) {
+            stack.push_back(n->right());
+            stack.push_back(n->left());
+            continue;
+        }
+        std::string_view t = n->text();
+        for (int64_t at = 0; at < static_cast<int64_t>(t.size()); at += size) {
+            int64_t len = std::min<int64_t>(size, static_cast<int64_t>(t.size()) - at);
+            buckets_.push_back({t.data() + at, start + at, len, t.data(), lines, len, false, {}});
+        }
+        start += static_cast<int64_t>(t.size());
+        lines += n->sum().Lines;
+    }
+    if (buckets_.empty()) failed_ = true;
+    std::vector<int64_t> lens;
+    lens.reserve(buckets_.size());
+    for (const Bucket& b : buckets_)
+        lens.push_back(b.len);
+    bytes_ = Totals(lens);
+    lines_ = Totals(std::vector<int64_t>(buckets_.size(), 0));
+}
+
+int64_t Composer::Len() const {
+    return bytes_.before(buckets_.size());
+}
+
+std::span<const Composer::Piece> Composer::pieces(size_t k) const {
+    const Bucket& b = buckets_[k];
+    if (b.touched) return b.pieces;
+    whole_ = {b.start, b.len, false};
+    return {&whole_, 1};
+}
+
+const char* Composer::bytesOf(const Bucket& b, const Piece& p) const {
+    return p.inserted ? arena_.data() + p.at : b.bytes + (p.at - b.start);
+}
+
+std::vector<Composer::Piece>& Composer::own(size_t k) {
+    Bucket& b = buckets_[k];
+    if (!b.touched) {
+        b.pieces.reserve(4);
+        b.pieces.push_back({b.start, b.len, false});
+        b.touched = true;
+    }
+    return b.pieces;
+}
+
+std::pair<size_t, int64_t> Composer::locate(int64_t p) const {
+    auto [k, local] = bytes_.find(p);
+    if (k < buckets_.size()) return {k, local};
+    // At the very end: the end of the last bucket.
+    return {buckets_.size() - 1, buckets_.back().now};
+}
+
+void Composer::read(int64_t p, int64_t n, std::string& out) const {
+    if (n <= 0) return;
+    auto [k, local] = locate(p);
+    for (; n > 0 && k < buckets_.size(); ++k, local = 0) {
+        const Bucket& b = buckets_[k];
+        for (const Piece& piece : pieces(k)) {
+            if (local >= piece.len) {
+                local -= piece.len;
+                continue;
+            }
+            int64_t take = std::min(n, piece.len - local);
+            out.append(bytesOf(b, piece) + local, static_cast<size_t>(take));
+            n -= take;
+            local = 0;
+            if (n == 0) break;
+        }
+    }
+}
+
+int64_t Composer::lineOf(int64_t p) const {
+    auto [k, local] = locate(p);
+    const Bucket& b = buckets_[k];
+    int64_t lines = b.leafLines + newlines(b.leafBytes, b.bytes - b.leafBytes) + lines_.before(k);
+    for (const Piece& piece : pieces(k)) {
+        if (local == 0) break;
+        int64_t take = std::min(local, piece.len);
+        lines += newlines(bytesOf(b, piece), take);
+        local -= take;
+    }
+    return lines;
+}
+
+void Composer::setLen(size_t k, int64_t len) {
+    bytes_.add(k, len - buckets_[k].now);
+    buckets_[k].now = len;
+}
+
+void Composer::replace(int64_t p, int64_t n, std::string_view s) {
+    auto [k, local] = locate(p);
+    std::vector<Piece>& list = own(k);
+    // Cut the pieces at p.
+    size_t at = 0;
+    for (; at < list.size() && local > 0; ++at) {
+        Piece& piece = list[at];
+        if (local >= piece.len) {
+            local -= piece.len;
+            continue;
+        }
+        Piece tail{piece.at + local, piece.len - local, piece.inserted};
+        piece.len = local;
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at) + 1, tail);
+        local = 0;
+    }
+    // Remove n bytes from there on, into the following buckets if need be.
+    size_t first = at;
+    for (size_t b = k; n > 0 && b < buckets_.size(); ++b, first = 0) {
+        std::vector<Piece>& from = own(b);
+        const Bucket& bucket = buckets_[b];
+        size_t end = first;
+        int64_t removed = 0, lines = 0;
+        for (; end < from.size() && n > 0; ++end) {
+            Piece& piece = from[end];
+            int64_t take = std::min(n, piece.len);
+            lines += newlines(bytesOf(bucket, piece), take);
+            removed += take;
+            n -= take;
+            if (take < piece.len) {
+                piece.at += take;
+                piece.len -= take;
+                break;
+            }
+        }
+        from.erase(from.begin() + static_cast<std::ptrdiff_t>(first),
+                   from.begin() + static_cast<std::ptrdiff_t>(end));
+        setLen(b, bucket.now - removed);
+        if (lines) lines_.add(b, -lines);
+    }
+    if (!s.empty()) {
+        auto size = static_cast<int64_t>(s.size());
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at),
+                    Piece{static_cast<int64_t>(arena_.size()), size, true});
+        arena_.append(s);
+        setLen(k, buckets_[k].now + size);
+        if (int64_t lines = newlines(s)) lines_.add(k, lines);
+    }
+    if (list.size() > kMaxPieces) failed_ = true;
+}
+
+bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> codes,
+                     const lineEnds& ends, bool lines, ComposedBatch& out) {
+    out.changes.clear();
+    out.removed.clear();
+    out.restore.reset();
+    out.ends = ends;
+    if (failed_) return false;
+    if (batch.empty()) return true;
+    std::vector<size_t>& order = order_;
+    order.resize(batch.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    auto byStart = [&](size_t a, size_t b) { return batch[a].Start < batch[b].Start; };
+    if (!std::is_sorted(order.begin(), order.end(), byStart)) {
+        std::stable_sort(order.begin(), order.end(), byStart);
+        codes = {};
+    }
+
+    // Everything is read from the text before the batch first.
+    const int64_t oldLen = Len();
+    int64_t prevEnd = 0;
+    std::vector<size_t>& source = source_;  // per change: its edit in the batch
+    source.clear();
+    for (size_t i : order) {
+        const Edit& e = batch[i];
+        if (e.Text.find('\r') != std::string::npos) return false;
+        int64_t start = std::max(std::min(e.Start, oldLen), prevEnd);
+        int64_t end = std::max(std::min(e.End, oldLen), start);
+        prevEnd = end;
+        if (start == end && e.Text.empty()) continue;
+        std::string removed;
+        read(start, end - start, removed);
+        if (removed == e.Text) continue;
+        change c;
+        c.oldStart = start;
+        c.oldEnd = end;
+        out.changes.push_back(c);
+        out.removed.push_back(std::move(removed));
+        source.push_back(i);
+    }
+    if (out.changes.empty()) return true;
+
+    // Lines matter where the codes change, and where a trailing code comes.
+    auto given = [&](size_t j) { return source[j] < codes.size() ? &codes[source[j]] : nullptr; };
+    for (size_t j = 0; j < out.changes.size() && !lines; ++j) {
+        const std::string* g = given(j);
+        lines = newlines(out.removed[j]) > 0 || newlines(batch[source[j]].Text) > 0 ||
+                (g && g->size() == 1);
+    }
+
+    std::optional<BatchEnds> codesOut;
+    if (lines) codesOut.emplace(ends);
+    int64_t byteDelta = 0, lineDelta = 0;
+    for (size_t j = 0; j < out.changes.size(); ++j) {
+        change& c = out.changes[j];
+        const std::string& t = batch[source[j]].Text;
+        auto size = static_cast<int64_t>(t.size());
+        c.newStart = c.oldStart + byteDelta;
+        c.newEnd = c.newStart + size;
+        int64_t created = newlines(t), removedLines = newlines(out.removed[j]);
+        if (lines) {
+            // The text before c is the old one with the earlier changes made.
+            c.oldLine = lineOf(c.newStart) - lineDelta;
+            c.oldEndLine = c.oldLine + removedLines;
+            c.newLine = c.oldLine + lineDelta;
+            c.newEndLine = c.newLine + created;
+            codesOut->add(c, created, given(j), {});
+        }
+        replace(c.newStart, c.oldEnd - c.oldStart, t);
+        byteDelta += size - (c.oldEnd - c.oldStart);
+        lineDelta += created - removedLines;
+    }
+    if (lines) {
+        // Lone CR codes would need the text for their repair.
+        if (codesOut->ends().cr > 0) return false;
+        out.restore = codesOut->finish(out.changes, rope::Text());
+        out.ends = codesOut->take();
+    }
+    return !failed_;
+}
+
+std::vector<rope::Splice> Composer::splices(std::string& arena) const {
+    struct Span {
+        int64_t start, end;
+        size_t at, size;
+    };
+    std::vector<Span> spans;
+    arena.clear();
+    for (const Bucket& b : buckets_) {
+        if (!b.touched) continue;
+        int64_t cursor = b.start;
+        size_t at = arena.size();
+        for (const Piece& piece : b.pieces) {
+            if (piece.inserted) {
+                arena.append(arena_, static_cast<size_t>(piece.at), static_cast<size_t>(piece.len));
+                continue;
+            }
+            if (piece.at != cursor || arena.size() > at)
+                spans.push_back({cursor, piece.at, at, arena.size() - at});
+            cursor = piece.at + piece.len;
+            at = arena.size();
+        }
+        if (cursor != b.start + b.len || arena.size() > at)
+            spans.push_back({cursor, b.start + b.len, at, arena.size() - at});
+    }
+    std::vector<rope::Splice> out;
+    out.reserve(spans.size());
+    for (const Span& s : spans)
+        out.push_back({s.start, s.end, std::string_view(arena).substr(s.at, s.size)});
+    return out;
+}
+
+}  // namespace tolva::editor::detail

@@ -1,0 +1,174 @@
+#include "rope/splice.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "base/utf8.h"
+#include "rope/leaf_index.h"
+#include "rope/tree.h"
+
+namespace tolva::rope {
+namespace detail {
+
+class Splicer {
+public:
+    static NodeRef apply(NodeRef root, std::span<const Splice> s) {
+        return node(std::move(root), 0, s, true);
+    }
+
+private:
+    static bool unique(const Node* n) { return n->refs_.load(std::memory_order_acquire) == 1; }
+    static const Node* untie(NodeRef r) { return std::exchange(r.p_, nullptr); }
+    static NodeRef adopt(const Node* n) { return NodeRef(n); }
+
+    // Whether the counts of x + y are those of x plus those of y (see tree.cpp).
+    static bool additiveAt(std::string_view y) {
+        return y.empty() || utf8::isRuneStart(static_cast<unsigned char>(y[0]));
+    }
+
+    static Summary minus(const Summary& a, const Summary& b) {
+        return {a.Bytes - b.Bytes, a.Runes - b.Runes, a.Units - b.Units, a.Lines - b.Lines};
+    }
+
+    // `s` holds the splices that touch n, which covers bytes from `base`;
+    // `exclusive` says that no other holder reaches n's parent.
+    static NodeRef node(NodeRef n, int64_t base, std::span<const Splice> s, bool exclusive) {
+        if (n->isLeaf()) return leaf(std::move(n), base, s, exclusive);
+        int64_t k = base + lengthOf(n->left());
+        // The left child takes splices that start up to its end (an insertion
+        // there is appended to it), the right one those that end past it.
+        auto mid =
+            std::partition_point(s.begin(), s.end(), [k](const Splice& x) { return x.Start <= k; });
+        auto from =
+            std::partition_point(s.begin(), s.end(), [k](const Splice& x) { return x.End <= k; });
+        std::span<const Splice> left(s.begin(), mid), right(from, s.end());
+        if (exclusive && unique(n.get())) {
+            auto* m = const_cast<Node*>(n.get());
+            NodeRef l = adopt(std::exchange(m->left_, nullptr));
+            NodeRef r = adopt(std::exchange(m->right_, nullptr));
+            if (!left.empty()) l = node(std::move(l), base, left, true);
+            if (!right.empty()) r = node(std::move(r), k, right, true);
+            if (l && r && std::abs(l->height() - r->height()) <= 1) {
+                m->sum_ = l->sum().add(r->sum());
+                m->height_ = static_cast<int32_t>(1 + std::max(l->height(), r->height()));
+                m->left_ = untie(std::move(l));
+                m->right_ = untie(std::move(r));
+                return n;
+            }
+            // The node goes: without children it frees only itself.
+            m->sum_ = {};
+            n = {};
+            return Join(std::move(l), std::move(r));
+        }
+        NodeRef l = NodeRef::share(n->left());
+        NodeRef r = NodeRef::share(n->right());
+        if (!left.empty()) l = node(std::move(l), base, left, false);
+        if (!right.empty()) r = node(std::move(r), k, right, false);
+        return Join(std::move(l), std::move(r));
+    }
+
+    // One splice as it falls into a leaf: its bytes [a, b), and its text when
+    // the splice starts in this leaf.
+    struct Part {
+        size_t a, b;
+        std::string_view text;
+    };
+
+    static NodeRef leaf(NodeRef n, int64_t base, std::span<const Splice> s, bool exclusive) {
+        std::string_view t = n->text();
+        auto len = static_cast<int64_t>(t.size());
+        Summary sum = n->sum();
+        bool wellFormed = n->wellFormed();
+        bool additive = true, sameSizes = true;
+        int64_t size = len;
+        // A leaf rarely takes many splices: their parts stay on the stack then.
+        constexpr size_t kFew = 16;
+        Part few[kFew];
+        std::vector<Part> many(s.size() > kFew ? s.size() : 0);
+        std::span<Part> parts =
+            many.empty() ? std::span<Part>(few, s.size()) : std::span<Part>(many);
+        size_t next = 0;
+        for (const Splice& x : s) {
+            auto a = static_cast<size_t>(std::clamp<int64_t>(x.Start - base, 0, len));
+            auto b = static_cast<size_t>(std::clamp<int64_t>(x.End - base, 0, len));
+            bool owner = x.Start > base || (x.Start == 0 && base == 0);
+            std::string_view text = owner ? x.Text : std::string_view();
+            parts[next++] = {a, b, text};
+            size += static_cast<int64_t>(text.size()) - static_cast<int64_t>(b - a);
+            sameSizes = sameSizes && text.size() == b - a;
+            if (!additive) continue;
+            additive = additiveAt(t.substr(a)) && additiveAt(t.substr(b)) && additiveAt(text);
+            if (!additive) continue;
+            sum = minus(sum, Summarize(t.substr(a, b - a)));
+            Scanned in = scan(text);
+            sum = sum.add(in.sum);
+            wellFormed = wellFormed && in.wellFormed;
+        }
+        if (size == 0) return {};
+
+        bool mine = exclusive && unique(n.get());
+        if (mine && sameSizes && additive) {
+            auto* m = const_cast<Node*>(n.get());
+            char* bytes = m->bytes();
+            // From the last part, so that the marks always describe the bytes.
+            for (size_t i = parts.size(); i-- > 0;) {
+                const Part& p = parts[i];
+                if (m->indexed_) *m->marks() = editedIndex(*m->index(), t, p.a, p.b, p.text);
+                std::memcpy(bytes + p.a, p.text.data(), p.text.size());
+            }
+            m->sum_ = sum;
+            m->wellFormed_ = wellFormed;
+            return n;
+        }
+        std::string joined;
+        joined.reserve(static_cast<size_t>(size));
+        size_t at = 0;
+        for (const Part& p : parts) {
+            joined.append(t.substr(at, p.a - at)).append(p.text);
+            at = p.b;
+        }
+        joined.append(t.substr(at));
+        Scanned counts = additive ? Scanned{sum, wellFormed} : scan(joined);
+        if (mine && size <= static_cast<int64_t>(n->textCapacity())) {
+            auto* m = const_cast<Node*>(n.get());
+            std::memcpy(m->bytes(), joined.data(), joined.size());
+            m->sum_ = counts.sum;
+            m->wellFormed_ = counts.wellFormed;
+            m->reindex();
+            return n;
+        }
+        if (size <= kLeafSize) return Node::leaf(joined, counts);
+        return Build(joined);
+    }
+};
+
+}  // namespace detail
+
+namespace {
+
+bool ordered(std::span<const Splice> s, int64_t len) {
+    int64_t prev = 0;
+    for (const Splice& x : s) {
+        if (x.Start < prev || x.End < x.Start || x.End > len) return false;
+        prev = x.End;
+    }
+    return true;
+}
+
+}  // namespace
+
+NodeRef SpliceInPlace(NodeRef root, std::span<const Splice> splices) {
+    if (splices.empty()) return root;
+    if (!root || !ordered(splices, root->sum().Bytes)) {
+        for (size_t i = splices.size(); i-- > 0;) {
+            const Splice& x = splices[i];
+            root = ReplaceBytesInPlace(std::move(root), x.Start, x.End, x.Text);
+        }
+        return root;
+    }
+    return detail::Splicer::apply(std::move(root), splices);
+}
+
+}  // namespace tolva::rope

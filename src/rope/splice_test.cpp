@@ -1,0 +1,170 @@
+// Sorted splices applied in one walk against one-by-one replacement.
+
+#include "rope/splice.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/utf8.h"
+#include "rope/test_support.h"
+#include "rope/text.h"
+
+namespace tolva::rope {
+namespace {
+
+using testing::expectValidTree;
+
+class Splices {
+public:
+    // With `wellFormed` texts are well-formed UTF-8 and splices cut between runes.
+    explicit Splices(uint32_t seed, bool wellFormed = false)
+        : rng_(seed), wellFormed_(wellFormed) {}
+
+    int64_t below(int64_t n) { return std::uniform_int_distribution<int64_t>(0, n - 1)(rng_); }
+
+    // ASCII and newlines, whole runes, invalid bytes and pieces of runes, so
+    // cuts fall inside runes too.
+    std::string text(int64_t maxLen) {
+        static constexpr std::string_view kPieces[] = {
+            "ab",   "\n",   "xyz ",    "\xc3\xa9", "\xe4\xb8\x96", "\xf0\x9f\x98\x80",
+            "\xff", "\x80", "\xe4\xb8"};
+        int64_t pieces = std::size(kPieces) - (wellFormed_ ? 3 : 0);
+        std::string s;
+        int64_t len = below(maxLen + 1);
+        while (static_cast<int64_t>(s.size()) < len)
+            s += kPieces[below(pieces)];
+        return s;
+    }
+
+    // Sorted, non-overlapping splices of a text of `len` bytes; the texts live in `store`.
+    std::vector<Splice> splices(const std::string& s, int count, std::vector<std::string>& store) {
+        auto len = static_cast<int64_t>(s.size());
+        std::vector<int64_t> cuts;
+        for (int i = 0; i < 2 * count; ++i) {
+            int64_t at = below(len + 1);
+            while (wellFormed_ && at < len && !utf8::isRuneStart(static_cast<unsigned char>(s[at])))
+                --at;
+            cuts.push_back(at);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        store.clear();
+        store.reserve(static_cast<size_t>(count));
+        std::vector<Splice> out;
+        for (int i = 0; i < count; ++i) {
+            int64_t start = cuts[static_cast<size_t>(2 * i)];
+            int64_t end = cuts[static_cast<size_t>(2 * i + 1)];
+            if (below(3) == 0) end = start;  // an insertion
+            int64_t big = below(20) == 0 ? 9000 : 12;
+            store.push_back(below(4) == 0 ? std::string() : text(big));
+            out.push_back({start, end, store.back()});
+        }
+        return out;
+    }
+
+private:
+    std::mt19937 rng_;
+    bool wellFormed_;
+};
+
+std::string oneByOne(const std::string& s, const std::vector<Splice>& splices) {
+    std::string out = s;
+    for (size_t i = splices.size(); i-- > 0;) {
+        const Splice& x = splices[i];
+        out.replace(static_cast<size_t>(x.Start), static_cast<size_t>(x.End - x.Start), x.Text);
+    }
+    return out;
+}
+
+// The text, and counts that hold for every leaf and node. A rune that an
+// edit cut in two may sit in two leaves, counted there as invalid bytes, so
+// the counts of the whole text are only compared for well-formed ones.
+void expectText(const NodeRef& root, const std::string& want, bool wellFormed = false) {
+    Text t(root);
+    ASSERT_EQ(t.String(), want);
+    ASSERT_NO_FATAL_FAILURE(expectValidTree(root.get()));
+    Summary sum = root ? root->sum() : Summary{};
+    ASSERT_EQ(sum.Bytes, static_cast<int64_t>(want.size()));
+    ASSERT_EQ(sum.Lines, Summarize(want).Lines);
+    if (wellFormed) {
+        ASSERT_EQ(sum, Summarize(want));
+    }
+}
+
+TEST(Splice, MatchesOneByOneReplacement) {
+    for (bool wellFormed : {false, true}) {
+        Splices r(11, wellFormed);
+        for (int round = 0; round < 200; ++round) {
+            SCOPED_TRACE(round);
+            std::string s = r.text(round % 3 == 0 ? 40000 : 9000);
+            NodeRef root = Build(s);
+            std::vector<std::string> store;
+            std::vector<Splice> splices = r.splices(s, static_cast<int>(r.below(40)), store);
+            std::string want = oneByOne(s, splices);
+            // Every other round another version holds the text, which must stay.
+            Text older;
+            if (round % 2 == 1) older = Text(root);
+            NodeRef result = SpliceInPlace(std::move(root), splices);
+            ASSERT_NO_FATAL_FAILURE(expectText(result, want, wellFormed));
+            if (round % 2 == 1) {
+                ASSERT_NO_FATAL_FAILURE(expectText(older.Root(), s, wellFormed));
+            }
+        }
+    }
+}
+
+TEST(Splice, EdgeCases) {
+    struct Case {
+        std::string name, text;
+        std::vector<Splice> splices;
+        std::string want;
+    };
+    const std::string big(5000, 'a');
+    const Case cases[] = {
+        {"none", "abc", {}, "abc"},
+        {"into an empty text", "", {{0, 0, "xy"}, {0, 0, "z"}}, "xyz"},
+        {"insertions at one place keep their order", "abc", {{1, 1, "x"}, {1, 1, "y"}}, "axybc"},
+        {"an insertion after a replacement ending there",
+         "abcd",
+         {{1, 2, "X"}, {2, 2, "y"}},
+         "aXycd"},
+        {"everything removed", big + "b", {{0, 5001, ""}}, ""},
+        {"across leaves",
+         big + big,
+         {{4990, 5010, "-"}},
+         std::string(4990, 'a') + "-" + std::string(4990, 'a')},
+        {"a rune cut and joined", "\xc3\xa9\xc3\xa9", {{1, 3, ""}}, "\xc3\xa9"},
+        {"unordered splices go one by one", "abcdef", {{4, 5, "X"}, {1, 2, "Y"}}, "aYcdXf"},
+        {"past the end is clamped", "abc", {{5, 9, "Z"}}, "abcZ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeRef result = SpliceInPlace(Build(c.text), c.splices);
+        ASSERT_NO_FATAL_FAILURE(expectText(result, c.want));
+    }
+}
+
+// A reader holding the text on another thread never sees it change.
+TEST(Splice, ReaderOfTheOldTextSeesNoChange) {
+    Splices r(5);
+    std::string s = r.text(200000);
+    NodeRef root = Build(s);
+    Text reading(root);
+    std::thread reader([&] {
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(reading.String(), s);
+    });
+    std::vector<std::string> store;
+    for (int round = 0; round < 20; ++round) {
+        std::vector<Splice> splices = r.splices(Text(root).String(), 200, store);
+        root = SpliceInPlace(std::move(root), splices);
+    }
+    reader.join();
+    EXPECT_EQ(reading.String(), s);
+}
+
+}  // namespace
+}  // namespace tolva::rope
