@@ -261,6 +261,11 @@ void main() {
 }
 )";
 
+// A software rasteriser starts on a frame's triangles only once they are
+// flushed: after this many indexes (about a thousand quads) a flush lets its
+// threads draw them while the rest of the frame is still being sent.
+constexpr std::size_t kFlushAfterIndexes = 6000;
+
 // Image textures left unused this many frames are freed.
 constexpr std::uint64_t kIdleFramesBeforeRelease = 300;
 
@@ -642,6 +647,7 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
             target = t;
         };
         auto scissor = [&](const PixelRect& c) { glScissor(c.x, height - (c.y + c.h), c.w, c.h); };
+        std::size_t unflushed = 0;  // indexes drawn since the last flush
         for (const QuadBatch& batch : s.quads.batches) {
             if (batch.step == BatchStep::BeginLayer) {
                 if (batch.scissor.empty()) continue;
@@ -681,6 +687,11 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
             glDrawElements(GL_TRIANGLES, GLsizei(batch.count), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(batch.first * sizeof(std::uint32_t)));
             ++lastDrawCalls_;
+            unflushed += batch.count;
+            if (unflushed >= kFlushAfterIndexes) {
+                glFlush();
+                unflushed = 0;
+            }
         }
         bindTarget(0);
         glDisable(GL_SCISSOR_TEST);
