@@ -205,6 +205,15 @@ void main() {
 }
 )";
 
+// A flat box covers each of its pixels fully: its colour alone. It shares the
+// glyphs' vertex shader and leaves their texel coordinates unused.
+constexpr const char* kFlatFragmentShader = R"(
+flat in vec4 vColor;
+void main() {
+    outColor = vColor * clipCoverage();
+}
+)";
+
 // Glyphs: one texel of their atlas page per pixel (their quads are placed on
 // whole pixels).
 constexpr const char* kGlyphVertexShader = R"(#version 330 core
@@ -549,6 +558,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(text::GlyphAtlas& atlas,
         {Pipeline::Glyph, kGlyphVertexShader, kGlyphFragmentShader},
         {Pipeline::ColorGlyph, kGlyphVertexShader, kColorGlyphFragmentShader},
         {Pipeline::Layer, kLayerVertexShader, kLayerFragmentShader},
+        {Pipeline::Flat, kGlyphVertexShader, kFlatFragmentShader},
     };
     auto state = std::make_unique<State>(atlas, std::move(images));
     for (const Source& source : sources) {

@@ -504,7 +504,7 @@ private:
         PixelRect bounds = covering(corners);
         if (!visible(bounds)) return;
         PixelRect seen = intersect(clips_.back().scissor, bounds);
-        QuadBatch& batch = batchFor(image, BatchStep::Draw, pipelineOf(v),
+        QuadBatch& batch = batchFor(image, BatchStep::Draw, pipelineOf(v, corners, locals),
                                     std::size_t(seen.w) * std::size_t(seen.h));
         std::uint32_t base = std::uint32_t(out_.vertices.size());
         for (int i = 0; i < 4; ++i)
@@ -514,17 +514,27 @@ private:
         noteInk(bounds);
     }
 
-    static Pipeline pipelineOf(const QuadVertex& v) {
+    static Pipeline pipelineOf(const QuadVertex& v, const Point (&corners)[4],
+                               const Point (&locals)[4]) {
+        auto zero = [](float f) { return f == 0; };
         switch (QuadKind(static_cast<int>(v.kind))) {
             case QuadKind::Glyph:
                 return Pipeline::Glyph;
             case QuadKind::ColorGlyph:
                 return Pipeline::ColorGlyph;
-            case QuadKind::Shape:
-                return std::all_of(std::begin(v.widths), std::end(v.widths),
-                                   [](float w) { return w == 0; })
-                           ? Pipeline::Fill
-                           : Pipeline::General;
+            case QuadKind::Shape: {
+                if (!std::all_of(std::begin(v.widths), std::end(v.widths), zero))
+                    return Pipeline::General;
+                // Square corners, whole pixels and no room for antialiasing
+                // around: every pixel of the quad is fully covered.
+                auto whole = [](Point p) {
+                    return p.x == std::floor(p.x) && p.y == std::floor(p.y);
+                };
+                bool flat = std::all_of(std::begin(v.radii), std::end(v.radii), zero) &&
+                            whole(corners[0]) && whole(corners[3]) && locals[0].x == -v.halfW &&
+                            locals[0].y == -v.halfH;
+                return flat ? Pipeline::Flat : Pipeline::Fill;
+            }
             default:
                 return Pipeline::General;
         }
@@ -551,20 +561,32 @@ private:
                std::equal(active_.begin(), active_.end(), out_.clips.begin() + b.clipStart);
     }
 
+    // The cheapest pipeline that draws quads of both: fills draw flat boxes
+    // exactly, the general one draws everything.
+    static Pipeline common(Pipeline a, Pipeline b) {
+        auto fill = [](Pipeline p) { return p == Pipeline::Fill || p == Pipeline::Flat; };
+        if (a == b) return a;
+        if (fill(a) && fill(b)) return Pipeline::Fill;
+        return Pipeline::General;
+    }
+
     // The pipeline that draws the last batch and a quad of `pipeline` covering
-    // `area` pixels together, if drawing them in one call is cheaper than two.
+    // `area` pixels together, if drawing them in one call is cheaper than two:
+    // at most so many pixels may be drawn by a costlier shader than their own.
     static std::optional<Pipeline> joined(const QuadBatch& last, Pipeline pipeline,
                                           std::size_t area) {
         if (last.pipeline == pipeline) return pipeline;
-        std::size_t cheap = last.cheapArea + (pipeline == Pipeline::General ? 0 : area);
-        if (cheap <= kJoinedArea) return Pipeline::General;
+        Pipeline both = common(last.pipeline, pipeline);
+        std::size_t overpaid = pipeline == both ? 0 : area;
+        for (std::size_t p = 0; p < kPipelineCount; ++p)
+            if (Pipeline(p) != both) overpaid += last.areas[p];
+        if (overpaid <= kJoinedArea) return both;
         return std::nullopt;
     }
 
     QuadBatch& batchFor(std::uint64_t image, BatchStep step = BatchStep::Draw,
                         Pipeline pipeline = Pipeline::General, std::size_t area = 0) {
         PixelRect scissor = clips_.back().scissor;
-        std::size_t cheapArea = pipeline == Pipeline::General ? 0 : area;
         if (!out_.batches.empty()) {
             QuadBatch& last = out_.batches.back();
             bool imageFits = image == 0 || last.image == 0 || last.image == image;
@@ -573,7 +595,7 @@ private:
                 if (auto both = joined(last, pipeline, area)) {
                     if (image != 0) last.image = image;
                     last.pipeline = *both;
-                    last.cheapArea += cheapArea;
+                    last.areas[std::size_t(pipeline)] += area;
                     return last;
                 }
             }
@@ -584,7 +606,7 @@ private:
         b.scissor = scissor;
         b.step = step;
         b.pipeline = pipeline;
-        b.cheapArea = cheapArea;
+        b.areas[std::size_t(pipeline)] = area;
         b.target = depth();
         b.clipStart = std::uint32_t(out_.clips.size());
         b.clipCount = std::uint32_t(active_.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -68,8 +69,9 @@ enum class Pipeline : std::uint8_t {
     Glyph,       // coverage glyphs
     ColorGlyph,  // colour glyphs
     Layer,       // a finished layer composed into the one below
+    Flat,        // a square-cornered box on whole pixels: one colour, no edges
 };
-inline constexpr std::size_t kPipelineCount = 5;
+inline constexpr std::size_t kPipelineCount = 6;
 
 enum class BatchStep : std::uint8_t {
     Draw,        // draw the batch's vertices into its target
@@ -88,9 +90,10 @@ struct QuadBatch {
     PixelRect scissor;
     BatchStep step = BatchStep::Draw;
     Pipeline pipeline = Pipeline::General;
-    // Pixels of its quads a cheaper pipeline could draw: small runs of glyphs
-    // and fills between other shapes join their batch instead of splitting it.
-    std::size_t cheapArea = 0;
+    // Pixels of its quads by the pipeline each would take alone: small runs
+    // of glyphs and fills between other shapes join their batch instead of
+    // splitting it.
+    std::array<std::size_t, kPipelineCount> areas{};
     int target = 0;
     std::uint32_t clipStart = 0, clipCount = 0;  // in QuadFrame::clips
 };

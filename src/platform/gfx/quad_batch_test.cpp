@@ -199,7 +199,10 @@ TEST_F(QuadBatchTest, LargeRunsOfFillsAndGlyphsGetTheirOwnPipelines) {
     for (auto& c : border.colors)
         c = kRed;
     const ui::DrawRect small{{0, 0, 20, 20}, {4, 4, 4, 4}, kRed};
-    const ui::DrawRect large{{0, 0, 300, 300}, {}, kRed};
+    const ui::DrawRect large{{0, 0, 300, 300}, {1, 1, 1, 1}, kRed};
+    const ui::DrawRect square{{0, 0, 20, 20}, {}, kRed};
+    const ui::DrawRect largeSquare{{0, 0, 300, 300}, {}, kRed};
+    const ui::DrawRect offPixel{{0.5f, 0, 300, 300}, {}, kRed};
     // 100 glyphs of 5 × 8 pixels: 4,000 pixels; 600 of them: 24,000.
     const ui::DrawText fewGlyphs = textOp(0, 50, layoutOf(std::u32string(100, 'a'), 1));
     const ui::DrawText manyGlyphs = textOp(0, 50, layoutOf(std::u32string(600, 'a'), 0.5f));
@@ -218,6 +221,11 @@ TEST_F(QuadBatchTest, LargeRunsOfFillsAndGlyphsGetTheirOwnPipelines) {
         {"past the limit glyphs split off",
          {border, fewGlyphs, fewGlyphs, fewGlyphs, fewGlyphs, fewGlyphs},
          {General, Glyph}},
+        {"square boxes on whole pixels are flat", {largeSquare, square}, {Flat}},
+        {"a box off whole pixels has edges", {offPixel}, {Fill}},
+        {"small flat boxes join fills", {small, square, largeSquare}, {Fill, Flat}},
+        {"a fill after a large flat box splits off", {largeSquare, small}, {Flat, Fill}},
+        {"flat boxes join the general shader", {border, square, small}, {General}},
     };
     for (const Case& c : cases) {
         list_.clear();

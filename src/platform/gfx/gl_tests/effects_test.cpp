@@ -141,8 +141,8 @@ TEST_F(GlEffectsTest, RoundedClipsCutCornersAndNestWithRectangles) {
 }
 
 TEST_F(GlEffectsTest, EveryKindOfDrawingHonoursFourNestedRoundedClips) {
-    // Each clip rounds another corner of the same box; fills, glyphs and
-    // borders each draw with their own shaders.
+    // Each clip rounds another corner of the same box; flat and rounded
+    // fills, glyphs and borders each draw with their own shaders.
     auto clipped = [&](auto&& content) {
         list_.clear();
         const ui::Radii corners[] = {{16, 0, 0, 0}, {0, 16, 0, 0}, {0, 0, 16, 0}, {0, 0, 0, 16}};
@@ -154,6 +154,7 @@ TEST_F(GlEffectsTest, EveryKindOfDrawingHonoursFourNestedRoundedClips) {
         draw();
     };
     auto fill = [&] { list_.add(ui::DrawRect{{0, 0, 64, 64}, {}, kRed}); };
+    auto roundedFill = [&] { list_.add(ui::DrawRect{{0, 0, 64, 64}, {2, 2, 2, 2}, kRed}); };
     auto glyphs = [&] {
         for (int row = 1; row <= 8; ++row)
             text(0, float(row * 8), "aaaaaaaaaaaaa", kRed);
@@ -166,7 +167,7 @@ TEST_F(GlEffectsTest, EveryKindOfDrawingHonoursFourNestedRoundedClips) {
             c = kRed;
         list_.add(b);
     };
-    const std::function<void()> contents[] = {fill, glyphs, border};
+    const std::function<void()> contents[] = {fill, roundedFill, glyphs, border};
     for (std::size_t i = 0; i < std::size(contents); ++i) {
         SCOPED_TRACE(i);
         clipped(contents[i]);

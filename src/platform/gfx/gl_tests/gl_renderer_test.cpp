@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "platform/gfx/gl_tests/gl_fixture.h"
 
 namespace tolva::platform::gfx {
@@ -164,6 +167,49 @@ TEST_F(GlRendererTest, LargeFillsAndTextDrawWithShadersOfTheirOwn) {
     EXPECT_EQ(pixel(19, 266), kBackground) << "clipped";
     EXPECT_EQ(pixel(181, 266), kBackground) << "clipped";
     EXPECT_EQ(pixel(20, 269), kBackground) << "the clip's rounded corner";
+}
+
+TEST_F(GlRendererTest, FlatBoxesHaveTheSamePixelsAsFilledOnes) {
+    // Alone, square boxes on whole pixels draw flat; after a small rounded box
+    // they join the fill shader's batch. Both must agree.
+    resize(160, 160);
+    const ui::DrawRect boxes[] = {
+        {{10, 10, 100, 80}, {}, Color::rgb(0x3080c0)},
+        {{40, 30, 90, 80}, {}, Color::rgb(0xff8000, 100)},  // translucent over the first
+    };
+    constexpr int kSide = 140;
+    auto frame = [&](bool viaFill) {
+        list_.clear();
+        if (viaFill) list_.add(ui::DrawRect{{150, 150, 6, 6}, {2, 2, 2, 2}, kRed});
+        for (const ui::DrawRect& b : boxes)
+            list_.add(b);
+        draw(kWhite);
+        EXPECT_EQ(renderer_->lastDrawCalls(), 1u);
+        std::vector<Color> pixels;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                pixels.push_back(pixel(x, y));
+        return pixels;
+    };
+    std::vector<Color> flat = frame(false);
+    std::vector<Color> filled = frame(true);
+    ASSERT_EQ(flat.size(), filled.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+        const Color& a = flat[i];
+        const Color& b = filled[i];
+        if (std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1 ||
+            std::abs(a.a - b.a) > 1)
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+    auto at = [&](int x, int y) { return flat[std::size_t(y * kSide + x)]; };
+    EXPECT_EQ(at(20, 20), Color::rgb(0x3080c0));
+    EXPECT_EQ(at(9, 20), kWhite) << "just outside the first box";
+    EXPECT_EQ(at(10, 10), Color::rgb(0x3080c0)) << "its corner pixel";
+    EXPECT_EQ(at(129, 109).a, 255);
+    EXPECT_NE(at(129, 109), kWhite) << "the second box's last pixel";
+    EXPECT_EQ(at(130, 109), kWhite);
 }
 
 }  // namespace
