@@ -694,8 +694,11 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
             }
             s.setClips(s.quads, batch, *program);
             scissor(batch.scissor);
+            // Blending reads every pixel below; opaque boxes do without.
+            if (batch.opaque) glDisable(GL_BLEND);
             glDrawElements(GL_TRIANGLES, GLsizei(batch.count), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(batch.first * sizeof(std::uint32_t)));
+            if (batch.opaque) glEnable(GL_BLEND);
             ++lastDrawCalls_;
             unflushed += batch.count;
             if (unflushed >= kFlushAfterIndexes) {

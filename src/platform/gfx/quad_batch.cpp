@@ -504,8 +504,10 @@ private:
         PixelRect bounds = covering(corners);
         if (!visible(bounds)) return;
         PixelRect seen = intersect(clips_.back().scissor, bounds);
-        QuadBatch& batch = batchFor(image, BatchStep::Draw, pipelineOf(v, corners, locals),
-                                    std::size_t(seen.w) * std::size_t(seen.h));
+        Pipeline pipeline = pipelineOf(v, corners, locals);
+        bool opaque = pipeline == Pipeline::Flat && v.fill[3] == 255 && active_.empty();
+        QuadBatch& batch = batchFor(image, BatchStep::Draw, pipeline,
+                                    std::size_t(seen.w) * std::size_t(seen.h), opaque);
         std::uint32_t base = std::uint32_t(out_.vertices.size());
         for (int i = 0; i < 4; ++i)
             push(v, corners[i], locals[i], uvs[i]);
@@ -585,7 +587,8 @@ private:
     }
 
     QuadBatch& batchFor(std::uint64_t image, BatchStep step = BatchStep::Draw,
-                        Pipeline pipeline = Pipeline::General, std::size_t area = 0) {
+                        Pipeline pipeline = Pipeline::General, std::size_t area = 0,
+                        bool opaque = false) {
         PixelRect scissor = clips_.back().scissor;
         if (!out_.batches.empty()) {
             QuadBatch& last = out_.batches.back();
@@ -596,6 +599,7 @@ private:
                     if (image != 0) last.image = image;
                     last.pipeline = *both;
                     last.areas[std::size_t(pipeline)] += area;
+                    last.opaque = last.opaque && opaque && *both == Pipeline::Flat;
                     return last;
                 }
             }
@@ -607,6 +611,7 @@ private:
         b.step = step;
         b.pipeline = pipeline;
         b.areas[std::size_t(pipeline)] = area;
+        b.opaque = opaque && pipeline == Pipeline::Flat;
         b.target = depth();
         b.clipStart = std::uint32_t(out_.clips.size());
         b.clipCount = std::uint32_t(active_.size());

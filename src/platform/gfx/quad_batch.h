@@ -94,6 +94,9 @@ struct QuadBatch {
     // of glyphs and fills between other shapes join their batch instead of
     // splitting it.
     std::array<std::size_t, kPipelineCount> areas{};
+    // Flat boxes alone, all of one opaque colour and cut by no rounded clip:
+    // each replaces what is below, so the batch draws without blending.
+    bool opaque = false;
     int target = 0;
     std::uint32_t clipStart = 0, clipCount = 0;  // in QuadFrame::clips
 };

@@ -239,6 +239,35 @@ TEST_F(QuadBatchTest, LargeRunsOfFillsAndGlyphsGetTheirOwnPipelines) {
     }
 }
 
+TEST_F(QuadBatchTest, BatchesOfOpaqueFlatBoxesAloneDrawWithoutBlending) {
+    const ui::DrawRect opaque{{0, 0, 300, 300}, {}, kRed};
+    const ui::DrawRect translucent{{0, 0, 300, 300}, {}, Color::rgb(0xff0000, 200)};
+    const ui::DrawRect rounded{{0, 0, 20, 20}, {4, 4, 4, 4}, kRed};
+    const ui::DrawRect square{{0, 0, 20, 20}, {}, kRed};
+    const ui::PushClip roundedClip{{0, 0, 200, 200}, {8, 8, 8, 8}, false};
+    struct Case {
+        const char* name;
+        std::vector<ui::DrawOp> ops;
+        std::vector<bool> opaque;  // per batch
+    } cases[] = {
+        {"opaque boxes", {opaque, square}, {true}},
+        {"a translucent box among them", {opaque, translucent}, {false}},
+        {"under a rounded clip", {roundedClip, opaque}, {false}},
+        {"joined by a rounded box", {rounded, square}, {false}},
+        {"after a batch of rounded boxes", {rounded, opaque}, {false, true}},
+    };
+    for (const Case& c : cases) {
+        list_.clear();
+        for (const ui::DrawOp& op : c.ops)
+            list_.add(op);
+        QuadFrame f = build(400, 400);
+        std::vector<bool> got;
+        for (const QuadBatch& b : f.batches)
+            got.push_back(b.opaque);
+        EXPECT_EQ(got, c.opaque) << c.name;
+    }
+}
+
 TEST_F(QuadBatchTest, BoxesOnWholePixelsHaveNoEdgePixelsAround) {
     list_.add(ui::DrawRect{{10, 10, 20, 10}, {3, 3, 3, 3}, kRed});
     list_.add(ui::DrawRect{{10.5f, 30, 20, 10}, {}, kRed});

@@ -212,5 +212,26 @@ TEST_F(GlRendererTest, FlatBoxesHaveTheSamePixelsAsFilledOnes) {
     EXPECT_EQ(at(130, 109), kWhite);
 }
 
+TEST_F(GlRendererTest, OpaqueFlatBoxesReplaceWhatIsBelowAndBlendingReturnsAfter) {
+    resize(256, 192);
+    list_.add(ui::DrawRect{{0, 0, 256, 192}, {}, kBlue});  // opaque
+    list_.add(ui::DrawRect{{20, 20, 100, 60}, {8, 8, 8, 8}, Color::rgb(0xff0000, 128)});
+    list_.add(ui::DrawRect{{60, 40, 190, 140}, {}, kGreen});  // opaque
+    list_.add(ui::DrawRect{{0, 150, 256, 42}, {4, 4, 4, 4}, Color::rgb(0xffffff, 128)});
+    draw();
+    EXPECT_EQ(renderer_->lastDrawCalls(), 4u);
+    EXPECT_EQ(pixel(5, 5), kBlue);
+    Color redOverBlue = pixel(40, 30);
+    EXPECT_NEAR(redOverBlue.r, 128, 2);
+    EXPECT_NEAR(redOverBlue.b, 127, 2);
+    EXPECT_EQ(pixel(80, 60), kGreen) << "the opaque box covers the translucent one";
+    Color whiteOverGreen = pixel(100, 170);
+    EXPECT_NEAR(whiteOverGreen.r, 128, 2);
+    EXPECT_EQ(whiteOverGreen.g, 255);
+    Color whiteOverBlue = pixel(30, 170);
+    EXPECT_NEAR(whiteOverBlue.g, 128, 2);
+    EXPECT_EQ(whiteOverBlue.b, 255);
+}
+
 }  // namespace
 }  // namespace tolva::platform::gfx
