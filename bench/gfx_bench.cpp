@@ -72,11 +72,21 @@ private:
 
 // A code editor's worth of drawing: 1,000 rounded boxes (a grid of chips
 // under the text) and 100 lines of 50 characters; `layered` puts it all in a
-// translucent group faded at both edges, as a scrolled tab strip is.
-ui::DisplayList editorScene(text::TextSystem& text, bool layered) {
+// translucent group faded at both edges, as a scrolled tab strip is; `panels`
+// lays square boxes under it: the editor's background, its gutter, the
+// current line and 30 selected lines.
+ui::DisplayList editorScene(text::TextSystem& text, bool layered, bool panels) {
     ui::DisplayList list;
     const ui::MaskStop edges[] = {{0, 0}, {0.02f, 1}, {0.98f, 1}, {1, 0}};
     if (layered) list.addLayer(0.9f, {0, 0, float(kWidth), float(kHeight)}, edges);
+    if (panels) {
+        list.add(ui::DrawRect{{0, 0, float(kWidth), float(kHeight)}, {}, ui::Color::rgb(0x252526)});
+        list.add(ui::DrawRect{{0, 0, 48, float(kHeight)}, {}, ui::Color::rgb(0x2d2d30)});
+        list.add(ui::DrawRect{{48, 210, float(kWidth) - 48, 21}, {}, ui::Color::rgb(0x2a2d2e)});
+        for (int i = 0; i < 30; ++i)
+            list.add(
+                ui::DrawRect{{48, 252 + float(i) * 21, 600, 21}, {}, ui::Color::rgb(0x264f78)});
+    }
     for (int i = 0; i < 1000; ++i) {
         float x = float(i % 40) * 48, y = float(i / 40) * 43;
         list.add(ui::DrawRect{{x + 2, y + 2, 44, 39}, {6, 6, 6, 6}, ui::Color::rgb(0x303848)});
@@ -111,7 +121,7 @@ void BM_GlFrameFullHd(benchmark::State& state) {
         state.SkipWithError(renderer.error().message.c_str());
         return;
     }
-    ui::DisplayList list = editorScene(text, state.range(0) != 0);
+    ui::DisplayList list = editorScene(text, state.range(0) != 0, state.range(1) != 0);
     (*renderer)->draw(list, kWidth, kHeight, ui::Color::rgb(0x1e1e1e));  // glyphs into the atlas
     glFinish();
     // The rasteriser's threads share the machine with whatever else runs: the
@@ -138,9 +148,10 @@ void BM_GlFrameFullHd(benchmark::State& state) {
     state.counters["boxes"] = 1000;
 }
 BENCHMARK(BM_GlFrameFullHd)
-    ->ArgName("layered")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"layered", "panels"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
     ->Iterations(100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
