@@ -189,6 +189,11 @@ public:
     std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>>
     applyStepEach(const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
                   const std::vector<std::vector<std::string>>& codes);
+    // applyStep that may reuse the lists of `batches` and `codes` for the
+    // inverses; what it leaves in them is unspecified.
+    std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>>
+    applyStepTaking(const Locked&, std::vector<std::vector<editor::Edit>>& batches,
+                    std::vector<std::vector<std::string>>& codes);
 
 private:
     // replace over `work`, which holds the current text; nodes only `work`
@@ -203,12 +208,17 @@ private:
     // applyStep for a long step in one pass over the text (Composer): the
     // same text, codes, versions, log and inverses. False, with nothing
     // changed, when the step is not one it handles.
+    // `spare` and `spareCodes`, when given, are `batches` and `codes`, whose
+    // lists may then hold the inverses.
     bool applyComposed(const std::vector<std::vector<editor::Edit>>& batches,
                        const std::vector<std::vector<std::string>>& codes,
+                       std::vector<std::vector<editor::Edit>>* spare,
+                       std::vector<std::vector<std::string>>* spareCodes,
                        std::vector<std::vector<editor::Edit>>& edits,
                        std::vector<std::vector<std::string>>& ends);
+    // Without `keep` the returned step's batches are used up for the new ones.
     std::optional<transaction> moveStep(const Locked& l, std::deque<transaction>& from,
-                                        std::deque<transaction>& to);
+                                        std::deque<transaction>& to, bool keep = true);
     void store(Replaced&& r, bool withText = true);
     // Raises the version and logs the change set with the current text; with
     // `withText` false without it, for a version trimmed from the log before

@@ -7,9 +7,23 @@
 #include "rope/splice.h"
 
 namespace tolva::editor {
+namespace {
+
+// A list of n elements, in the storage of `spare` when there is one.
+template <typename T>
+std::vector<T> reused(std::vector<std::vector<T>>* spare, size_t i, size_t n) {
+    std::vector<T> out;
+    if (spare && i < spare->size()) out = std::move((*spare)[i]);
+    out.resize(n);
+    return out;
+}
+
+}  // namespace
 
 bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches,
                            const std::vector<std::vector<std::string>>& codes,
+                           std::vector<std::vector<editor::Edit>>* spare,
+                           std::vector<std::vector<std::string>>* spareCodes,
                            std::vector<std::vector<editor::Edit>>& edits,
                            std::vector<std::vector<std::string>>& ends) {
     // Lone CR codes are repaired by looking at the text of each version.
@@ -27,41 +41,58 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
         ChangeList changes;
         lineEnds ends;
     };
+    // Per version: its batch and its inverse edits in `inverted`, whose
+    // removed bytes and codes are kept in `bytes`.
+    struct Made {
+        size_t batch, first, count;
+    };
+    struct Inverted {
+        int64_t start, end;
+        size_t removed, removedSize, codes, codesSize;
+    };
     std::vector<Kept> kept;
-    std::vector<std::vector<editor::Edit>> inverses;
-    std::vector<std::vector<std::string>> inverseCodes;
+    std::vector<Made> made;
+    std::vector<Inverted> inverted;
+    std::string bytes;
+    made.reserve(batches.size());
+    inverted.reserve(count);
+    bytes.reserve(count);
     lineEnds current = ends_;
     const size_t tail = batches.size() - std::min(batches.size(), 2 * kLogMax);
     detail::ComposedBatch done;
     for (size_t step = 0; step < batches.size(); ++step) {
         size_t i = batches.size() - 1 - step;
+        // The batches' lists lie all over the heap: fetch the next ones early.
+        constexpr size_t kAhead = 8;
+        if (i >= kAhead) {
+            __builtin_prefetch(batches[i - kAhead].data());
+            if (i - kAhead < codes.size()) __builtin_prefetch(codes[i - kAhead].data());
+        }
         std::span<const std::string> given;
         if (i < codes.size()) given = codes[i];
         if (!composer.apply(batches[i], given, current, step >= tail, done)) return false;
         if (done.changes.empty()) continue;
-        std::vector<editor::Edit> inverse;
-        std::vector<std::string> inverseEnds;
-        inverse.reserve(done.changes.size());
-        inverseEnds.reserve(done.changes.size());
+        made.push_back({i, inverted.size(), done.changes.size()});
         for (size_t j = 0; j < done.changes.size(); ++j) {
             const change& c = done.changes[j];
-            inverse.push_back({c.newStart, c.newEnd, std::move(done.removed[j])});
-            std::string removedCodes = current.codes.Slice(c.oldLine, c.oldEndLine);
-            if (done.restore && (*done.restore)[j] != 0) removedCodes.push_back((*done.restore)[j]);
-            inverseEnds.push_back(std::move(removedCodes));
+            Inverted inv{c.newStart, c.newEnd, bytes.size(), done.removed[j].size(), 0, 0};
+            bytes += done.removed[j];
+            inv.codes = bytes.size();
+            if (c.oldEndLine > c.oldLine) bytes += current.codes.Slice(c.oldLine, c.oldEndLine);
+            if (done.restore && (*done.restore)[j] != 0) bytes.push_back((*done.restore)[j]);
+            inv.codesSize = bytes.size() - inv.codes;
+            inverted.push_back(inv);
         }
-        inverses.push_back(std::move(inverse));
-        inverseCodes.push_back(std::move(inverseEnds));
         current = std::move(done.ends);
         if (step >= tail) {
-            kept.push_back({inverses.size() - 1,
+            kept.push_back({made.size() - 1,
                             std::make_shared<const std::vector<change>>(std::move(done.changes)),
                             current});
         }
     }
 
     // The log as logging each version would leave it: its newest entries.
-    const size_t versions = inverses.size();
+    const size_t versions = made.size();
     size_t logged = log_.size();
     for (size_t v = 0; v < versions; ++v) {
         if (++logged > kLogMax) logged = kLogKeep;
@@ -85,9 +116,23 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
         Kept& e = kept[k];
         log_.push_back({first + e.version, {}, std::move(e.ends), std::move(e.changes), restarts_});
     }
-    giveTexts(first, inverses);
-    edits = std::move(inverses);
-    ends = std::move(inverseCodes);
+
+    edits.reserve(versions);
+    ends.reserve(versions);
+    for (const Made& m : made) {
+        std::vector<editor::Edit> batch = reused(spare, m.batch, m.count);
+        std::vector<std::string> batchCodes = reused(spareCodes, m.batch, m.count);
+        for (size_t j = 0; j < m.count; ++j) {
+            const Inverted& inv = inverted[m.first + j];
+            batch[j].Start = inv.start;
+            batch[j].End = inv.end;
+            batch[j].Text.assign(bytes, inv.removed, inv.removedSize);
+            batchCodes[j].assign(bytes, inv.codes, inv.codesSize);
+        }
+        edits.push_back(std::move(batch));
+        ends.push_back(std::move(batchCodes));
+    }
+    giveTexts(first, edits);
     return true;
 }
 

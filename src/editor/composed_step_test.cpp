@@ -154,16 +154,17 @@ TEST(ComposedStep, MatchesBatchByBatch) {
         std::string start = r.text(round % 4 == 0 ? 60000 : 12000, crlf, cr);
         auto a = NewBuffer(start);
         auto b = NewBuffer(start);
+        auto c = NewBuffer(start);
         // Some history first, so the log holds entries of its own.
         for (int64_t i = r.below(300); i > 0; --i) {
             int64_t at = r.below(a->Len() + 1);
             std::vector<Edit> e{{at, at + r.below(3), r.text(3, crlf, cr)}};
-            a->Edit(e);
-            b->Edit(e);
+            for (Buffer* x : {a.get(), b.get(), c.get()})
+                x->Edit(e);
         }
         if (r.below(2)) {
-            a->MarkSaved();
-            b->MarkSaved();
+            for (Buffer* x : {a.get(), b.get(), c.get()})
+                x->MarkSaved();
         }
         std::string before = written(*a);
         auto [step, codes] =
@@ -182,6 +183,14 @@ TEST(ComposedStep, MatchesBatchByBatch) {
         ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*a, *b, r.wellFormed));
         ASSERT_EQ(redoA, redoB);
         ASSERT_EQ(redoCodesA, redoCodesB);
+        {
+            // The same again in the lists of the step itself.
+            Buffer::Locked l(*c);
+            auto [redoC, redoCodesC] = c->applyStepTaking(l, step, codes);
+            ASSERT_EQ(redoC, redoB);
+            ASSERT_EQ(redoCodesC, redoCodesB);
+        }
+        ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*c, *b, r.wellFormed));
 
         // The inverse step brings back the text before, byte for byte.
         Step again;
@@ -248,6 +257,34 @@ TEST(ComposedStep, UndoAndRedoKeepOtherTextsAndSelections) {
     EXPECT_EQ(written(*b), edited);
     EXPECT_TRUE(b->Modified());
     EXPECT_EQ(held.String(), heldText);
+    ASSERT_TRUE(b->Undo());
+    EXPECT_EQ(written(*b), original);
+}
+
+// A run of typing and deleting at one place, as one long step.
+TEST(ComposedStep, TypingRunAtOnePlace) {
+    std::string start;
+    for (int i = 0; i < 2000; ++i)
+        start += "line " + std::to_string(i) + "\r\n";
+    auto b = NewBuffer(start);
+    const std::string original = written(*b);
+    b->Transact([&] {
+        int64_t at = b->Offset({700, 3});
+        for (int k = 0; k < 3000; ++k) {
+            std::string typed(1, k % 50 == 49 ? '\n' : static_cast<char>('a' + k % 26));
+            b->Edit(std::vector<Edit>{{at, at, typed}});
+            ++at;
+            if (k % 7 == 6) {
+                b->Edit(std::vector<Edit>{{at - 2, at, ""}});
+                at -= 2;
+            }
+        }
+    });
+    const std::string typed = written(*b);
+    ASSERT_TRUE(b->Undo());
+    EXPECT_EQ(written(*b), original);
+    ASSERT_TRUE(b->Redo());
+    EXPECT_EQ(written(*b), typed);
     ASSERT_TRUE(b->Undo());
     EXPECT_EQ(written(*b), original);
 }

@@ -14,7 +14,11 @@ namespace {
 constexpr size_t kMaxPieces = 512;
 
 int64_t newlines(const char* p, int64_t n) {
-    return rope::detail::countNewlines({p, static_cast<size_t>(n)});
+    if (n >= 16) return rope::detail::countNewlines({p, static_cast<size_t>(n)});
+    int64_t count = 0;
+    for (int64_t i = 0; i < n; ++i)
+        count += p[i] == '\n';
+    return count;
 }
 
 int64_t newlines(std::string_view s) {
@@ -71,6 +75,9 @@ Composer::Composer(const rope::Text& text, size_t edits) {
         const rope::Node* n = stack.back();
         stack.pop_back();
         if (!n->isLeaf()) {
+            // Nodes lie all over memory: the right one is fetched while the
+            // left subtree is walked.
+            __builtin_prefetch(n->right());
             stack.push_back(n->right());
             stack.push_back(n->left());
             continue;
@@ -89,6 +96,7 @@ Composer::Composer(const rope::Text& text, size_t edits) {
     for (const Bucket& b : buckets_)
         lens.push_back(b.len);
     bytes_ = Totals(lens);
+    arena_.reserve(edits);
     lines_ = Totals(std::vector<int64_t>(buckets_.size(), 0));
 }
 
@@ -178,6 +186,9 @@ void Composer::replace(int64_t p, int64_t n, std::string_view s) {
         local = 0;
     }
     // Remove n bytes from there on, into the following buckets if need be.
+    // Bucket k's totals change once, by what it lost and gained.
+    auto gained = static_cast<int64_t>(s.size());
+    int64_t gainedLines = newlines(s);
     size_t first = at;
     for (size_t b = k; n > 0 && b < buckets_.size(); ++b, first = 0) {
         std::vector<Piece>& from = own(b);
@@ -198,17 +209,27 @@ void Composer::replace(int64_t p, int64_t n, std::string_view s) {
         }
         from.erase(from.begin() + static_cast<std::ptrdiff_t>(first),
                    from.begin() + static_cast<std::ptrdiff_t>(end));
+        if (b == k) {
+            gained -= removed;
+            gainedLines -= lines;
+            continue;
+        }
         setLen(b, bucket.now - removed);
         if (lines) lines_.add(b, -lines);
     }
     if (!s.empty()) {
+        // Right after the bytes inserted last (typing, say) the piece grows.
         auto size = static_cast<int64_t>(s.size());
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at),
-                    Piece{static_cast<int64_t>(arena_.size()), size, true});
+        auto end = static_cast<int64_t>(arena_.size());
+        if (at > 0 && list[at - 1].inserted && list[at - 1].at + list[at - 1].len == end) {
+            list[at - 1].len += size;
+        } else {
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), Piece{end, size, true});
+        }
         arena_.append(s);
-        setLen(k, buckets_[k].now + size);
-        if (int64_t lines = newlines(s)) lines_.add(k, lines);
     }
+    if (gained) setLen(k, buckets_[k].now + gained);
+    if (gainedLines) lines_.add(k, gainedLines);
     if (list.size() > kMaxPieces) failed_ = true;
 }
 
@@ -298,7 +319,9 @@ std::vector<rope::Splice> Composer::splices(std::string& arena) const {
         size_t at, size;
     };
     std::vector<Span> spans;
+    spans.reserve(buckets_.size());
     arena.clear();
+    arena.reserve(arena_.size());
     for (const Bucket& b : buckets_) {
         if (!b.touched) continue;
         int64_t cursor = b.start;

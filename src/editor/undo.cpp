@@ -107,7 +107,18 @@ std::pair<std::vector<std::vector<Edit>>, std::vector<std::vector<std::string>>>
     const Locked& l, const std::vector<std::vector<editor::Edit>>& batches,
     const std::vector<std::vector<std::string>>& codes) {
     std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>> out;
-    if (longStep(batches.size()) && applyComposed(batches, codes, out.first, out.second))
+    if (longStep(batches.size()) &&
+        applyComposed(batches, codes, nullptr, nullptr, out.first, out.second))
+        return out;
+    return applyStepEach(l, batches, codes);
+}
+
+std::pair<std::vector<std::vector<Edit>>, std::vector<std::vector<std::string>>>
+Buffer::applyStepTaking(const Locked& l, std::vector<std::vector<editor::Edit>>& batches,
+                        std::vector<std::vector<std::string>>& codes) {
+    std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>> out;
+    if (longStep(batches.size()) &&
+        applyComposed(batches, codes, &batches, &codes, out.first, out.second))
         return out;
     return applyStepEach(l, batches, codes);
 }
@@ -155,13 +166,14 @@ void Buffer::giveTexts(uint64_t first, const std::vector<std::vector<editor::Edi
 }
 
 std::optional<transaction> Buffer::moveStep(const Locked& l, std::deque<transaction>& from,
-                                            std::deque<transaction>& to) {
+                                            std::deque<transaction>& to, bool keep) {
     if (from.empty()) return std::nullopt;
     transaction step = std::move(from.back());
     from.pop_back();
     openTx_ = false;
     lastEdit_.reset();
-    auto [edits, ends] = applyStep(l, step.edits, step.ends);
+    auto [edits, ends] =
+        keep ? applyStep(l, step.edits, step.ends) : applyStepTaking(l, step.edits, step.ends);
     // Everything but the batches, which would be copied only to be replaced.
     to.push_back({.edits = std::move(edits),
                   .ends = std::move(ends),
@@ -195,12 +207,12 @@ bool Buffer::CanRedo() {
 
 bool Buffer::Undo() {
     Locked l(*this);
-    return undoStep(l).has_value();
+    return moveStep(l, undo_, redo_, false).has_value();
 }
 
 bool Buffer::Redo() {
     Locked l(*this);
-    return redoStep(l).has_value();
+    return moveStep(l, redo_, undo_, false).has_value();
 }
 
 void Buffer::endGroup() {

@@ -7,6 +7,7 @@
 
 #include "base/utf8.h"
 #include "rope/leaf_index.h"
+#include "rope/scan.h"
 #include "rope/tree.h"
 
 namespace tolva::rope {
@@ -44,6 +45,9 @@ private:
         auto from =
             std::partition_point(s.begin(), s.end(), [k](const Splice& x) { return x.End <= k; });
         std::span<const Splice> left(s.begin(), mid), right(from, s.end());
+        // Nodes lie all over memory: the right child is fetched while the left
+        // one is edited.
+        if (!right.empty()) __builtin_prefetch(n->right());
         if (exclusive && unique(n.get())) {
             auto* m = const_cast<Node*>(n.get());
             NodeRef l = adopt(std::exchange(m->left_, nullptr));
@@ -75,6 +79,36 @@ private:
         size_t a, b;
         std::string_view text;
     };
+
+    // The marks of `t` (see leaf_index.h) once each part's bytes, of the same
+    // size, replaced those of `t`: a mark past a part moves by the part's
+    // counts, one inside a part is counted again.
+    static void moveMarks(LeafIndex& index, std::string_view t, std::span<const Part> parts) {
+        auto lines = [](std::string_view x) { return countNewlines(x); };
+        auto units = [](std::string_view x) { return wellFormedCounts(x).units; };
+        int64_t dLines = 0, dUnits = 0;
+        size_t next = 0;
+        for (size_t m = 0; m < kMarks && (m + 1) * kStretch <= t.size(); ++m) {
+            size_t mark = (m + 1) * kStretch;
+            for (; next < parts.size() && parts[next].b <= mark; ++next) {
+                const Part& p = parts[next];
+                std::string_view was = t.substr(p.a, p.b - p.a);
+                dLines += lines(p.text) - lines(was);
+                dUnits += units(p.text) - units(was);
+            }
+            int64_t markLines = index.lines[m] + dLines, markUnits = index.units[m] + dUnits;
+            if (next < parts.size() && parts[next].a < mark) {
+                // The part across the mark counts up to the mark.
+                const Part& p = parts[next];
+                std::string_view was = t.substr(p.a, mark - p.a);
+                std::string_view now = p.text.substr(0, mark - p.a);
+                markLines += lines(now) - lines(was);
+                markUnits += units(now) - units(was);
+            }
+            index.lines[m] = static_cast<uint16_t>(markLines);
+            index.units[m] = static_cast<uint16_t>(markUnits);
+        }
+    }
 
     static NodeRef leaf(NodeRef n, int64_t base, std::span<const Splice> s, bool exclusive) {
         std::string_view t = n->text();
@@ -111,13 +145,10 @@ private:
         bool mine = exclusive && unique(n.get());
         if (mine && sameSizes && additive) {
             auto* m = const_cast<Node*>(n.get());
+            if (m->indexed_) moveMarks(*m->marks(), t, parts);
             char* bytes = m->bytes();
-            // From the last part, so that the marks always describe the bytes.
-            for (size_t i = parts.size(); i-- > 0;) {
-                const Part& p = parts[i];
-                if (m->indexed_) *m->marks() = editedIndex(*m->index(), t, p.a, p.b, p.text);
+            for (const Part& p : parts)
                 std::memcpy(bytes + p.a, p.text.data(), p.text.size());
-            }
             m->sum_ = sum;
             m->wellFormed_ = wellFormed;
             return n;
