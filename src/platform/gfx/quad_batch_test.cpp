@@ -43,6 +43,14 @@ protected:
         return f;
     }
 
+    // The batches of a 400 × 400 frame of `ops`.
+    std::vector<QuadBatch> batchesOf(const std::vector<ui::DrawOp>& ops) {
+        list_.clear();
+        for (const ui::DrawOp& op : ops)
+            list_.add(op);
+        return build(400, 400).batches;
+    }
+
     text::FakeTextSystem system_;
     text::GlyphAtlas atlas_{system_, 16, 32};
     ui::DisplayList list_;
@@ -228,12 +236,8 @@ TEST_F(QuadBatchTest, LargeRunsOfFillsAndGlyphsGetTheirOwnPipelines) {
         {"flat boxes join the general shader", {border, square, small}, {General}},
     };
     for (const Case& c : cases) {
-        list_.clear();
-        for (const ui::DrawOp& op : c.ops)
-            list_.add(op);
-        QuadFrame f = build(400, 400);
         std::vector<Pipeline> got;
-        for (const QuadBatch& b : f.batches)
+        for (const QuadBatch& b : batchesOf(c.ops))
             got.push_back(b.pipeline);
         EXPECT_EQ(got, c.batches) << c.name;
     }
@@ -257,12 +261,8 @@ TEST_F(QuadBatchTest, BatchesOfOpaqueFlatBoxesAloneDrawWithoutBlending) {
         {"after a batch of rounded boxes", {rounded, opaque}, {false, true}},
     };
     for (const Case& c : cases) {
-        list_.clear();
-        for (const ui::DrawOp& op : c.ops)
-            list_.add(op);
-        QuadFrame f = build(400, 400);
         std::vector<bool> got;
-        for (const QuadBatch& b : f.batches)
+        for (const QuadBatch& b : batchesOf(c.ops))
             got.push_back(b.opaque);
         EXPECT_EQ(got, c.opaque) << c.name;
     }

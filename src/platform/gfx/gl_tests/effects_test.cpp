@@ -159,14 +159,7 @@ TEST_F(GlEffectsTest, EveryKindOfDrawingHonoursFourNestedRoundedClips) {
         for (int row = 1; row <= 8; ++row)
             text(0, float(row * 8), "aaaaaaaaaaaaa", kRed);
     };
-    auto border = [&] {
-        ui::DrawBorder b;
-        b.rect = {8, 8, 48, 48};
-        b.widths = {20, 20, 20, 20};
-        for (Color& c : b.colors)
-            c = kRed;
-        list_.add(b);
-    };
+    auto border = [&] { list_.add(uniformBorder({8, 8, 48, 48}, 20, kRed)); };
     const std::function<void()> contents[] = {fill, roundedFill, glyphs, border};
     for (std::size_t i = 0; i < std::size(contents); ++i) {
         SCOPED_TRACE(i);

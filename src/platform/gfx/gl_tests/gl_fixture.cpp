@@ -38,6 +38,15 @@ const auto* const kContext = ::testing::AddGlobalTestEnvironment(new GlContext);
 
 }  // namespace
 
+ui::DrawBorder uniformBorder(ui::Rect rect, float width, Color c) {
+    ui::DrawBorder b;
+    b.rect = rect;
+    b.widths = {width, width, width, width};
+    for (Color& side : b.colors)
+        side = c;
+    return b;
+}
+
 text::LayoutRef layoutOf(std::string_view chars, float advance, float ascent) {
     text::Line line;
     line.end = int(chars.size());

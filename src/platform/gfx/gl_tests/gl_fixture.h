@@ -24,6 +24,9 @@ inline constexpr Color kWhite = Color::rgb(0xffffff);
 // solid box of `advance` × `ascent` standing on the baseline).
 text::LayoutRef layoutOf(std::string_view chars, float advance, float ascent);
 
+// A border of one width and colour on every side.
+ui::DrawBorder uniformBorder(ui::Rect rect, float width, Color c);
+
 // A renderer drawing into an offscreen framebuffer of the fixture's size,
 // under the one hidden window and context of the test run, so readback does
 // not depend on the window being shown.

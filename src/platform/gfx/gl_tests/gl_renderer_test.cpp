@@ -135,12 +135,7 @@ TEST_F(GlRendererTest, AMissingImageDrawsNothingButTheRestOfTheFrameDraws) {
 TEST_F(GlRendererTest, FillsTextAndBordersShareOneDraw) {
     list_.add(ui::DrawRect{{0, 0, 64, 64}, {4, 4, 4, 4}, kWhite});
     text(4, 20, "hello", kBlue);
-    ui::DrawBorder b;
-    b.rect = {0, 30, 20, 20};
-    b.widths = {1, 1, 1, 1};
-    for (auto& c : b.colors)
-        c = kRed;
-    list_.add(b);
+    list_.add(uniformBorder({0, 30, 20, 20}, 1, kRed));
     text(4, 60, "world", kBlue);
     draw();
     EXPECT_EQ(renderer_->lastDrawCalls(), 1u);
