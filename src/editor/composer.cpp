@@ -34,35 +34,48 @@ int64_t bucketSize(int64_t len, size_t edits) {
 
 }  // namespace
 
-Composer::Totals::Totals(const std::vector<int64_t>& values) : t_(values.size() + 1, 0) {
-    for (size_t i = 1; i < t_.size(); ++i) {
-        t_[i] += values[i - 1];
-        size_t up = i + (i & (~i + 1));
-        if (up < t_.size()) t_[up] += t_[i];
+Composer::Totals::Totals(const std::vector<int64_t>& values) : count_(values.size()) {
+    levels_.push_back(values);
+    for (;;) {
+        std::vector<int64_t>& below = levels_.back();
+        below.resize(std::max(kFan, (below.size() + kFan - 1) / kFan * kFan));
+        if (below.size() <= kFan) break;
+        std::vector<int64_t> up(below.size() / kFan, 0);
+        for (size_t i = 0; i < below.size(); ++i)
+            up[i / kFan] += below[i];
+        levels_.push_back(std::move(up));
     }
 }
 
 void Composer::Totals::add(size_t i, int64_t d) {
-    for (++i; i < t_.size(); i += i & (~i + 1))
-        t_[i] += d;
+    for (std::vector<int64_t>& level : levels_) {
+        level[i] += d;
+        i /= kFan;
+    }
 }
 
 int64_t Composer::Totals::before(size_t i) const {
     int64_t sum = 0;
-    for (; i > 0; i -= i & (~i + 1))
-        sum += t_[i];
+    for (const std::vector<int64_t>& level : levels_) {
+        for (size_t j = i / kFan * kFan; j < i; ++j)
+            sum += level[j];
+        i /= kFan;
+    }
     return sum;
 }
 
 std::pair<size_t, int64_t> Composer::Totals::find(int64_t p) const {
-    size_t n = t_.size() - 1, pos = 0;
-    for (size_t step = n ? std::bit_floor(n) : 0; step > 0; step >>= 1) {
-        if (pos + step <= n && t_[pos + step] <= p) {
-            pos += step;
-            p -= t_[pos];
-        }
+    size_t at = 0;
+    for (size_t l = levels_.size(); l-- > 0;) {
+        const std::vector<int64_t>& level = levels_[l];
+        size_t j = at * kFan, end = j + kFan;
+        while (j < end && level[j] <= p)
+            p -= level[j++];
+        // Past the whole group only when p is past everything.
+        if (j == end) return {count_, p};
+        at = j;
     }
-    return {pos, p};
+    return {std::min(at, count_), p};
 }
 
 Composer::Composer(const rope::Text& text, size_t edits) {

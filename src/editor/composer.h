@@ -73,7 +73,12 @@ private:
         std::pair<size_t, int64_t> find(int64_t p) const;
 
     private:
-        std::vector<int64_t> t_;
+        // Groups of eight, so that a walk reads one cache line per level:
+        // levels_[0] holds the values, levels_[l + 1][i] the sum of
+        // levels_[l][8i, 8i + 8). Each level is padded with zeros to whole groups.
+        static constexpr size_t kFan = 8;
+        std::vector<std::vector<int64_t>> levels_;
+        size_t count_ = 0;
     };
 
     std::span<const Piece> pieces(size_t k) const;

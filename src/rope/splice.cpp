@@ -80,30 +80,55 @@ private:
         std::string_view text;
     };
 
-    // The marks of `t` (see leaf_index.h) once each part's bytes, of the same
-    // size, replaced those of `t`: a mark past a part moves by the part's
-    // counts, one inside a part is counted again.
+    // Counts of a piece of a splice, most often a few ASCII bytes.
+    static Scanned counted(std::string_view x) {
+        if (x.size() > 16) return scan(x);
+        int64_t lines = 0;
+        for (char c : x) {
+            if (static_cast<unsigned char>(c) >= 0x80) return scan(x);
+            lines += c == '\n';
+        }
+        auto n = static_cast<int64_t>(x.size());
+        return {{n, n, n, lines}, true};
+    }
+
+    // "\n" bytes and units by byte class (see leaf_index.h) of a piece.
+    struct MarkCounts {
+        int64_t lines = 0, units = 0;
+    };
+    static MarkCounts markCounts(std::string_view x) {
+        if (x.size() > 16) return {countNewlines(x), wellFormedCounts(x).units};
+        MarkCounts c;
+        for (char ch : x) {
+            auto b = static_cast<unsigned char>(ch);
+            c.lines += b == '\n';
+            c.units += (b & 0xC0) == 0x80 ? 0 : b >= 0xF0 ? 2 : 1;
+        }
+        return c;
+    }
+
+    // The marks of `t` once each part's bytes, of the same size, replaced
+    // those of `t`: a mark past a part moves by the part's counts, one inside
+    // a part is counted again.
     static void moveMarks(LeafIndex& index, std::string_view t, std::span<const Part> parts) {
-        auto lines = [](std::string_view x) { return countNewlines(x); };
-        auto units = [](std::string_view x) { return wellFormedCounts(x).units; };
         int64_t dLines = 0, dUnits = 0;
         size_t next = 0;
         for (size_t m = 0; m < kMarks && (m + 1) * kStretch <= t.size(); ++m) {
             size_t mark = (m + 1) * kStretch;
             for (; next < parts.size() && parts[next].b <= mark; ++next) {
                 const Part& p = parts[next];
-                std::string_view was = t.substr(p.a, p.b - p.a);
-                dLines += lines(p.text) - lines(was);
-                dUnits += units(p.text) - units(was);
+                MarkCounts now = markCounts(p.text), was = markCounts(t.substr(p.a, p.b - p.a));
+                dLines += now.lines - was.lines;
+                dUnits += now.units - was.units;
             }
             int64_t markLines = index.lines[m] + dLines, markUnits = index.units[m] + dUnits;
             if (next < parts.size() && parts[next].a < mark) {
                 // The part across the mark counts up to the mark.
                 const Part& p = parts[next];
-                std::string_view was = t.substr(p.a, mark - p.a);
-                std::string_view now = p.text.substr(0, mark - p.a);
-                markLines += lines(now) - lines(was);
-                markUnits += units(now) - units(was);
+                MarkCounts now = markCounts(p.text.substr(0, mark - p.a));
+                MarkCounts was = markCounts(t.substr(p.a, mark - p.a));
+                markLines += now.lines - was.lines;
+                markUnits += now.units - was.units;
             }
             index.lines[m] = static_cast<uint16_t>(markLines);
             index.units[m] = static_cast<uint16_t>(markUnits);
@@ -135,8 +160,8 @@ private:
             if (!additive) continue;
             additive = additiveAt(t.substr(a)) && additiveAt(t.substr(b)) && additiveAt(text);
             if (!additive) continue;
-            sum = minus(sum, Summarize(t.substr(a, b - a)));
-            Scanned in = scan(text);
+            sum = minus(sum, counted(t.substr(a, b - a)).sum);
+            Scanned in = counted(text);
             sum = sum.add(in.sum);
             wellFormed = wellFormed && in.wellFormed;
         }
