@@ -518,7 +518,7 @@ struct GlRenderer::State {
     }
 
     static std::size_t clipsOf(const QuadBatch& batch) {
-        return std::min<std::size_t>(batch.clipCount, kMaxRoundedClips);
+        return batch.clipped ? std::min<std::size_t>(batch.clipCount, kMaxRoundedClips) : 0;
     }
 
     void setClips(const QuadFrame& frame, const QuadBatch& batch, const Program& program) {

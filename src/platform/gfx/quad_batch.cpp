@@ -399,7 +399,8 @@ private:
             }
             v.halfW = first == 0 ? -kOpenRange : stops[first].at;
             v.halfH = first + 4 >= stops.size() ? kOpenRange : stops[first + 3].at;
-            QuadBatch& batch = batchFor(0);
+            QuadBatch& batch =
+                batchFor(0, BatchStep::Draw, Pipeline::General, covering(grown->corners));
             for (int c = 0; c < 3; ++c) {
                 for (int e = 0; e < 3; ++e)
                     v.edges[e] = grown->distances[c][e];
@@ -460,7 +461,8 @@ private:
         for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
             float x0 = xs[i], x1 = xs[i + 1];
             float a0 = alphaAt(x0) * layer.opacity, a1 = alphaAt(x1) * layer.opacity;
-            QuadBatch& batch = batchFor(0, BatchStep::Compose, Pipeline::Layer);
+            QuadBatch& batch = batchFor(0, BatchStep::Compose, Pipeline::Layer,
+                                        covering(x0, y0, x1 - x0, y1 - y0));
             auto corner = [&](float x, float y, float alpha) {
                 v.edges[3] = alpha;
                 push(v, {x, y}, {}, {});
@@ -505,9 +507,9 @@ private:
         if (!visible(bounds)) return;
         PixelRect seen = intersect(clips_.back().scissor, bounds);
         Pipeline pipeline = pipelineOf(v, corners, locals);
-        bool opaque = pipeline == Pipeline::Flat && v.fill[3] == 255 && active_.empty();
-        QuadBatch& batch = batchFor(image, BatchStep::Draw, pipeline,
-                                    std::size_t(seen.w) * std::size_t(seen.h), opaque);
+        QuadBatch& batch = batchFor(image, BatchStep::Draw, pipeline, bounds,
+                                    std::size_t(seen.w) * std::size_t(seen.h),
+                                    pipeline == Pipeline::Flat && v.fill[3] == 255);
         std::uint32_t base = std::uint32_t(out_.vertices.size());
         for (int i = 0; i < 4; ++i)
             push(v, corners[i], locals[i], uvs[i]);
@@ -586,20 +588,58 @@ private:
         return std::nullopt;
     }
 
-    QuadBatch& batchFor(std::uint64_t image, BatchStep step = BatchStep::Draw,
-                        Pipeline pipeline = Pipeline::General, std::size_t area = 0,
-                        bool opaque = false) {
+    // Whether a rounded clip of the batch cuts into the pixels of `b`: past
+    // its straight edges or in the squares of its rounded corners. Elsewhere
+    // its coverage is whole and its shader can be left out.
+    bool cutByRoundedClips(PixelRect b) const {
+        float x0 = float(b.x), y0 = float(b.y), x1 = float(b.x + b.w), y1 = float(b.y + b.h);
+        auto meets = [&](float l, float t, float r, float btm) {
+            return x0 < r && l < x1 && y0 < btm && t < y1;
+        };
+        for (const RoundedClip& c : active_) {
+            float r = c.x + c.w, btm = c.y + c.h;
+            if (x0 < c.x || y0 < c.y || x1 > r || y1 > btm) return true;
+            if (meets(c.x, c.y, c.x + c.radii[0], c.y + c.radii[0]) ||
+                meets(r - c.radii[1], c.y, r, c.y + c.radii[1]) ||
+                meets(r - c.radii[2], btm - c.radii[2], r, btm) ||
+                meets(c.x, btm - c.radii[3], c.x + c.radii[3], btm))
+                return true;
+        }
+        return false;
+    }
+
+    // The batch a piece covering `bounds` joins; `opaqueFill` when it covers
+    // them fully in an opaque colour.
+    QuadBatch& batchFor(std::uint64_t image, BatchStep step, Pipeline pipeline, PixelRect bounds,
+                        std::size_t area = 0, bool opaqueFill = false) {
+        bool cut = cutByRoundedClips(bounds);
+        return batchAt(image, step, pipeline, area, opaqueFill && !cut, cut);
+    }
+
+    // Pixels the clip shader would shade for nothing if a piece (`cut` or
+    // not) joined the last batch: a few pieces in a clip's corners do not take
+    // a long run of others with them.
+    static std::size_t clipOverpaid(const QuadBatch& last, std::size_t area, bool cut) {
+        if (!last.clipped && !cut) return 0;
+        return last.uncutArea + (cut ? 0 : area);
+    }
+
+    QuadBatch& batchAt(std::uint64_t image, BatchStep step, Pipeline pipeline, std::size_t area,
+                       bool opaque, bool cut) {
         PixelRect scissor = clips_.back().scissor;
         if (!out_.batches.empty()) {
             QuadBatch& last = out_.batches.back();
             bool imageFits = image == 0 || last.image == 0 || last.image == image;
             if (last.step == step && step != BatchStep::BeginLayer && last.target == depth() &&
-                last.scissor == scissor && imageFits && sameClips(last)) {
+                last.scissor == scissor && imageFits && sameClips(last) &&
+                clipOverpaid(last, area, cut) <= kJoinedArea) {
                 if (auto both = joined(last, pipeline, area)) {
                     if (image != 0) last.image = image;
                     last.pipeline = *both;
                     last.areas[std::size_t(pipeline)] += area;
                     last.opaque = last.opaque && opaque && *both == Pipeline::Flat;
+                    last.clipped = last.clipped || cut;
+                    if (!cut) last.uncutArea += area;
                     return last;
                 }
             }
@@ -612,6 +652,8 @@ private:
         b.pipeline = pipeline;
         b.areas[std::size_t(pipeline)] = area;
         b.opaque = opaque && pipeline == Pipeline::Flat;
+        b.clipped = cut;
+        b.uncutArea = cut ? 0 : area;
         b.target = depth();
         b.clipStart = std::uint32_t(out_.clips.size());
         b.clipCount = std::uint32_t(active_.size());

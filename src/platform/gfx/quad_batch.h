@@ -97,6 +97,10 @@ struct QuadBatch {
     // Flat boxes alone, all of one opaque colour and cut by no rounded clip:
     // each replaces what is below, so the batch draws without blending.
     bool opaque = false;
+    // Some of its pixels lie where its rounded clips cut; otherwise they are
+    // left to the scissor alone.
+    bool clipped = false;
+    std::size_t uncutArea = 0;  // pixels of its quads no rounded clip cuts
     int target = 0;
     std::uint32_t clipStart = 0, clipCount = 0;  // in QuadFrame::clips
 };

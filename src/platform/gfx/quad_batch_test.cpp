@@ -268,6 +268,62 @@ TEST_F(QuadBatchTest, BatchesOfOpaqueFlatBoxesAloneDrawWithoutBlending) {
     }
 }
 
+TEST_F(QuadBatchTest, RoundedClipsCutOnlyBatchesReachingTheirEdgesOrCorners) {
+    const ui::PushClip clip{{10, 10, 200, 100}, {16, 16, 16, 16}, false};
+    const ui::PushClip inner{{50, 50, 100, 50}, {16, 0, 0, 0}, false};
+    auto box = [](float x, float y, float w, float h) {
+        return ui::DrawRect{{x, y, w, h}, {2, 2, 2, 2}, kRed};
+    };
+    const ui::Point inside[3] = {{40, 40}, {90, 40}, {40, 80}};
+    const ui::Point across[3] = {{40, 40}, {250, 40}, {40, 80}};
+    const ui::GradientStop red[] = {{0, kRed}};
+    struct Case {
+        const char* name;
+        std::vector<ui::DrawOp> ops;
+        bool clipped;
+    } cases[] = {
+        {"inside", {clip, box(40, 40, 50, 30)}, false},
+        {"along an edge between the corners", {clip, box(40, 10, 50, 5)}, false},
+        {"in a corner", {clip, box(12, 12, 10, 10)}, true},
+        {"across an edge", {clip, box(190, 50, 30, 10)}, true},
+        {"text inside", {clip, textOp(40, 60, layoutOf(U"abcdef", 5))}, false},
+        {"text into a corner", {clip, textOp(12, 20, layoutOf(U"abcdef", 5))}, true},
+        {"one piece of many in a corner", {clip, box(40, 40, 5, 5), box(12, 12, 10, 10)}, true},
+        {"away from the inner clip's rounded corner", {clip, inner, box(120, 52, 20, 20)}, false},
+        {"in the inner clip's rounded corner", {clip, inner, box(52, 52, 10, 10)}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<QuadBatch> batches = batchesOf(c.ops);
+        ASSERT_EQ(batches.size(), 1u) << c.name;
+        EXPECT_EQ(batches[0].clipped, c.clipped) << c.name;
+    }
+    // Large runs on either side of a cut piece keep out of its batch.
+    const ui::DrawRect large = box(30, 30, 150, 60);  // 9,000 pixels
+    struct Split {
+        const char* name;
+        std::vector<ui::DrawOp> ops;
+        std::vector<bool> clipped;  // per batch
+    } splits[] = {
+        {"a corner after a small run", {clip, box(40, 40, 50, 30), box(12, 12, 10, 10)}, {true}},
+        {"a corner after large runs", {clip, large, large, box(12, 12, 10, 10)}, {false, true}},
+        {"large runs after a corner",
+         {clip, box(12, 12, 10, 10), large, large, large},
+         {true, false}},
+    };
+    for (const Split& c : splits) {
+        std::vector<bool> got;
+        for (const QuadBatch& b : batchesOf(c.ops))
+            got.push_back(b.clipped);
+        EXPECT_EQ(got, c.clipped) << c.name;
+    }
+    for (bool crossing : {false, true}) {
+        list_.clear();
+        list_.add(clip);
+        list_.addTriangle(crossing ? across : inside, 0, red);
+        EXPECT_EQ(build(400, 400).batches.at(0).clipped, crossing) << "a triangle";
+    }
+}
+
 TEST_F(QuadBatchTest, BoxesOnWholePixelsHaveNoEdgePixelsAround) {
     list_.add(ui::DrawRect{{10, 10, 20, 10}, {3, 3, 3, 3}, kRed});
     list_.add(ui::DrawRect{{10.5f, 30, 20, 10}, {}, kRed});

@@ -175,6 +175,31 @@ TEST_F(GlEffectsTest, EveryKindOfDrawingHonoursFourNestedRoundedClips) {
     }
 }
 
+TEST_F(GlEffectsTest, DrawingAwayFromARoundedClipsCornersIsAsUnclipped) {
+    resize(128, 112);
+    auto content = [&](bool clipped, bool intoCorner) {
+        list_.clear();
+        if (clipped) list_.add(ui::PushClip{{4, 4, 120, 104}, {20, 20, 20, 20}, false});
+        list_.add(ui::DrawRect{{30, 30, 60, 40}, {6, 6, 6, 6}, Color::rgb(0x3080c0)});
+        text(30, 90, "abcdefghijklm", kWhite);
+        if (intoCorner) list_.add(ui::DrawRect{{4, 4, 12, 12}, {}, kRed});
+        if (clipped) list_.add(ui::PopClip{});
+        draw();
+        std::vector<Color> pixels;
+        for (int y = 20; y < 100; ++y)
+            for (int x = 20; x < 100; ++x)
+                pixels.push_back(pixel(x, y));
+        return pixels;
+    };
+    std::vector<Color> unclipped = content(false, false);
+    EXPECT_EQ(content(true, false), unclipped);
+    // A box into the corner makes the batch take the clip: the corner is cut,
+    // the rest is as before.
+    EXPECT_EQ(content(true, true), unclipped);
+    EXPECT_EQ(pixel(5, 5), kBackground);
+    EXPECT_EQ(pixel(14, 14), kRed);
+}
+
 TEST_F(GlEffectsTest, OpacityGroupsComposeTheirContentOnce) {
     list_.add(ui::DrawRect{{0, 0, 64, 64}, {}, kWhite});
     list_.addLayer(0.5f, {}, {});
