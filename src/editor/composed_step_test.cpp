@@ -261,6 +261,45 @@ TEST(ComposedStep, UndoAndRedoKeepOtherTextsAndSelections) {
     EXPECT_EQ(written(*b), original);
 }
 
+// Thousands of edits in a few bytes' reach: the bytes inserted before each
+// other there, removed again and replaced, over CRLF text.
+TEST(ComposedStep, ManyEditsInOnePlace) {
+    Steps r(31);
+    std::string start;
+    for (int i = 0; i < 3000; ++i)
+        start += "row " + std::to_string(i) + (i % 3 ? "\n" : "\r\n");
+    Step step;
+    int64_t at = 20000;
+    for (int k = 0; k < 3000; ++k) {
+        if (k % 5 == 4) {
+            step.push_back({{at + r.below(3), at + 3 + r.below(3), r.text(2, false, false)}});
+        } else {
+            step.push_back({{at, at, std::string(1, "ab\nc"[k % 4])}});
+            at -= r.below(2);
+        }
+    }
+    auto a = NewBuffer(start);
+    auto b = NewBuffer(start);
+    Step redoA, redoB;
+    StepCodes codesA, codesB;
+    {
+        Buffer::Locked l(*a);
+        std::tie(redoA, codesA) = a->applyStep(l, step, {});
+    }
+    {
+        Buffer::Locked l(*b);
+        std::tie(redoB, codesB) = b->applyStepEach(l, step, {});
+    }
+    ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*a, *b, true));
+    ASSERT_EQ(redoA, redoB);
+    ASSERT_EQ(codesA, codesB);
+    {
+        Buffer::Locked l(*a);
+        a->applyStep(l, redoA, codesA);
+    }
+    EXPECT_EQ(written(*a), start);
+}
+
 // A run of typing and deleting at one place, as one long step.
 TEST(ComposedStep, TypingRunAtOnePlace) {
     std::string start;

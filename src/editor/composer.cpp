@@ -10,8 +10,8 @@
 namespace tolva::editor::detail {
 namespace {
 
-// More pieces than this in one bucket would make its linear walks slow.
-constexpr size_t kMaxPieces = 512;
+// A bucket with more pieces than this is split in two: its walks are linear.
+constexpr size_t kMaxPieces = 128;
 
 int64_t newlines(const char* p, int64_t n) {
     if (n >= 16) return rope::detail::countNewlines({p, static_cast<size_t>(n)});
@@ -98,7 +98,8 @@ Composer::Composer(const rope::Text& text, size_t edits) {
         std::string_view t = n->text();
         for (int64_t at = 0; at < static_cast<int64_t>(t.size()); at += size) {
             int64_t len = std::min<int64_t>(size, static_cast<int64_t>(t.size()) - at);
-            buckets_.push_back({t.data() + at, start + at, len, t.data(), lines, len, false, {}});
+            buckets_.push_back(
+                {t.data() + at, start + at, len, t.data(), lines, len, 0, false, {}});
         }
         start += static_cast<int64_t>(t.size());
         lines += n->sum().Lines;
@@ -177,6 +178,55 @@ int64_t Composer::lineOf(int64_t p) const {
     return lines;
 }
 
+void Composer::addLines(size_t k, int64_t d) {
+    buckets_[k].gained += d;
+    lines_.add(k, d);
+}
+
+void Composer::split(size_t k) {
+    Bucket& b = buckets_[k];
+    auto half = static_cast<std::ptrdiff_t>(b.pieces.size() / 2);
+    std::vector<Piece> right(b.pieces.begin() + half, b.pieces.end());
+    b.pieces.erase(b.pieces.begin() + half, b.pieces.end());
+    // The left half keeps the starting text before the right half's first
+    // piece of it (or all of it when the right half holds only inserted bytes).
+    int64_t cut = b.start + b.len;
+    for (const Piece& p : right) {
+        if (!p.inserted) {
+            cut = p.at;
+            break;
+        }
+    }
+    int64_t now = 0, lines = 0;
+    for (const Piece& p : b.pieces) {
+        now += p.len;
+        lines += newlines(bytesOf(b, p), p.len);
+    }
+    int64_t gained = lines - newlines(b.bytes, cut - b.start);
+    Bucket tail{b.bytes + (cut - b.start),
+                cut,
+                b.start + b.len - cut,
+                b.leafBytes,
+                b.leafLines,
+                b.now - now,
+                b.gained - gained,
+                true,
+                std::move(right)};
+    b.len = cut - b.start;
+    b.now = now;
+    b.gained = gained;
+    buckets_.insert(buckets_.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::move(tail));
+    std::vector<int64_t> lens, gains;
+    lens.reserve(buckets_.size());
+    gains.reserve(buckets_.size());
+    for (const Bucket& x : buckets_) {
+        lens.push_back(x.now);
+        gains.push_back(x.gained);
+    }
+    bytes_ = Totals(lens);
+    lines_ = Totals(gains);
+}
+
 void Composer::setLen(size_t k, int64_t len) {
     bytes_.add(k, len - buckets_[k].now);
     buckets_[k].now = len;
@@ -228,7 +278,7 @@ void Composer::replace(int64_t p, int64_t n, std::string_view s) {
             continue;
         }
         setLen(b, bucket.now - removed);
-        if (lines) lines_.add(b, -lines);
+        if (lines) addLines(b, -lines);
     }
     if (!s.empty()) {
         // Right after the bytes inserted last (typing, say) the piece grows.
@@ -242,8 +292,8 @@ void Composer::replace(int64_t p, int64_t n, std::string_view s) {
         arena_.append(s);
     }
     if (gained) setLen(k, buckets_[k].now + gained);
-    if (gainedLines) lines_.add(k, gainedLines);
-    if (list.size() > kMaxPieces) failed_ = true;
+    if (gainedLines) addLines(k, gainedLines);
+    if (list.size() > kMaxPieces) split(k);
 }
 
 bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> codes,

@@ -26,8 +26,7 @@ struct ComposedBatch {
 // its leaves, with running totals over the buckets), and the result is
 // handed out as splices of the starting text, sorted, for one walk over the
 // rope. Line numbers are looked up only where the ending codes need them.
-// Gives up (`ok` false) on what it does not handle: lone CR endings, edits
-// that hold "\r", and many pieces in one place.
+// Gives up on what it does not handle: lone CR endings and edits that hold "\r".
 class Composer {
 public:
     // `edits` is the number of edits to come, which sizes the buckets.
@@ -58,6 +57,7 @@ private:
         const char* leafBytes;  // the start of its leaf
         int64_t leafLines;      // lines before its leaf
         int64_t now;            // its length now
+        int64_t gained;         // lines it gained (or lost)
         bool touched;           // whether `pieces` holds its content
         std::vector<Piece> pieces;
     };
@@ -90,6 +90,9 @@ private:
     // Replaces n bytes at p by `s`.
     void replace(int64_t p, int64_t n, std::string_view s);
     void setLen(size_t k, int64_t len);
+    void addLines(size_t k, int64_t d);
+    // Splits a bucket with many pieces into two of half as many.
+    void split(size_t k);
 
     std::vector<Bucket> buckets_;
     Totals bytes_;
