@@ -67,7 +67,49 @@ Pool& pool() {
     return *p;
 }
 
+// Inner blocks freed on this thread, for its next edits. Plain data, so it
+// stays usable while the thread's destructors run and nodes die after them.
+struct InnerCache {
+    static constexpr size_t kKept = 256;
+    void* free[kKept];
+    size_t count;
+    bool closed;
+};
+thread_local InnerCache innerCache;
+
+// Empties the cache when the thread ends; later frees go past it.
+struct InnerCacheCloser {
+    ~InnerCacheCloser() {
+        while (innerCache.count > 0) {
+            void* p = innerCache.free[--innerCache.count];
+            TOLVA_UNPOISON(p, sizeof(Node));
+            ::operator delete(p);
+        }
+        innerCache.closed = true;
+    }
+};
+thread_local InnerCacheCloser innerCacheCloser;
+
 }  // namespace
+
+void* allocateInner() {
+    InnerCache& c = innerCache;
+    if (c.count == 0) return ::operator new(sizeof(Node));
+    void* p = c.free[--c.count];
+    TOLVA_UNPOISON(p, sizeof(Node));
+    return p;
+}
+
+void freeInner(void* p) noexcept {
+    InnerCache& c = innerCache;
+    if (c.closed || c.count == InnerCache::kKept) {
+        ::operator delete(p);
+        return;
+    }
+    (void)innerCacheCloser;  // constructed before the thread keeps a block
+    TOLVA_POISON(p, sizeof(Node));
+    c.free[c.count++] = p;
+}
 
 void* allocateBlock(size_t bytes) {
     if (pooled(bytes)) return pool().take();

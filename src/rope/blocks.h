@@ -14,4 +14,10 @@ void freeBlock(void* p, size_t bytes) noexcept;
 // How many bytes a block allocated with `bytes` bytes has room for.
 size_t blockCapacity(size_t bytes);
 
+// Blocks of sizeof(Node) for inner nodes. Freed ones are kept per thread
+// without a lock: an edit frees about as many as it takes, and the general
+// allocator spends more on them than the rest of a small edit.
+void* allocateInner();
+void freeInner(void* p) noexcept;
+
 }  // namespace tolva::rope::detail

@@ -72,5 +72,32 @@ TEST(Blocks, LeavesFreedOnOtherThreadsAreReusedSafely) {
     }
 }
 
+TEST(Blocks, InnerNodesMoveBetweenThreads) {
+    // Versions built and edited on one thread die on another, after the
+    // first has ended, and a thread that only frees keeps what it frees.
+    std::string content = pattern(300000, 3);
+    Text t(Build(content));
+    std::vector<Text> versions;
+    std::thread editor([&] {
+        Text v = t;
+        for (int i = 0; i < 2000; ++i) {
+            v = v.Replace(i * 97, i * 97 + 1, "#");
+            if (i % 100 == 0) versions.push_back(v);
+        }
+        versions.push_back(v);
+    });
+    editor.join();
+    std::thread releaser([&] {
+        std::vector<Text> drop;
+        drop.swap(versions);
+    });
+    releaser.join();
+    for (int i = 0; i < 2000; ++i)
+        t = t.Replace(i * 97, i * 97 + 1, "#");
+    for (int i = 0; i < 2000; ++i)
+        content[static_cast<size_t>(i * 97)] = '#';
+    EXPECT_EQ(t.String(), content);
+}
+
 }  // namespace
 }  // namespace tolva::rope

@@ -78,7 +78,7 @@ NodeRef Node::editedLeaf(const Node& old, size_t a, size_t b, std::string_view s
 NodeRef Node::inner(NodeRef l, NodeRef r) {
     int32_t height = 1 + std::max(l->height_, r->height_);
     Summary sum = l->sum_.add(r->sum_);
-    void* mem = detail::allocateBlock(sizeof(Node));
+    void* mem = detail::allocateInner();
     // The new node adopts both references.
     return NodeRef(new (mem) Node(sum, height, false, false, std::exchange(l.p_, nullptr),
                                   std::exchange(r.p_, nullptr)));
@@ -98,9 +98,14 @@ void release(const Node* n) noexcept {
     while (cur) {
         const Node* l = cur->left_;
         const Node* r = cur->right_;
+        bool inner = !cur->isLeaf();
         size_t bytes = cur->blockBytes();
         cur->~Node();
-        freeBlock(const_cast<Node*>(cur), bytes);
+        if (inner) {
+            freeInner(const_cast<Node*>(cur));
+        } else {
+            freeBlock(const_cast<Node*>(cur), bytes);
+        }
         cur = nullptr;
         if (drop(l)) cur = l;
         if (drop(r)) {
