@@ -189,11 +189,14 @@ NodeRef editInLeaf(const Node* n, int64_t start, int64_t end, std::string_view s
     // The sibling's count is taken on the way back; fetch it with the left child.
     int64_t k = lengthOf(n->left());
     if (end <= k && (start < k || start == end)) {
+        // The way back takes a reference to the sibling; start fetching it now.
+        __builtin_prefetch(n->right(), 1);
         NodeRef l = editInLeaf(n->left(), start, end, s);
         if (!l) return {};
         return balanced(std::move(l), share(n->right()));
     }
     if (start < k) return {};
+    __builtin_prefetch(n->left(), 1);
     NodeRef r = editInLeaf(n->right(), start - k, end - k, s);
     if (!r) return {};
     return balanced(share(n->left()), std::move(r));
