@@ -4,15 +4,12 @@
 
 #include <stdexcept>
 
+#include "editor/buffer_testing.h"
+
 namespace tolva::editor {
 namespace {
 
-// The buffer's bytes as they would be saved.
-std::string written(Buffer& b) {
-    StringSink sink;
-    EXPECT_TRUE(b.WriteTo(sink).ok());
-    return sink.str();
-}
+using testing::written;
 
 TEST(Buffer, NewBufferFoldsAndKeepsEndings) {
     auto b = NewBuffer("one\r\ntwo\rthree\n");

@@ -9,17 +9,14 @@
 
 #include "base/utf8.h"
 #include "editor/buffer.h"
+#include "editor/buffer_testing.h"
 #include "rope/summary.h"
 #include "rope/test_support.h"
 
 namespace tolva::editor {
 namespace {
 
-std::string written(Buffer& b) {
-    StringSink sink;
-    EXPECT_TRUE(b.WriteTo(sink).ok());
-    return sink.str();
-}
+using testing::written;
 
 // The whole change log, oldest first.
 std::vector<logEntry> wholeLog(Buffer& b) {

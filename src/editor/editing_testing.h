@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/sink.h"
+#include "editor/buffer_testing.h"
 #include "editor/editor.h"
 
 // Texts with selections drawn into them, for the tests of editing operations:
@@ -86,13 +86,6 @@ inline std::unique_ptr<editor> markedEditor(std::string_view s,
     e->sync();
     if (!m.sels.empty()) e->sels = m.sels;
     return e;
-}
-
-// The buffer's text as it would be saved, with its line endings.
-inline std::string written(Buffer& b) {
-    StringSink sink;
-    b.WriteTo(sink);
-    return sink.str();
 }
 
 // One run of an operation: the marked text before, the marked text after and

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "editor/buffer.h"
+#include "editor/buffer_testing.h"
 
 namespace tolva::editor {
 namespace {
@@ -12,11 +13,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
-std::string written(Buffer& b) {
-    StringSink sink;
-    EXPECT_TRUE(b.WriteTo(sink).ok());
-    return sink.str();
-}
+using testing::written;
 
 // Applies one batch the way an editor view does.
 void apply(Buffer& b, std::vector<Edit> batch, editKind kind, Owner owner) {
