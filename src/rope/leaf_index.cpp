@@ -9,36 +9,36 @@
 namespace tolva::rope::detail {
 namespace {
 
-struct Counts {
-    int64_t lines = 0;
-    int64_t units = 0;
-
-    Counts operator+(const Counts& o) const { return {lines + o.lines, units + o.units}; }
-    Counts operator-(const Counts& o) const { return {lines - o.lines, units - o.units}; }
-};
-
-Counts countsOf(std::string_view s) {
-    return {countNewlines(s), wellFormedCounts(s).units};
-}
-
-Counts markOf(const LeafIndex& index, size_t m) {
+MarkCounts markOf(const LeafIndex& index, size_t m) {
     return {index.lines[m], index.units[m]};
 }
 
 // Counts of bytes [from, to) of the text the pieces make one after another.
-Counts countsOf(std::initializer_list<std::string_view> pieces, size_t from, size_t to) {
-    Counts c;
+MarkCounts countsOf(std::initializer_list<std::string_view> pieces, size_t from, size_t to) {
+    MarkCounts c;
     size_t at = 0;
     for (std::string_view p : pieces) {
         size_t lo = std::clamp(from, at, at + p.size());
         size_t hi = std::clamp(to, at, at + p.size());
-        if (lo < hi) c = c + countsOf(p.substr(lo - at, hi - lo));
+        if (lo < hi) c = c + markCounts(p.substr(lo - at, hi - lo));
         at += p.size();
     }
     return c;
 }
 
 }  // namespace
+
+MarkCounts markCounts(std::string_view s) {
+    if (s.size() > 16) return {countNewlines(s), wellFormedCounts(s).units};
+    // Most edits are a few bytes.
+    MarkCounts c;
+    for (char ch : s) {
+        auto b = static_cast<unsigned char>(ch);
+        c.lines += b == '\n';
+        c.units += (b & 0xC0) == 0x80 ? 0 : b >= 0xF0 ? 2 : 1;
+    }
+    return c;
+}
 
 void buildIndex(LeafIndex& index, std::string_view text, bool ascii) {
     int64_t lines = 0;
@@ -59,21 +59,21 @@ LeafIndex editedIndex(const LeafIndex& index, std::string_view text, size_t a, s
     size_t size = a + s.size() + tail.size();
     // A byte at new offset x >= a + s.size() stood at x + shift.
     auto shift = static_cast<int64_t>(b - a) - static_cast<int64_t>(s.size());
-    Counts change = countsOf(s) - countsOf(text.substr(a, b - a));
+    MarkCounts change = markCounts(s) - markCounts(text.substr(a, b - a));
     size_t oldMarks = std::min(kMarks, text.size() / kStretch);
     LeafIndex out{};
-    Counts prev;
+    MarkCounts prev;
     for (size_t m = 0; m < kMarks && (m + 1) * kStretch <= size; ++m) {
         size_t mark = (m + 1) * kStretch;
-        Counts c;
+        MarkCounts c;
         if (mark <= a) {
             c = markOf(index, m);
         } else if (mark >= a + s.size() && m < oldMarks &&
                    std::abs(shift) < static_cast<int64_t>(kStretch)) {
             // The old mark, moved to where the byte now at `mark` stood.
             auto n = static_cast<size_t>(std::abs(shift));
-            c = shift >= 0 ? markOf(index, m) + countsOf(text.substr(mark, n))
-                           : markOf(index, m) - countsOf(text.substr(mark - n, n));
+            c = shift >= 0 ? markOf(index, m) + markCounts(text.substr(mark, n))
+                           : markOf(index, m) - markCounts(text.substr(mark - n, n));
             c = c + change;
         } else {
             c = prev + countsOf({head, s, tail}, mark - kStretch, mark);

@@ -22,6 +22,17 @@ struct LeafIndex {
     uint16_t units[kMarks];
 };
 
+// The "\n" bytes and the units by byte class of some bytes, as marks count them.
+struct MarkCounts {
+    int64_t lines = 0;
+    int64_t units = 0;
+
+    MarkCounts operator+(const MarkCounts& o) const { return {lines + o.lines, units + o.units}; }
+    MarkCounts operator-(const MarkCounts& o) const { return {lines - o.lines, units - o.units}; }
+};
+
+MarkCounts markCounts(std::string_view s);
+
 // Whether a leaf created with that many bytes carries an index.
 inline bool indexed(size_t bytes) {
     return bytes > kStretch;

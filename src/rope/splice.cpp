@@ -92,21 +92,6 @@ private:
         return {{n, n, n, lines}, true};
     }
 
-    // "\n" bytes and units by byte class (see leaf_index.h) of a piece.
-    struct MarkCounts {
-        int64_t lines = 0, units = 0;
-    };
-    static MarkCounts markCounts(std::string_view x) {
-        if (x.size() > 16) return {countNewlines(x), wellFormedCounts(x).units};
-        MarkCounts c;
-        for (char ch : x) {
-            auto b = static_cast<unsigned char>(ch);
-            c.lines += b == '\n';
-            c.units += (b & 0xC0) == 0x80 ? 0 : b >= 0xF0 ? 2 : 1;
-        }
-        return c;
-    }
-
     // The marks of `t` once each part's bytes, of the same size, replaced
     // those of `t`: a mark past a part moves by the part's counts, one inside
     // a part is counted again.
