@@ -336,9 +336,10 @@ private:
     // A box on whole pixels has no partly covered pixel outside it; any other
     // needs a pixel more for its edges' antialiasing.
     static float edgePad(const ui::Rect& r) {
-        auto whole = [](float v) { return v == std::floor(v); };
         return whole(r.x) && whole(r.y) && whole(r.w) && whole(r.h) ? 0 : 1;
     }
+
+    static bool whole(float v) { return v == std::floor(v); }
 
     // A shape's quad reaches `pad` pixels past its rectangle so the edge's
     // antialiasing (or blur) is not cut.
@@ -531,12 +532,10 @@ private:
                     return Pipeline::General;
                 // Square corners, whole pixels and no room for antialiasing
                 // around: every pixel of the quad is fully covered.
-                auto whole = [](Point p) {
-                    return p.x == std::floor(p.x) && p.y == std::floor(p.y);
-                };
+                auto onPixels = [](Point p) { return whole(p.x) && whole(p.y); };
                 bool flat = std::all_of(std::begin(v.radii), std::end(v.radii), zero) &&
-                            whole(corners[0]) && whole(corners[3]) && locals[0].x == -v.halfW &&
-                            locals[0].y == -v.halfH;
+                            onPixels(corners[0]) && onPixels(corners[3]) &&
+                            locals[0].x == -v.halfW && locals[0].y == -v.halfH;
                 return flat ? Pipeline::Flat : Pipeline::Fill;
             }
             default:

@@ -81,8 +81,7 @@ enum class BatchStep : std::uint8_t {
 
 // One step of a frame: a run of indexes drawn in one call (one pipeline, one
 // scissor, one set of rounded clips, at most one image) or the start of a
-// layer. Target 0
-// is the framebuffer, n the layer texture of depth n.
+// layer. Target 0 is the framebuffer, n the layer texture of depth n.
 struct QuadBatch {
     std::size_t first = 0;  // in QuadFrame::indexes
     std::size_t count = 0;
