@@ -21,6 +21,16 @@ struct TypedCase {
     int64_t caretAfter;
 };
 
+// Types the case's text at its caret in C and checks the text and the caret
+// after it; returns the editor for further checks.
+editor typedIn(const TypedCase& c) {
+    editor e = editorWith(c.text, "C", {caret(c.at)});
+    e.insert(c.typed);
+    EXPECT_EQ(e.view.text.String(), c.want) << c.name;
+    EXPECT_EQ(heads(e), std::vector<int64_t>{c.caretAfter}) << c.name;
+    return e;
+}
+
 TEST(AutoPair, PairsOnlyWhereAPairFits) {
     const TypedCase cases[] = {
         {"end of text", "", 0, "(", "()", 1},
@@ -42,10 +52,7 @@ TEST(AutoPair, PairsOnlyWhereAPairFits) {
         {"no pair for other runes", "", 0, "x", "x", 1},
     };
     for (const TypedCase& c : cases) {
-        editor e = editorWith(c.text, "C", {caret(c.at)});
-        e.insert(c.typed);
-        EXPECT_EQ(e.view.text.String(), c.want) << c.name;
-        EXPECT_EQ(heads(e), std::vector<int64_t>{c.caretAfter}) << c.name;
+        const editor e = typedIn(c);
         const bool paired =
             e.view.text.Len() == static_cast<int64_t>(std::string(c.text).size()) +
                                      2 * static_cast<int64_t>(std::string(c.typed).size());
@@ -237,12 +244,8 @@ TEST(OutdentTyped, CloserTakesItsOpenersIndentation) {
         {"no opener", "\n    ", 5, "}", "\n    }", 6},
         {"opener in a string", "  \"{\"\n        ", 14, "}", "  \"{\"\n        }", 15},
     };
-    for (const TypedCase& c : cases) {
-        editor e = editorWith(c.text, "C", {caret(c.at)});
-        e.insert(c.typed);
-        EXPECT_EQ(e.view.text.String(), c.want) << c.name;
-        EXPECT_EQ(heads(e), std::vector<int64_t>{c.caretAfter}) << c.name;
-    }
+    for (const TypedCase& c : cases)
+        typedIn(c);
 }
 
 TEST(OutdentTyped, DecreasePatterns) {
