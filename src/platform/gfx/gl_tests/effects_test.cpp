@@ -2,7 +2,6 @@
 // read back.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -97,15 +96,12 @@ TEST_F(GlEffectsTest, TrianglesTakeTheirGradientAlongTheAngle) {
     list_.addTriangle(up, 0, fade);
     draw();
     // Pixel centres lie half a pixel past the stops.
-    auto near = [](Color a, Color b) {
-        return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8;
-    };
-    EXPECT_TRUE(near(pixel(0, 2), kRed));
-    EXPECT_TRUE(near(pixel(32, 2), kGreen));
-    EXPECT_TRUE(near(pixel(64, 2), kBlue));
-    EXPECT_TRUE(near(pixel(96, 2), kWhite));
-    EXPECT_TRUE(near(pixel(112, 2), Color::rgb(0xff7b7b)));  // white to red
-    Color between = pixel(48, 2);                            // green to blue
+    EXPECT_TRUE(near(pixel(0, 2), kRed, 8));
+    EXPECT_TRUE(near(pixel(32, 2), kGreen, 8));
+    EXPECT_TRUE(near(pixel(64, 2), kBlue, 8));
+    EXPECT_TRUE(near(pixel(96, 2), kWhite, 8));
+    EXPECT_TRUE(near(pixel(112, 2), Color::rgb(0xff7b7b), 8));  // white to red
+    Color between = pixel(48, 2);                               // green to blue
     EXPECT_NEAR(between.g, 127, 6);
     EXPECT_NEAR(between.b, 127, 6);
     EXPECT_EQ(between.r, 0);
@@ -185,11 +181,7 @@ TEST_F(GlEffectsTest, DrawingAwayFromARoundedClipsCornersIsAsUnclipped) {
         if (intoCorner) list_.add(ui::DrawRect{{4, 4, 12, 12}, {}, kRed});
         if (clipped) list_.add(ui::PopClip{});
         draw();
-        std::vector<Color> pixels;
-        for (int y = 20; y < 100; ++y)
-            for (int x = 20; x < 100; ++x)
-                pixels.push_back(pixel(x, y));
-        return pixels;
+        return pixels(20, 20, 100, 100);
     };
     std::vector<Color> unclipped = content(false, false);
     EXPECT_EQ(content(true, false), unclipped);

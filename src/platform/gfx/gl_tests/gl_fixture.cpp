@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/gfx/gl_readback.h"
@@ -45,6 +46,11 @@ ui::DrawBorder uniformBorder(ui::Rect rect, float width, Color c) {
     for (Color& side : b.colors)
         side = c;
     return b;
+}
+
+bool near(Color a, Color b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
 }
 
 text::LayoutRef layoutOf(std::string_view chars, float advance, float ascent) {
@@ -111,6 +117,14 @@ Color GlFixture::pixel(int x, int y) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, height_ - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return {p[0], p[1], p[2], p[3]};
+}
+
+std::vector<Color> GlFixture::pixels(int x0, int y0, int x1, int y1) {
+    std::vector<Color> out;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            out.push_back(pixel(x, y));
+    return out;
 }
 
 std::string GlFixture::savePng(std::string_view name) {

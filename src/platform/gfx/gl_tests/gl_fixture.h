@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gfx/gl_renderer.h"
 #include "platform/text/fake_text_system.h"
@@ -27,6 +28,9 @@ text::LayoutRef layoutOf(std::string_view chars, float advance, float ascent);
 // A border of one width and colour on every side.
 ui::DrawBorder uniformBorder(ui::Rect rect, float width, Color c);
 
+// Whether every channel of `a` lies within `tolerance` of `b`'s.
+bool near(Color a, Color b, int tolerance);
+
 // A renderer drawing into an offscreen framebuffer of the fixture's size,
 // under the one hidden window and context of the test run, so readback does
 // not depend on the window being shown.
@@ -40,6 +44,8 @@ protected:
     void draw(Color background = kBackground);
     // (x, y) from the top left.
     Color pixel(int x, int y);
+    // The pixels from (x0, y0) up to (x1, y1), row by row from the top.
+    std::vector<Color> pixels(int x0, int y0, int x1, int y1);
     // Writes the frame as a PNG into the build folder; returns its path.
     std::string savePng(std::string_view name);
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "platform/gfx/gl_tests/gl_fixture.h"
@@ -180,23 +179,14 @@ TEST_F(GlRendererTest, FlatBoxesHaveTheSamePixelsAsFilledOnes) {
             list_.add(b);
         draw(kWhite);
         EXPECT_EQ(renderer_->lastDrawCalls(), 1u);
-        std::vector<Color> pixels;
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x)
-                pixels.push_back(pixel(x, y));
-        return pixels;
+        return pixels(0, 0, kSide, kSide);
     };
     std::vector<Color> flat = frame(false);
     std::vector<Color> filled = frame(true);
     ASSERT_EQ(flat.size(), filled.size());
     int differing = 0;
-    for (std::size_t i = 0; i < flat.size(); ++i) {
-        const Color& a = flat[i];
-        const Color& b = filled[i];
-        if (std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1 ||
-            std::abs(a.a - b.a) > 1)
-            ++differing;
-    }
+    for (std::size_t i = 0; i < flat.size(); ++i)
+        if (!near(flat[i], filled[i], 1)) ++differing;
     EXPECT_EQ(differing, 0);
     auto at = [&](int x, int y) { return flat[std::size_t(y * kSide + x)]; };
     EXPECT_EQ(at(20, 20), Color::rgb(0x3080c0));

@@ -2,7 +2,6 @@
 // folder for a reviewer, and checked at points whose colour must hold.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/gfx/gl_tests/gl_fixture.h"
@@ -24,10 +23,6 @@ constexpr const char* kIcon = R"(<svg viewBox="0 0 16 16" fill="none">
   <circle cx="8" cy="8" r="6" fill="currentColor"/>
   <path d="M5 8h6" stroke="#ffffff" stroke-width="2"/>
 </svg>)";
-
-bool near(Color a, Color b) {
-    return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8;
-}
 
 class SceneTest : public GlFixture {
 protected:
@@ -139,9 +134,9 @@ TEST_F(SceneTest, AFixedSceneKeepsItsColoursCornersAndClips) {
     EXPECT_GT(pixel(302, 34).r, 180);
 
     EXPECT_EQ(pixel(177, 65), kPage) << "the avatar's corner";
-    EXPECT_TRUE(near(pixel(190, 80), Color::rgb(0xff0000)));
-    EXPECT_TRUE(near(pixel(226, 114), Color::rgb(0xffc800)));
-    EXPECT_TRUE(near(pixel(257, 66), kAccent)) << "the gradient's start";
+    EXPECT_TRUE(near(pixel(190, 80), Color::rgb(0xff0000), 8));
+    EXPECT_TRUE(near(pixel(226, 114), Color::rgb(0xffc800), 8));
+    EXPECT_TRUE(near(pixel(257, 66), kAccent, 8)) << "the gradient's start";
     EXPECT_GT(pixel(290, 66).r, 160) << "faded towards its end";
     EXPECT_LT(pixel(240, 175).r, 40) << "the stroke's joint";
 }
