@@ -15,7 +15,15 @@
 namespace tolva::platform::gfx {
 namespace {
 
-constexpr const char* kVertexShader = R"(#version 330 core
+// What every vertex shader shares: window pixels, y downwards, to clip space.
+constexpr const char* kVertexCommon = R"(
+uniform vec2 uViewport;
+vec4 clipPosition(vec2 p) {
+    return vec4(p.x / uViewport.x * 2.0 - 1.0, 1.0 - p.y / uViewport.y * 2.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aLocal;
 layout(location = 2) in vec2 aHalf;
@@ -29,7 +37,6 @@ layout(location = 9) in vec4 aBottom;
 layout(location = 10) in vec4 aLeft;
 layout(location = 11) in float aKind;
 layout(location = 12) in vec4 aEdges;
-uniform vec2 uViewport;
 out vec2 vLocal;
 out vec2 vUv;
 out vec4 vEdges;
@@ -43,7 +50,7 @@ flat out vec4 vBottom;
 flat out vec4 vLeft;
 flat out float vKind;
 void main() {
-    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
+    gl_Position = clipPosition(aPos);
     vLocal = aLocal;
     vUv = aUv;
     vEdges = aEdges;
@@ -175,19 +182,18 @@ void main() {
 )";
 
 // A fill: the rounded box's coverage in one colour.
-constexpr const char* kFillVertexShader = R"(#version 330 core
+constexpr const char* kFillVertexShader = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aLocal;
 layout(location = 2) in vec2 aHalf;
 layout(location = 4) in vec4 aRadii;
 layout(location = 6) in vec4 aFill;
-uniform vec2 uViewport;
 out vec2 vLocal;
 flat out vec2 vHalf;
 flat out vec4 vRadii;
 flat out vec4 vColor;
 void main() {
-    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
+    gl_Position = clipPosition(aPos);
     vLocal = aLocal;
     vHalf = aHalf;
     vRadii = aRadii;
@@ -216,15 +222,14 @@ void main() {
 
 // Glyphs: one texel of their atlas page per pixel (their quads are placed on
 // whole pixels).
-constexpr const char* kGlyphVertexShader = R"(#version 330 core
+constexpr const char* kGlyphVertexShader = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 3) in vec2 aUv;
 layout(location = 6) in vec4 aFill;
-uniform vec2 uViewport;
 out vec2 vUv;
 flat out vec4 vColor;
 void main() {
-    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
+    gl_Position = clipPosition(aPos);
     vUv = aUv;
     vColor = vec4(aFill.rgb * aFill.a, aFill.a);
 }
@@ -242,13 +247,12 @@ void main() {
 // Colour glyphs keep their own colours; only the run colour's alpha applies.
 // A layer the window's size composed at the opacity of its corners (a mask
 // varies it across).
-constexpr const char* kLayerVertexShader = R"(#version 330 core
+constexpr const char* kLayerVertexShader = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 12) in vec4 aEdges;
-uniform vec2 uViewport;
 out float vAlpha;
 void main() {
-    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
+    gl_Position = clipPosition(aPos);
     vAlpha = aEdges.w;
 }
 )";
@@ -294,7 +298,8 @@ Result<GLuint> compile(GLenum type, const char* source) {
 }
 
 Result<GLuint> link(const char* vertexSource, const char* fragmentSource, std::size_t clips) {
-    auto vs = compile(GL_VERTEX_SHADER, vertexSource);
+    std::string vertex = std::string("#version 330 core\n") + kVertexCommon + vertexSource;
+    auto vs = compile(GL_VERTEX_SHADER, vertex.c_str());
     if (!vs) return std::unexpected(vs.error());
     std::string fragment = "#version 330 core\n#define ROUNDED_CLIPS " + std::to_string(clips) +
                            "\n" + kFragmentCommon + fragmentSource;
@@ -324,6 +329,15 @@ Image premultiplied(const Image& image) {
             out.rgba[i + c] = std::uint8_t((out.rgba[i + c] * a + 127) / 255);
     }
     return out;
+}
+
+// Sets how the bound texture is sampled: with `filter`, its edge texels
+// repeated outside it.
+void sampleClamped(GLint filter) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 // Writes the data into the bound buffer's storage, which is kept from frame to
@@ -482,10 +496,7 @@ struct GlRenderer::State {
         glGenTextures(1, &texture);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        sampleClamped(GL_LINEAR);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, upload.width, upload.height, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, upload.rgba.data());
@@ -504,10 +515,7 @@ struct GlRenderer::State {
         }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, l.texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        sampleClamped(GL_NEAREST);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      nullptr);
         glBindFramebuffer(GL_FRAMEBUFFER, l.framebuffer);
@@ -590,10 +598,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(text::GlyphAtlas& atlas,
     for (GLuint* texture : {&state->coverageTexture.texture, &state->colorTexture.texture}) {
         glGenTextures(1, texture);
         glBindTexture(GL_TEXTURE_2D, *texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        sampleClamped(GL_NEAREST);
     }
 
     const std::uint8_t transparent[4] = {0, 0, 0, 0};
