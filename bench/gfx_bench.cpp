@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/gfx/gl_renderer.h"
+#include "platform/gfx/gl_tests/offscreen_gl.h"
 #include "platform/text/harfbuzz_text_system.h"
 
 namespace {
@@ -39,35 +40,21 @@ class Offscreen {
 public:
     bool open() {
         if (std::getenv("DISPLAY") == nullptr) return false;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window_ = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_ == nullptr) return false;
-        context_ = SDL_GL_CreateContext(window_);
-        if (context_ == nullptr) return false;
-        glGenFramebuffers(1, &framebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glGenRenderbuffers(1, &colour_);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        auto gl = gfx::gltest::openHiddenGl("bench", 64, 64);
+        if (!gl) return false;
+        gl_ = *gl;
+        return target_.bind(kWidth, kHeight);
     }
     ~Offscreen() {
-        if (context_ != nullptr) {
-            glDeleteRenderbuffers(1, &colour_);
-            glDeleteFramebuffers(1, &framebuffer_);
-            SDL_GL_DeleteContext(context_);
-        }
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        if (gl_.context == nullptr) return;
+        target_.release();
+        SDL_GL_DeleteContext(gl_.context);
+        SDL_DestroyWindow(gl_.window);
     }
 
 private:
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-    GLuint framebuffer_ = 0, colour_ = 0;
+    gfx::gltest::HiddenGl gl_;
+    gfx::gltest::OffscreenTarget target_;
 };
 
 // A code editor's worth of drawing: 1,000 rounded boxes (a grid of chips

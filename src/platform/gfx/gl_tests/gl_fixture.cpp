@@ -1,6 +1,5 @@
 #include "platform/gfx/gl_tests/gl_fixture.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
@@ -11,29 +10,18 @@
 namespace tolva::platform::gfx::gltest {
 namespace {
 
-SDL_Window* gWindow = nullptr;
-SDL_GLContext gContext = nullptr;
+HiddenGl gGl;
 
 class GlContext : public ::testing::Environment {
 public:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window_ = SDL_CreateWindow("gl test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        context_ = SDL_GL_CreateContext(window_);
-        ASSERT_NE(context_, nullptr) << SDL_GetError();
-        gWindow = window_;
-        gContext = context_;
+        auto gl = openHiddenGl("gl test", 64, 64);
+        ASSERT_TRUE(gl) << gl.error().message;
+        gGl = *gl;
     }
     // The context and the video subsystem stay until the process ends:
     // unloading the GL driver would hide its lifetime caches from the leak
     // checker's suppressions.
-private:
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
 };
 const auto* const kContext = ::testing::AddGlobalTestEnvironment(new GlContext);
 
@@ -74,8 +62,8 @@ text::LayoutRef layoutOf(std::string_view chars, float advance, float ascent) {
 
 void GlFixture::SetUp() {
     // A test that ran an application's loop left its context current.
-    ASSERT_EQ(SDL_GL_MakeCurrent(gWindow, gContext), 0) << SDL_GetError();
-    allocate();
+    ASSERT_EQ(SDL_GL_MakeCurrent(gGl.window, gGl.context), 0) << SDL_GetError();
+    ASSERT_TRUE(target_.bind(width_, height_));
     auto r = GlRenderer::create(atlas_, [this](std::uint64_t id) -> const Image* {
         auto it = images_.find(id);
         return it == images_.end() ? nullptr : &it->second;
@@ -86,25 +74,13 @@ void GlFixture::SetUp() {
 
 void GlFixture::TearDown() {
     renderer_.reset();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(1, &colour_);
-    glDeleteFramebuffers(1, &framebuffer_);
-}
-
-void GlFixture::allocate() {
-    if (framebuffer_ == 0) glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    if (colour_ == 0) glGenRenderbuffers(1, &colour_);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    target_.release();
 }
 
 void GlFixture::resize(int width, int height) {
     width_ = width;
     height_ = height;
-    allocate();
+    ASSERT_TRUE(target_.bind(width_, height_));
 }
 
 void GlFixture::draw(Color background) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/gl_renderer.h"
+#include "platform/gfx/gl_tests/offscreen_gl.h"
 #include "platform/text/fake_text_system.h"
 
 namespace tolva::platform::gfx::gltest {
@@ -60,10 +61,7 @@ protected:
     ui::DisplayList list_;
 
 private:
-    void allocate();
-
-    unsigned framebuffer_ = 0;
-    unsigned colour_ = 0;
+    OffscreenTarget target_;
 };
 
 }  // namespace tolva::platform::gfx::gltest

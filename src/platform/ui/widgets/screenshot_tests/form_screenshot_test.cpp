@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 
 #include "platform/gfx/gl_readback.h"
 #include "platform/gfx/gl_renderer.h"
+#include "platform/gfx/gl_tests/offscreen_gl.h"
 #include "platform/gfx/image.h"
 #include "platform/text/glyph_atlas.h"
 #include "platform/text/harfbuzz_text_system.h"
@@ -32,31 +32,15 @@ constexpr int kHeight = 620;
 class GlContext : public ::testing::Environment {
 public:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window_ = SDL_CreateWindow("widgets", 0, 0, kWidth, kHeight,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        context_ = SDL_GL_CreateContext(window_);
-        ASSERT_NE(context_, nullptr) << SDL_GetError();
-        glGenFramebuffers(1, &fbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glGenRenderbuffers(1, &colour_);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        auto gl = gfx::gltest::openHiddenGl("widgets", kWidth, kHeight);
+        ASSERT_TRUE(gl) << gl.error().message;
+        ASSERT_TRUE(target_.bind(kWidth, kHeight));
         glViewport(0, 0, kWidth, kHeight);
     }
     // The context stays until the process ends, so the driver's caches stay
     // under the leak checker's suppressions.
 private:
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-    GLuint fbo_ = 0;
-    GLuint colour_ = 0;
+    gfx::gltest::OffscreenTarget target_;
 };
 const auto* const kContext = ::testing::AddGlobalTestEnvironment(new GlContext);
 
