@@ -47,6 +47,9 @@ struct transaction {
     bool composing = false;
 };
 
+// A step's inverse batches and their codes, in the order they were made.
+using StepLists = std::pair<std::vector<std::vector<Edit>>, std::vector<std::vector<std::string>>>;
+
 // The result of computing a batch (nothing stored yet).
 struct Replaced {
     rope::Text text;
@@ -181,19 +184,16 @@ public:
     std::optional<transaction> undoStep(const Locked&);
     std::optional<transaction> redoStep(const Locked&);
     // Applies a step's batches from the last to the first; returns their inverses.
-    std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>>
-    applyStep(const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
-              const std::vector<std::vector<std::string>>& codes);
+    StepLists applyStep(const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
+                        const std::vector<std::vector<std::string>>& codes);
     // The same, one batch after another; long steps otherwise take one pass
     // over the text with the same outcome.
-    std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>>
-    applyStepEach(const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
-                  const std::vector<std::vector<std::string>>& codes);
+    StepLists applyStepEach(const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
+                            const std::vector<std::vector<std::string>>& codes);
     // applyStep that may reuse the lists of `batches` and `codes` for the
     // inverses; what it leaves in them is unspecified.
-    std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>>
-    applyStepTaking(const Locked&, std::vector<std::vector<editor::Edit>>& batches,
-                    std::vector<std::vector<std::string>>& codes);
+    StepLists applyStepTaking(const Locked&, std::vector<std::vector<editor::Edit>>& batches,
+                              std::vector<std::vector<std::string>>& codes);
 
 private:
     // replace over `work`, which holds the current text; nodes only `work`
@@ -203,6 +203,12 @@ private:
     // Gives the log's entries from version `first` on, logged without texts,
     // the texts of their versions; `inverses` are the batches from `first`.
     void giveTexts(uint64_t first, const std::vector<std::vector<editor::Edit>>& inverses);
+    // applyStep; `spare` and `spareCodes`, when given, are `batches` and
+    // `codes`, whose lists may then hold the inverses.
+    StepLists applyStepWith(const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
+                            const std::vector<std::vector<std::string>>& codes,
+                            std::vector<std::vector<editor::Edit>>* spare,
+                            std::vector<std::vector<std::string>>* spareCodes);
     // Whether a step of that many batches is applied in place.
     bool longStep(size_t batches) const;
     // applyStep for a long step in one pass over the text (Composer): the

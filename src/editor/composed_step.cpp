@@ -1,6 +1,8 @@
 // Long undo and redo steps applied in one pass over the text.
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "editor/buffer.h"
 #include "editor/composer.h"
@@ -60,14 +62,24 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
     lineEnds current = ends_;
     const size_t tail = batches.size() - std::min(batches.size(), 2 * kLogMax);
     detail::ComposedBatch done;
+    constexpr size_t kReadAhead = 16, kPiecesAhead = 6;
+    std::array<size_t, kReadAhead> buckets;
+    buckets.fill(SIZE_MAX);
     for (size_t step = 0; step < batches.size(); ++step) {
         size_t i = batches.size() - 1 - step;
         // The batches' lists lie all over the heap: fetch the next ones early.
-        constexpr size_t kAhead = 8;
+        constexpr size_t kAhead = 32;
         if (i >= kAhead) {
             __builtin_prefetch(batches[i - kAhead].data());
             if (i - kAhead < codes.size()) __builtin_prefetch(codes[i - kAhead].data());
         }
+        // Earlier edits of the step seldom move a later one far: where it
+        // will read is fetched from where it would read now, and the
+        // bucket's pieces once the bucket has come.
+        if (i >= kReadAhead && !batches[i - kReadAhead].empty())
+            buckets[(i - kReadAhead) % kReadAhead] =
+                composer.prefetch(batches[i - kReadAhead].front().Start);
+        if (i >= kPiecesAhead) composer.prefetchPieces(buckets[(i - kPiecesAhead) % kReadAhead]);
         std::span<const std::string> given;
         if (i < codes.size()) given = codes[i];
         if (!composer.apply(batches[i], given, current, step >= tail, done)) return false;
@@ -83,7 +95,7 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
             inv.codesSize = bytes.size() - inv.codes;
             inverted.push_back(inv);
         }
-        current = std::move(done.ends);
+        if (done.newEnds) current = std::move(done.ends);
         if (step >= tail) {
             kept.push_back({made.size() - 1,
                             std::make_shared<const std::vector<change>>(std::move(done.changes)),
@@ -119,7 +131,16 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
 
     edits.reserve(versions);
     ends.reserve(versions);
-    for (const Made& m : made) {
+    for (size_t v = 0; v < made.size(); ++v) {
+        const Made& m = made[v];
+        // The lists of the step lie all over the heap, like its batches.
+        constexpr size_t kAhead = 8;
+        if (v + kAhead < made.size()) {
+            size_t ahead = made[v + kAhead].batch;
+            if (spare && ahead < spare->size()) __builtin_prefetch((*spare)[ahead].data(), 1);
+            if (spareCodes && ahead < spareCodes->size())
+                __builtin_prefetch((*spareCodes)[ahead].data(), 1);
+        }
         std::vector<editor::Edit> batch = reused(spare, m.batch, m.count);
         std::vector<std::string> batchCodes = reused(spareCodes, m.batch, m.count);
         for (size_t j = 0; j < m.count; ++j) {

@@ -35,21 +35,25 @@ int64_t bucketSize(int64_t len, size_t edits) {
 }  // namespace
 
 Composer::Totals::Totals(const std::vector<int64_t>& values) : count_(values.size()) {
-    levels_.push_back(values);
+    std::vector<int64_t> below = values;
     for (;;) {
-        std::vector<int64_t>& below = levels_.back();
         below.resize(std::max(kFan, (below.size() + kFan - 1) / kFan * kFan));
-        if (below.size() <= kFan) break;
         std::vector<int64_t> up(below.size() / kFan, 0);
-        for (size_t i = 0; i < below.size(); ++i)
+        std::vector<int64_t> running(below.size());
+        for (size_t i = 0; i < below.size(); ++i) {
             up[i / kFan] += below[i];
-        levels_.push_back(std::move(up));
+            running[i] = up[i / kFan];
+        }
+        levels_.push_back(std::move(running));
+        if (below.size() <= kFan) break;
+        below = std::move(up);
     }
 }
 
 void Composer::Totals::add(size_t i, int64_t d) {
     for (std::vector<int64_t>& level : levels_) {
-        level[i] += d;
+        for (size_t j = i, end = i / kFan * kFan + kFan; j < end; ++j)
+            level[j] += d;
         i /= kFan;
     }
 }
@@ -57,8 +61,7 @@ void Composer::Totals::add(size_t i, int64_t d) {
 int64_t Composer::Totals::before(size_t i) const {
     int64_t sum = 0;
     for (const std::vector<int64_t>& level : levels_) {
-        for (size_t j = i / kFan * kFan; j < i; ++j)
-            sum += level[j];
+        if (i % kFan) sum += level[i - 1];
         i /= kFan;
     }
     return sum;
@@ -67,13 +70,18 @@ int64_t Composer::Totals::before(size_t i) const {
 std::pair<size_t, int64_t> Composer::Totals::find(int64_t p) const {
     size_t at = 0;
     for (size_t l = levels_.size(); l-- > 0;) {
-        const std::vector<int64_t>& level = levels_[l];
-        size_t j = at * kFan, end = j + kFan;
-        while (j < end && level[j] <= p)
-            p -= level[j++];
+        const int64_t* group = levels_[l].data() + at * kFan;
+        static_assert(kFan == 8);
+        // Running totals rise within a group: count those not past p by
+        // halving, without branches.
+        size_t j = group[3] <= p ? 4 : 0;
+        j += group[j + 1] <= p ? 2 : 0;
+        j += group[j] <= p ? 1 : 0;
+        j += group[j] <= p ? 1 : 0;
         // Past the whole group only when p is past everything.
-        if (j == end) return {count_, p};
-        at = j;
+        if (j == kFan) return {count_, p - group[kFan - 1]};
+        if (j > 0) p -= group[j - 1];
+        at = at * kFan + j;
     }
     return {std::min(at, count_), p};
 }
@@ -98,8 +106,7 @@ Composer::Composer(const rope::Text& text, size_t edits) {
         std::string_view t = n->text();
         for (int64_t at = 0; at < static_cast<int64_t>(t.size()); at += size) {
             int64_t len = std::min<int64_t>(size, static_cast<int64_t>(t.size()) - at);
-            buckets_.push_back(
-                {t.data() + at, start + at, len, t.data(), lines, len, 0, false, {}});
+            buckets_.push_back({t.data() + at, start + at, len, n, lines, len, 0, false, {}});
         }
         start += static_cast<int64_t>(t.size());
         lines += n->sum().Lines;
@@ -107,15 +114,33 @@ Composer::Composer(const rope::Text& text, size_t edits) {
     if (buckets_.empty()) failed_ = true;
     std::vector<int64_t> lens;
     lens.reserve(buckets_.size());
-    for (const Bucket& b : buckets_)
+    origins_.reserve(buckets_.size());
+    for (const Bucket& b : buckets_) {
         lens.push_back(b.len);
+        origins_.push_back({b.bytes, b.len});
+    }
+    len_ = text.Len();
     bytes_ = Totals(lens);
     arena_.reserve(edits);
     lines_ = Totals(std::vector<int64_t>(buckets_.size(), 0));
 }
 
 int64_t Composer::Len() const {
-    return bytes_.before(buckets_.size());
+    return len_;
+}
+
+size_t Composer::prefetch(int64_t p) const {
+    auto [k, local] = locate(std::clamp<int64_t>(p, 0, len_));
+    const Bucket& b = buckets_[k];
+    __builtin_prefetch(&b);
+    __builtin_prefetch(reinterpret_cast<const char*>(&b) + 64);
+    const Origin& o = origins_[k];
+    __builtin_prefetch(o.bytes + std::clamp<int64_t>(local, 0, std::max<int64_t>(o.len - 1, 0)));
+    return k;
+}
+
+void Composer::prefetchPieces(size_t k) const {
+    if (k < buckets_.size() && buckets_[k].touched) __builtin_prefetch(buckets_[k].pieces.data());
 }
 
 std::span<const Composer::Piece> Composer::pieces(size_t k) const {
@@ -139,16 +164,16 @@ std::vector<Composer::Piece>& Composer::own(size_t k) {
     return b.pieces;
 }
 
-std::pair<size_t, int64_t> Composer::locate(int64_t p) const {
+Composer::Where Composer::locate(int64_t p) const {
     auto [k, local] = bytes_.find(p);
     if (k < buckets_.size()) return {k, local};
     // At the very end: the end of the last bucket.
     return {buckets_.size() - 1, buckets_.back().now};
 }
 
-void Composer::read(int64_t p, int64_t n, std::string& out) const {
+void Composer::read(Where at, int64_t n, std::string& out) const {
     if (n <= 0) return;
-    auto [k, local] = locate(p);
+    auto [k, local] = at;
     for (; n > 0 && k < buckets_.size(); ++k, local = 0) {
         const Bucket& b = buckets_[k];
         for (const Piece& piece : pieces(k)) {
@@ -165,10 +190,11 @@ void Composer::read(int64_t p, int64_t n, std::string& out) const {
     }
 }
 
-int64_t Composer::lineOf(int64_t p) const {
-    auto [k, local] = locate(p);
+int64_t Composer::lineOf(Where at) const {
+    auto [k, local] = at;
     const Bucket& b = buckets_[k];
-    int64_t lines = b.leafLines + newlines(b.leafBytes, b.bytes - b.leafBytes) + lines_.before(k);
+    const char* leafBytes = b.leaf->text().data();
+    int64_t lines = b.leafLines + newlines(leafBytes, b.bytes - leafBytes) + lines_.before(k);
     for (const Piece& piece : pieces(k)) {
         if (local == 0) break;
         int64_t take = std::min(local, piece.len);
@@ -203,19 +229,16 @@ void Composer::split(size_t k) {
         lines += newlines(bytesOf(b, p), p.len);
     }
     int64_t gained = lines - newlines(b.bytes, cut - b.start);
-    Bucket tail{b.bytes + (cut - b.start),
-                cut,
-                b.start + b.len - cut,
-                b.leafBytes,
-                b.leafLines,
-                b.now - now,
-                b.gained - gained,
-                true,
-                std::move(right)};
+    Bucket tail{
+        b.bytes + (cut - b.start), cut,  b.start + b.len - cut, b.leaf, b.leafLines, b.now - now,
+        b.gained - gained,         true, std::move(right)};
     b.len = cut - b.start;
     b.now = now;
     b.gained = gained;
     buckets_.insert(buckets_.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::move(tail));
+    origins_[k] = {buckets_[k].bytes, buckets_[k].len};
+    origins_.insert(origins_.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+                    Origin{buckets_[k + 1].bytes, buckets_[k + 1].len});
     std::vector<int64_t> lens, gains;
     lens.reserve(buckets_.size());
     gains.reserve(buckets_.size());
@@ -229,11 +252,12 @@ void Composer::split(size_t k) {
 
 void Composer::setLen(size_t k, int64_t len) {
     bytes_.add(k, len - buckets_[k].now);
+    len_ += len - buckets_[k].now;
     buckets_[k].now = len;
 }
 
-void Composer::replace(int64_t p, int64_t n, std::string_view s) {
-    auto [k, local] = locate(p);
+void Composer::replace(Where where, int64_t n, std::string_view s) {
+    auto [k, local] = where;
     std::vector<Piece>& list = own(k);
     // Cut the pieces at p.
     size_t at = 0;
@@ -301,7 +325,7 @@ bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> c
     out.changes.clear();
     out.removed.clear();
     out.restore.reset();
-    out.ends = ends;
+    out.newEnds = false;
     if (failed_) return false;
     if (batch.empty()) return true;
     std::vector<size_t>& order = order_;
@@ -318,6 +342,8 @@ bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> c
     int64_t prevEnd = 0;
     std::vector<size_t>& source = source_;  // per change: its edit in the batch
     source.clear();
+    // Where the first change starts: nothing before it changes until it is made.
+    Where first{};
     for (size_t i : order) {
         const Edit& e = batch[i];
         if (e.Text.find('\r') != std::string::npos) return false;
@@ -325,9 +351,11 @@ bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> c
         int64_t end = std::max(std::min(e.End, oldLen), start);
         prevEnd = end;
         if (start == end && e.Text.empty()) continue;
+        Where at = locate(start);
         std::string removed;
-        read(start, end - start, removed);
+        read(at, end - start, removed);
         if (removed == e.Text) continue;
+        if (out.changes.empty()) first = at;
         change c;
         c.oldStart = start;
         c.oldEnd = end;
@@ -355,15 +383,16 @@ bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> c
         c.newStart = c.oldStart + byteDelta;
         c.newEnd = c.newStart + size;
         int64_t created = newlines(t), removedLines = newlines(out.removed[j]);
+        Where at = j == 0 ? first : locate(c.newStart);
         if (lines) {
             // The text before c is the old one with the earlier changes made.
-            c.oldLine = lineOf(c.newStart) - lineDelta;
+            c.oldLine = lineOf(at) - lineDelta;
             c.oldEndLine = c.oldLine + removedLines;
             c.newLine = c.oldLine + lineDelta;
             c.newEndLine = c.newLine + created;
             codesOut->add(c, created, given(j), {});
         }
-        replace(c.newStart, c.oldEnd - c.oldStart, t);
+        replace(at, c.oldEnd - c.oldStart, t);
         byteDelta += size - (c.oldEnd - c.oldStart);
         lineDelta += created - removedLines;
     }
@@ -372,21 +401,26 @@ bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> c
         if (codesOut->ends().cr > 0) return false;
         out.restore = codesOut->finish(out.changes, rope::Text());
         out.ends = codesOut->take();
+        out.newEnds = true;
     }
     return !failed_;
 }
 
 std::vector<rope::Splice> Composer::splices(std::string& arena) const {
-    struct Span {
-        int64_t start, end;
-        size_t at, size;
-    };
-    std::vector<Span> spans;
-    spans.reserve(buckets_.size());
+    std::vector<rope::Splice> out;
+    std::vector<size_t> texts;  // where each splice's text starts in `arena`
+    out.reserve(buckets_.size());
+    texts.reserve(buckets_.size());
     arena.clear();
     arena.reserve(arena_.size());
     for (const Bucket& b : buckets_) {
         if (!b.touched) continue;
+        auto add = [&](int64_t start, int64_t end, size_t at) {
+            const char* where =
+                b.bytes + std::min(start - b.start, std::max<int64_t>(b.len - 1, 0));
+            out.push_back({start, end, {}, b.leaf, where});
+            texts.push_back(at);
+        };
         int64_t cursor = b.start;
         size_t at = arena.size();
         for (const Piece& piece : b.pieces) {
@@ -394,18 +428,17 @@ std::vector<rope::Splice> Composer::splices(std::string& arena) const {
                 arena.append(arena_, static_cast<size_t>(piece.at), static_cast<size_t>(piece.len));
                 continue;
             }
-            if (piece.at != cursor || arena.size() > at)
-                spans.push_back({cursor, piece.at, at, arena.size() - at});
+            if (piece.at != cursor || arena.size() > at) add(cursor, piece.at, at);
             cursor = piece.at + piece.len;
             at = arena.size();
         }
-        if (cursor != b.start + b.len || arena.size() > at)
-            spans.push_back({cursor, b.start + b.len, at, arena.size() - at});
+        if (cursor != b.start + b.len || arena.size() > at) add(cursor, b.start + b.len, at);
     }
-    std::vector<rope::Splice> out;
-    out.reserve(spans.size());
-    for (const Span& s : spans)
-        out.push_back({s.start, s.end, std::string_view(arena).substr(s.at, s.size)});
+    // The texts once the arena no longer grows.
+    for (size_t i = 0; i < out.size(); ++i) {
+        size_t end = i + 1 < out.size() ? texts[i + 1] : arena.size();
+        out[i].Text = std::string_view(arena).substr(texts[i], end - texts[i]);
+    }
     return out;
 }
 

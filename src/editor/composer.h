@@ -18,7 +18,8 @@ struct ComposedBatch {
     std::vector<change> changes;  // line fields filled only when asked for or needed
     std::vector<std::string> removed;
     std::optional<std::string> restore;
-    lineEnds ends;  // the codes after the batch
+    lineEnds ends;  // the codes after the batch, when `newEnds`
+    bool newEnds = false;
 };
 
 // Applies a sequence of batches to a text without touching it: the batches
@@ -41,6 +42,11 @@ public:
                const lineEnds& ends, bool lines, ComposedBatch& out);
 
     int64_t Len() const;
+    // Starts fetching what an edit at p will read, for a batch still to
+    // come; returns its bucket for prefetchPieces, once that has arrived.
+    size_t prefetch(int64_t p) const;
+    // Starts fetching the pieces of a bucket; any number is harmless.
+    void prefetchPieces(size_t bucket) const;
     // The whole result as splices of the starting text; `arena` holds their texts.
     std::vector<rope::Splice> splices(std::string& arena) const;
 
@@ -54,11 +60,11 @@ private:
         const char* bytes;
         int64_t start;
         int64_t len;
-        const char* leafBytes;  // the start of its leaf
-        int64_t leafLines;      // lines before its leaf
-        int64_t now;            // its length now
-        int64_t gained;         // lines it gained (or lost)
-        bool touched;           // whether `pieces` holds its content
+        const rope::Node* leaf;  // the leaf it lies in
+        int64_t leafLines;       // lines before its leaf
+        int64_t now;             // its length now
+        int64_t gained;          // lines it gained (or lost)
+        bool touched;            // whether `pieces` holds its content
         std::vector<Piece> pieces;
     };
     // Running totals over the buckets.
@@ -73,9 +79,11 @@ private:
         std::pair<size_t, int64_t> find(int64_t p) const;
 
     private:
-        // Groups of eight, so that a walk reads one cache line per level:
-        // levels_[0] holds the values, levels_[l + 1][i] the sum of
-        // levels_[l][8i, 8i + 8). Each level is padded with zeros to whole groups.
+        // Groups of eight, so that a walk reads one cache line per level.
+        // Each level holds running totals within its groups: levels_[0][i]
+        // sums the values from the start of i's group to i, levels_[l + 1]
+        // does the same over the groups' totals of levels_[l]. Each level is
+        // padded with zeros to whole groups.
         static constexpr size_t kFan = 8;
         std::vector<std::vector<int64_t>> levels_;
         size_t count_ = 0;
@@ -84,17 +92,26 @@ private:
     std::span<const Piece> pieces(size_t k) const;
     const char* bytesOf(const Bucket& b, const Piece& p) const;
     std::vector<Piece>& own(size_t k);
-    std::pair<size_t, int64_t> locate(int64_t p) const;
-    void read(int64_t p, int64_t n, std::string& out) const;
-    int64_t lineOf(int64_t p) const;
-    // Replaces n bytes at p by `s`.
-    void replace(int64_t p, int64_t n, std::string_view s);
+    // A bucket and an offset in it.
+    using Where = std::pair<size_t, int64_t>;
+    Where locate(int64_t p) const;
+    void read(Where at, int64_t n, std::string& out) const;
+    int64_t lineOf(Where at) const;
+    // Replaces n bytes at `at` by `s`.
+    void replace(Where at, int64_t n, std::string_view s);
     void setLen(size_t k, int64_t len);
     void addLines(size_t k, int64_t d);
     // Splits a bucket with many pieces into two of half as many.
     void split(size_t k);
 
     std::vector<Bucket> buckets_;
+    // Per bucket, where its starting text lies: a compact copy for prefetch.
+    struct Origin {
+        const char* bytes;
+        int64_t len;
+    };
+    std::vector<Origin> origins_;
+    int64_t len_ = 0;
     Totals bytes_;
     Totals lines_;       // lines gained (or lost) per bucket
     std::string arena_;  // inserted bytes, in the order they came

@@ -103,22 +103,24 @@ rope::Text undone(rope::Text t, const std::vector<Edit>& inverse) {
 
 }  // namespace
 
-std::pair<std::vector<std::vector<Edit>>, std::vector<std::vector<std::string>>> Buffer::applyStep(
-    const Locked& l, const std::vector<std::vector<editor::Edit>>& batches,
-    const std::vector<std::vector<std::string>>& codes) {
-    std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>> out;
-    if (longStep(batches.size()) &&
-        applyComposed(batches, codes, nullptr, nullptr, out.first, out.second))
-        return out;
-    return applyStepEach(l, batches, codes);
+StepLists Buffer::applyStep(const Locked& l, const std::vector<std::vector<editor::Edit>>& batches,
+                            const std::vector<std::vector<std::string>>& codes) {
+    return applyStepWith(l, batches, codes, nullptr, nullptr);
 }
 
-std::pair<std::vector<std::vector<Edit>>, std::vector<std::vector<std::string>>>
-Buffer::applyStepTaking(const Locked& l, std::vector<std::vector<editor::Edit>>& batches,
-                        std::vector<std::vector<std::string>>& codes) {
-    std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>> out;
+StepLists Buffer::applyStepTaking(const Locked& l, std::vector<std::vector<editor::Edit>>& batches,
+                                  std::vector<std::vector<std::string>>& codes) {
+    return applyStepWith(l, batches, codes, &batches, &codes);
+}
+
+StepLists Buffer::applyStepWith(const Locked& l,
+                                const std::vector<std::vector<editor::Edit>>& batches,
+                                const std::vector<std::vector<std::string>>& codes,
+                                std::vector<std::vector<editor::Edit>>* spare,
+                                std::vector<std::vector<std::string>>* spareCodes) {
+    StepLists out;
     if (longStep(batches.size()) &&
-        applyComposed(batches, codes, &batches, &codes, out.first, out.second))
+        applyComposed(batches, codes, spare, spareCodes, out.first, out.second))
         return out;
     return applyStepEach(l, batches, codes);
 }
@@ -129,10 +131,10 @@ bool Buffer::longStep(size_t batches) const {
     return batches > kLogMax && !(restarts_ && !restarts_->empty());
 }
 
-std::pair<std::vector<std::vector<Edit>>, std::vector<std::vector<std::string>>>
-Buffer::applyStepEach(const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
-                      const std::vector<std::vector<std::string>>& codes) {
-    std::pair<std::vector<std::vector<editor::Edit>>, std::vector<std::vector<std::string>>> out;
+StepLists Buffer::applyStepEach(const Locked&,
+                                const std::vector<std::vector<editor::Edit>>& batches,
+                                const std::vector<std::vector<std::string>>& codes) {
+    StepLists out;
     auto& [edits, ends] = out;
     // A long step edits the text in place, with nothing else holding it, and
     // only the versions the log keeps get their texts afterwards.

@@ -16,10 +16,33 @@ namespace detail {
 class Splicer {
 public:
     static NodeRef apply(NodeRef root, std::span<const Splice> s) {
-        return node(std::move(root), 0, s, true);
+        Splicer walk(s);
+        return walk.node(std::move(root), 0, s, true);
     }
 
 private:
+    explicit Splicer(std::span<const Splice> all)
+        : ahead_(all.data()), end_(all.data() + all.size()) {}
+
+    // Leaves lie all over memory: those of the splices a few leaves on are
+    // fetched while this one is edited.
+    void fetchAhead(std::span<const Splice> s) {
+        constexpr std::ptrdiff_t kAhead = 16;
+        const Splice* until = end_ - s.data() - static_cast<std::ptrdiff_t>(s.size()) > kAhead
+                                  ? s.data() + s.size() + kAhead
+                                  : end_;
+        for (; ahead_ < until; ++ahead_) {
+            if (ahead_->Leaf) {
+                __builtin_prefetch(ahead_->Leaf);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead_->Leaf) + 64);
+            }
+            if (ahead_->At) __builtin_prefetch(ahead_->At, 1);
+        }
+    }
+
+    const Splice* ahead_;
+    const Splice* end_;
+
     static bool unique(const Node* n) { return n->refs_.load(std::memory_order_acquire) == 1; }
     static const Node* untie(NodeRef r) { return std::exchange(r.p_, nullptr); }
     static NodeRef adopt(const Node* n) { return NodeRef(n); }
@@ -35,7 +58,7 @@ private:
 
     // `s` holds the splices that touch n, which covers bytes from `base`;
     // `exclusive` says that no other holder reaches n's parent.
-    static NodeRef node(NodeRef n, int64_t base, std::span<const Splice> s, bool exclusive) {
+    NodeRef node(NodeRef n, int64_t base, std::span<const Splice> s, bool exclusive) {
         if (n->isLeaf()) return leaf(std::move(n), base, s, exclusive);
         int64_t k = base + lengthOf(n->left());
         // The left child takes splices that start up to its end (an insertion
@@ -120,7 +143,8 @@ private:
         }
     }
 
-    static NodeRef leaf(NodeRef n, int64_t base, std::span<const Splice> s, bool exclusive) {
+    NodeRef leaf(NodeRef n, int64_t base, std::span<const Splice> s, bool exclusive) {
+        fetchAhead(s);
         std::string_view t = n->text();
         auto len = static_cast<int64_t>(t.size());
         Summary sum = n->sum();

@@ -13,6 +13,10 @@ struct Splice {
     int64_t Start = 0;
     int64_t End = 0;
     std::string_view Text;
+    // Where a caller knows them: the leaf holding byte Start and that byte,
+    // fetched a few splices ahead of the walk.
+    const Node* Leaf = nullptr;
+    const char* At = nullptr;
 };
 
 // The text with all splices applied. They refer to `root`, are sorted and do
