@@ -209,7 +209,8 @@ private:
                             const std::vector<std::vector<std::string>>& codes,
                             std::vector<std::vector<editor::Edit>>* spare,
                             std::vector<std::vector<std::string>>* spareCodes);
-    // Whether a step of that many batches is applied in place.
+    // Whether a step of that many batches logs more versions than the log
+    // keeps: it is then applied in one pass, or else in place.
     bool longStep(size_t batches) const;
     // applyStep for a long step in one pass over the text (Composer): the
     // same text, codes, versions, log and inverses. False, with nothing

@@ -6,6 +6,7 @@
 
 #include "editor/buffer.h"
 #include "editor/composer.h"
+#include "editor/restarts.h"
 #include "rope/splice.h"
 
 namespace tolva::editor {
@@ -18,6 +19,23 @@ std::vector<T> reused(std::vector<std::vector<T>>* spare, size_t i, size_t n) {
     if (spare && i < spare->size()) out = std::move((*spare)[i]);
     out.resize(n);
     return out;
+}
+
+// The lines a batch added, less those it removed.
+int64_t gainedLines(const change& c) {
+    return (c.newEndLine - c.newLine) - (c.oldEndLine - c.oldLine);
+}
+
+// The restart lines after a batch the composer applied to a text of `lines` lines.
+LineList movedRestarts(const std::vector<int64_t>& restarts, const detail::ComposedBatch& done,
+                       int64_t lines) {
+    return std::make_shared<const std::vector<int64_t>>(
+        moveRestartLines(restarts, done.changes.size(), lines, [&](size_t i) {
+            const change& c = done.changes[i];
+            const std::string& removed = done.removed[i];
+            return LineMove{c.oldLine, c.oldEndLine, !removed.empty() && removed.back() == '\n',
+                            gainedLines(c)};
+        }));
 }
 
 }  // namespace
@@ -42,6 +60,7 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
         size_t version;  // among the step's versions, from 0
         ChangeList changes;
         lineEnds ends;
+        LineList restarts;
     };
     // Per version: its batch and its inverse edits in `inverted`, whose
     // removed bytes and codes are kept in `bytes`.
@@ -60,6 +79,10 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
     inverted.reserve(count);
     bytes.reserve(count);
     lineEnds current = ends_;
+    // Restart lines move through every version, by the lines of its changes.
+    const bool moving = restarts_ && !restarts_->empty();
+    LineList restarts = restarts_;
+    int64_t lineCount = text_.LineCount();
     const size_t tail = batches.size() - std::min(batches.size(), 2 * kLogMax);
     detail::ComposedBatch done;
     constexpr size_t kReadAhead = 16, kPiecesAhead = 6;
@@ -82,7 +105,7 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
         if (i >= kPiecesAhead) composer.prefetchPieces(buckets[(i - kPiecesAhead) % kReadAhead]);
         std::span<const std::string> given;
         if (i < codes.size()) given = codes[i];
-        if (!composer.apply(batches[i], given, current, step >= tail, done)) return false;
+        if (!composer.apply(batches[i], given, current, moving || step >= tail, done)) return false;
         if (done.changes.empty()) continue;
         made.push_back({i, inverted.size(), done.changes.size()});
         for (size_t j = 0; j < done.changes.size(); ++j) {
@@ -96,10 +119,15 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
             inverted.push_back(inv);
         }
         if (done.newEnds) current = std::move(done.ends);
+        if (moving) {
+            restarts = movedRestarts(*restarts, done, lineCount);
+            for (const change& c : done.changes)
+                lineCount += gainedLines(c);
+        }
         if (step >= tail) {
             kept.push_back({made.size() - 1,
                             std::make_shared<const std::vector<change>>(std::move(done.changes)),
-                            current});
+                            current, restarts});
         }
     }
 
@@ -120,13 +148,20 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
     std::vector<rope::Splice> splices = composer.splices(arena);
     rope::NodeRef root = text_.Root();
     text_ = {};
+    restartsText_ = {};
     text_ = rope::Text(rope::SpliceInPlace(std::move(root), splices));
     ends_ = std::move(current);
+    restarts_ = std::move(restarts);
+    if (moving) restartsText_ = text_;
     const uint64_t first = version_ + 1;
     version_ += versions;
     for (size_t k = kept.size() - fresh; k < kept.size(); ++k) {
         Kept& e = kept[k];
-        log_.push_back({first + e.version, {}, std::move(e.ends), std::move(e.changes), restarts_});
+        log_.push_back({first + e.version,
+                        {},
+                        std::move(e.ends),
+                        std::move(e.changes),
+                        std::move(e.restarts)});
     }
 
     edits.reserve(versions);

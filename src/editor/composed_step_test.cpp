@@ -116,7 +116,10 @@ void expectSameEntries(const std::vector<logEntry>& a, const std::vector<logEntr
         ASSERT_EQ(a[i].ends.crlf, b[i].ends.crlf);
         ASSERT_EQ(a[i].ends.cr, b[i].ends.cr);
         ASSERT_EQ(*a[i].changes, *b[i].changes);
-        ASSERT_EQ(a[i].restarts, b[i].restarts);
+        ASSERT_EQ(a[i].restarts == nullptr, b[i].restarts == nullptr);
+        if (a[i].restarts) {
+            ASSERT_EQ(*a[i].restarts, *b[i].restarts);
+        }
     }
 }
 
@@ -163,6 +166,14 @@ TEST(ComposedStep, MatchesBatchByBatch) {
             for (Buffer* x : {a.get(), b.get(), c.get()})
                 x->MarkSaved();
         }
+        if (round % 5 == 2) {
+            // Restart lines, some past the end, move with every version.
+            std::vector<int64_t> lines;
+            for (int64_t line = r.below(5); line < a->LineCount() + 3; line += 1 + r.below(40))
+                lines.push_back(line);
+            for (Buffer* x : {a.get(), b.get(), c.get()})
+                x->setRestarts(lines);
+        }
         std::string before = written(*a);
         auto [step, codes] =
             r.step(a->String(),
@@ -202,6 +213,63 @@ TEST(ComposedStep, MatchesBatchByBatch) {
         }
         ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*a, *b, r.wellFormed));
         ASSERT_EQ(written(*a), before);
+    }
+}
+
+// Small edits all over a document with restart lines: every version's lines
+// move as they do batch by batch, through the step and back.
+TEST(ComposedStep, RestartLinesMoveWithEveryVersion) {
+    Steps r(41);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        r.wellFormed = round % 2 == 0;
+        std::string start;
+        for (int i = 0; i < 2000; ++i)
+            start += "line " + std::to_string(i) + "\n";
+        auto scratch = NewBuffer(start);
+        Step step;
+        for (int k = 0; k < 400 + 50 * round; ++k) {
+            int64_t at = r.below(scratch->Len() + 1);
+            int64_t end = std::min(at + r.below(4), scratch->Len());
+            std::vector<Edit> batch{{at, end, r.text(3, false, false)}};
+            if (r.below(3) == 0) batch.push_back({end + 2, end + 2 + r.below(3), "\n"});
+            scratch->Edit(batch);
+            step.push_back(std::move(batch));
+        }
+        std::reverse(step.begin(), step.end());
+        std::vector<int64_t> lines;
+        for (int64_t line = r.below(3); line < 2003; line += 1 + r.below(6))
+            lines.push_back(line);
+        auto a = NewBuffer(start);
+        auto b = NewBuffer(start);
+        a->setRestarts(lines);
+        b->setRestarts(lines);
+        Step redoA, redoB;
+        StepCodes codesA, codesB;
+        {
+            Buffer::Locked l(*a);
+            std::tie(redoA, codesA) = a->applyStep(l, step, {});
+        }
+        {
+            Buffer::Locked l(*b);
+            std::tie(redoB, codesB) = b->applyStepEach(l, step, {});
+        }
+        ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*a, *b, r.wellFormed));
+        ASSERT_EQ(redoA, redoB);
+        std::optional<std::vector<int64_t>> moved = a->Snapshot().Restarts();
+        ASSERT_TRUE(moved);
+        ASSERT_FALSE(moved->empty());
+        ASSERT_EQ(moved, b->Snapshot().Restarts());
+        {
+            Buffer::Locked l(*a);
+            a->applyStep(l, redoA, codesA);
+        }
+        {
+            Buffer::Locked l(*b);
+            b->applyStepEach(l, redoB, codesB);
+        }
+        ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*a, *b, r.wellFormed));
+        EXPECT_EQ(a->String(), start);
     }
 }
 

@@ -126,9 +126,8 @@ StepLists Buffer::applyStepWith(const Locked& l,
 }
 
 bool Buffer::longStep(size_t batches) const {
-    // A long step logs more versions than the log keeps. Restart lines are
-    // moved from each version's text, which then has to exist at once.
-    return batches > kLogMax && !(restarts_ && !restarts_->empty());
+    // A long step logs more versions than the log keeps.
+    return batches > kLogMax;
 }
 
 StepLists Buffer::applyStepEach(const Locked&,
@@ -138,8 +137,10 @@ StepLists Buffer::applyStepEach(const Locked&,
     auto& [edits, ends] = out;
     // A long step edits the text in place, with nothing else holding it, and
     // only the versions the log keeps get their texts afterwards.
+    // Restart lines are moved from each version's text, which then has to
+    // exist at once.
     const uint64_t first = version_ + 1;
-    const bool inPlace = longStep(batches.size());
+    const bool inPlace = longStep(batches.size()) && !(restarts_ && !restarts_->empty());
     for (size_t i = batches.size(); i-- > 0;) {
         std::span<const std::string> given;
         if (i < codes.size()) given = codes[i];
