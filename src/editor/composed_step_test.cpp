@@ -143,6 +143,23 @@ void expectSameBuffers(Buffer& a, Buffer& b, bool wellFormed) {
     ASSERT_NO_FATAL_FAILURE(expectSameEntries(wholeLog(a), wholeLog(b)));
 }
 
+// Applies a step to `a` in one pass and to `b` batch by batch: both end the
+// same, with the same inverses, which land in `inverses`.
+void applyBoth(Buffer& a, Buffer& b, const Step& step, const StepCodes& codes, bool wellFormed,
+               StepLists& inverses) {
+    StepLists each;
+    {
+        Buffer::Locked l(a);
+        inverses = a.applyStep(l, step, codes);
+    }
+    {
+        Buffer::Locked l(b);
+        each = b.applyStepEach(l, step, codes);
+    }
+    ASSERT_NO_FATAL_FAILURE(expectSameBuffers(a, b, wellFormed));
+    ASSERT_EQ(inverses, each);
+}
+
 TEST(ComposedStep, MatchesBatchByBatch) {
     Steps r(23);
     for (int round = 0; round < 40; ++round) {
@@ -244,31 +261,13 @@ TEST(ComposedStep, RestartLinesMoveWithEveryVersion) {
         auto b = NewBuffer(start);
         a->setRestarts(lines);
         b->setRestarts(lines);
-        Step redoA, redoB;
-        StepCodes codesA, codesB;
-        {
-            Buffer::Locked l(*a);
-            std::tie(redoA, codesA) = a->applyStep(l, step, {});
-        }
-        {
-            Buffer::Locked l(*b);
-            std::tie(redoB, codesB) = b->applyStepEach(l, step, {});
-        }
-        ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*a, *b, r.wellFormed));
-        ASSERT_EQ(redoA, redoB);
+        StepLists redo, again;
+        ASSERT_NO_FATAL_FAILURE(applyBoth(*a, *b, step, {}, r.wellFormed, redo));
         std::optional<std::vector<int64_t>> moved = a->Snapshot().Restarts();
         ASSERT_TRUE(moved);
         ASSERT_FALSE(moved->empty());
         ASSERT_EQ(moved, b->Snapshot().Restarts());
-        {
-            Buffer::Locked l(*a);
-            a->applyStep(l, redoA, codesA);
-        }
-        {
-            Buffer::Locked l(*b);
-            b->applyStepEach(l, redoB, codesB);
-        }
-        ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*a, *b, r.wellFormed));
+        ASSERT_NO_FATAL_FAILURE(applyBoth(*a, *b, redo.first, redo.second, r.wellFormed, again));
         EXPECT_EQ(a->String(), start);
     }
 }
@@ -345,22 +344,11 @@ TEST(ComposedStep, ManyEditsInOnePlace) {
     }
     auto a = NewBuffer(start);
     auto b = NewBuffer(start);
-    Step redoA, redoB;
-    StepCodes codesA, codesB;
+    StepLists redo;
+    ASSERT_NO_FATAL_FAILURE(applyBoth(*a, *b, step, {}, true, redo));
     {
         Buffer::Locked l(*a);
-        std::tie(redoA, codesA) = a->applyStep(l, step, {});
-    }
-    {
-        Buffer::Locked l(*b);
-        std::tie(redoB, codesB) = b->applyStepEach(l, step, {});
-    }
-    ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*a, *b, true));
-    ASSERT_EQ(redoA, redoB);
-    ASSERT_EQ(codesA, codesB);
-    {
-        Buffer::Locked l(*a);
-        a->applyStep(l, redoA, codesA);
+        a->applyStep(l, redo.first, redo.second);
     }
     EXPECT_EQ(written(*a), start);
 }
