@@ -1,9 +1,10 @@
 #include "rope/blocks.h"
 
-#include <mutex>
+#include <algorithm>
 #include <new>
 
 #include "rope/node.h"
+#include "rope/slot_pool.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -22,55 +23,32 @@ namespace {
 constexpr size_t kLargest = 4099;
 constexpr size_t kSmallest = 2048;
 constexpr size_t kBlockSize = sizeof(Node) + sizeof(LeafIndex) + kLargest;
-// Free blocks kept; more go back to the general allocator.
-constexpr size_t kKept = 1024;
+// A leaf's node and index share one aligned pair of cache lines, which the
+// processor fetches together.
+constexpr size_t kLeafSlot = (kBlockSize + 127) / 128 * 128;
+static_assert(sizeof(Node) == 64 && sizeof(LeafIndex) == 64);
 
-bool pooled(size_t bytes) {
-    return bytes > sizeof(Node) + sizeof(LeafIndex) + kSmallest && bytes <= kBlockSize;
-}
-
-class Pool {
-public:
-    void* take() {
-        {
-            std::lock_guard lock(mu_);
-            if (count_ > 0) {
-                void* p = free_[--count_];
-                TOLVA_UNPOISON(p, kBlockSize);
-                return p;
-            }
-        }
-        return ::operator new(kBlockSize);
-    }
-
-    void give(void* p) noexcept {
-        {
-            std::lock_guard lock(mu_);
-            if (count_ < kKept) {
-                TOLVA_POISON(p, kBlockSize);
-                free_[count_++] = p;
-                return;
-            }
-        }
-        ::operator delete(p);
-    }
-
-private:
-    std::mutex mu_;
-    void* free_[kKept] = {};
-    size_t count_ = 0;
-};
+// Empty regions kept for the next texts; more go back to the system.
+constexpr size_t kKeptLeafRegions = 2;
+constexpr size_t kKeptInnerRegions = 1;
 
 // Never destroyed: nodes of static texts are freed after every destructor ran.
-Pool& pool() {
-    static Pool* p = new Pool;
+SlotPool& leafSlots() {
+    static auto* p = new SlotPool(kLeafSlot, kKeptLeafRegions);
     return *p;
 }
 
-// Inner blocks freed on this thread, for its next edits. Plain data, so it
-// stays usable while the thread's destructors run and nodes die after them.
+SlotPool& innerSlots() {
+    static auto* p = new SlotPool(sizeof(Node), kKeptInnerRegions);
+    return *p;
+}
+
+// Inner blocks freed on this thread, for its next edits, and blocks taken in
+// batches. Plain data, so it stays usable while the thread's destructors run
+// and nodes die after them.
 struct InnerCache {
     static constexpr size_t kKept = 256;
+    static constexpr size_t kBatch = 64;
     void* free[kKept];
     size_t count;
     bool closed;
@@ -80,11 +58,10 @@ thread_local InnerCache innerCache;
 // Empties the cache when the thread ends; later frees go past it.
 struct InnerCacheCloser {
     ~InnerCacheCloser() {
-        while (innerCache.count > 0) {
-            void* p = innerCache.free[--innerCache.count];
-            TOLVA_UNPOISON(p, sizeof(Node));
-            ::operator delete(p);
-        }
+        for (size_t i = 0; i < innerCache.count; ++i)
+            TOLVA_UNPOISON(innerCache.free[i], sizeof(Node));
+        innerSlots().giveMany(innerCache.free, innerCache.count);
+        innerCache.count = 0;
         innerCache.closed = true;
     }
 };
@@ -94,7 +71,13 @@ thread_local InnerCacheCloser innerCacheCloser;
 
 void* allocateInner() {
     InnerCache& c = innerCache;
-    if (c.count == 0) return ::operator new(sizeof(Node));
+    if (c.count == 0) {
+        if (c.closed) return innerSlots().take();
+        (void)innerCacheCloser;  // constructed before the thread keeps a block
+        c.count = innerSlots().takeMany(c.free, InnerCache::kBatch);
+        for (size_t i = 0; i < c.count; ++i)
+            TOLVA_POISON(c.free[i], sizeof(Node));
+    }
     void* p = c.free[--c.count];
     TOLVA_UNPOISON(p, sizeof(Node));
     return p;
@@ -102,32 +85,54 @@ void* allocateInner() {
 
 void freeInner(void* p) noexcept {
     InnerCache& c = innerCache;
-    if (c.closed || c.count == InnerCache::kKept) {
-        ::operator delete(p);
+    if (c.closed) {
+        innerSlots().give(p);
         return;
     }
-    (void)innerCacheCloser;  // constructed before the thread keeps a block
+    (void)innerCacheCloser;
+    if (c.count == InnerCache::kKept) {
+        // The older half goes back, so that a region can empty out.
+        constexpr size_t kBack = InnerCache::kKept / 2;
+        for (size_t i = 0; i < kBack; ++i)
+            TOLVA_UNPOISON(c.free[i], sizeof(Node));
+        innerSlots().giveMany(c.free, kBack);
+        std::copy(c.free + kBack, c.free + c.count, c.free);
+        c.count -= kBack;
+    }
     TOLVA_POISON(p, sizeof(Node));
     c.free[c.count++] = p;
 }
 
+size_t mappedNodeBytes() {
+    return leafSlots().mappedBytes() + innerSlots().mappedBytes();
+}
+
+BlockKind leafBlockKind(size_t bytes) {
+    bool slot = bytes > sizeof(Node) + sizeof(LeafIndex) + kSmallest && bytes <= kBlockSize;
+    return slot ? BlockKind::leafSlot : BlockKind::heap;
+}
+
 void* allocateBlock(size_t bytes) {
-    if (pooled(bytes)) return pool().take();
+    if (leafBlockKind(bytes) == BlockKind::leafSlot) return leafSlots().take();
     return ::operator new(bytes);
 }
 
-size_t blockCapacity(size_t bytes) {
-    // A leaf past kSmallest bytes is always in a reused block: allocated there
-    // or grown in place within one. One that shrank below is treated as full.
-    return pooled(bytes) ? kBlockSize : bytes;
+size_t blockCapacity(size_t bytes, BlockKind kind) {
+    return kind == BlockKind::leafSlot ? kLeafSlot : bytes;
 }
 
-void freeBlock(void* p, size_t bytes) noexcept {
-    if (pooled(bytes)) {
-        pool().give(p);
-        return;
+void freeBlock(void* p, BlockKind kind) noexcept {
+    switch (kind) {
+        case BlockKind::leafSlot:
+            leafSlots().give(p);
+            return;
+        case BlockKind::innerSlot:
+            freeInner(p);
+            return;
+        case BlockKind::heap:
+            ::operator delete(p);
+            return;
     }
-    ::operator delete(p);
 }
 
 }  // namespace tolva::rope::detail

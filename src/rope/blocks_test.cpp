@@ -36,7 +36,7 @@ TEST(Blocks, ReusedBlocksHoldWhatWasWritten) {
             const auto* b = static_cast<const unsigned char*>(p);
             EXPECT_EQ(b[0], round + 1);
             EXPECT_EQ(b[bytes - 1], round + 1);
-            detail::freeBlock(p, bytes);
+            detail::freeBlock(p, detail::leafBlockKind(bytes));
         }
     }
 }
@@ -69,6 +69,44 @@ TEST(Blocks, LeavesFreedOnOtherThreadsAreReusedSafely) {
         }
         for (auto& r : readers)
             r.join();
+    }
+}
+
+TEST(Blocks, LargeTextsReleasedOnOtherThreadsGiveTheirMemoryBack) {
+    // Each round builds texts of several MiB on some threads and drops them
+    // on others; the regions they took are reused or returned, never kept.
+    constexpr int kThreads = 4;
+    std::vector<std::string> sources;
+    for (int i = 0; i < kThreads; ++i)
+        sources.push_back(pattern((size_t{6} << 20) + static_cast<size_t>(i) * 4099, char(i)));
+    size_t before = detail::mappedNodeBytes();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Text> texts(kThreads);
+        std::vector<std::thread> builders;
+        for (int i = 0; i < kThreads; ++i) {
+            builders.emplace_back([&, i] {
+                Text t(Build(sources[static_cast<size_t>(i)]));
+                texts[static_cast<size_t>(i)] = t.Replace(4096, 4097, "#");
+            });
+        }
+        for (auto& b : builders)
+            b.join();
+        EXPECT_GE(detail::mappedNodeBytes(), before + kThreads * (size_t{6} << 20));
+        std::vector<std::thread> releasers;
+        for (int i = 0; i < kThreads; ++i) {
+            releasers.emplace_back(
+                [&, i, mine = std::move(texts[static_cast<size_t>(i)])]() mutable {
+                    std::string want = sources[static_cast<size_t>(i)];
+                    want[4096] = '#';
+                    EXPECT_EQ(mine.Slice(4000, 4200), want.substr(4000, 200));
+                    EXPECT_EQ(mine.Len(), static_cast<int64_t>(want.size()));
+                    mine = Text();
+                });
+        }
+        for (auto& r : releasers)
+            r.join();
+        // A few empty regions are kept for the next texts, nothing more.
+        EXPECT_LE(detail::mappedNodeBytes(), before + (size_t{8} << 20));
     }
 }
 

@@ -23,7 +23,7 @@ size_t Node::blockBytes() const {
 }
 
 size_t Node::textCapacity() const {
-    return detail::blockCapacity(blockBytes()) - (blockBytes() - text().size());
+    return detail::blockCapacity(blockBytes(), block_) - (blockBytes() - text().size());
 }
 
 NodeRef Node::leaf(std::string_view s) {
@@ -40,9 +40,10 @@ Node* Node::newLeaf(std::initializer_list<std::string_view> pieces, const detail
         size += p.size();
     if (size == 0) return nullptr;
     bool indexed = detail::indexed(size);
-    void* mem =
-        detail::allocateBlock(sizeof(Node) + (indexed ? sizeof(detail::LeafIndex) : 0) + size);
-    auto* n = new (mem) Node(counts.sum, 1, counts.wellFormed, indexed, nullptr, nullptr);
+    size_t bytes = sizeof(Node) + (indexed ? sizeof(detail::LeafIndex) : 0) + size;
+    void* mem = detail::allocateBlock(bytes);
+    auto* n = new (mem) Node(counts.sum, 1, counts.wellFormed, indexed,
+                             detail::leafBlockKind(bytes), nullptr, nullptr);
     char* out = n->bytes();
     for (std::string_view p : pieces) {
         std::memcpy(out, p.data(), p.size());
@@ -80,8 +81,8 @@ NodeRef Node::inner(NodeRef l, NodeRef r) {
     Summary sum = l->sum_.add(r->sum_);
     void* mem = detail::allocateInner();
     // The new node adopts both references.
-    return NodeRef(new (mem) Node(sum, height, false, false, std::exchange(l.p_, nullptr),
-                                  std::exchange(r.p_, nullptr)));
+    return NodeRef(new (mem) Node(sum, height, false, false, detail::BlockKind::innerSlot,
+                                  std::exchange(l.p_, nullptr), std::exchange(r.p_, nullptr)));
 }
 
 namespace detail {
@@ -98,14 +99,9 @@ void release(const Node* n) noexcept {
     while (cur) {
         const Node* l = cur->left_;
         const Node* r = cur->right_;
-        bool inner = !cur->isLeaf();
-        size_t bytes = cur->blockBytes();
+        detail::BlockKind block = cur->block_;
         cur->~Node();
-        if (inner) {
-            freeInner(const_cast<Node*>(cur));
-        } else {
-            freeBlock(const_cast<Node*>(cur), bytes);
-        }
+        freeBlock(const_cast<Node*>(cur), block);
         cur = nullptr;
         if (drop(l)) cur = l;
         if (drop(r)) {

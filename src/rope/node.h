@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "rope/blocks.h"
 #include "rope/leaf_index.h"
 #include "rope/summary.h"
 
@@ -96,12 +97,13 @@ private:
     friend void detail::release(const Node* n) noexcept;
     friend NodeRef detail::replaceInPlace(NodeRef, int64_t, int64_t, std::string_view);
 
-    Node(const Summary& sum, int32_t height, bool wellFormed, bool indexed, const Node* l,
-         const Node* r)
+    Node(const Summary& sum, int32_t height, bool wellFormed, bool indexed, detail::BlockKind block,
+         const Node* l, const Node* r)
         : sum_(sum),
           height_(height),
           wellFormed_(wellFormed),
           indexed_(indexed),
+          block_(block),
           left_(l),
           right_(r) {}
     ~Node() = default;
@@ -119,8 +121,7 @@ private:
     // Sets the index to that of the bytes of `old` with [a, b) replaced by `s`,
     // which the leaf holds now.
     void reindexEdit(const Node& old, size_t a, size_t b, std::string_view s);
-    // The size the node's block was allocated with, or for a leaf edited in
-    // place, that of the node and what it holds now.
+    // The size of the node and what it holds now.
     size_t blockBytes() const;
     // How many bytes the leaf's block has room for.
     size_t textCapacity() const;
@@ -130,6 +131,7 @@ private:
     int32_t height_;
     bool wellFormed_;
     bool indexed_;
+    detail::BlockKind block_;
     // Owned references, released by detail::release without recursion.
     const Node* left_;
     const Node* right_;
