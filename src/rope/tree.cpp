@@ -326,7 +326,13 @@ Descent descend(const Node* n, int64_t pos, bool leftOnEqual) {
     Summary before;
     while (!n->isLeaf()) {
         const Node* l = n->left();
-        // Both children are fetched at once, whichever way the walk goes.
+        // The sibling comes while the left child's counts are read; above
+        // two leaves, so do the indexes behind them, which the lookup reads next.
+        __builtin_prefetch(n->right());
+        if (n->height() == 2) {
+            __builtin_prefetch(l + 1);
+            __builtin_prefetch(n->right() + 1);
+        }
         int64_t k = l->sum().*Field;
         if (pos < k || (leftOnEqual && pos == k)) {
             n = l;
