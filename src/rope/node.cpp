@@ -90,8 +90,11 @@ namespace detail {
 // Frees a tree of any size without recursion: the walk follows one dying child
 // and stacks the other, so the stack holds at most one entry per level.
 void release(const Node* n) noexcept {
+    // The last reference goes without an atomic step: while it is the only
+    // one, no other holder exists that could take another.
     auto drop = [](const Node* p) {
-        return p && p->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1;
+        return p && (p->refs_.load(std::memory_order_acquire) == 1 ||
+                     p->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1);
     };
     if (!drop(n)) return;
     std::vector<const Node*> pending;
