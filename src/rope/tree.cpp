@@ -179,27 +179,50 @@ NodeRef rewriteLeaf(const Node& n, size_t a, size_t b, std::string_view s) {
 }
 
 // ReplaceBytes for an edit of [start, end) (start <= end) that stays inside one
-// leaf: only that leaf and its ancestors are rebuilt, and a leaf that grows
-// into two is rebalanced on the way up like a join. None when the edit
-// reaches into a second leaf or rewriteLeaf declines.
-NodeRef editInLeaf(const Node* n, int64_t start, int64_t end, std::string_view s) {
-    if (n->isLeaf()) {
-        return rewriteLeaf(*n, static_cast<size_t>(start), static_cast<size_t>(end), s);
-    }
-    // The sibling's count is taken on the way back; fetch it with the left child.
-    int64_t k = lengthOf(n->left());
-    if (end <= k && (start < k || start == end)) {
+// leaf: only that leaf and its ancestors are rebuilt. While a rebuilt node is
+// as tall as the one it replaces, its parent keeps its shape and is copied as
+// it was; a leaf that grows into two is rebalanced on the way up like a join.
+// None when the edit reaches into a second leaf or rewriteLeaf declines.
+NodeRef editInLeaf(const Node* root, int64_t start, int64_t end, std::string_view s) {
+    // An AVL tree of 2^63 leaves is less than 92 levels tall.
+    constexpr size_t kMaxDepth = 96;
+    const Node* path[kMaxDepth];
+    bool wentLeft[kMaxDepth];
+    size_t depth = 0;
+    const Node* n = root;
+    while (!n->isLeaf()) {
+        int64_t k = lengthOf(n->left());
+        bool left = end <= k && (start < k || start == end);
+        if ((!left && start < k) || depth == kMaxDepth) return {};
+        path[depth] = n;
+        wentLeft[depth++] = left;
         // The way back takes a reference to the sibling; start fetching it now.
-        __builtin_prefetch(n->right(), 1);
-        NodeRef l = editInLeaf(n->left(), start, end, s);
-        if (!l) return {};
-        return balanced(std::move(l), share(n->right()));
+        if (left) {
+            __builtin_prefetch(n->right(), 1);
+            n = n->left();
+        } else {
+            __builtin_prefetch(n->left(), 1);
+            start -= k;
+            end -= k;
+            n = n->right();
+        }
     }
-    if (start < k) return {};
-    __builtin_prefetch(n->left(), 1);
-    NodeRef r = editInLeaf(n->right(), start - k, end - k, s);
-    if (!r) return {};
-    return balanced(share(n->left()), std::move(r));
+    NodeRef cur = rewriteLeaf(*n, static_cast<size_t>(start), static_cast<size_t>(end), s);
+    if (!cur) return {};
+    while (depth > 0) {
+        const Node* p = path[--depth];
+        bool left = wentLeft[depth];
+        const Node* old = left ? p->left() : p->right();
+        NodeRef sibling = share(left ? p->right() : p->left());
+        if (cur->height() == old->height()) {
+            cur = left ? Node::inner(std::move(cur), std::move(sibling))
+                       : Node::inner(std::move(sibling), std::move(cur));
+        } else {
+            cur = left ? balanced(std::move(cur), std::move(sibling))
+                       : balanced(std::move(sibling), std::move(cur));
+        }
+    }
+    return cur;
 }
 
 bool chunksAt(const Node* n, int64_t base, int64_t start, int64_t end, ChunkVisitor visit) {
