@@ -233,6 +233,27 @@ TEST(ReplaceBytes, FullLeafGrowsIntoTwoHalves) {
     EXPECT_GE(std::min(after[5]->sum().Bytes, after[6]->sum().Bytes), 2000);
 }
 
+TEST(ReplaceBytes, EditOfATextThatHoldsOneTreeTwiceChangesOneSide) {
+    // Both children of the root are the same node: the side the edit falls
+    // on decides which is rebuilt, with a leaf that splits or keeps its size.
+    std::string half(3 * 4096, 'a');
+    half[100] = '\n';
+    NodeRef once = Build(half);
+    NodeRef twice = Node::inner(once, once);
+    for (int64_t at : {int64_t{5}, int64_t{3 * 4096 + 5}, int64_t{6 * 4096 - 1}}) {
+        for (int64_t removed : {0, 4}) {
+            SCOPED_TRACE(::testing::Message() << at << " " << removed);
+            NodeRef edited = ReplaceBytes(twice, at, at + removed, "\xf0\x9f\x98\x80");
+            std::string want = half + half;
+            want.replace(static_cast<size_t>(at), static_cast<size_t>(removed), "\xf0\x9f\x98\x80");
+            EXPECT_EQ(contentOf(edited), want);
+            expectValidTree(edited.get());
+            EXPECT_EQ(edited->sum(), Summarize(want));
+        }
+    }
+    EXPECT_EQ(contentOf(twice), half + half);
+}
+
 TEST(Release, FreesDegenerateTreesWithoutRecursion) {
     // A chain far deeper than any balanced tree, linked by hand.
     NodeRef chain = leaf("x");
