@@ -42,6 +42,7 @@ inline void expectValidTree(const Node* root) {
             ASSERT_EQ(n->right(), nullptr);
             ASSERT_FALSE(n->text().empty());
             ASSERT_EQ(n->sum(), Summarize(n->text()));
+            ASSERT_TRUE(!n->wellFormed() || detail::scan(n->text()).wellFormed);
             ASSERT_EQ(n->height(), 1);
             ASSERT_NO_FATAL_FAILURE(expectIndexMatches(*n));
             continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "base/utf8.h"
@@ -129,18 +130,42 @@ std::pair<NodeRef, NodeRef> splitAt(const Node* n, int64_t at) {
     return {Join(share(n->left()), std::move(p)), std::move(q)};
 }
 
-// With a rune start after every seam of replacing a leaf's bytes [a, b) by
-// `s`, nothing decodes across one, so the counts change by those of the
-// removed and the inserted bytes alone (additiveCounts).
-bool seamsAreRuneStarts(const Node& n, size_t a, size_t b, std::string_view s) {
+// Counts of a leaf's bytes with [a, b) replaced by `s`, from the leaf's
+// counts and a recount of the bytes around the seams: no UTF-8 sequence spans
+// a byte that is not a continuation byte, so the text splits at the nearest
+// such bytes into parts that count apart. None when no such byte is near a
+// seam (a run of continuation bytes), where only a count of the whole serves.
+// Well-formed when the leaf was and the recounted bytes are.
+std::optional<detail::Scanned> editCounts(const Node& n, size_t a, size_t b, std::string_view s) {
     std::string_view t = n.text();
-    return additiveAt(t.substr(a)) && additiveAt(t.substr(b)) && additiveAt(s);
-}
-
-detail::Scanned additiveCounts(const Node& n, size_t a, size_t b, std::string_view s) {
-    detail::Scanned inserted = detail::scan(s);
-    return {minus(n.sum(), Summarize(n.text().substr(a, b - a))).add(inserted.sum),
-            n.wellFormed() && inserted.wellFormed};
+    // The old bytes [from, to) become t[from, a) + s + t[b, to).
+    size_t from = a;
+    if (a > 0 && (!additiveAt(t.substr(a)) || !additiveAt(s.empty() ? t.substr(b) : s))) {
+        do {
+            --from;
+        } while (from > 0 && a - from < utf8::kMaxBytes &&
+                 !utf8::isRuneStart(static_cast<unsigned char>(t[from])));
+        if (!utf8::isRuneStart(static_cast<unsigned char>(t[from])) && from > 0) return {};
+    }
+    size_t to = b;
+    while (to < t.size() && to - b < utf8::kMaxBytes &&
+           !utf8::isRuneStart(static_cast<unsigned char>(t[to])))
+        ++to;
+    if (!additiveAt(t.substr(to))) return {};
+    detail::Scanned now;
+    if (from == a && to == b) {
+        now = detail::scan(s);
+    } else {
+        char window[kLeafSize + 2 * utf8::kMaxBytes];
+        size_t size = 0;
+        for (std::string_view piece : {t.substr(from, a - from), s, t.substr(b, to - b)}) {
+            std::memcpy(window + size, piece.data(), piece.size());
+            size += piece.size();
+        }
+        now = detail::scan({window, size});
+    }
+    Summary was = Summarize(t.substr(from, to - from));
+    return detail::Scanned{minus(n.sum(), was).add(now.sum), n.wellFormed() && now.wellFormed};
 }
 
 // The leaf with bytes [a, b) replaced by `s`: one leaf, or past kLeafSize two
@@ -152,11 +177,9 @@ NodeRef rewriteLeaf(const Node& n, size_t a, size_t b, std::string_view s) {
     std::string_view tail = t.substr(b);
     size_t size = head.size() + s.size() + tail.size();
     if (size == 0 || size > 2 * kLeafSize) return {};
-    bool additive = seamsAreRuneStarts(n, a, b, s);
-    detail::Scanned total;
-    if (additive) total = additiveCounts(n, a, b, s);
-    if (additive && size <= static_cast<size_t>(kLeafSize))
-        return Node::editedLeaf(n, a, b, s, total);
+    std::optional<detail::Scanned> known = editCounts(n, a, b, s);
+    if (known && size <= static_cast<size_t>(kLeafSize))
+        return Node::editedLeaf(n, a, b, s, *known);
 
     char joined[2 * kLeafSize];
     std::memcpy(joined, head.data(), head.size());
@@ -171,9 +194,9 @@ NodeRef rewriteLeaf(const Node& n, size_t a, size_t b, std::string_view s) {
     std::string_view front = all.substr(0, cut);
     std::string_view rest = all.substr(cut);
     if (rest.size() > static_cast<size_t>(kLeafSize)) return {};
-    detail::Scanned f = additive && total.wellFormed ? wellFormedScan(front) : detail::scan(front);
-    detail::Scanned r = additive && additiveAt(rest)
-                            ? detail::Scanned{minus(total.sum, f.sum), total.wellFormed}
+    detail::Scanned f = known && known->wellFormed ? wellFormedScan(front) : detail::scan(front);
+    detail::Scanned r = known && additiveAt(rest)
+                            ? detail::Scanned{minus(known->sum, f.sum), known->wellFormed}
                             : detail::scan(rest);
     return Node::inner(Node::leaf(front, f), Node::leaf(rest, r));
 }
@@ -478,8 +501,8 @@ NodeRef replaceInPlace(NodeRef root, int64_t start, int64_t end, std::string_vie
     std::string_view head = target.text().substr(0, a);
     std::string_view tail = target.text().substr(b);
     Scanned counts;
-    if (seamsAreRuneStarts(target, a, b, s)) {
-        counts = additiveCounts(target, a, b, s);
+    if (std::optional<Scanned> known = editCounts(target, a, b, s)) {
+        counts = *known;
     } else {
         char joined[kLeafSize];
         std::memcpy(joined, head.data(), head.size());

@@ -213,6 +213,47 @@ TEST(ReplaceBytes, EditInsideOneLeafRebuildsOnlyThatLeaf) {
     EXPECT_EQ(contentOf(root), s);  // the old version is untouched
 }
 
+TEST(ReplaceBytes, EditsThatCutOrJoinRunesRecountTheirLeaf) {
+    // One leaf of runes of every length; the edits fall inside runes, make
+    // new ones across a seam, and meet a run of stray continuation bytes.
+    std::string body;
+    while (body.size() < 1400)
+        body += "a\xc3\xa9\xe4\xb8\x96\xf0\x9f\x98\x80\n";
+    std::string s = "\x80\x80" + body + std::string(6, '\x80') + "z" + body;
+    size_t run = 2 + body.size();
+    struct Case {
+        const char* name;
+        size_t start, end;
+        std::string_view insert;
+    };
+    const Case cases[] = {
+        {"delete a continuation byte", 5, 6, ""},
+        {"delete a lead byte", 4, 5, ""},
+        {"insert inside a rune", 7, 7, "x"},
+        {"insert a continuation byte after a lead", 3, 3, "\xa9"},
+        {"insert a lead before continuation bytes", 0, 0, "\xf0\x9f"},
+        {"replace the lead of a four-byte rune", 8, 9, "\xe4"},
+        {"delete deep inside a long run", run + 5, run + 6, ""},
+        {"insert inside a long run", run + 2, run + 2, "\xc3"},
+        {"insert at the end", s.size(), s.size(), "\xf0"},
+    };
+    NodeRef root = Build(s);
+    ASSERT_TRUE(root->isLeaf());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string want = s;
+        want.replace(c.start, c.end - c.start, c.insert);
+        for (bool inPlace : {false, true}) {
+            NodeRef edited = inPlace ? ReplaceBytesInPlace(Build(s), static_cast<int64_t>(c.start),
+                                                           static_cast<int64_t>(c.end), c.insert)
+                                     : ReplaceBytes(root, static_cast<int64_t>(c.start),
+                                                    static_cast<int64_t>(c.end), c.insert);
+            EXPECT_EQ(contentOf(edited), want);
+            expectValidTree(edited.get());
+        }
+    }
+}
+
 TEST(ReplaceBytes, FullLeafGrowsIntoTwoHalves) {
     std::string s(12 * 4096, 'a');
     s[5 * 4096 + 2000] = '\n';
