@@ -122,6 +122,7 @@ Composer::Composer(const rope::Text& text, size_t edits) {
     len_ = text.Len();
     bytes_ = Totals(lens);
     arena_.reserve(edits);
+    edits_ = edits;
     lines_ = Totals(std::vector<int64_t>(buckets_.size(), 0));
 }
 
@@ -259,24 +260,52 @@ void Composer::setLen(size_t k, int64_t len) {
 void Composer::replace(Where where, int64_t n, std::string_view s) {
     auto [k, local] = where;
     std::vector<Piece>& list = own(k);
-    // Cut the pieces at p.
-    size_t at = 0;
-    for (; at < list.size() && local > 0; ++at) {
-        Piece& piece = list[at];
-        if (local >= piece.len) {
-            local -= piece.len;
-            continue;
-        }
-        Piece tail{piece.at + local, piece.len - local, piece.inserted};
-        piece.len = local;
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at) + 1, tail);
-        local = 0;
-    }
-    // Remove n bytes from there on, into the following buckets if need be.
     // Bucket k's totals change once, by what it lost and gained.
     auto gained = static_cast<int64_t>(s.size());
     int64_t gainedLines = newlines(s);
-    size_t first = at;
+    size_t at = 0;
+    for (; at < list.size() && local > 0 && local >= list[at].len; ++at)
+        local -= list[at].len;
+    if (local > 0 && at < list.size() && local + n < list[at].len && !s.empty()) {
+        // Most often a few bytes inside one piece: it is cut around them,
+        // with the new bytes between.
+        Piece& piece = list[at];
+        Piece tail{piece.at + local + n, piece.len - local - n, piece.inserted};
+        gained -= n;
+        gainedLines -= newlines(bytesOf(buckets_[k], piece) + local, n);
+        piece.len = local;
+        Piece added{static_cast<int64_t>(arena_.size()), static_cast<int64_t>(s.size()), true};
+        arena_.append(s);
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at) + 1, {added, tail});
+    } else {
+        if (local > 0 && at < list.size()) {
+            // Cut the piece at p.
+            Piece& piece = list[at];
+            Piece tail{piece.at + local, piece.len - local, piece.inserted};
+            piece.len = local;
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(++at), tail);
+        }
+        removeFrom(k, at, n, gained, gainedLines);
+        if (!s.empty()) {
+            // Right after the bytes inserted last (typing, say) the piece grows.
+            auto size = static_cast<int64_t>(s.size());
+            auto end = static_cast<int64_t>(arena_.size());
+            if (at > 0 && list[at - 1].inserted && list[at - 1].at + list[at - 1].len == end) {
+                list[at - 1].len += size;
+            } else {
+                list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), Piece{end, size, true});
+            }
+            arena_.append(s);
+        }
+    }
+    if (gained) setLen(k, buckets_[k].now + gained);
+    if (gainedLines) addLines(k, gainedLines);
+    if (list.size() > kMaxPieces) split(k);
+}
+
+void Composer::removeFrom(size_t k, size_t first, int64_t n, int64_t& gained,
+                          int64_t& gainedLines) {
+    // Into the following buckets if need be; those change their totals here.
     for (size_t b = k; n > 0 && b < buckets_.size(); ++b, first = 0) {
         std::vector<Piece>& from = own(b);
         const Bucket& bucket = buckets_[b];
@@ -304,20 +333,6 @@ void Composer::replace(Where where, int64_t n, std::string_view s) {
         setLen(b, bucket.now - removed);
         if (lines) addLines(b, -lines);
     }
-    if (!s.empty()) {
-        // Right after the bytes inserted last (typing, say) the piece grows.
-        auto size = static_cast<int64_t>(s.size());
-        auto end = static_cast<int64_t>(arena_.size());
-        if (at > 0 && list[at - 1].inserted && list[at - 1].at + list[at - 1].len == end) {
-            list[at - 1].len += size;
-        } else {
-            list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), Piece{end, size, true});
-        }
-        arena_.append(s);
-    }
-    if (gained) setLen(k, buckets_[k].now + gained);
-    if (gainedLines) addLines(k, gainedLines);
-    if (list.size() > kMaxPieces) split(k);
 }
 
 bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> codes,
@@ -409,8 +424,10 @@ bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> c
 std::vector<rope::Splice> Composer::splices(std::string& arena) const {
     std::vector<rope::Splice> out;
     std::vector<size_t> texts;  // where each splice's text starts in `arena`
-    out.reserve(buckets_.size());
-    texts.reserve(buckets_.size());
+    // A splice per run of starting text an edit cut off, and one per bucket:
+    // growing the list would copy it several times.
+    out.reserve(edits_ + 2 * buckets_.size());
+    texts.reserve(edits_ + 2 * buckets_.size());
     arena.clear();
     arena.reserve(arena_.size());
     for (const Bucket& b : buckets_) {

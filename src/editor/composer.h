@@ -99,6 +99,9 @@ private:
     int64_t lineOf(Where at) const;
     // Replaces n bytes at `at` by `s`.
     void replace(Where at, int64_t n, std::string_view s);
+    // Removes n bytes from piece `first` of bucket k on; what bucket k lost
+    // is taken from `gained` and `gainedLines`.
+    void removeFrom(size_t k, size_t first, int64_t n, int64_t& gained, int64_t& gainedLines);
     void setLen(size_t k, int64_t len);
     void addLines(size_t k, int64_t d);
     // Splits a bucket with many pieces into two of half as many.
@@ -112,6 +115,7 @@ private:
     };
     std::vector<Origin> origins_;
     int64_t len_ = 0;
+    size_t edits_ = 0;  // as announced
     Totals bytes_;
     Totals lines_;       // lines gained (or lost) per bucket
     std::string arena_;  // inserted bytes, in the order they came
