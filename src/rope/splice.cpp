@@ -119,6 +119,17 @@ private:
     // those of `t`: a mark past a part moves by the part's counts, one inside
     // a part is counted again.
     static void moveMarks(LeafIndex& index, std::string_view t, std::span<const Part> parts) {
+        // ASCII bytes without a line break count one unit each and no line:
+        // parts of them replacing the same leave every mark as it was.
+        auto plain = [](std::string_view x) {
+            return std::all_of(x.begin(), x.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80 && c != '\n';
+            });
+        };
+        if (std::all_of(parts.begin(), parts.end(), [&](const Part& p) {
+                return plain(p.text) && plain(t.substr(p.a, p.b - p.a));
+            }))
+            return;
         int64_t dLines = 0, dUnits = 0;
         size_t next = 0;
         for (size_t m = 0; m < kMarks && (m + 1) * kStretch <= t.size(); ++m) {

@@ -116,6 +116,30 @@ TEST(Splice, MatchesOneByOneReplacement) {
     }
 }
 
+// Splices that replace bytes by as many are made in place: each leaf's
+// marks stay right whether the bytes are plain letters, breaks or runes.
+TEST(Splice, SameSizedSplicesInPlace) {
+    Splices r(13);
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        std::string s = r.text(40000);
+        NodeRef root = Build(s);
+        std::vector<std::string> store;
+        std::vector<Splice> splices = r.splices(s, static_cast<int>(r.below(60)), store);
+        for (size_t i = 0; i < splices.size(); ++i) {
+            Splice& x = splices[i];
+            auto n = static_cast<int64_t>(x.End - x.Start);
+            std::string& t = store[i];
+            t.assign(static_cast<size_t>(n), 'q');
+            if (n > 0 && r.below(3) == 0) t[static_cast<size_t>(r.below(n))] = "\n\xc3"[r.below(2)];
+            x.Text = t;
+        }
+        std::string want = oneByOne(s, splices);
+        NodeRef result = SpliceInPlace(std::move(root), splices);
+        ASSERT_NO_FATAL_FAILURE(expectText(result, want));
+    }
+}
+
 TEST(Splice, EdgeCases) {
     struct Case {
         std::string name, text;
