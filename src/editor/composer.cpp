@@ -6,6 +6,7 @@
 
 #include "editor/batch_ends.h"
 #include "rope/scan.h"
+#include "rope/tree.h"
 
 namespace tolva::editor::detail {
 namespace {
@@ -88,6 +89,10 @@ std::pair<size_t, int64_t> Composer::Totals::find(int64_t p) const {
 
 Composer::Composer(const rope::Text& text, size_t edits) {
     const int64_t size = bucketSize(text.Len(), edits);
+    // A bucket per `size` bytes and at most one more per leaf, most leaves
+    // being at least half full: the list seldom has to be copied as it grows.
+    buckets_.reserve(
+        static_cast<size_t>(text.Len() / size + text.Len() / (rope::kLeafSize / 2) + 1));
     // The leaves in order, without recursion.
     std::vector<const rope::Node*> stack;
     if (text.Root()) stack.push_back(text.Root().get());
