@@ -38,6 +38,16 @@ namespace detail {
 
 Scanned scan(std::string_view s) {
     auto n = static_cast<int64_t>(s.size());
+    // Most edits insert or remove a few ASCII bytes.
+    if (s.size() <= 16) {
+        int64_t lines = 0;
+        bool ascii = true;
+        for (char c : s) {
+            lines += c == '\n';
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        }
+        if (ascii) return {{n, n, n, lines}, true};
+    }
     // Every byte counts as one rune of one unit until a longer rune is decoded.
     Scanned out{{n, n, n, countNewlines(s)}, true};
     for (size_t i = nextHighByte(s, 0); i < s.size(); i = nextHighByte(s, i)) {

@@ -28,6 +28,11 @@ TEST(Summarize, CountsRunesUnitsAndLines) {
               (Summary{10, 6, 7, 1}));
     // a truncated sequence counts one rune per byte
     EXPECT_EQ(Summarize("\xf0\x9f\x98"), (Summary{3, 3, 3, 0}));
+    // around the length that short pieces are counted at: 16 and 17 bytes
+    EXPECT_EQ(Summarize("0123456\n89abcde\n"), (Summary{16, 16, 16, 2}));
+    EXPECT_EQ(Summarize("0123456\n89abcd\xc3\xa9"), (Summary{16, 15, 15, 1}));
+    EXPECT_EQ(Summarize("0123456\n89abcdef\xff"), (Summary{17, 17, 17, 1}));
+    EXPECT_FALSE(detail::scan("\n\xff").wellFormed);
 }
 
 TEST(Build, CutsLeavesAtRuneBoundariesPast4096) {
