@@ -230,6 +230,10 @@ NodeRef editInLeaf(const Node* root, int64_t start, int64_t end, std::string_vie
             n = n->right();
         }
     }
+    // The leaf's bytes are copied next: all their lines are asked for at once.
+    std::string_view bytes = n->text();
+    for (size_t line = 0; line < bytes.size(); line += 64)
+        __builtin_prefetch(bytes.data() + line);
     NodeRef cur = rewriteLeaf(*n, static_cast<size_t>(start), static_cast<size_t>(end), s);
     if (!cur) return {};
     while (depth > 0) {
