@@ -29,7 +29,7 @@ MarkCounts countsOf(std::initializer_list<std::string_view> pieces, size_t from,
 }  // namespace
 
 MarkCounts markCounts(std::string_view s) {
-    if (s.size() > 16) return {countNewlines(s), wellFormedCounts(s).units};
+    if (s.size() > 16) return {countNewlines(s), wellFormedUnits(s)};
     // Most edits are a few bytes.
     MarkCounts c;
     for (char ch : s) {
@@ -46,7 +46,7 @@ void buildIndex(LeafIndex& index, std::string_view text, bool ascii) {
     for (size_t m = 0; m < kMarks && (m + 1) * kStretch <= text.size(); ++m) {
         std::string_view piece = text.substr(m * kStretch, kStretch);
         lines += countNewlines(piece);
-        units += ascii ? static_cast<int64_t>(kStretch) : wellFormedCounts(piece).units;
+        units += ascii ? static_cast<int64_t>(kStretch) : wellFormedUnits(piece);
         index.lines[m] = static_cast<uint16_t>(lines);
         index.units[m] = static_cast<uint16_t>(units);
     }

@@ -44,6 +44,11 @@ Block fourByteLeadsIn(Block b) {
     return (Block)(b >= 0xF0) & 1;
 }
 
+// The UTF-16 units that start at each byte: 0, 1 or 2.
+Block unitsIn(Block b) {
+    return ((Block)((b & 0xC0) != 0x80) & 1) + fourByteLeadsIn(b);
+}
+
 // The lane-wise sum of `kind` over `blocks` blocks from `p`.
 template <typename Kind>
 Block sumOf(const char* p, size_t blocks, Kind kind) {
@@ -143,6 +148,24 @@ RuneCounts wellFormedCounts(std::string_view s) {
     }
     int64_t runes = static_cast<int64_t>(n) - continuations;
     return {runes, runes + fourByte};
+}
+
+int64_t wellFormedUnits(std::string_view s) {
+    const char* p = s.data();
+    size_t n = s.size();
+    int64_t units = 0;
+    size_t i = 0;
+    while (n - i >= kBlock) {
+        // A lane gains up to two a block.
+        size_t blocks = std::min((n - i) / kBlock, kMaxBlocks / 2);
+        units += laneSum(sumOf(p + i, blocks, unitsIn));
+        i += blocks * kBlock;
+    }
+    for (; i < n; ++i) {
+        auto b = static_cast<unsigned char>(p[i]);
+        units += (isContinuation(b) ? 0 : 1) + (b >= 0xF0 ? 1 : 0);
+    }
+    return units;
 }
 
 Walked walkWellFormed(std::string_view s, int64_t budget, bool unitCost) {

@@ -24,6 +24,8 @@ struct RuneCounts {
     int64_t units;
 };
 RuneCounts wellFormedCounts(std::string_view s);
+// The units alone, in one pass.
+int64_t wellFormedUnits(std::string_view s);
 
 struct Walked {
     size_t bytes;

@@ -326,8 +326,8 @@ int64_t unitsBefore(const Node& n, size_t at) {
     std::string_view t = n.text();
     detail::Stretch s = stretchAt(n, at);
     if (at - s.begin <= s.end - at)
-        return s.unitsBefore + detail::wellFormedCounts(t.substr(s.begin, at - s.begin)).units;
-    return s.unitsToEnd - detail::wellFormedCounts(t.substr(at, s.end - at)).units;
+        return s.unitsBefore + detail::wellFormedUnits(t.substr(s.begin, at - s.begin));
+    return s.unitsToEnd - detail::wellFormedUnits(t.substr(at, s.end - at));
 }
 
 // Units of a leaf's first `cut` bytes (cut < length). A rune cut in two
