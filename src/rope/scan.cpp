@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace tolva::rope::detail {
 namespace {
@@ -58,6 +59,21 @@ Block sumOf(const char* p, size_t blocks, Kind kind) {
     return acc;
 }
 
+// The sum of `Kind` over the whole blocks of `s`, added up in groups small
+// enough that no lane counter overflows when a block adds up to `PerBlock` to
+// a lane; and how many bytes those blocks cover.
+template <Block (*Kind)(Block), size_t PerBlock>
+std::pair<int64_t, size_t> blockSum(std::string_view s) {
+    int64_t total = 0;
+    size_t i = 0;
+    while (s.size() - i >= kBlock) {
+        size_t blocks = std::min((s.size() - i) / kBlock, kMaxBlocks / PerBlock);
+        total += laneSum(sumOf(s.data() + i, blocks, Kind));
+        i += blocks * kBlock;
+    }
+    return {total, i};
+}
+
 // Runes starting in the blocks and their cost in a walk.
 struct Cost {
     int64_t runes;
@@ -81,17 +97,9 @@ int runeCost(unsigned char b, bool unitCost) {
 }  // namespace
 
 int64_t countNewlines(std::string_view s) {
-    const char* p = s.data();
-    size_t n = s.size();
-    int64_t count = 0;
-    size_t i = 0;
-    while (n - i >= kBlock) {
-        size_t blocks = std::min((n - i) / kBlock, kMaxBlocks);
-        count += laneSum(sumOf(p + i, blocks, newlinesIn));
-        i += blocks * kBlock;
-    }
-    for (; i < n; ++i)
-        count += p[i] == '\n';
+    auto [count, i] = blockSum<newlinesIn, 1>(s);
+    for (; i < s.size(); ++i)
+        count += s[i] == '\n';
     return count;
 }
 
@@ -130,39 +138,21 @@ int64_t afterNthLastNewline(std::string_view s, int64_t n) {
 }
 
 RuneCounts wellFormedCounts(std::string_view s) {
-    const char* p = s.data();
-    size_t n = s.size();
-    int64_t continuations = 0;
-    int64_t fourByte = 0;
-    size_t i = 0;
-    while (n - i >= kBlock) {
-        size_t blocks = std::min((n - i) / kBlock, kMaxBlocks);
-        continuations += laneSum(sumOf(p + i, blocks, continuationsIn));
-        fourByte += laneSum(sumOf(p + i, blocks, fourByteLeadsIn));
-        i += blocks * kBlock;
-    }
-    for (; i < n; ++i) {
-        auto b = static_cast<unsigned char>(p[i]);
+    auto [continuations, i] = blockSum<continuationsIn, 1>(s);
+    int64_t fourByte = blockSum<fourByteLeadsIn, 1>(s).first;
+    for (; i < s.size(); ++i) {
+        auto b = static_cast<unsigned char>(s[i]);
         continuations += isContinuation(b);
         fourByte += b >= 0xF0;
     }
-    int64_t runes = static_cast<int64_t>(n) - continuations;
+    int64_t runes = static_cast<int64_t>(s.size()) - continuations;
     return {runes, runes + fourByte};
 }
 
 int64_t wellFormedUnits(std::string_view s) {
-    const char* p = s.data();
-    size_t n = s.size();
-    int64_t units = 0;
-    size_t i = 0;
-    while (n - i >= kBlock) {
-        // A lane gains up to two a block.
-        size_t blocks = std::min((n - i) / kBlock, kMaxBlocks / 2);
-        units += laneSum(sumOf(p + i, blocks, unitsIn));
-        i += blocks * kBlock;
-    }
-    for (; i < n; ++i) {
-        auto b = static_cast<unsigned char>(p[i]);
+    auto [units, i] = blockSum<unitsIn, 2>(s);
+    for (; i < s.size(); ++i) {
+        auto b = static_cast<unsigned char>(s[i]);
         units += (isContinuation(b) ? 0 : 1) + (b >= 0xF0 ? 1 : 0);
     }
     return units;
