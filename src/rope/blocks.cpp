@@ -118,7 +118,8 @@ void* allocateBlock(size_t bytes) {
 }
 
 size_t blockCapacity(size_t bytes, BlockKind kind) {
-    return kind == BlockKind::leafSlot ? kLeafSlot : bytes;
+    // No larger than the largest leaf Build makes, though the slot has room.
+    return kind == BlockKind::leafSlot ? kBlockSize : bytes;
 }
 
 void freeBlock(void* p, BlockKind kind) noexcept {

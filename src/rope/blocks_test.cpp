@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "rope/splice.h"
 #include "rope/text.h"
 
 namespace tolva::rope {
@@ -107,6 +108,24 @@ TEST(Blocks, LargeTextsReleasedOnOtherThreadsGiveTheirMemoryBack) {
             r.join();
         // A few empty regions are kept for the next texts, nothing more.
         EXPECT_LE(detail::mappedNodeBytes(), before + (size_t{8} << 20));
+    }
+}
+
+TEST(Blocks, LeavesGrowInPlaceNoLargerThanBuildMakesThem) {
+    // A leaf in a reused block has room to grow; in-place edits use it only
+    // up to the largest leaf Build makes.
+    for (size_t grow : {1000, 1099, 1100, 1300}) {
+        SCOPED_TRACE(grow);
+        std::string s = pattern(3000, 1);
+        std::string insert = pattern(grow, 2);
+        Splice splice{1500, 1500, insert};
+        NodeRef root = SpliceInPlace(Build(s), std::span(&splice, 1));
+        s.insert(1500, insert);
+        EXPECT_EQ(Text(root).String(), s);
+        Text(root).Chunks(0, static_cast<int64_t>(s.size()), [](std::string_view leaf) {
+            EXPECT_LE(leaf.size(), 4099u);
+            return true;
+        });
     }
 }
 
