@@ -85,9 +85,9 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
     int64_t lineCount = text_.LineCount();
     const size_t tail = batches.size() - std::min(batches.size(), 2 * kLogMax);
     detail::ComposedBatch done;
-    constexpr size_t kReadAhead = 16, kPiecesAhead = 6;
-    std::array<size_t, kReadAhead> buckets;
-    buckets.fill(SIZE_MAX);
+    constexpr size_t kReadAhead = 16, kContentAhead = 6;
+    std::array<detail::Composer::Where, kReadAhead> places;
+    places.fill({SIZE_MAX, 0});
     for (size_t step = 0; step < batches.size(); ++step) {
         size_t i = batches.size() - 1 - step;
         // The batches' lists lie all over the heap: fetch the next ones early.
@@ -98,11 +98,11 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
         }
         // Earlier edits of the step seldom move a later one far: where it
         // will read is fetched from where it would read now, and the
-        // bucket's pieces once the bucket has come.
+        // bucket's pieces and bytes once the bucket has come.
         if (i >= kReadAhead && !batches[i - kReadAhead].empty())
-            buckets[(i - kReadAhead) % kReadAhead] =
+            places[(i - kReadAhead) % kReadAhead] =
                 composer.prefetch(batches[i - kReadAhead].front().Start);
-        if (i >= kPiecesAhead) composer.prefetchPieces(buckets[(i - kPiecesAhead) % kReadAhead]);
+        if (i >= kContentAhead) composer.prefetchContent(places[(i - kContentAhead) % kReadAhead]);
         std::span<const std::string> given;
         if (i < codes.size()) given = codes[i];
         if (!composer.apply(batches[i], given, current, moving || step >= tail, done)) return false;

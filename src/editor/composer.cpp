@@ -119,10 +119,8 @@ Composer::Composer(const rope::Text& text, size_t edits) {
     if (buckets_.empty()) failed_ = true;
     std::vector<int64_t> lens;
     lens.reserve(buckets_.size());
-    origins_.reserve(buckets_.size());
     for (const Bucket& b : buckets_) {
         lens.push_back(b.len);
-        origins_.push_back({b.bytes, b.len});
     }
     len_ = text.Len();
     bytes_ = Totals(lens);
@@ -135,18 +133,21 @@ int64_t Composer::Len() const {
     return len_;
 }
 
-size_t Composer::prefetch(int64_t p) const {
-    auto [k, local] = locate(std::clamp<int64_t>(p, 0, len_));
-    const Bucket& b = buckets_[k];
+Composer::Where Composer::prefetch(int64_t p) const {
+    Where at = locate(std::clamp<int64_t>(p, 0, len_));
+    const Bucket& b = buckets_[at.first];
     __builtin_prefetch(&b);
     __builtin_prefetch(reinterpret_cast<const char*>(&b) + 64);
-    const Origin& o = origins_[k];
-    __builtin_prefetch(o.bytes + std::clamp<int64_t>(local, 0, std::max<int64_t>(o.len - 1, 0)));
-    return k;
+    return at;
 }
 
-void Composer::prefetchPieces(size_t k) const {
-    if (k < buckets_.size() && buckets_[k].touched) __builtin_prefetch(buckets_[k].pieces.data());
+void Composer::prefetchContent(Where at) const {
+    auto [k, local] = at;
+    if (k >= buckets_.size()) return;
+    const Bucket& b = buckets_[k];
+    if (b.touched) __builtin_prefetch(b.pieces.data());
+    // Edits seldom move the starting text far within a bucket.
+    __builtin_prefetch(b.bytes + std::clamp<int64_t>(local, 0, std::max<int64_t>(b.len - 1, 0)));
 }
 
 std::span<const Composer::Piece> Composer::pieces(size_t k) const {
@@ -242,9 +243,6 @@ void Composer::split(size_t k) {
     b.now = now;
     b.gained = gained;
     buckets_.insert(buckets_.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::move(tail));
-    origins_[k] = {buckets_[k].bytes, buckets_[k].len};
-    origins_.insert(origins_.begin() + static_cast<std::ptrdiff_t>(k) + 1,
-                    Origin{buckets_[k + 1].bytes, buckets_[k + 1].len});
     std::vector<int64_t> lens, gains;
     lens.reserve(buckets_.size());
     gains.reserve(buckets_.size());

@@ -42,11 +42,13 @@ public:
                const lineEnds& ends, bool lines, ComposedBatch& out);
 
     int64_t Len() const;
-    // Starts fetching what an edit at p will read, for a batch still to
-    // come; returns its bucket for prefetchPieces, once that has arrived.
-    size_t prefetch(int64_t p) const;
-    // Starts fetching the pieces of a bucket; any number is harmless.
-    void prefetchPieces(size_t bucket) const;
+    // A bucket and an offset in it.
+    using Where = std::pair<size_t, int64_t>;
+    // Starts fetching the bucket an edit at p will read, for a batch still
+    // to come; returns where, for prefetchContent once the bucket has come.
+    Where prefetch(int64_t p) const;
+    // Starts fetching the pieces and bytes at `at`; any place is harmless.
+    void prefetchContent(Where at) const;
     // The whole result as splices of the starting text; `arena` holds their texts.
     std::vector<rope::Splice> splices(std::string& arena) const;
 
@@ -92,8 +94,6 @@ private:
     std::span<const Piece> pieces(size_t k) const;
     const char* bytesOf(const Bucket& b, const Piece& p) const;
     std::vector<Piece>& own(size_t k);
-    // A bucket and an offset in it.
-    using Where = std::pair<size_t, int64_t>;
     Where locate(int64_t p) const;
     void read(Where at, int64_t n, std::string& out) const;
     int64_t lineOf(Where at) const;
@@ -108,12 +108,6 @@ private:
     void split(size_t k);
 
     std::vector<Bucket> buckets_;
-    // Per bucket, where its starting text lies: a compact copy for prefetch.
-    struct Origin {
-        const char* bytes;
-        int64_t len;
-    };
-    std::vector<Origin> origins_;
     int64_t len_ = 0;
     size_t edits_ = 0;  // as announced
     Totals bytes_;
