@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "rope/summary.h"
 
 // Byte scans on leaf-sized strings, the inner loops of lookups.
 namespace tolva::rope::detail {
@@ -35,5 +38,10 @@ struct Walked {
 // Walks whole runes of well-formed UTF-8 while their cost fits in `budget`: a
 // rune costs one, or with `unitCost` its UTF-16 units.
 Walked walkWellFormed(std::string_view s, int64_t budget, bool unitCost);
+
+// The counts of `s` taken sixteen bytes at a time, when it is well-formed
+// UTF-8; none when it is not, when it is shorter than sixteen bytes, or
+// where blocks are not compared with SSE2.
+std::optional<Scanned> wellFormedBlocks(std::string_view s);
 
 }  // namespace tolva::rope::detail

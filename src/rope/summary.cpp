@@ -48,6 +48,12 @@ Scanned scan(std::string_view s) {
         }
         if (ascii) return {{n, n, n, lines}, true};
     }
+    if (std::optional<Scanned> fast = wellFormedBlocks(s)) return *fast;
+    return decodeScan(s);
+}
+
+Scanned decodeScan(std::string_view s) {
+    auto n = static_cast<int64_t>(s.size());
     // Every byte counts as one rune of one unit until a longer rune is decoded.
     Scanned out{{n, n, n, countNewlines(s)}, true};
     for (size_t i = nextHighByte(s, 0); i < s.size(); i = nextHighByte(s, i)) {

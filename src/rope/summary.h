@@ -29,6 +29,8 @@ struct Scanned {
     bool wellFormed = true;
 };
 Scanned scan(std::string_view s);
+// The same, decoded a rune at a time.
+Scanned decodeScan(std::string_view s);
 
 }  // namespace detail
 
