@@ -15,11 +15,7 @@ namespace {
 constexpr size_t kMaxPieces = 128;
 
 int64_t newlines(const char* p, int64_t n) {
-    if (n >= 16) return rope::detail::countNewlines({p, static_cast<size_t>(n)});
-    int64_t count = 0;
-    for (int64_t i = 0; i < n; ++i)
-        count += p[i] == '\n';
-    return count;
+    return rope::detail::countNewlines({p, static_cast<size_t>(n)});
 }
 
 int64_t newlines(std::string_view s) {

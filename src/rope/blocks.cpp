@@ -4,16 +4,8 @@
 #include <new>
 
 #include "rope/node.h"
+#include "rope/poison.h"
 #include "rope/slot_pool.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define TOLVA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define TOLVA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define TOLVA_POISON(p, n) ((void)(p), (void)(n))
-#define TOLVA_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace tolva::rope::detail {
 namespace {

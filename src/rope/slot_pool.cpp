@@ -5,18 +5,15 @@
 #include <bit>
 #include <new>
 
+#include "rope/poison.h"
+
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
-#define TOLVA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define TOLVA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 // Regions are not heap memory, so the leak checker is told to look for
 // references in them.
 #define TOLVA_WATCH(p, n) __lsan_register_root_region(p, n)
 #define TOLVA_UNWATCH(p, n) __lsan_unregister_root_region(p, n)
 #else
-#define TOLVA_POISON(p, n) ((void)(p), (void)(n))
-#define TOLVA_UNPOISON(p, n) ((void)(p), (void)(n))
 #define TOLVA_WATCH(p, n) ((void)(p), (void)(n))
 #define TOLVA_UNWATCH(p, n) ((void)(p), (void)(n))
 #endif

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "base/utf8.h"
 #include "rope/leaf_index.h"
 #include "rope/scan.h"
 #include "rope/tree.h"
@@ -46,15 +45,6 @@ private:
     static bool unique(const Node* n) { return n->refs_.load(std::memory_order_acquire) == 1; }
     static const Node* untie(NodeRef r) { return std::exchange(r.p_, nullptr); }
     static NodeRef adopt(const Node* n) { return NodeRef(n); }
-
-    // Whether the counts of x + y are those of x plus those of y (see tree.cpp).
-    static bool additiveAt(std::string_view y) {
-        return y.empty() || utf8::isRuneStart(static_cast<unsigned char>(y[0]));
-    }
-
-    static Summary minus(const Summary& a, const Summary& b) {
-        return {a.Bytes - b.Bytes, a.Runes - b.Runes, a.Units - b.Units, a.Lines - b.Lines};
-    }
 
     // `s` holds the splices that touch n, which covers bytes from `base`;
     // `exclusive` says that no other holder reaches n's parent.
@@ -102,18 +92,6 @@ private:
         size_t a, b;
         std::string_view text;
     };
-
-    // Counts of a piece of a splice, most often a few ASCII bytes.
-    static Scanned counted(std::string_view x) {
-        if (x.size() > 16) return scan(x);
-        int64_t lines = 0;
-        for (char c : x) {
-            if (static_cast<unsigned char>(c) >= 0x80) return scan(x);
-            lines += c == '\n';
-        }
-        auto n = static_cast<int64_t>(x.size());
-        return {{n, n, n, lines}, true};
-    }
 
     // The marks of `t` once each part's bytes, of the same size, replaced
     // those of `t`: a mark past a part moves by the part's counts, one inside
@@ -180,8 +158,8 @@ private:
             if (!additive) continue;
             additive = additiveAt(t.substr(a)) && additiveAt(t.substr(b)) && additiveAt(text);
             if (!additive) continue;
-            sum = minus(sum, counted(t.substr(a, b - a)).sum);
-            Scanned in = counted(text);
+            sum = sum.minus(scan(t.substr(a, b - a)).sum);
+            Scanned in = scan(text);
             sum = sum.add(in.sum);
             wellFormed = wellFormed && in.wellFormed;
         }

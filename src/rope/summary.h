@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace tolva::rope {
 
 // The counts of a piece of text. An invalid UTF-8 byte is one rune of one unit.
@@ -14,6 +16,9 @@ struct Summary {
 
     Summary add(const Summary& o) const {
         return {Bytes + o.Bytes, Runes + o.Runes, Units + o.Units, Lines + o.Lines};
+    }
+    Summary minus(const Summary& o) const {
+        return {Bytes - o.Bytes, Runes - o.Runes, Units - o.Units, Lines - o.Lines};
     }
     bool operator==(const Summary&) const = default;
 };
@@ -31,6 +36,14 @@ struct Scanned {
 Scanned scan(std::string_view s);
 // The same, decoded a rune at a time.
 Scanned decodeScan(std::string_view s);
+
+// Whether the counts of x + y are those of x plus those of y: true unless y
+// starts with a continuation byte, which the join may attach to a rune of x.
+// (No valid sequence spans a byte that is not a continuation byte, so both
+// sides decode alone as they do together.)
+inline bool additiveAt(std::string_view y) {
+    return y.empty() || utf8::isRuneStart(static_cast<unsigned char>(y[0]));
+}
 
 }  // namespace detail
 

@@ -48,18 +48,6 @@ NodeRef plain(NodeRef l, NodeRef r) {
     return Node::inner(std::move(l), std::move(r));
 }
 
-Summary minus(const Summary& a, const Summary& b) {
-    return {a.Bytes - b.Bytes, a.Runes - b.Runes, a.Units - b.Units, a.Lines - b.Lines};
-}
-
-// Whether the counts of x + y are those of x plus those of y: true unless y
-// starts with a continuation byte, which the join may attach to a rune of x.
-// (No valid sequence spans a byte that is not a continuation byte, so both
-// sides decode alone as they do together.)
-bool additiveAt(std::string_view y) {
-    return y.empty() || utf8::isRuneStart(static_cast<unsigned char>(y[0]));
-}
-
 // Counts of a piece of well-formed text, taken by byte classes.
 detail::Scanned wellFormedScan(std::string_view s) {
     detail::RuneCounts c = detail::wellFormedCounts(s);
@@ -69,7 +57,7 @@ detail::Scanned wellFormedScan(std::string_view s) {
 // Counts of what is left of a leaf without a part cut off at a rune start.
 // Cut out of well-formed text it is well-formed; otherwise that is unknown.
 detail::Scanned remainder(const Node& n, const detail::Scanned& part) {
-    return {minus(n.sum(), part.sum), n.wellFormed()};
+    return {n.sum().minus(part.sum), n.wellFormed()};
 }
 
 // Copies of a leaf's bytes before and from `cut` (0 < cut < length). When the
@@ -78,7 +66,7 @@ std::pair<NodeRef, NodeRef> splitLeaf(const Node& n, size_t cut) {
     std::string_view t = n.text();
     std::string_view head = t.substr(0, cut);
     std::string_view tail = t.substr(cut);
-    if (!additiveAt(tail)) return {leaf(head), leaf(tail)};
+    if (!detail::additiveAt(tail)) return {leaf(head), leaf(tail)};
     if (head.size() <= tail.size()) {
         detail::Scanned h = detail::scan(head);
         return {Node::leaf(head, h), Node::leaf(tail, remainder(n, h))};
@@ -140,7 +128,8 @@ std::optional<detail::Scanned> editCounts(const Node& n, size_t a, size_t b, std
     std::string_view t = n.text();
     // The old bytes [from, to) become t[from, a) + s + t[b, to).
     size_t from = a;
-    if (a > 0 && (!additiveAt(t.substr(a)) || !additiveAt(s.empty() ? t.substr(b) : s))) {
+    if (a > 0 &&
+        (!detail::additiveAt(t.substr(a)) || !detail::additiveAt(s.empty() ? t.substr(b) : s))) {
         do {
             --from;
         } while (from > 0 && a - from < utf8::kMaxBytes &&
@@ -151,7 +140,7 @@ std::optional<detail::Scanned> editCounts(const Node& n, size_t a, size_t b, std
     while (to < t.size() && to - b < utf8::kMaxBytes &&
            !utf8::isRuneStart(static_cast<unsigned char>(t[to])))
         ++to;
-    if (!additiveAt(t.substr(to))) return {};
+    if (!detail::additiveAt(t.substr(to))) return {};
     detail::Scanned now;
     if (from == a && to == b) {
         now = detail::scan(s);
@@ -165,7 +154,7 @@ std::optional<detail::Scanned> editCounts(const Node& n, size_t a, size_t b, std
         now = detail::scan({window, size});
     }
     Summary was = Summarize(t.substr(from, to - from));
-    return detail::Scanned{minus(n.sum(), was).add(now.sum), n.wellFormed() && now.wellFormed};
+    return detail::Scanned{n.sum().minus(was).add(now.sum), n.wellFormed() && now.wellFormed};
 }
 
 // The leaf with bytes [a, b) replaced by `s`: one leaf, or past kLeafSize two
@@ -195,8 +184,8 @@ NodeRef rewriteLeaf(const Node& n, size_t a, size_t b, std::string_view s) {
     std::string_view rest = all.substr(cut);
     if (rest.size() > static_cast<size_t>(kLeafSize)) return {};
     detail::Scanned f = known && known->wellFormed ? wellFormedScan(front) : detail::scan(front);
-    detail::Scanned r = known && additiveAt(rest)
-                            ? detail::Scanned{minus(known->sum, f.sum), known->wellFormed}
+    detail::Scanned r = known && detail::additiveAt(rest)
+                            ? detail::Scanned{known->sum.minus(f.sum), known->wellFormed}
                             : detail::scan(rest);
     return Node::inner(Node::leaf(front, f), Node::leaf(rest, r));
 }
@@ -448,7 +437,7 @@ NodeRef Join(NodeRef a, NodeRef b) {
         std::memcpy(joined, at.data(), at.size());
         std::memcpy(joined + at.size(), bt.data(), bt.size());
         std::string_view both(joined, at.size() + bt.size());
-        if (!additiveAt(bt)) return leaf(both);
+        if (!detail::additiveAt(bt)) return leaf(both);
         return Node::leaf(both, {a->sum().add(b->sum()), a->wellFormed() && b->wellFormed()});
     }
     int64_t ha = a->height();
@@ -514,7 +503,7 @@ NodeRef replaceInPlace(NodeRef root, int64_t start, int64_t end, std::string_vie
         std::memcpy(joined + head.size() + s.size(), tail.data(), tail.size());
         counts = scan({joined, static_cast<size_t>(size)});
     }
-    Summary delta = minus(counts.sum, target.sum());
+    Summary delta = counts.sum.minus(target.sum());
 
     // The node a reference held, now owned by the slot it goes into.
     auto untie = [](NodeRef r) { return std::exchange(r.p_, nullptr); };
