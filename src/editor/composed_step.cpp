@@ -32,7 +32,7 @@ LineList movedRestarts(const std::vector<int64_t>& restarts, const detail::Compo
     return std::make_shared<const std::vector<int64_t>>(
         moveRestartLines(restarts, done.changes.size(), lines, [&](size_t i) {
             const change& c = done.changes[i];
-            const std::string& removed = done.removed[i];
+            std::string_view removed = done.removedBy(i);
             return LineMove{c.oldLine, c.oldEndLine, !removed.empty() && removed.back() == '\n',
                             gainedLines(c)};
         }));
@@ -72,9 +72,9 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
         size_t removed, removedSize, codes, codesSize;
     };
     std::vector<Kept> kept;
-    std::vector<Made> made;
-    std::vector<Inverted> inverted;
-    std::string bytes;
+    std::pmr::vector<Made> made(composer.memory());
+    std::pmr::vector<Inverted> inverted(composer.memory());
+    std::pmr::string bytes(composer.memory());
     made.reserve(batches.size());
     inverted.reserve(count);
     bytes.reserve(count);
@@ -108,10 +108,12 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
         if (!composer.apply(batches[i], given, current, moving || step >= tail, done)) return false;
         if (done.changes.empty()) continue;
         made.push_back({i, inverted.size(), done.changes.size()});
+        const size_t removedAt = bytes.size();
+        bytes += done.removed;
         for (size_t j = 0; j < done.changes.size(); ++j) {
             const change& c = done.changes[j];
-            Inverted inv{c.newStart, c.newEnd, bytes.size(), done.removed[j].size(), 0, 0};
-            bytes += done.removed[j];
+            size_t from = j == 0 ? 0 : done.removedEnds[j - 1];
+            Inverted inv{c.newStart, c.newEnd, removedAt + from, done.removedEnds[j] - from, 0, 0};
             inv.codes = bytes.size();
             if (c.oldEndLine > c.oldLine) bytes += current.codes.Slice(c.oldLine, c.oldEndLine);
             if (done.restore && (*done.restore)[j] != 0) bytes.push_back((*done.restore)[j]);
@@ -144,8 +146,8 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
     // Entries that would have been dropped go first, so that their texts
     // no longer hold nodes the edit can then change in place.
     log_.erase(log_.begin(), log_.end() - static_cast<std::ptrdiff_t>(logged - fresh));
-    std::string arena;
-    std::vector<rope::Splice> splices = composer.splices(arena);
+    std::pmr::string texts(composer.memory());
+    std::pmr::vector<rope::Splice> splices = composer.splices(texts);
     rope::NodeRef root = text_.Root();
     text_ = {};
     restartsText_ = {};

@@ -15,6 +15,9 @@ namespace {
 constexpr size_t kMaxPieces = 128;
 
 int64_t newlines(const char* p, int64_t n) {
+    // Most edits are a few bytes, too few for the wide scan to pay.
+    constexpr int64_t kShort = 16;
+    if (n <= kShort) return std::count(p, p + n, '\n');
     return rope::detail::countNewlines({p, static_cast<size_t>(n)});
 }
 
@@ -31,24 +34,34 @@ int64_t bucketSize(int64_t len, size_t edits) {
 
 }  // namespace
 
-Composer::Totals::Totals(const std::vector<int64_t>& values) : count_(values.size()) {
-    std::vector<int64_t> below = values;
+std::string_view ComposedBatch::removedBy(size_t j) const {
+    size_t start = j == 0 ? 0 : removedEnds[j - 1];
+    return std::string_view(removed).substr(start, removedEnds[j] - start);
+}
+
+void Composer::Totals::reset(std::span<const int64_t> values) {
+    count_ = values.size();
+    totals_.clear();
+    starts_.clear();
+    std::pmr::vector<int64_t> below(values.begin(), values.end(), totals_.get_allocator());
     for (;;) {
         below.resize(std::max(kFan, (below.size() + kFan - 1) / kFan * kFan));
-        std::vector<int64_t> up(below.size() / kFan, 0);
-        std::vector<int64_t> running(below.size());
+        starts_.push_back(totals_.size());
+        std::pmr::vector<int64_t> up(below.size() / kFan, 0, totals_.get_allocator());
+        int64_t running = 0;
         for (size_t i = 0; i < below.size(); ++i) {
-            up[i / kFan] += below[i];
-            running[i] = up[i / kFan];
+            running = (i % kFan ? running : 0) + below[i];
+            up[i / kFan] = running;
+            totals_.push_back(running);
         }
-        levels_.push_back(std::move(running));
         if (below.size() <= kFan) break;
         below = std::move(up);
     }
 }
 
 void Composer::Totals::add(size_t i, int64_t d) {
-    for (std::vector<int64_t>& level : levels_) {
+    for (size_t start : starts_) {
+        int64_t* level = totals_.data() + start;
         for (size_t j = i, end = i / kFan * kFan + kFan; j < end; ++j)
             level[j] += d;
         i /= kFan;
@@ -57,8 +70,8 @@ void Composer::Totals::add(size_t i, int64_t d) {
 
 int64_t Composer::Totals::before(size_t i) const {
     int64_t sum = 0;
-    for (const std::vector<int64_t>& level : levels_) {
-        if (i % kFan) sum += level[i - 1];
+    for (size_t start : starts_) {
+        if (i % kFan) sum += totals_[start + i - 1];
         i /= kFan;
     }
     return sum;
@@ -66,8 +79,8 @@ int64_t Composer::Totals::before(size_t i) const {
 
 std::pair<size_t, int64_t> Composer::Totals::find(int64_t p) const {
     size_t at = 0;
-    for (size_t l = levels_.size(); l-- > 0;) {
-        const int64_t* group = levels_[l].data() + at * kFan;
+    for (size_t l = starts_.size(); l-- > 0;) {
+        const int64_t* group = totals_.data() + starts_[l] + at * kFan;
         static_assert(kFan == 8);
         // Running totals rise within a group: count those not past p by
         // halving, without branches.
@@ -107,22 +120,38 @@ Composer::Composer(const rope::Text& text, size_t edits) {
         std::string_view t = n->text();
         for (int64_t at = 0; at < static_cast<int64_t>(t.size()); at += size) {
             int64_t len = std::min<int64_t>(size, static_cast<int64_t>(t.size()) - at);
-            buckets_.push_back({t.data() + at, start + at, len, n, lines, len, 0, false, {}});
+            buckets_.push_back({t.data() + at, start + at, len, n, lines, len, 0, false,
+                                std::pmr::vector<Piece>(&scratch_)});
         }
         start += static_cast<int64_t>(t.size());
         lines += n->sum().Lines;
     }
     if (buckets_.empty()) failed_ = true;
-    std::vector<int64_t> lens;
+    std::pmr::vector<int64_t> lens(&scratch_);
     lens.reserve(buckets_.size());
     for (const Bucket& b : buckets_) {
         lens.push_back(b.len);
     }
     len_ = text.Len();
-    bytes_ = Totals(lens);
-    arena_.reserve(edits);
+    bytes_.reset(lens);
+    inserted_.reserve(edits);
     edits_ = edits;
-    lines_ = Totals(std::vector<int64_t>(buckets_.size(), 0));
+    std::ranges::fill(lens, 0);
+    lines_.reset(lens);
+    stretchShift_ = std::countr_zero(static_cast<uint64_t>(size));
+    indexStretches();
+}
+
+void Composer::indexStretches() {
+    const int64_t startLen = buckets_.empty() ? 0 : buckets_.back().start + buckets_.back().len;
+    stretches_.assign(static_cast<size_t>((startLen >> stretchShift_) + 1), 0);
+    for (size_t k = 0; k < buckets_.size(); ++k) {
+        const Bucket& b = buckets_[k];
+        // Every stretch whose first byte lies in b.
+        int64_t first = (b.start + (int64_t{1} << stretchShift_) - 1) >> stretchShift_;
+        for (int64_t q = first; q << stretchShift_ < b.start + b.len; ++q)
+            stretches_[static_cast<size_t>(q)] = static_cast<uint32_t>(k);
+    }
 }
 
 int64_t Composer::Len() const {
@@ -130,20 +159,25 @@ int64_t Composer::Len() const {
 }
 
 Composer::Where Composer::prefetch(int64_t p) const {
-    Where at = locate(std::clamp<int64_t>(p, 0, len_));
-    const Bucket& b = buckets_[at.first];
-    __builtin_prefetch(&b);
-    __builtin_prefetch(reinterpret_cast<const char*>(&b) + 64);
-    return at;
+    if (buckets_.empty()) return {0, 0};
+    p = std::clamp<int64_t>(p, 0, std::max<int64_t>(len_ - 1, 0));
+    size_t k = stretches_[std::min(static_cast<size_t>(p >> stretchShift_), stretches_.size() - 1)];
+    // The stretch's first bucket and the next, which a leaf's end may have cut off.
+    const char* at = reinterpret_cast<const char*>(&buckets_[k]);
+    for (size_t line = 0; line < 3 * sizeof(Bucket); line += 64)
+        __builtin_prefetch(at + line);
+    return {k, p};
 }
 
-void Composer::prefetchContent(Where at) const {
-    auto [k, local] = at;
+void Composer::prefetchContent(Where guess) const {
+    auto [k, p] = guess;
     if (k >= buckets_.size()) return;
+    for (; k + 1 < buckets_.size() && buckets_[k].start + buckets_[k].len <= p; ++k) {
+    }
     const Bucket& b = buckets_[k];
     if (b.touched) __builtin_prefetch(b.pieces.data());
-    // Edits seldom move the starting text far within a bucket.
-    __builtin_prefetch(b.bytes + std::clamp<int64_t>(local, 0, std::max<int64_t>(b.len - 1, 0)));
+    __builtin_prefetch(b.bytes +
+                       std::clamp<int64_t>(p - b.start, 0, std::max<int64_t>(b.len - 1, 0)));
 }
 
 std::span<const Composer::Piece> Composer::pieces(size_t k) const {
@@ -154,10 +188,10 @@ std::span<const Composer::Piece> Composer::pieces(size_t k) const {
 }
 
 const char* Composer::bytesOf(const Bucket& b, const Piece& p) const {
-    return p.inserted ? arena_.data() + p.at : b.bytes + (p.at - b.start);
+    return p.inserted ? inserted_.data() + p.at : b.bytes + (p.at - b.start);
 }
 
-std::vector<Composer::Piece>& Composer::own(size_t k) {
+std::pmr::vector<Composer::Piece>& Composer::own(size_t k) {
     Bucket& b = buckets_[k];
     if (!b.touched) {
         b.pieces.reserve(4);
@@ -167,9 +201,29 @@ std::vector<Composer::Piece>& Composer::own(size_t k) {
     return b.pieces;
 }
 
+size_t Composer::heldAt(int64_t p) const {
+    size_t q = std::min(static_cast<size_t>(std::max<int64_t>(p, 0) >> stretchShift_),
+                        stretches_.size() - 1);
+    size_t k = stretches_[q];
+    while (k + 1 < buckets_.size() && buckets_[k].start + buckets_[k].len <= p)
+        ++k;
+    return k;
+}
+
 Composer::Where Composer::locate(int64_t p) const {
-    auto [k, local] = bytes_.find(p);
-    if (k < buckets_.size()) return {k, local};
+    // The bucket that held p and its neighbours first: they hold p unless
+    // the edits so far moved it by more than a few buckets.
+    constexpr size_t kNear = 4;
+    size_t k = heldAt(p);
+    int64_t before = bytes_.before(k);
+    for (size_t step = 0; step < kNear && before > p && k > 0; ++step)
+        before -= buckets_[--k].now;
+    for (size_t step = 0; step < kNear && before + buckets_[k].now <= p && k + 1 < buckets_.size();
+         ++step)
+        before += buckets_[k++].now;
+    if (before <= p && p < before + buckets_[k].now) return {k, p - before};
+    auto [found, local] = bytes_.find(p);
+    if (found < buckets_.size()) return {found, local};
     // At the very end: the end of the last bucket.
     return {buckets_.size() - 1, buckets_.back().now};
 }
@@ -215,7 +269,7 @@ void Composer::addLines(size_t k, int64_t d) {
 void Composer::split(size_t k) {
     Bucket& b = buckets_[k];
     auto half = static_cast<std::ptrdiff_t>(b.pieces.size() / 2);
-    std::vector<Piece> right(b.pieces.begin() + half, b.pieces.end());
+    std::pmr::vector<Piece> right(b.pieces.begin() + half, b.pieces.end(), &scratch_);
     b.pieces.erase(b.pieces.begin() + half, b.pieces.end());
     // The left half keeps the starting text before the right half's first
     // piece of it (or all of it when the right half holds only inserted bytes).
@@ -239,15 +293,16 @@ void Composer::split(size_t k) {
     b.now = now;
     b.gained = gained;
     buckets_.insert(buckets_.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::move(tail));
-    std::vector<int64_t> lens, gains;
+    std::pmr::vector<int64_t> lens(&scratch_), gains(&scratch_);
     lens.reserve(buckets_.size());
     gains.reserve(buckets_.size());
     for (const Bucket& x : buckets_) {
         lens.push_back(x.now);
         gains.push_back(x.gained);
     }
-    bytes_ = Totals(lens);
-    lines_ = Totals(gains);
+    bytes_.reset(lens);
+    lines_.reset(gains);
+    indexStretches();
 }
 
 void Composer::setLen(size_t k, int64_t len) {
@@ -256,12 +311,13 @@ void Composer::setLen(size_t k, int64_t len) {
     buckets_[k].now = len;
 }
 
-void Composer::replace(Where where, int64_t n, std::string_view s) {
+void Composer::replace(Where where, int64_t n, std::string_view s, int64_t created,
+                       int64_t removedLines) {
     auto [k, local] = where;
-    std::vector<Piece>& list = own(k);
+    std::pmr::vector<Piece>& list = own(k);
     // Bucket k's totals change once, by what it lost and gained.
     auto gained = static_cast<int64_t>(s.size());
-    int64_t gainedLines = newlines(s);
+    int64_t gainedLines = created;
     size_t at = 0;
     for (; at < list.size() && local > 0 && local >= list[at].len; ++at)
         local -= list[at].len;
@@ -271,10 +327,10 @@ void Composer::replace(Where where, int64_t n, std::string_view s) {
         Piece& piece = list[at];
         Piece tail{piece.at + local + n, piece.len - local - n, piece.inserted};
         gained -= n;
-        gainedLines -= newlines(bytesOf(buckets_[k], piece) + local, n);
+        gainedLines -= removedLines;
         piece.len = local;
-        Piece added{static_cast<int64_t>(arena_.size()), static_cast<int64_t>(s.size()), true};
-        arena_.append(s);
+        Piece added{static_cast<int64_t>(inserted_.size()), static_cast<int64_t>(s.size()), true};
+        inserted_.append(s);
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(at) + 1, {added, tail});
     } else {
         if (local > 0 && at < list.size()) {
@@ -288,13 +344,13 @@ void Composer::replace(Where where, int64_t n, std::string_view s) {
         if (!s.empty()) {
             // Right after the bytes inserted last (typing, say) the piece grows.
             auto size = static_cast<int64_t>(s.size());
-            auto end = static_cast<int64_t>(arena_.size());
+            auto end = static_cast<int64_t>(inserted_.size());
             if (at > 0 && list[at - 1].inserted && list[at - 1].at + list[at - 1].len == end) {
                 list[at - 1].len += size;
             } else {
                 list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), Piece{end, size, true});
             }
-            arena_.append(s);
+            inserted_.append(s);
         }
     }
     if (gained) setLen(k, buckets_[k].now + gained);
@@ -306,7 +362,7 @@ void Composer::removeFrom(size_t k, size_t first, int64_t n, int64_t& gained,
                           int64_t& gainedLines) {
     // Into the following buckets if need be; those change their totals here.
     for (size_t b = k; n > 0 && b < buckets_.size(); ++b, first = 0) {
-        std::vector<Piece>& from = own(b);
+        std::pmr::vector<Piece>& from = own(b);
         const Bucket& bucket = buckets_[b];
         size_t end = first;
         int64_t removed = 0, lines = 0;
@@ -338,8 +394,10 @@ bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> c
                      const lineEnds& ends, bool lines, ComposedBatch& out) {
     out.changes.clear();
     out.removed.clear();
+    out.removedEnds.clear();
     out.restore.reset();
     out.newEnds = false;
+    made_.clear();
     if (failed_) return false;
     if (batch.empty()) return true;
     std::vector<size_t>& order = order_;
@@ -354,8 +412,6 @@ bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> c
     // Everything is read from the text before the batch first.
     const int64_t oldLen = Len();
     int64_t prevEnd = 0;
-    std::vector<size_t>& source = source_;  // per change: its edit in the batch
-    source.clear();
     // Where the first change starts: nothing before it changes until it is made.
     Where first{};
     for (size_t i : order) {
@@ -366,25 +422,30 @@ bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> c
         prevEnd = end;
         if (start == end && e.Text.empty()) continue;
         Where at = locate(start);
-        std::string removed;
-        read(at, end - start, removed);
-        if (removed == e.Text) continue;
+        size_t from = out.removed.size();
+        read(at, end - start, out.removed);
+        std::string_view removed = std::string_view(out.removed).substr(from);
+        if (removed == e.Text) {
+            out.removed.resize(from);
+            continue;
+        }
         if (out.changes.empty()) first = at;
         change c;
         c.oldStart = start;
         c.oldEnd = end;
         out.changes.push_back(c);
-        out.removed.push_back(std::move(removed));
-        source.push_back(i);
+        out.removedEnds.push_back(out.removed.size());
+        made_.push_back({i, newlines(e.Text), newlines(removed)});
     }
     if (out.changes.empty()) return true;
 
     // Lines matter where the codes change, and where a trailing code comes.
-    auto given = [&](size_t j) { return source[j] < codes.size() ? &codes[source[j]] : nullptr; };
+    auto given = [&](size_t j) {
+        return made_[j].edit < codes.size() ? &codes[made_[j].edit] : nullptr;
+    };
     for (size_t j = 0; j < out.changes.size() && !lines; ++j) {
         const std::string* g = given(j);
-        lines = newlines(out.removed[j]) > 0 || newlines(batch[source[j]].Text) > 0 ||
-                (g && g->size() == 1);
+        lines = made_[j].created > 0 || made_[j].removed > 0 || (g && g->size() == 1);
     }
 
     std::optional<BatchEnds> codesOut;
@@ -392,23 +453,23 @@ bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> c
     int64_t byteDelta = 0, lineDelta = 0;
     for (size_t j = 0; j < out.changes.size(); ++j) {
         change& c = out.changes[j];
-        const std::string& t = batch[source[j]].Text;
+        const Made& m = made_[j];
+        const std::string& t = batch[m.edit].Text;
         auto size = static_cast<int64_t>(t.size());
         c.newStart = c.oldStart + byteDelta;
         c.newEnd = c.newStart + size;
-        int64_t created = newlines(t), removedLines = newlines(out.removed[j]);
         Where at = j == 0 ? first : locate(c.newStart);
         if (lines) {
             // The text before c is the old one with the earlier changes made.
             c.oldLine = lineOf(at) - lineDelta;
-            c.oldEndLine = c.oldLine + removedLines;
+            c.oldEndLine = c.oldLine + m.removed;
             c.newLine = c.oldLine + lineDelta;
-            c.newEndLine = c.newLine + created;
-            codesOut->add(c, created, given(j), {});
+            c.newEndLine = c.newLine + m.created;
+            codesOut->add(c, m.created, given(j), {});
         }
-        replace(at, c.oldEnd - c.oldStart, t);
+        replace(at, c.oldEnd - c.oldStart, t, m.created, m.removed);
         byteDelta += size - (c.oldEnd - c.oldStart);
-        lineDelta += created - removedLines;
+        lineDelta += m.created - m.removed;
     }
     if (lines) {
         // Lone CR codes would need the text for their repair.
@@ -420,40 +481,38 @@ bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> c
     return !failed_;
 }
 
-std::vector<rope::Splice> Composer::splices(std::string& arena) const {
-    std::vector<rope::Splice> out;
-    std::vector<size_t> texts;  // where each splice's text starts in `arena`
+std::pmr::memory_resource* Composer::memory() const {
+    return &scratch_;
+}
+
+std::pmr::vector<rope::Splice> Composer::splices(std::pmr::string& texts) const {
+    std::pmr::vector<rope::Splice> out(&scratch_);
     // A splice per run of starting text an edit cut off, and one per bucket:
     // growing the list would copy it several times.
     out.reserve(edits_ + 2 * buckets_.size());
-    texts.reserve(edits_ + 2 * buckets_.size());
-    arena.clear();
-    arena.reserve(arena_.size());
+    // Each inserted byte is copied once at most, so the views stay put.
+    texts.clear();
+    texts.reserve(inserted_.size());
     for (const Bucket& b : buckets_) {
         if (!b.touched) continue;
         auto add = [&](int64_t start, int64_t end, size_t at) {
             const char* where =
                 b.bytes + std::min(start - b.start, std::max<int64_t>(b.len - 1, 0));
-            out.push_back({start, end, {}, b.leaf, where});
-            texts.push_back(at);
+            out.push_back({start, end, std::string_view(texts).substr(at), b.leaf, where});
         };
         int64_t cursor = b.start;
-        size_t at = arena.size();
+        size_t at = texts.size();
         for (const Piece& piece : b.pieces) {
             if (piece.inserted) {
-                arena.append(arena_, static_cast<size_t>(piece.at), static_cast<size_t>(piece.len));
+                texts.append(inserted_, static_cast<size_t>(piece.at),
+                             static_cast<size_t>(piece.len));
                 continue;
             }
-            if (piece.at != cursor || arena.size() > at) add(cursor, piece.at, at);
+            if (piece.at != cursor || texts.size() > at) add(cursor, piece.at, at);
             cursor = piece.at + piece.len;
-            at = arena.size();
+            at = texts.size();
         }
-        if (cursor != b.start + b.len || arena.size() > at) add(cursor, b.start + b.len, at);
-    }
-    // The texts once the arena no longer grows.
-    for (size_t i = 0; i < out.size(); ++i) {
-        size_t end = i + 1 < out.size() ? texts[i + 1] : arena.size();
-        out[i].Text = std::string_view(arena).substr(texts[i], end - texts[i]);
+        if (cursor != b.start + b.len || texts.size() > at) add(cursor, b.start + b.len, at);
     }
     return out;
 }
