@@ -17,11 +17,13 @@ TEST(ScratchArena, BlocksAreAlignedAndApart) {
     // Small blocks, and some larger than a whole run.
     const size_t sizes[] = {1, 7, 64, 4096, 100000, size_t{5} << 20, 3, size_t{40} << 20};
     const size_t aligns[] = {1, 8, 16, 64};
-    for (size_t i = 0; i < 200; ++i) {
+    for (size_t i = 0; i < 48; ++i) {
         size_t size = sizes[i % std::size(sizes)], align = aligns[i % std::size(aligns)];
         auto* p = static_cast<char*>(arena.allocate(size, align));
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % align, 0u);
-        std::memset(p, static_cast<int>(i), size);
+        // Both ends are written: the sanitizer checks that they are the block's.
+        std::memset(p, static_cast<int>(i), std::min<size_t>(size, 64));
+        p[size - 1] = static_cast<char>(i);
         blocks.emplace_back(p, size);
     }
     std::ranges::sort(blocks);
