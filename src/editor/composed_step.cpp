@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "editor/buffer.h"
 #include "editor/composer.h"
@@ -12,12 +13,28 @@
 namespace tolva::editor {
 namespace {
 
-// A list of n elements, in the storage of `spare` when there is one.
-template <typename T>
-std::vector<T> reused(std::vector<std::vector<T>>* spare, size_t i, size_t n) {
-    std::vector<T> out;
-    if (spare && i < spare->size()) out = std::move((*spare)[i]);
-    out.resize(n);
+// Per version, in order, a list sized for `Made::count` inverses: the lists
+// of `spare`, the step's own `batches` lists, when it is given, so that
+// their memory serves again.
+template <typename T, typename Made>
+std::vector<std::vector<T>> versionLists(std::vector<std::vector<T>>* spare,
+                                         std::span<const Made> made, size_t batches) {
+    std::vector<std::vector<T>> out;
+    if (spare) {
+        out = std::move(*spare);
+        out.resize(batches);
+        // Versions come from the last batch back. Reversed, batch i sits at
+        // batches - 1 - i, never before its version's place, which the
+        // versions fill from the front.
+        std::reverse(out.begin(), out.end());
+        for (size_t v = 0; v < made.size(); ++v) {
+            size_t from = batches - 1 - made[v].batch;
+            if (from != v) out[v] = std::move(out[from]);
+        }
+    }
+    out.resize(made.size());
+    for (size_t v = 0; v < made.size(); ++v)
+        out[v].resize(made[v].count);
     return out;
 }
 
@@ -166,29 +183,26 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
                         std::move(e.restarts)});
     }
 
-    edits.reserve(versions);
-    ends.reserve(versions);
+    // `spare` may be `batches` itself, which this empties.
+    const size_t batchCount = batches.size();
+    edits = versionLists(spare, std::span<const Made>(made), batchCount);
+    ends = versionLists(spareCodes, std::span<const Made>(made), batchCount);
     for (size_t v = 0; v < made.size(); ++v) {
         const Made& m = made[v];
         // The lists of the step lie all over the heap, like its batches.
         constexpr size_t kAhead = 8;
         if (v + kAhead < made.size()) {
-            size_t ahead = made[v + kAhead].batch;
-            if (spare && ahead < spare->size()) __builtin_prefetch((*spare)[ahead].data(), 1);
-            if (spareCodes && ahead < spareCodes->size())
-                __builtin_prefetch((*spareCodes)[ahead].data(), 1);
+            __builtin_prefetch(edits[v + kAhead].data(), 1);
+            __builtin_prefetch(ends[v + kAhead].data(), 1);
         }
-        std::vector<editor::Edit> batch = reused(spare, m.batch, m.count);
-        std::vector<std::string> batchCodes = reused(spareCodes, m.batch, m.count);
         for (size_t j = 0; j < m.count; ++j) {
             const Inverted& inv = inverted[m.first + j];
-            batch[j].Start = inv.start;
-            batch[j].End = inv.end;
-            batch[j].Text.assign(bytes, inv.removed, inv.removedSize);
-            batchCodes[j].assign(bytes, inv.codes, inv.codesSize);
+            editor::Edit& e = edits[v][j];
+            e.Start = inv.start;
+            e.End = inv.end;
+            e.Text.assign(bytes, inv.removed, inv.removedSize);
+            ends[v][j].assign(bytes, inv.codes, inv.codesSize);
         }
-        edits.push_back(std::move(batch));
-        ends.push_back(std::move(batchCodes));
     }
     giveTexts(first, edits);
     return true;
