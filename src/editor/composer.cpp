@@ -127,12 +127,16 @@ Composer::Composer(const rope::Text& text, size_t edits) {
         lines += n->sum().Lines;
     }
     if (buckets_.empty()) failed_ = true;
+    // An edit cuts a piece in three: enough for the edits a bucket takes on
+    // average, and some more.
+    firstPieces_ = std::clamp<size_t>(
+        std::bit_ceil(3 + 2 * edits / std::max<size_t>(buckets_.size(), 1)), 4, 64);
     std::pmr::vector<int64_t> lens(&scratch_);
     lens.reserve(buckets_.size());
     for (const Bucket& b : buckets_) {
         lens.push_back(b.len);
     }
-    len_ = text.Len();
+    len_ = startLen_ = text.Len();
     bytes_.reset(lens);
     inserted_.reserve(edits);
     edits_ = edits;
@@ -183,19 +187,19 @@ void Composer::prefetchContent(Where guess) const {
 std::span<const Composer::Piece> Composer::pieces(size_t k) const {
     const Bucket& b = buckets_[k];
     if (b.touched) return b.pieces;
-    whole_ = {b.start, b.len, false};
+    whole_ = {b.start, b.len};
     return {&whole_, 1};
 }
 
 const char* Composer::bytesOf(const Bucket& b, const Piece& p) const {
-    return p.inserted ? inserted_.data() + p.at : b.bytes + (p.at - b.start);
+    return isInserted(p) ? inserted_.data() + (p.at - startLen_) : b.bytes + (p.at - b.start);
 }
 
 std::pmr::vector<Composer::Piece>& Composer::own(size_t k) {
     Bucket& b = buckets_[k];
     if (!b.touched) {
-        b.pieces.reserve(4);
-        b.pieces.push_back({b.start, b.len, false});
+        b.pieces.reserve(firstPieces_);
+        b.pieces.push_back({b.start, b.len});
         b.touched = true;
     }
     return b.pieces;
@@ -275,7 +279,7 @@ void Composer::split(size_t k) {
     // piece of it (or all of it when the right half holds only inserted bytes).
     int64_t cut = b.start + b.len;
     for (const Piece& p : right) {
-        if (!p.inserted) {
+        if (!isInserted(p)) {
             cut = p.at;
             break;
         }
@@ -325,18 +329,19 @@ void Composer::replace(Where where, int64_t n, std::string_view s, int64_t creat
         // Most often a few bytes inside one piece: it is cut around them,
         // with the new bytes between.
         Piece& piece = list[at];
-        Piece tail{piece.at + local + n, piece.len - local - n, piece.inserted};
+        Piece tail{piece.at + local + n, piece.len - local - n};
         gained -= n;
         gainedLines -= removedLines;
         piece.len = local;
-        Piece added{static_cast<int64_t>(inserted_.size()), static_cast<int64_t>(s.size()), true};
+        Piece added{startLen_ + static_cast<int64_t>(inserted_.size()),
+                    static_cast<int64_t>(s.size())};
         inserted_.append(s);
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(at) + 1, {added, tail});
     } else {
         if (local > 0 && at < list.size()) {
             // Cut the piece at p.
             Piece& piece = list[at];
-            Piece tail{piece.at + local, piece.len - local, piece.inserted};
+            Piece tail{piece.at + local, piece.len - local};
             piece.len = local;
             list.insert(list.begin() + static_cast<std::ptrdiff_t>(++at), tail);
         }
@@ -344,11 +349,11 @@ void Composer::replace(Where where, int64_t n, std::string_view s, int64_t creat
         if (!s.empty()) {
             // Right after the bytes inserted last (typing, say) the piece grows.
             auto size = static_cast<int64_t>(s.size());
-            auto end = static_cast<int64_t>(inserted_.size());
-            if (at > 0 && list[at - 1].inserted && list[at - 1].at + list[at - 1].len == end) {
+            int64_t end = startLen_ + static_cast<int64_t>(inserted_.size());
+            if (at > 0 && isInserted(list[at - 1]) && list[at - 1].at + list[at - 1].len == end) {
                 list[at - 1].len += size;
             } else {
-                list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), Piece{end, size, true});
+                list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), Piece{end, size});
             }
             inserted_.append(s);
         }
@@ -400,12 +405,13 @@ bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> c
     made_.clear();
     if (failed_) return false;
     if (batch.empty()) return true;
+    // Out-of-order batches are applied sorted (stable), without their codes.
     std::vector<size_t>& order = order_;
-    order.resize(batch.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    auto byStart = [&](size_t a, size_t b) { return batch[a].Start < batch[b].Start; };
-    if (!std::is_sorted(order.begin(), order.end(), byStart)) {
-        std::stable_sort(order.begin(), order.end(), byStart);
+    order.clear();
+    if (!std::ranges::is_sorted(batch, {}, &Edit::Start)) {
+        order.resize(batch.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::ranges::stable_sort(order, {}, [&](size_t i) { return batch[i].Start; });
         codes = {};
     }
 
@@ -414,7 +420,8 @@ bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> c
     int64_t prevEnd = 0;
     // Where the first change starts: nothing before it changes until it is made.
     Where first{};
-    for (size_t i : order) {
+    for (size_t k = 0; k < batch.size(); ++k) {
+        size_t i = order.empty() ? k : order[k];
         const Edit& e = batch[i];
         if (e.Text.find('\r') != std::string::npos) return false;
         int64_t start = std::max(std::min(e.Start, oldLen), prevEnd);
@@ -490,29 +497,30 @@ std::pmr::vector<rope::Splice> Composer::splices(std::pmr::string& texts) const 
     // A splice per run of starting text an edit cut off, and one per bucket:
     // growing the list would copy it several times.
     out.reserve(edits_ + 2 * buckets_.size());
-    // Each inserted byte is copied once at most, so the views stay put.
-    texts.clear();
-    texts.reserve(inserted_.size());
+    // Each inserted byte is copied once at most, so the texts fit, and their
+    // views stay put.
+    texts.resize(inserted_.size());
+    char* written = texts.data();
     for (const Bucket& b : buckets_) {
         if (!b.touched) continue;
-        auto add = [&](int64_t start, int64_t end, size_t at) {
+        const char* text = written;
+        auto add = [&](int64_t start, int64_t end) {
             const char* where =
                 b.bytes + std::min(start - b.start, std::max<int64_t>(b.len - 1, 0));
-            out.push_back({start, end, std::string_view(texts).substr(at), b.leaf, where});
+            out.push_back({start, end, std::string_view(text, static_cast<size_t>(written - text)),
+                           b.leaf, where});
+            text = written;
         };
         int64_t cursor = b.start;
-        size_t at = texts.size();
         for (const Piece& piece : b.pieces) {
-            if (piece.inserted) {
-                texts.append(inserted_, static_cast<size_t>(piece.at),
-                             static_cast<size_t>(piece.len));
+            if (isInserted(piece)) {
+                written = std::copy_n(bytesOf(b, piece), piece.len, written);
                 continue;
             }
-            if (piece.at != cursor || texts.size() > at) add(cursor, piece.at, at);
+            if (piece.at != cursor || written > text) add(cursor, piece.at);
             cursor = piece.at + piece.len;
-            at = texts.size();
         }
-        if (cursor != b.start + b.len || texts.size() > at) add(cursor, b.start + b.len, at);
+        if (cursor != b.start + b.len || written > text) add(cursor, b.start + b.len);
     }
     return out;
 }

@@ -61,10 +61,10 @@ public:
     std::pmr::vector<rope::Splice> splices(std::pmr::string& texts) const;
 
 private:
+    // Bytes of the starting text, or from its length on, of `inserted_`.
     struct Piece {
-        int64_t at;  // offset in the starting text, or in `inserted_` when inserted
+        int64_t at;
         int64_t len;
-        bool inserted;
     };
     struct Bucket {
         const char* bytes;
@@ -101,6 +101,7 @@ private:
     };
 
     std::span<const Piece> pieces(size_t k) const;
+    bool isInserted(const Piece& p) const { return p.at >= startLen_; }
     const char* bytesOf(const Bucket& b, const Piece& p) const;
     std::pmr::vector<Piece>& own(size_t k);
     // The bucket that held byte p of the starting text (or the last one).
@@ -130,7 +131,9 @@ private:
     std::pmr::vector<uint32_t> stretches_{&scratch_};
     int stretchShift_ = 0;
     int64_t len_ = 0;
-    size_t edits_ = 0;  // as announced
+    int64_t startLen_ = 0;
+    size_t edits_ = 0;        // as announced
+    size_t firstPieces_ = 0;  // room for the pieces of a bucket an edit first touches
     Totals bytes_{&scratch_};
     Totals lines_{&scratch_};               // lines gained (or lost) per bucket
     std::pmr::string inserted_{&scratch_};  // inserted bytes, in the order they came
