@@ -5,15 +5,13 @@
 #include <mutex>
 
 #include "rope/poison.h"
-#include "rope/regions.h"
 
 namespace tolva::editor::detail {
 namespace {
 
-using rope::detail::kRegionBytes;
-
 // Enough for the lists of a long step over a text of a few hundred megabytes.
 constexpr size_t kKeptLimit = size_t{64} << 20;
+constexpr size_t kRunUnit = size_t{1} << 20;
 constexpr size_t kFirstRun = size_t{4} << 20;
 constexpr size_t kLargestRun = size_t{32} << 20;
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,7 +49,7 @@ ScratchArena::~ScratchArena() {
             continue;
         }
         TOLVA_UNPOISON(run.base, run.bytes);
-        rope::detail::unmapRegions(run.base, run.bytes);
+        ::operator delete(run.base);
     }
 }
 
@@ -69,7 +67,7 @@ void* ScratchArena::do_allocate(size_t bytes, size_t align) {
     if (!next_ || start() + bytes > end_) {
         // Each new run twice the last, so that few are needed.
         size_t want =
-            std::max(roundUp(bytes + align + kGap, kRegionBytes),
+            std::max(roundUp(bytes + align + kGap, kRunUnit),
                      runs_.empty() ? kFirstRun : std::min(2 * runs_.back().bytes, kLargestRun));
         Run run{};
         {
@@ -88,7 +86,7 @@ void* ScratchArena::do_allocate(size_t bytes, size_t align) {
                 k.runs.erase(best);
             }
         }
-        if (!run.base) run = {static_cast<char*>(rope::detail::mapRegions(want)), want};
+        if (!run.base) run = {static_cast<char*>(::operator new(want)), want};
         TOLVA_POISON(run.base, run.bytes);
         runs_.push_back(run);
         next_ = run.base;

@@ -7,10 +7,10 @@
 namespace tolva::editor::detail {
 
 // Memory for the working lists of one long undo or redo step: handed out in
-// order and given back all at once. It comes in runs of huge-page regions,
-// and the runs of arenas gone are kept, up to a limit, for the next: such a
-// step works through tens of megabytes, and faulting in fresh pages costs
-// more than the step's own work.
+// order and given back all at once. It comes in large runs, and the runs of
+// arenas gone are kept, up to a limit, for the next: such a step works
+// through tens of megabytes, and faulting in fresh pages would cost more
+// than the step's own work.
 class ScratchArena final : public std::pmr::memory_resource {
 public:
     ScratchArena() = default;

@@ -1,5 +1,7 @@
 #include "rope/slot_pool.h"
 
+#include <sys/mman.h>
+
 #include <bit>
 #include <new>
 
@@ -40,6 +42,22 @@ size_t roundUp(size_t n, size_t to) {
 
 size_t headerBytes(size_t slots, size_t align) {
     return roundUp(sizeof(SlotPool::Region) + slots * sizeof(uint16_t), align);
+}
+
+void* mapRegion() {
+    // Twice the size, so that an aligned region lies inside; the rest goes back.
+    size_t span = 2 * kRegionBytes;
+    void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    auto start = reinterpret_cast<uintptr_t>(m);
+    uintptr_t aligned = (start + kRegionBytes - 1) & ~(uintptr_t{kRegionBytes} - 1);
+    if (aligned > start) munmap(m, aligned - start);
+    uintptr_t end = aligned + kRegionBytes;
+    if (start + span > end) munmap(reinterpret_cast<void*>(end), start + span - end);
+    auto* region = reinterpret_cast<void*>(aligned);
+    // Only a hint: without huge pages the region works the same, only slower.
+    madvise(region, kRegionBytes, MADV_HUGEPAGE);
+    return region;
 }
 
 }  // namespace
@@ -84,7 +102,7 @@ void SlotPool::unlink(Region* r) {
 }
 
 SlotPool::Region* SlotPool::newRegion() {
-    void* mem = mapRegions(kRegionBytes);
+    void* mem = mapRegion();
     auto* r = new (mem) Region;
     TOLVA_WATCH(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
     TOLVA_POISON(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
@@ -115,7 +133,7 @@ void SlotPool::giveLocked(void* p) noexcept {
             if (r->open) unlink(r);
             TOLVA_UNWATCH(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
             TOLVA_UNPOISON(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
-            unmapRegions(r, kRegionBytes);
+            munmap(r, kRegionBytes);
             --regions_;
             return;
         }

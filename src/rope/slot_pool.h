@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <mutex>
 
-#include "rope/regions.h"
-
 // Slots of one size cut from 2 MiB regions of their own, asked to be backed
 // by huge pages: a lookup in a large text touches nodes all over it, and with
 // small pages nearly every one also misses the address cache. A region goes
 // back to the system once all its slots are free, except a few kept for the
 // next texts, so closing a large text gives its memory back.
 namespace tolva::rope::detail {
+
+inline constexpr size_t kRegionBytes = size_t{2} << 20;
 
 class SlotPool {
 public:
