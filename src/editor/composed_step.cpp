@@ -82,11 +82,13 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
     // Per version: its batch and its inverse edits in `inverted`, whose
     // removed bytes and codes are kept in `bytes`.
     struct Made {
-        size_t batch, first, count;
+        size_t batch, count;
     };
+    // The removed bytes and then the codes of each inverse follow those of
+    // the one before in `bytes`.
     struct Inverted {
         int64_t start, end;
-        size_t removed, removedSize, codes, codesSize;
+        size_t removedSize, codesSize;
     };
     std::vector<Kept> kept;
     std::pmr::vector<Made> made(composer.memory());
@@ -124,18 +126,15 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
         if (i < codes.size()) given = codes[i];
         if (!composer.apply(batches[i], given, current, moving || step >= tail, done)) return false;
         if (done.changes.empty()) continue;
-        made.push_back({i, inverted.size(), done.changes.size()});
-        const size_t removedAt = bytes.size();
-        bytes += done.removed;
+        made.push_back({i, done.changes.size()});
         for (size_t j = 0; j < done.changes.size(); ++j) {
             const change& c = done.changes[j];
-            size_t from = j == 0 ? 0 : done.removedEnds[j - 1];
-            Inverted inv{c.newStart, c.newEnd, removedAt + from, done.removedEnds[j] - from, 0, 0};
-            inv.codes = bytes.size();
+            std::string_view removed = done.removedBy(j);
+            bytes += removed;
+            const size_t codes = bytes.size();
             if (c.oldEndLine > c.oldLine) bytes += current.codes.Slice(c.oldLine, c.oldEndLine);
             if (done.restore && (*done.restore)[j] != 0) bytes.push_back((*done.restore)[j]);
-            inv.codesSize = bytes.size() - inv.codes;
-            inverted.push_back(inv);
+            inverted.push_back({c.newStart, c.newEnd, removed.size(), bytes.size() - codes});
         }
         if (done.newEnds) current = std::move(done.ends);
         if (moving) {
@@ -187,6 +186,7 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
     const size_t batchCount = batches.size();
     edits = versionLists(spare, std::span<const Made>(made), batchCount);
     ends = versionLists(spareCodes, std::span<const Made>(made), batchCount);
+    size_t next = 0, read = 0;
     for (size_t v = 0; v < made.size(); ++v) {
         const Made& m = made[v];
         // The lists of the step lie all over the heap, like its batches.
@@ -196,12 +196,14 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
             __builtin_prefetch(ends[v + kAhead].data(), 1);
         }
         for (size_t j = 0; j < m.count; ++j) {
-            const Inverted& inv = inverted[m.first + j];
+            const Inverted& inv = inverted[next++];
             editor::Edit& e = edits[v][j];
             e.Start = inv.start;
             e.End = inv.end;
-            e.Text.assign(bytes, inv.removed, inv.removedSize);
-            ends[v][j].assign(bytes, inv.codes, inv.codesSize);
+            e.Text.assign(bytes, read, inv.removedSize);
+            read += inv.removedSize;
+            ends[v][j].assign(bytes, read, inv.codesSize);
+            read += inv.codesSize;
         }
     }
     giveTexts(first, edits);
