@@ -6,9 +6,11 @@
 #include <ext/rope>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "base/utf8.h"
 #include "editor/lineends.h"
+#include "rope/splice.h"
 #include "rope/text.h"
 
 namespace {
@@ -151,6 +153,64 @@ void Rope_Edit_Crope(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(r.size());
     state.SetItemsProcessed(state.iterations() * 2);
+}
+
+// Where each splice starts: its leaf and byte, as the one caller tells them.
+void locate(const tolva::rope::Node* root, std::vector<tolva::rope::Splice>& splices) {
+    std::vector<const tolva::rope::Node*> stack{root};
+    auto next = splices.begin();
+    int64_t start = 0;
+    while (!stack.empty() && next != splices.end()) {
+        const tolva::rope::Node* n = stack.back();
+        stack.pop_back();
+        if (!n->isLeaf()) {
+            stack.push_back(n->right());
+            stack.push_back(n->left());
+            continue;
+        }
+        std::string_view t = n->text();
+        for (; next != splices.end() && next->Start - start < static_cast<int64_t>(t.size());
+             ++next) {
+            next->Leaf = n;
+            next->At = t.data() + (next->Start - start);
+        }
+        start += static_cast<int64_t>(t.size());
+    }
+}
+
+// 100,000 sorted splices at random places applied in one walk, as undoing a
+// long step applies them. Each puts back the rune it replaces, so every round
+// edits the same text, in place.
+void Rope_Splice_Text(benchmark::State& state) {
+    std::string_view s = source();
+    tolva::rope::NodeRef root = tolva::rope::Build(s);
+    Offsets at(static_cast<int64_t>(s.size()));
+    std::vector<std::vector<tolva::rope::Splice>> rounds(4);
+    for (std::vector<tolva::rope::Splice>& splices : rounds) {
+        std::vector<size_t> starts(100000);
+        for (size_t& x : starts) {
+            x = static_cast<size_t>(at.next());
+            while (!tolva::utf8::isRuneStart(static_cast<unsigned char>(s[x])))
+                --x;
+        }
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        for (size_t x : starts) {
+            auto size = static_cast<size_t>(tolva::utf8::decode(s.substr(x)).size);
+            auto start = static_cast<int64_t>(x);
+            splices.push_back({start, start + static_cast<int64_t>(size), s.substr(x, size)});
+        }
+    }
+    size_t round = 0;
+    for (auto _ : state) {
+        std::vector<tolva::rope::Splice>& splices = rounds[round++ % rounds.size()];
+        state.PauseTiming();
+        locate(root.get(), splices);
+        state.ResumeTiming();
+        root = tolva::rope::SpliceInPlace(std::move(root), splices);
+    }
+    benchmark::DoNotOptimize(root.get());
+    state.SetItemsProcessed(state.iterations() * 100000);
 }
 
 // Position lookups at random places. A flat string has no index, so it scans.
@@ -300,6 +360,7 @@ BENCHMARK(Rope_Build_Crope)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rope_Edit_Text);
 BENCHMARK(Rope_Edit_StdString);
 BENCHMARK(Rope_Edit_Crope);
+BENCHMARK(Rope_Splice_Text)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rope_LineStart_Text);
 BENCHMARK(Rope_LineStart_StdString)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Rope_LineOf_Text);
