@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "rope/leaf_index.h"
 #include "rope/scan.h"
@@ -55,8 +58,8 @@ private:
         // there is appended to it), the right one those that end past it.
         auto mid =
             std::partition_point(s.begin(), s.end(), [k](const Splice& x) { return x.Start <= k; });
-        auto from =
-            std::partition_point(s.begin(), s.end(), [k](const Splice& x) { return x.End <= k; });
+        // Splices do not overlap: only the last of the left ones may end past k.
+        auto from = mid != s.begin() && std::prev(mid)->End > k ? std::prev(mid) : mid;
         std::span<const Splice> left(s.begin(), mid), right(from, s.end());
         // Nodes lie all over memory: the right child is fetched while the left
         // one is edited.
@@ -97,17 +100,6 @@ private:
     // those of `t`: a mark past a part moves by the part's counts, one inside
     // a part is counted again.
     static void moveMarks(LeafIndex& index, std::string_view t, std::span<const Part> parts) {
-        // ASCII bytes without a line break count one unit each and no line:
-        // parts of them replacing the same leave every mark as it was.
-        auto plain = [](std::string_view x) {
-            return std::all_of(x.begin(), x.end(), [](char c) {
-                return static_cast<unsigned char>(c) < 0x80 && c != '\n';
-            });
-        };
-        if (std::all_of(parts.begin(), parts.end(), [&](const Part& p) {
-                return plain(p.text) && plain(t.substr(p.a, p.b - p.a));
-            }))
-            return;
         int64_t dLines = 0, dUnits = 0;
         size_t next = 0;
         for (size_t m = 0; m < kMarks && (m + 1) * kStretch <= t.size(); ++m) {
@@ -132,6 +124,9 @@ private:
         }
     }
 
+    // Reused from leaf to leaf, so that a leaf's parts cost no allocation.
+    std::vector<Part> parts_;
+
     NodeRef leaf(NodeRef n, int64_t base, std::span<const Splice> s, bool exclusive) {
         fetchAhead(s);
         std::string_view t = n->text();
@@ -139,39 +134,55 @@ private:
         Summary sum = n->sum();
         bool wellFormed = n->wellFormed();
         bool additive = true, sameSizes = true;
+        // ASCII bytes without a line break count one unit each and no line:
+        // parts of them replacing as many leave every mark as it was.
+        bool marksKept = true;
         int64_t size = len;
-        // A leaf rarely takes many splices: their parts stay on the stack then.
-        constexpr size_t kFew = 16;
-        Part few[kFew];
-        std::vector<Part> many(s.size() > kFew ? s.size() : 0);
-        std::span<Part> parts =
-            many.empty() ? std::span<Part>(few, s.size()) : std::span<Part>(many);
-        size_t next = 0;
+        std::vector<Part>& parts = parts_;
+        parts.clear();
         for (const Splice& x : s) {
             auto a = static_cast<size_t>(std::clamp<int64_t>(x.Start - base, 0, len));
             auto b = static_cast<size_t>(std::clamp<int64_t>(x.End - base, 0, len));
             bool owner = x.Start > base || (x.Start == 0 && base == 0);
             std::string_view text = owner ? x.Text : std::string_view();
-            parts[next++] = {a, b, text};
-            size += static_cast<int64_t>(text.size()) - static_cast<int64_t>(b - a);
-            sameSizes = sameSizes && text.size() == b - a;
+            std::string_view old(t.data() + a, b - a);
+            parts.push_back({a, b, text});
+            auto grows = static_cast<int64_t>(text.size()) - static_cast<int64_t>(old.size());
+            size += grows;
+            sameSizes = sameSizes && grows == 0;
             if (!additive) continue;
+            std::optional<int64_t> wasLines = shortAsciiLines(old);
+            std::optional<int64_t> nowLines = shortAsciiLines(text);
+            if (wasLines && nowLines) {
+                // The text and t[a] start with ASCII, or t[a] is t[b]: only
+                // t[b] may join a rune differently.
+                additive = additiveAt(t.substr(b));
+                sum = sum.add({grows, grows, grows, *nowLines - *wasLines});
+                marksKept = marksKept && *wasLines == 0 && *nowLines == 0;
+                continue;
+            }
             additive = additiveAt(t.substr(a)) && additiveAt(t.substr(b)) && additiveAt(text);
             if (!additive) continue;
-            sum = sum.minus(scan(t.substr(a, b - a)).sum);
+            sum = sum.minus(scan(old).sum);
             Scanned in = scan(text);
             sum = sum.add(in.sum);
             wellFormed = wellFormed && in.wellFormed;
+            marksKept = false;
         }
         if (size == 0) return {};
 
         bool mine = exclusive && unique(n.get());
         if (mine && sameSizes && additive) {
             auto* m = const_cast<Node*>(n.get());
-            if (m->indexed_) moveMarks(*m->marks(), t, parts);
+            if (m->indexed_ && !marksKept) moveMarks(*m->marks(), t, parts);
             char* bytes = m->bytes();
-            for (const Part& p : parts)
-                std::memcpy(bytes + p.a, p.text.data(), p.text.size());
+            // Most parts are one byte, which a call to copy would cost more than.
+            for (const Part& p : parts) {
+                if (p.text.size() == 1)
+                    bytes[p.a] = p.text[0];
+                else
+                    std::memcpy(bytes + p.a, p.text.data(), p.text.size());
+            }
             m->sum_ = sum;
             m->wellFormed_ = wellFormed;
             return n;

@@ -140,6 +140,51 @@ TEST(Splice, SameSizedSplicesInPlace) {
     }
 }
 
+// One leaf with marks, edited in place: ASCII, line breaks and longer runes
+// side by side among the splices of one walk, some across a mark.
+TEST(Splice, MixedSameSizedSplicesInOneLeaf) {
+    std::string line = "int x = 1; // \xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80\n";
+    std::string s;
+    while (s.size() + line.size() < 3000)
+        s += line;
+    ASSERT_GT(s.size(), 2 * detail::kStretch);
+    // Offsets of the first ASCII run of four bytes, the first "\n", the
+    // first four-byte rune and the first two-byte rune at or after `from`.
+    auto ascii = [&](size_t from) { return static_cast<int64_t>(s.find("int ", from)); };
+    auto nl = [&](size_t from) { return static_cast<int64_t>(s.find('\n', from)); };
+    auto emoji = [&](size_t from) { return static_cast<int64_t>(s.find("\xf0", from)); };
+    auto acute = [&](size_t from) { return static_cast<int64_t>(s.find("\xc3", from)); };
+    const int64_t mark = static_cast<int64_t>(detail::kStretch);
+    struct Case {
+        std::string name;
+        std::vector<Splice> splices;
+    };
+    const Case cases[] = {
+        {"plain letters only", {{ascii(0), ascii(0) + 1, "y"}, {ascii(600), ascii(600) + 2, "zz"}}},
+        {"a break for a letter and a letter for a break",
+         {{ascii(0), ascii(0) + 1, "\n"},
+          {nl(300), nl(300) + 1, "y"},
+          {ascii(900), ascii(900) + 1, "q"}}},
+        {"runes for letters and letters for runes",
+         {{ascii(0), ascii(0) + 4, "\xf0\x9f\x98\x80"},
+          {emoji(400), emoji(400) + 4, "abcd"},
+          {ascii(700), ascii(700) + 2, "\xc3\xa9"},
+          {acute(1200), acute(1200) + 2, "\n\n"}}},
+        {"a splice across a mark",
+         {{mark - 3, mark + 3, "ab\ncd"}, {nl(mark + 100), nl(mark + 100) + 1, "x"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeRef root = Build(s);
+        ASSERT_TRUE(root->isLeaf());
+        ASSERT_NE(root->index(), nullptr);
+        const Node* before = root.get();
+        NodeRef result = SpliceInPlace(std::move(root), c.splices);
+        EXPECT_EQ(result.get(), before) << "not edited in place";
+        ASSERT_NO_FATAL_FAILURE(expectText(result, oneByOne(s, c.splices), true));
+    }
+}
+
 TEST(Splice, EdgeCases) {
     struct Case {
         std::string name, text;

@@ -38,16 +38,7 @@ namespace detail {
 
 Scanned scan(std::string_view s) {
     auto n = static_cast<int64_t>(s.size());
-    // Most edits insert or remove a few ASCII bytes.
-    if (s.size() <= 16) {
-        int64_t lines = 0;
-        bool ascii = true;
-        for (char c : s) {
-            lines += c == '\n';
-            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        }
-        if (ascii) return {{n, n, n, lines}, true};
-    }
+    if (std::optional<int64_t> lines = shortAsciiLines(s)) return {{n, n, n, *lines}, true};
     if (std::optional<Scanned> fast = wellFormedBlocks(s)) return *fast;
     return decodeScan(s);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "base/utf8.h"
@@ -36,6 +37,19 @@ struct Scanned {
 Scanned scan(std::string_view s);
 // The same, decoded a rune at a time.
 Scanned decodeScan(std::string_view s);
+
+// The "\n" bytes of short ASCII text (at most 16 bytes, all below 0x80), whose
+// every byte is one rune of one unit; none for other text. Most edits insert
+// or remove a few ASCII bytes: inline, they cost no call.
+inline std::optional<int64_t> shortAsciiLines(std::string_view s) {
+    if (s.size() > 16) return std::nullopt;
+    int64_t lines = 0;
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+        lines += c == '\n';
+    }
+    return lines;
+}
 
 // Whether the counts of x + y are those of x plus those of y: true unless y
 // starts with a continuation byte, which the join may attach to a rune of x.
