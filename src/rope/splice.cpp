@@ -100,9 +100,12 @@ private:
     // those of `t`: a mark past a part moves by the part's counts, one inside
     // a part is counted again.
     static void moveMarks(LeafIndex& index, std::string_view t, std::span<const Part> parts) {
+        if (parts.empty()) return;
         int64_t dLines = 0, dUnits = 0;
         size_t next = 0;
-        for (size_t m = 0; m < kMarks && (m + 1) * kStretch <= t.size(); ++m) {
+        // Marks before the first part stay.
+        for (size_t m = parts.front().a / kStretch; m < kMarks && (m + 1) * kStretch <= t.size();
+             ++m) {
             size_t mark = (m + 1) * kStretch;
             for (; next < parts.size() && parts[next].b <= mark; ++next) {
                 const Part& p = parts[next];
