@@ -179,14 +179,18 @@ void locate(const tolva::rope::Node* root, std::vector<tolva::rope::Splice>& spl
 }
 
 // 100,000 sorted splices at random places applied in one walk, as undoing a
-// long step applies them. Each puts back the rune it replaces, so every round
-// edits the same text, in place.
+// long step applies them, their texts one after another in one string. Each
+// puts back the rune it replaces, so every round edits the same text, in place.
 void Rope_Splice_Text(benchmark::State& state) {
+    struct Round {
+        std::string texts;
+        std::vector<tolva::rope::Splice> splices;
+    };
     std::string_view s = source();
     tolva::rope::NodeRef root = tolva::rope::Build(s);
     Offsets at(static_cast<int64_t>(s.size()));
-    std::vector<std::vector<tolva::rope::Splice>> rounds(4);
-    for (std::vector<tolva::rope::Splice>& splices : rounds) {
+    std::vector<Round> rounds(4);
+    for (Round& r : rounds) {
         std::vector<size_t> starts(100000);
         for (size_t& x : starts) {
             x = static_cast<size_t>(at.next());
@@ -198,12 +202,20 @@ void Rope_Splice_Text(benchmark::State& state) {
         for (size_t x : starts) {
             auto size = static_cast<size_t>(tolva::utf8::decode(s.substr(x)).size);
             auto start = static_cast<int64_t>(x);
-            splices.push_back({start, start + static_cast<int64_t>(size), s.substr(x, size)});
+            r.splices.push_back({start, start + static_cast<int64_t>(size), {}});
+            r.texts.append(s.substr(x, size));
+        }
+        // The texts once the string no longer grows.
+        size_t used = 0;
+        for (tolva::rope::Splice& x : r.splices) {
+            auto size = static_cast<size_t>(x.End - x.Start);
+            x.Text = std::string_view(r.texts).substr(used, size);
+            used += size;
         }
     }
     size_t round = 0;
     for (auto _ : state) {
-        std::vector<tolva::rope::Splice>& splices = rounds[round++ % rounds.size()];
+        std::vector<tolva::rope::Splice>& splices = rounds[round++ % rounds.size()].splices;
         state.PauseTiming();
         locate(root.get(), splices);
         state.ResumeTiming();
