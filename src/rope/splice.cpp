@@ -19,20 +19,18 @@ class Splicer {
 public:
     static NodeRef apply(NodeRef root, std::span<const Splice> s) {
         Splicer walk(s);
-        return walk.node(std::move(root), 0, s, true);
+        return walk.node(std::move(root), 0, true);
     }
 
 private:
     explicit Splicer(std::span<const Splice> all)
-        : ahead_(all.data()), end_(all.data() + all.size()) {}
+        : next_(all.data()), ahead_(all.data()), end_(all.data() + all.size()) {}
 
     // Leaves lie all over memory: those of the splices a few leaves on are
     // fetched while this one is edited.
-    void fetchAhead(std::span<const Splice> s) {
+    void fetchAhead() {
         constexpr std::ptrdiff_t kAhead = 16;
-        const Splice* until = end_ - s.data() - static_cast<std::ptrdiff_t>(s.size()) > kAhead
-                                  ? s.data() + s.size() + kAhead
-                                  : end_;
+        const Splice* until = end_ - next_ > kAhead ? next_ + kAhead : end_;
         for (; ahead_ < until; ++ahead_) {
             if (ahead_->Leaf) {
                 __builtin_prefetch(ahead_->Leaf);
@@ -42,6 +40,9 @@ private:
         }
     }
 
+    // The first splice the walk has not applied in full: one that runs on
+    // past the leaf before stays first.
+    const Splice* next_;
     const Splice* ahead_;
     const Splice* end_;
 
@@ -49,27 +50,24 @@ private:
     static const Node* untie(NodeRef r) { return std::exchange(r.p_, nullptr); }
     static NodeRef adopt(const Node* n) { return NodeRef(n); }
 
-    // `s` holds the splices that touch n, which covers bytes from `base`;
+    // Whether the next splice starts before `end` or at it: the bytes up to
+    // `end` take it then (an insertion at `end` is appended to them).
+    bool touches(int64_t end) const { return next_ != end_ && next_->Start <= end; }
+
+    // Applies the splices that touch n, which covers bytes from `base`;
     // `exclusive` says that no other holder reaches n's parent.
-    NodeRef node(NodeRef n, int64_t base, std::span<const Splice> s, bool exclusive) {
-        if (n->isLeaf()) return leaf(std::move(n), base, s, exclusive);
-        int64_t k = base + lengthOf(n->left());
-        // The left child takes splices that start up to its end (an insertion
-        // there is appended to it), the right one those that end past it.
-        auto mid =
-            std::partition_point(s.begin(), s.end(), [k](const Splice& x) { return x.Start <= k; });
-        // Splices do not overlap: only the last of the left ones may end past k.
-        auto from = mid != s.begin() && std::prev(mid)->End > k ? std::prev(mid) : mid;
-        std::span<const Splice> left(s.begin(), mid), right(from, s.end());
+    NodeRef node(NodeRef n, int64_t base, bool exclusive) {
+        if (n->isLeaf()) return leaf(std::move(n), base, exclusive);
+        int64_t k = base + lengthOf(n->left()), end = base + n->sum().Bytes;
         // Nodes lie all over memory: the right child is fetched while the left
         // one is edited.
-        if (!right.empty()) __builtin_prefetch(n->right());
+        __builtin_prefetch(n->right());
         if (exclusive && unique(n.get())) {
             auto* m = const_cast<Node*>(n.get());
             NodeRef l = adopt(std::exchange(m->left_, nullptr));
             NodeRef r = adopt(std::exchange(m->right_, nullptr));
-            if (!left.empty()) l = node(std::move(l), base, left, true);
-            if (!right.empty()) r = node(std::move(r), k, right, true);
+            if (touches(k)) l = node(std::move(l), base, true);
+            if (touches(end)) r = node(std::move(r), k, true);
             if (l && r && std::abs(l->height() - r->height()) <= 1) {
                 m->sum_ = l->sum().add(r->sum());
                 m->height_ = static_cast<int32_t>(1 + std::max(l->height(), r->height()));
@@ -84,8 +82,8 @@ private:
         }
         NodeRef l = NodeRef::share(n->left());
         NodeRef r = NodeRef::share(n->right());
-        if (!left.empty()) l = node(std::move(l), base, left, false);
-        if (!right.empty()) r = node(std::move(r), k, right, false);
+        if (touches(k)) l = node(std::move(l), base, false);
+        if (touches(end)) r = node(std::move(r), k, false);
         return Join(std::move(l), std::move(r));
     }
 
@@ -130,10 +128,16 @@ private:
     // Reused from leaf to leaf, so that a leaf's parts cost no allocation.
     std::vector<Part> parts_;
 
-    NodeRef leaf(NodeRef n, int64_t base, std::span<const Splice> s, bool exclusive) {
-        fetchAhead(s);
+    NodeRef leaf(NodeRef n, int64_t base, bool exclusive) {
         std::string_view t = n->text();
         auto len = static_cast<int64_t>(t.size());
+        // The splices that touch the leaf; one that runs on past it stays
+        // next, for the leaf after.
+        const Splice* first = next_;
+        while (touches(base + len) && next_->End <= base + len)
+            ++next_;
+        std::span<const Splice> s(first, touches(base + len) ? next_ + 1 : next_);
+        fetchAhead();
         Summary sum = n->sum();
         bool wellFormed = n->wellFormed();
         bool additive = true, sameSizes = true;
