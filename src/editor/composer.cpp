@@ -501,7 +501,11 @@ std::pmr::vector<rope::Splice> Composer::splices(std::pmr::string& texts) const 
     // views stay put.
     texts.resize(inserted_.size());
     char* written = texts.data();
-    for (const Bucket& b : buckets_) {
+    for (size_t k = 0; k < buckets_.size(); ++k) {
+        // Each bucket's pieces lie where its first edit put them.
+        constexpr size_t kAhead = 8;
+        if (k + kAhead < buckets_.size()) __builtin_prefetch(buckets_[k + kAhead].pieces.data());
+        const Bucket& b = buckets_[k];
         if (!b.touched) continue;
         const char* text = written;
         auto add = [&](int64_t start, int64_t end) {
