@@ -255,11 +255,21 @@ int64_t Composer::lineOf(Where at) const {
     auto [k, local] = at;
     const Bucket& b = buckets_[k];
     const char* leafBytes = b.leaf->text().data();
-    int64_t lines = b.leafLines + newlines(leafBytes, b.bytes - leafBytes) + lines_.before(k);
+    // The starting text's bytes are cold: long runs of them are counted from
+    // their leaf's marks, which read only the ends of the run.
+    auto leafLines = [&](const char* from, int64_t n) {
+        constexpr int64_t kScanned = 256;
+        if (n <= kScanned) return newlines(from, n);
+        int64_t start = from - leafBytes;
+        return rope::detail::PrefixLines(b.leaf, start + n) -
+               rope::detail::PrefixLines(b.leaf, start);
+    };
+    int64_t lines = b.leafLines + leafLines(leafBytes, b.bytes - leafBytes) + lines_.before(k);
     for (const Piece& piece : pieces(k)) {
         if (local == 0) break;
         int64_t take = std::min(local, piece.len);
-        lines += newlines(bytesOf(b, piece), take);
+        lines += isInserted(piece) ? newlines(bytesOf(b, piece), take)
+                                   : leafLines(bytesOf(b, piece), take);
         local -= take;
     }
     return lines;
