@@ -15,9 +15,6 @@ namespace {
 constexpr size_t kMaxPieces = 128;
 
 int64_t newlines(const char* p, int64_t n) {
-    // Most edits are a few bytes, too few for the wide scan to pay.
-    constexpr int64_t kShort = 16;
-    if (n <= kShort) return std::count(p, p + n, '\n');
     return rope::detail::countNewlines({p, static_cast<size_t>(n)});
 }
 
@@ -147,8 +144,7 @@ Composer::Composer(const rope::Text& text, size_t edits) {
 }
 
 void Composer::indexStretches() {
-    const int64_t startLen = buckets_.empty() ? 0 : buckets_.back().start + buckets_.back().len;
-    stretches_.assign(static_cast<size_t>((startLen >> stretchShift_) + 1), 0);
+    stretches_.assign(static_cast<size_t>((startLen_ >> stretchShift_) + 1), 0);
     for (size_t k = 0; k < buckets_.size(); ++k) {
         const Bucket& b = buckets_[k];
         // Every stretch whose first byte lies in b.
@@ -164,8 +160,7 @@ int64_t Composer::Len() const {
 
 Composer::Where Composer::prefetch(int64_t p) const {
     if (buckets_.empty()) return {0, 0};
-    p = std::clamp<int64_t>(p, 0, std::max<int64_t>(len_ - 1, 0));
-    size_t k = stretches_[std::min(static_cast<size_t>(p >> stretchShift_), stretches_.size() - 1)];
+    size_t k = stretchOf(p);
     // The stretch's first bucket and the next, which a leaf's end may have cut off.
     const char* at = reinterpret_cast<const char*>(&buckets_[k]);
     for (size_t line = 0; line < 3 * sizeof(Bucket); line += 64)
@@ -176,9 +171,7 @@ Composer::Where Composer::prefetch(int64_t p) const {
 void Composer::prefetchContent(Where guess) const {
     auto [k, p] = guess;
     if (k >= buckets_.size()) return;
-    for (; k + 1 < buckets_.size() && buckets_[k].start + buckets_[k].len <= p; ++k) {
-    }
-    const Bucket& b = buckets_[k];
+    const Bucket& b = buckets_[heldFrom(k, p)];
     if (b.touched) __builtin_prefetch(b.pieces.data());
     __builtin_prefetch(b.bytes +
                        std::clamp<int64_t>(p - b.start, 0, std::max<int64_t>(b.len - 1, 0)));
@@ -205,10 +198,12 @@ std::pmr::vector<Composer::Piece>& Composer::own(size_t k) {
     return b.pieces;
 }
 
-size_t Composer::heldAt(int64_t p) const {
-    size_t q = std::min(static_cast<size_t>(std::max<int64_t>(p, 0) >> stretchShift_),
-                        stretches_.size() - 1);
-    size_t k = stretches_[q];
+size_t Composer::stretchOf(int64_t p) const {
+    size_t q = static_cast<size_t>(std::max<int64_t>(p, 0) >> stretchShift_);
+    return stretches_[std::min(q, stretches_.size() - 1)];
+}
+
+size_t Composer::heldFrom(size_t k, int64_t p) const {
     while (k + 1 < buckets_.size() && buckets_[k].start + buckets_[k].len <= p)
         ++k;
     return k;
@@ -218,7 +213,7 @@ Composer::Where Composer::locate(int64_t p) const {
     // The bucket that held p and its neighbours first: they hold p unless
     // the edits so far moved it by more than a few buckets.
     constexpr size_t kNear = 4;
-    size_t k = heldAt(p);
+    size_t k = heldFrom(stretchOf(p), p);
     int64_t before = bytes_.before(k);
     for (size_t step = 0; step < kNear && before > p && k > 0; ++step)
         before -= buckets_[--k].now;

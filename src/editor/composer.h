@@ -104,8 +104,11 @@ private:
     bool isInserted(const Piece& p) const { return p.at >= startLen_; }
     const char* bytesOf(const Bucket& b, const Piece& p) const;
     std::pmr::vector<Piece>& own(size_t k);
-    // The bucket that held byte p of the starting text (or the last one).
-    size_t heldAt(int64_t p) const;
+    // The bucket holding the first byte of the stretch of the starting text
+    // that byte p lies in (the last stretch for p past the end).
+    size_t stretchOf(int64_t p) const;
+    // From bucket k on, the bucket that held byte p of the starting text (or the last one).
+    size_t heldFrom(size_t k, int64_t p) const;
     Where locate(int64_t p) const;
     // Appends the n bytes at `at` to `out`.
     void read(Where at, int64_t n, std::string& out) const;

@@ -96,7 +96,7 @@ int runeCost(unsigned char b, bool unitCost) {
 
 }  // namespace
 
-int64_t countNewlines(std::string_view s) {
+int64_t countNewlinesInBlocks(std::string_view s) {
     auto [count, i] = blockSum<newlinesIn, 1>(s);
     for (; i < s.size(); ++i)
         count += s[i] == '\n';

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,7 +11,16 @@
 // Byte scans on leaf-sized strings, the inner loops of lookups.
 namespace tolva::rope::detail {
 
-int64_t countNewlines(std::string_view s);
+// countNewlines of longer texts, a block at a time.
+int64_t countNewlinesInBlocks(std::string_view s);
+
+// Most texts an edit inserts or removes are a few bytes, too few for the
+// block scan to pay: they are counted inline.
+inline int64_t countNewlines(std::string_view s) {
+    constexpr size_t kShort = 16;
+    if (s.size() <= kShort) return std::count(s.begin(), s.end(), '\n');
+    return countNewlinesInBlocks(s);
+}
 
 // Offset just past the n-th "\n" of `s` (n >= 1); s.size() when there are fewer.
 int64_t afterNthNewline(std::string_view s, int64_t n);
