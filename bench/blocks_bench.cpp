@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/block_elements.h"
-#include "editor/blocks.h"
+#include "editor/view/block_elements.h"
+#include "editor/view/blocks.h"
 #include "editor/editor.h"
-#include "editor/replacements.h"
+#include "editor/view/replacements.h"
 #include "platform/ui/element.h"
 
 namespace {

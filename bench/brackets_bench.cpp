@@ -7,9 +7,9 @@
 #include <chrono>
 #include <string>
 
-#include "editor/brackets.h"
+#include "editor/edit/brackets.h"
 #include "editor/editor.h"
-#include "editor/languages.h"
+#include "editor/syntax/languages.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "editor/buffer.h"
+#include "editor/document/buffer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/messages.h"
-#include "editor/texts.h"
+#include "editor/view/texts.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/finder.h"
+#include "editor/find/finder.h"
 
 extern char** environ;
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "editor/editor.h"
-#include "editor/folding.h"
-#include "editor/languages.h"
+#include "editor/edit/folding.h"
+#include "editor/syntax/languages.h"
 
 namespace {
 

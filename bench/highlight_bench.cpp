@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/buffer.h"
-#include "editor/highlighter.h"
-#include "editor/languages.h"
+#include "editor/document/buffer.h"
+#include "editor/syntax/highlighter.h"
+#include "editor/syntax/languages.h"
 
 namespace {
 

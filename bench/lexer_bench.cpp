@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/lexer.h"
-#include "editor/lexer_settings.h"
+#include "editor/syntax/lexer.h"
+#include "editor/syntax/lexer_settings.h"
 
 namespace {
 

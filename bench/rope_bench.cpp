@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "editor/lineends.h"
+#include "editor/document/line_ends.h"
 #include "rope/splice.h"
 #include "rope/text.h"
 

@@ -1,12 +1,20 @@
 # Every folder under src/ is one library: its *.cpp files (tests aside) make the
 # library, its *_test.cpp files one GoogleTest executable registered with CTest.
+# SUBDIRS names folders of the same library, whose files join it.
 #
 #   tolva_library(tolva_rope DEPS tolva_base)
 #   tolva_library(tolva_text DEPS tolva_base PKG harfbuzz freetype2)
+#   tolva_library(tolva_editor SUBDIRS document syntax DEPS tolva_rope)
 function(tolva_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PKG;TEST_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPS;PKG;TEST_DEPS;SUBDIRS" ${ARGN})
+  set(sources "")
+  set(tests "")
+  foreach(dir IN ITEMS . ${ARG_SUBDIRS})
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    file(GLOB dir_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
+    list(APPEND sources ${dir_sources})
+    list(APPEND tests ${dir_tests})
+  endforeach()
   if(tests)
     list(REMOVE_ITEM sources ${tests})
   endif()

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/languages.h"
+#include "editor/syntax/languages.h"
 #include "rope/tree.h"
 
 namespace tolva::editor {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor.h"
-#include "editor/languages.h"
+#include "editor/syntax/languages.h"
 #include "platform/ui/theme.h"
 
 namespace tolva::editor {

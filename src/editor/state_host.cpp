@@ -1,10 +1,10 @@
 #include <algorithm>
 
-#include "editor/clipboard.h"
-#include "editor/folding.h"
-#include "editor/languages.h"
-#include "editor/run.h"
-#include "editor/snippet.h"
+#include "editor/edit/clipboard.h"
+#include "editor/edit/folding.h"
+#include "editor/syntax/languages.h"
+#include "editor/edit/run.h"
+#include "editor/edit/snippet.h"
 #include "editor/state.h"
 
 namespace tolva::editor {

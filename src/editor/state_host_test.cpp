@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "editor/clipboard.h"
-#include "editor/languages.h"
-#include "editor/snippet.h"
+#include "editor/edit/clipboard.h"
+#include "editor/syntax/languages.h"
+#include "editor/edit/snippet.h"
 #include "editor/state.h"
 
 namespace tolva::editor {

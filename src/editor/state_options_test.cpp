@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "editor/languages.h"
+#include "editor/syntax/languages.h"
 #include "editor/state.h"
 
 namespace tolva::editor {

@@ -4,7 +4,7 @@
 #include <string>
 #include <tuple>
 
-#include "editor/languages.h"
+#include "editor/syntax/languages.h"
 #include "editor/state.h"
 #include "platform/ui/element.h"
 

@@ -1,0 +1,170 @@
+#include "editor/document/buffer.h"
+
+#include <algorithm>
+
+namespace tolva::editor {
+
+Buffer::Buffer(std::string s, const Clock& clock) : clock_(clock) {
+    EndedText e = newLineEnds(std::move(s));
+    text_ = rope::Text(rope::Build(e.text));
+    saved_ = text_;
+    ends_ = std::move(e.ends);
+    savedEnds_ = ends_;
+}
+
+std::shared_ptr<Buffer> NewBuffer(std::string s, const Clock& clock) {
+    return std::make_shared<Buffer>(std::move(s), clock);
+}
+
+std::pair<rope::Text, uint64_t> Buffer::snapshot() {
+    std::lock_guard lock(mu_);
+    return {text_, version_};
+}
+
+std::string Buffer::String() {
+    return snapshot().first.String();
+}
+
+WriteResult Buffer::WriteTo(ByteSink& sink) {
+    rope::Text text;
+    lineEnds ends;
+    {
+        std::lock_guard lock(mu_);
+        text = text_;
+        ends = ends_;
+    }
+    return writeText(text, ends, sink);
+}
+
+int64_t Buffer::Len() {
+    return snapshot().first.Len();
+}
+
+int64_t Buffer::LineCount() {
+    return snapshot().first.LineCount();
+}
+
+std::string Buffer::Line(int64_t line) {
+    return snapshot().first.Line(line);
+}
+
+std::string Buffer::Slice(int64_t start, int64_t end) {
+    return snapshot().first.Slice(start, end);
+}
+
+Pos Buffer::Pos(int64_t offset) {
+    return posOf(snapshot().first, offset);
+}
+
+int64_t Buffer::Offset(editor::Pos p) {
+    return offsetOf(snapshot().first, p);
+}
+
+uint64_t Buffer::Version() {
+    return snapshot().second;
+}
+
+uint64_t Buffer::setCount() {
+    std::lock_guard lock(mu_);
+    return sets_;
+}
+
+const Language* Buffer::Language() {
+    std::lock_guard lock(mu_);
+    return language_;
+}
+
+void Buffer::SetLanguage(const editor::Language* language) {
+    std::shared_ptr<syntaxState> dropped;  // outlives the lock: no highlighter ends under it
+    std::lock_guard lock(mu_);
+    language_ = language;
+    dropped = std::move(syntax_);
+}
+
+std::string_view Buffer::LineEnding() {
+    std::lock_guard lock(mu_);
+    return ends_.dominant();
+}
+
+bool Buffer::MixedLineEndings() {
+    std::lock_guard lock(mu_);
+    return ends_.mixed();
+}
+
+void Buffer::SetLineEnding(std::string_view ending) {
+    char code = ending == "\r" ? kCR : ending == "\r\n" ? kCRLF : kLF;
+    std::lock_guard lock(mu_);
+    ends_ = ends_.convert(code);
+    for (auto* steps : {&undo_, &redo_}) {
+        for (transaction& t : *steps) {
+            for (auto& batch : t.ends) {
+                for (std::string& codes : batch)
+                    std::fill(codes.begin(), codes.end(), code);
+            }
+        }
+    }
+}
+
+bool Buffer::Modified() {
+    std::lock_guard lock(mu_);
+    return !(sameText(text_, saved_) && sameText(ends_.codes, savedEnds_.codes));
+}
+
+void Buffer::MarkSaved() {
+    std::lock_guard lock(mu_);
+    saved_ = text_;
+    savedEnds_ = ends_;
+}
+
+void Buffer::Reset(std::string s) {
+    EndedText e = newLineEnds(std::move(s));
+    rope::Text text(rope::Build(e.text));
+    std::lock_guard lock(mu_);
+    std::optional<change> reload = reloadChange(text_, e.text);
+    if (reload && text_.Len() == 0) reload->loaded = true;
+    text_ = text;
+    saved_ = std::move(text);
+    ends_ = e.ends;
+    savedEnds_ = std::move(e.ends);
+    undo_.clear();
+    redo_.clear();
+    openTx_ = false;
+    ++sets_;
+    record(reload ? std::vector<change>{*reload} : std::vector<change>{});
+}
+
+void Buffer::Set(std::string s) {
+    Locked l(*this);
+    ++sets_;
+    editor::Edit whole{0, text_.Len(), std::move(s)};
+    editEnds(l, {&whole, 1}, {}, editKind::none, nullptr, {});
+}
+
+void Buffer::Edit(std::span<const editor::Edit> batch) {
+    Locked l(*this);
+    editEnds(l, batch, {}, editKind::none, nullptr, {});
+}
+
+void Buffer::Transact(FunctionRef<void()> f) {
+    {
+        std::lock_guard lock(mu_);
+        ++open_;
+    }
+    // Closes the group also when f throws.
+    struct Close {
+        Buffer& b;
+        ~Close() {
+            std::lock_guard lock(b.mu_);
+            if (--b.open_ == 0) b.openTx_ = false;
+        }
+    } close{*this};
+    f();
+}
+
+void Buffer::store(Replaced&& r, bool withText) {
+    text_ = std::move(r.text);
+    ends_ = std::move(r.ends);
+    record(std::move(r.changes), withText);
+}
+
+}  // namespace tolva::editor

@@ -1,0 +1,37 @@
+#include "editor/document/selection.h"
+
+namespace tolva::editor {
+
+void mergeSels(std::vector<sel>& sels) {
+    if (sels.size() < 2) return;
+    std::stable_sort(sels.begin(), sels.end(), [](const sel& a, const sel& b) {
+        if (a.start() != b.start()) return a.start() < b.start();
+        return a.end() < b.end();
+    });
+    size_t last = 0;
+    for (size_t i = 1; i < sels.size(); i++) {
+        const sel s = sels[i];
+        sel& l = sels[last];
+        if (s.start() > l.end() || (s.start() == l.end() && !s.empty() && !l.empty())) {
+            sels[++last] = s;
+            continue;
+        }
+        const int64_t lo = l.start();
+        const int64_t hi = std::max(l.end(), s.end());
+        const sel& owner = l.id >= s.id ? l : s;
+        const bool backward = owner.head < owner.anchor;
+        const int64_t id = std::max(l.id, s.id);
+        l = sel{backward ? hi : lo, backward ? lo : hi, -1, id};
+    }
+    sels.resize(last + 1);
+}
+
+size_t primaryIndex(std::span<const sel> sels) {
+    size_t best = 0;
+    for (size_t i = 1; i < sels.size(); i++) {
+        if (sels[i].id > sels[best].id) best = i;
+    }
+    return best;
+}
+
+}  // namespace tolva::editor

@@ -1,0 +1,256 @@
+#include "editor/edit/brackets.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "editor/editor.h"
+#include "editor/syntax/languages.h"
+
+namespace tolva::editor {
+
+namespace {
+
+// Bytes without which a line that starts in state 0 holds no string, comment
+// or other token that could hide a bracket.
+constexpr std::string_view kTokenBytes = "\"'`/#*-<%;";
+
+// The first token whose end lies past the column; Text when none does.
+TokenKind kindCovering(std::span<const Token> toks, int64_t col) {
+    auto it = std::upper_bound(toks.begin(), toks.end(), col,
+                               [](int64_t c, const Token& t) { return c < t.End; });
+    return it == toks.end() ? TokenKind::Text : it->Kind;
+}
+
+}  // namespace
+
+bool notCode(TokenKind kind) {
+    switch (kind) {
+        case TokenKind::String:
+        case TokenKind::Escape:
+        case TokenKind::Regexp:
+        case TokenKind::Comment:
+        case TokenKind::Code:
+            return true;
+        default:
+            return false;
+    }
+}
+
+Highlighter* takeHighlighter(editor& e) {
+    std::shared_ptr<Highlighter> now = e.view.buf ? e.view.buf->highlighter() : nullptr;
+    if (now != e.view.hl) {
+        e.view.hl = std::move(now);
+        e.view.hlGen++;
+    }
+    return e.view.hl.get();
+}
+
+std::span<const Token> lineTokens(editor& e, int64_t line, std::string_view text) {
+    Highlighter* hl = e.view.hl.get();
+    if (!hl || static_cast<int64_t>(text.size()) > tokenHighlighter::kMaxLineBytes) return {};
+    if (auto* th = dynamic_cast<tokenHighlighter*>(hl)) {
+        const auto& states = th->states();
+        const bool plainStart = line < 0 || line >= static_cast<int64_t>(states.size()) ||
+                                states[static_cast<size_t>(line)] == 0;
+        if (plainStart && text.find_first_of(kTokenBytes) == std::string_view::npos) return {};
+    }
+    e.view.tokScratch.clear();
+    hl->Tokens(line, text, e.view.tokScratch);
+    return e.view.tokScratch;
+}
+
+TokenKind tokenAt(editor& e, int64_t offset) {
+    takeHighlighter(e);
+    const rope::Text& text = e.view.text;
+    offset = std::clamp<int64_t>(offset, 0, text.Len());
+    const int64_t line = text.LineOf(offset);
+    const int64_t start = text.LineStart(line);
+    int64_t col = 0;
+    if (offset > start) col = offset - start - std::max<int64_t>(1, text.RuneBefore(offset).size);
+    const std::string body = text.Line(line);
+    return kindCovering(lineTokens(e, line, body), std::max<int64_t>(col, 0));
+}
+
+bracketSet bracketPairs(const editor& e) {
+    const Language* lang = e.view.buf ? e.view.buf->Language() : nullptr;
+    if (!lang) return {"([{", ")]}"};
+    bracketSet out;
+    for (const BracketPair& p : lang->Brackets) {
+        if (p.Open.size() != 1 || p.Close.size() != 1 || p.Open == "<") continue;
+        out.openers += p.Open;
+        out.closers += p.Close;
+    }
+    return out;
+}
+
+std::optional<bracketMatch> matchBracket(editor& e, int64_t offset) {
+    const rope::Text& text = e.view.text;
+    if (offset < 0 || offset >= text.Len()) return std::nullopt;
+    const char b = static_cast<char>(text.ByteAt(offset));
+    const bracketSet pairs = bracketPairs(e);
+    if (size_t i = pairs.openers.find(b); i != std::string::npos) {
+        auto close = scanBracket(e, offset + 1, +1, b, pairs.closers[i]);
+        if (!close) return std::nullopt;
+        return bracketMatch{offset, *close};
+    }
+    if (size_t i = pairs.closers.find(b); i != std::string::npos) {
+        auto open = scanBracket(e, offset - 1, -1, b, pairs.openers[i]);
+        if (!open) return std::nullopt;
+        return bracketMatch{*open, offset};
+    }
+    return std::nullopt;
+}
+
+std::optional<int64_t> scanBracket(editor& e, int64_t from, int direction, char same, char other) {
+    const rope::Text& text = e.view.text;
+    if (from < 0 || from >= text.Len()) return std::nullopt;
+    takeHighlighter(e);
+    const int64_t first = text.LineOf(from);
+    int depth = 0;
+    std::optional<int64_t> found;
+    auto visit = [&](int64_t line, int64_t lineStart, std::string_view body) {
+        const int64_t len = static_cast<int64_t>(body.size());
+        if (len == 0) return true;
+        std::span<const Token> toks;
+        bool fetched = false;
+        int64_t col;
+        if (direction > 0) {
+            col = line == first ? from - lineStart : 0;
+        } else {
+            col = line == first ? std::min(from - lineStart, len - 1) : len - 1;
+        }
+        for (; col >= 0 && col < len; col += direction) {
+            const char b = body[static_cast<size_t>(col)];
+            if (b != same && b != other) continue;
+            if (!fetched) {
+                toks = lineTokens(e, line, body);
+                fetched = true;
+            }
+            if (notCode(kindCovering(toks, col))) continue;
+            if (b == same) {
+                depth++;
+            } else if (depth == 0) {
+                found = lineStart + col;
+                return false;
+            } else {
+                depth--;
+            }
+        }
+        return true;
+    };
+    if (direction > 0) {
+        const int64_t stop =
+            std::min(text.LineOf(from + kBracketScanBytes) + 1, first + kBracketScanLines);
+        text.EachLine(first, stop, visit);
+    } else {
+        const int64_t last =
+            std::max(first - kBracketScanLines, text.LineOf(from - kBracketScanBytes));
+        text.EachLineBack(first, last, visit);
+    }
+    return found;
+}
+
+std::optional<openerAt> unmatchedOpener(editor& e, int64_t offset, std::string_view openers,
+                                        std::string_view closers) {
+    if (offset < 0) return std::nullopt;
+    takeHighlighter(e);
+    const rope::Text& text = e.view.text;
+    offset = std::min(offset, text.Len());
+    const int64_t first = text.LineOf(offset);
+    const int64_t last =
+        std::max(first - kBracketScanLines, text.LineOf(offset - kBracketScanBytes));
+    std::vector<char> stack;
+    std::optional<openerAt> found;
+    text.EachLineBack(first, last, [&](int64_t line, int64_t lineStart, std::string_view body) {
+        if (!hasAnyByte(body, openers, closers)) return true;
+        const int64_t len = static_cast<int64_t>(body.size());
+        const std::span<const Token> toks = lineTokens(e, line, body);
+        const int64_t from = line == first ? std::min(offset - lineStart, len - 1) : len - 1;
+        for (int64_t col = from; col >= 0; col--) {
+            const char b = body[static_cast<size_t>(col)];
+            // An opener without a closer at its index counts as none.
+            size_t open = openers.find(b);
+            if (open >= closers.size()) open = std::string_view::npos;
+            const bool close = closers.find(b) != std::string_view::npos;
+            if (open == std::string_view::npos && !close) continue;
+            if (notCode(kindCovering(toks, col))) continue;
+            if (close && open == std::string_view::npos) {
+                stack.push_back(b);
+            } else if (stack.empty()) {
+                found = openerAt{lineStart + col, open};
+                return false;
+            } else if (stack.back() == closers[open]) {
+                stack.pop_back();
+            }
+        }
+        return true;
+    });
+    return found;
+}
+
+std::optional<bracketMatch> enclosingBracketsOf(editor& e, int64_t start, int64_t end) {
+    const rope::Text& text = e.view.text;
+    const bracketSet pairs = bracketPairs(e);
+    auto isIn = [&](std::string_view set, int64_t at) {
+        return at >= 0 && at < text.Len() &&
+               set.find(static_cast<char>(text.ByteAt(at))) != std::string_view::npos;
+    };
+    std::optional<bracketMatch> candidate;
+    if (end > 0 && isIn(pairs.closers, end - 1) && !notCode(tokenAt(e, end))) {
+        auto m = matchBracket(e, end - 1);
+        if (m && m->open <= start) candidate = m;
+    }
+    if (isIn(pairs.openers, start) && !notCode(tokenAt(e, start + 1))) {
+        auto m = matchBracket(e, start);
+        if (m && m->close >= end - 1 &&
+            (!candidate || m->close - m->open < candidate->close - candidate->open)) {
+            candidate = m;
+        }
+    }
+    if (candidate) return candidate;
+    int64_t at = start - 1;
+    for (int tries = 0; tries < 64 && at >= 0; tries++) {
+        auto opener = unmatchedOpener(e, at, pairs.openers, pairs.closers);
+        if (!opener) break;
+        auto close = scanBracket(e, opener->offset + 1, +1, pairs.openers[opener->pair],
+                                 pairs.closers[opener->pair]);
+        if (close && *close >= end) return bracketMatch{opener->offset, *close};
+        at = opener->offset - 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<BracketRanges> bracketsAround(editor& e, int64_t start, int64_t end) {
+    if (auto* matcher = dynamic_cast<BracketMatcher*>(takeHighlighter(e))) {
+        return matcher->EnclosingBrackets(start, end);
+    }
+    auto m = enclosingBracketsOf(e, start, end);
+    if (!m) return std::nullopt;
+    return BracketRanges{{m->open, m->open + 1}, {m->close, m->close + 1}};
+}
+
+std::optional<BracketRanges> enclosingBrackets(editor& e, int64_t offset) {
+    takeHighlighter(e);
+    bracketCache& c = e.brackets;
+    if (c.valid && c.version == e.view.version && c.hlGen == e.view.hlGen && c.at == offset) {
+        if (!c.ok) return std::nullopt;
+        return BracketRanges{c.open, c.close};
+    }
+    auto found = bracketsAround(e, offset, offset);
+    c = bracketCache{e.view.version,
+                     e.view.hlGen,
+                     offset,
+                     found ? found->Open : Range{},
+                     found ? found->Close : Range{},
+                     found.has_value(),
+                     true};
+    return found;
+}
+
+bool hasAnyByte(std::string_view text, std::string_view set1, std::string_view set2) {
+    return std::ranges::any_of(text, [&](char b) {
+        return set1.find(b) != std::string_view::npos || set2.find(b) != std::string_view::npos;
+    });
+}
+
+}  // namespace tolva::editor

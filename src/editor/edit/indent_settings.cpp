@@ -1,0 +1,74 @@
+#include <algorithm>
+
+#include "editor/editor.h"
+#include "editor/syntax/languages.h"
+
+namespace tolva::editor {
+
+namespace {
+
+// Detection reads no further than this into a document.
+constexpr int64_t kDetectBytes = 65536;
+// The widest tab stop the view lays out.
+constexpr int64_t kMaxTabSize = 16;
+
+int64_t tabStop(int64_t width) {
+    return std::clamp<int64_t>(width, 1, kMaxTabSize);
+}
+
+}  // namespace
+
+Indentation editor::detectIndent() {
+    if (!view.buf) return {};
+    Buffer& buf = *view.buf;
+    const uint64_t sets = buf.setCount();
+    const Language* language = buf.Language();
+    if (indentKnown && indentBuf.lock() == view.buf && indentSets == sets &&
+        indentLang == language) {
+        return indent;
+    }
+    const rope::Text text = buf.snapshot().first;
+    const std::string head = text.Slice(0, std::min(text.Len(), kDetectBytes));
+    indent = tolva::editor::detectIndent(head, language && language->HardTabs);
+    indentBuf = view.buf;
+    indentSets = sets;
+    indentLang = language;
+    indentKnown = true;
+    return indent;
+}
+
+int64_t editor::tabSize() {
+    if (o.tabSize > 0) return tabStop(o.tabSize);
+    if (o.indent == static_cast<int>(IndentStyle::detect)) {
+        const Indentation found = detectIndent();
+        if (found.Style == IndentStyle::spaces && found.Width > 0) return tabStop(found.Width);
+    }
+    const Language* language = view.buf ? view.buf->Language() : nullptr;
+    if (language && language->TabSize > 0) return tabStop(language->TabSize);
+    return 4;
+}
+
+bool editor::hardTabs() {
+    const Language* language = view.buf ? view.buf->Language() : nullptr;
+    switch (static_cast<IndentStyle>(o.indent)) {
+        case IndentStyle::spaces:
+            return false;
+        case IndentStyle::tabs:
+            return true;
+        case IndentStyle::detect:
+            if (const Indentation found = detectIndent(); found.Style != IndentStyle::none) {
+                return found.Style == IndentStyle::tabs;
+            }
+            break;
+        case IndentStyle::none:
+            break;
+    }
+    return language && language->HardTabs;
+}
+
+std::string editor::indentUnit() {
+    if (hardTabs()) return "\t";
+    return std::string(static_cast<size_t>(tabSize()), ' ');
+}
+
+}  // namespace tolva::editor

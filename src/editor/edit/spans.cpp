@@ -1,0 +1,68 @@
+#include "editor/edit/spans.h"
+
+#include <algorithm>
+
+namespace tolva::editor {
+
+lineSpan lineSpanOf(const rope::Text& text, const sel& s) {
+    const int64_t first = text.LineOf(s.start());
+    int64_t last = text.LineOf(s.end());
+    if (last > first && std::clamp<int64_t>(s.end(), 0, text.Len()) == text.LineStart(last)) last--;
+    return {first, last};
+}
+
+std::vector<lineSpan> selLines(const rope::Text& text, std::span<const sel> sels) {
+    std::vector<lineSpan> out;
+    for (const sel& s : sels) {
+        lineSpan span = lineSpanOf(text, s);
+        if (!out.empty() && out.back().to + 1 >= span.from) {
+            out.back().to = std::max(out.back().to, span.to);
+        } else {
+            out.push_back(span);
+        }
+    }
+    return out;
+}
+
+std::vector<lineSpan> mergeSpans(std::vector<lineSpan> spans) {
+    std::sort(spans.begin(), spans.end(),
+              [](const lineSpan& a, const lineSpan& b) { return a.from < b.from; });
+    std::vector<lineSpan> out;
+    out.reserve(spans.size());
+    for (const lineSpan& s : spans) {
+        // Compared without adding to `to`, which may be the largest line.
+        if (!out.empty() && s.from - 1 <= out.back().to) {
+            out.back().to = std::max(out.back().to, s.to);
+        } else {
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
+std::vector<lineSpan> foldedSpans(std::span<const fold> folds) {
+    std::vector<lineSpan> spans;
+    spans.reserve(folds.size());
+    for (const fold& f : folds) {
+        if (f.start < f.end) spans.push_back({f.start + 1, f.end});
+    }
+    return mergeSpans(std::move(spans));
+}
+
+std::vector<Edit> mergeEdits(std::vector<Edit> batch) {
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const Edit& a, const Edit& b) { return a.Start < b.Start; });
+    std::vector<Edit> out;
+    out.reserve(batch.size());
+    for (Edit& e : batch) {
+        if (!out.empty() && out.back().Text.empty() && e.Text.empty() &&
+            out.back().End >= e.Start) {
+            out.back().End = std::max(out.back().End, e.End);
+        } else {
+            out.push_back(std::move(e));
+        }
+    }
+    return out;
+}
+
+}  // namespace tolva::editor

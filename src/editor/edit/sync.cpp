@@ -1,0 +1,75 @@
+#include "editor/document/changelog.h"
+#include "editor/editor.h"
+#include "editor/document/sel_map.h"
+
+namespace tolva::editor {
+
+namespace {
+
+void mapAll(std::vector<sel>& list, const std::vector<change>& changes) {
+    for (sel& s : list)
+        s = mapSel(s, changes);
+}
+
+}  // namespace
+
+void editor::mapThrough(const std::vector<change>& changes) {
+    if (changes.empty()) return;
+    if (snippet && !snippet->moved(changes)) snippet.reset();
+    moveRepls(view, changes);
+    for (appBlock& b : view.blocks.list)
+        b.at = mapOffset(b.at, changes, true);
+    mapAll(sels, changes);
+    for (auto* stack : {&selUndo, &selRedo}) {
+        for (std::vector<sel>& list : *stack)
+            mapAll(list, changes);
+    }
+    for (fold& f : folds) {
+        f.start = mapLine(f.start, changes);
+        f.end = mapLine(f.end, changes);
+    }
+    std::erase_if(folds, [](const fold& f) { return f.start >= f.end; });
+    mapAll(larged, changes);
+    gesture.origin = mapSel(gesture.origin, changes);
+    mapAll(gesture.others, changes);
+    if (find.scope) mapAll(*find.scope, changes);
+    for (autoclose& a : autoclosed)
+        a.at = mapOffset(a.at, changes, true);
+    for (auto& [start, end] : marked) {
+        start = mapOffset(start, changes, false);
+        end = mapOffset(end, changes, true);
+    }
+    moveDiagnostics(diags, changes);
+    for (inlay& i : view.inlays)
+        i.at = mapOffset(i.at, changes, true);
+    complete.moved(changes);
+    if (hover.shown) hover.close();
+}
+
+void editor::sync() {
+    if (!view.buf) return;
+    ChangesTo to = view.buf->changesTo(view.version);
+    const bool findCurrent = find.upToDate(view.version);
+    auto replay = [&](const std::vector<change>& changes) {
+        mapThrough(changes);
+        if (changes.empty()) return;
+        if (findCurrent)
+            find.moved(changes);
+        else
+            find.stale = true;
+    };
+    if (to.ok) {
+        for (const ChangeList& list : to.changes) {
+            if (list) replay(*list);
+        }
+    } else {
+        replay(changesBetween(view.text, to.text));
+    }
+    if (findCurrent) find.version = to.version;
+    view.text = std::move(to.text);
+    view.version = to.version;
+    settleBlocks(view);
+    mergeSels(sels);
+}
+
+}  // namespace tolva::editor

@@ -1,0 +1,205 @@
+#include "editor/view/accessibility.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace tolva::editor {
+
+namespace {
+
+constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ULL;
+constexpr uint64_t kDeletedSalt = 0xD6E8FEB86659FD93ULL;
+constexpr uint8_t kDeletedBlock = 1;
+constexpr uint8_t kSeparatorBlock = 2;
+
+uint64_t finish(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    return z == 0 ? 1 : z;
+}
+
+// The painted frame's visible y range and the box lines are placed in.
+struct frame {
+    const editor& e;
+    double top = 0, bottom = 0;
+
+    bool visible(double y, double h) const { return h > 0 && y + h > top && y < bottom; }
+    platform::ui::Rect bounds(double y, double h) const {
+        return {e.r.x + e.gutterW, static_cast<float>(e.r.y + y - e.scrollY),
+                std::max(e.r.w - e.gutterW, 0.0F), static_cast<float>(h)};
+    }
+};
+
+std::optional<frame> paintedFrame(const editor& e) {
+    if (e.r.w <= 0 || e.r.h <= 0 || e.builds != e.paintedBuild) return std::nullopt;
+    frame f{e};
+    if (e.o.fitContent) {
+        f.top = e.shownY.first;
+        f.bottom = e.shownY.second;
+    } else {
+        f.top = e.scrollY;
+        f.bottom = e.scrollY + e.r.h;
+    }
+    return f;
+}
+
+// The shown lines, bounded to the text.
+std::pair<int64_t, int64_t> shownLines(const editor& e) {
+    const int64_t last = std::min(e.shown.second, e.view.text.LineCount() - 1);
+    return {std::max<int64_t>(e.shown.first, 0), last};
+}
+
+// Adds boxes in order, dropping one that starts inside the previous box.
+class boxList {
+public:
+    explicit boxList(int64_t a, int64_t b) : a_(a), b_(b) {}
+
+    void add(int64_t first, int64_t last, const platform::ui::Rect& bounds) {
+        first = std::max(first, a_);
+        last = std::min(last, b_);
+        if (first > last) return;
+        const int64_t line = first - a_;
+        if (!out_.empty() && line < out_.back().Line + std::max<int64_t>(out_.back().Count, 1))
+            return;
+        const int64_t n = last - first + 1;
+        out_.push_back({line, n > 1 ? n : 0, bounds});
+    }
+    std::vector<LineBox> take() { return std::move(out_); }
+
+private:
+    int64_t a_, b_;
+    std::vector<LineBox> out_;
+};
+
+// The separators of a stack of blocks starting at y stand for their lines.
+double separators(const frame& f, boxList& boxes, const std::vector<block>& stack, double y) {
+    for (const block& b : stack) {
+        if (b.kind == kSeparatorBlock && b.from < b.to && f.visible(y, b.height))
+            boxes.add(b.from, b.to - 1, f.bounds(y, b.height));
+        y += b.height;
+    }
+    return y;
+}
+
+}  // namespace
+
+uint64_t nodeIdentity(uint64_t parent, uint64_t k) {
+    return finish(parent ^ (k * kGolden));
+}
+
+uint64_t saltedIdentity(uint64_t parent, uint64_t k) {
+    return finish(parent ^ (k * kGolden) ^ kDeletedSalt);
+}
+
+std::vector<LineBox> lineBoxes(editor& e, int64_t a, int64_t b) {
+    const std::optional<frame> f = paintedFrame(e);
+    if (!f || a > b) return {};
+    const heights& h = e.lineHeights();
+    boxList boxes(a, b);
+    std::optional<lineSpan> folded;
+    std::optional<platform::ui::Rect> previous;
+    const auto [first, last] = shownLines(e);
+    for (int64_t i = first; i <= last;) {
+        if (h.isHidden(i)) {
+            folded = h.hiddenSpan(i);
+            i = std::max(folded->to, i) + 1;
+            continue;
+        }
+        const lineGeometry g = h.geometry(i);
+        const lineBlocks stacks = h.blocksOf(i);
+        separators(*f, boxes, stacks.above, g.top);
+        if (folded && previous) boxes.add(folded->from, folded->to, *previous);
+        folded.reset();
+        const double textH = g.textBottom - g.textTop;
+        if (f->visible(g.textTop, textH)) boxes.add(i, i, f->bounds(g.textTop, textH));
+        previous.reset();
+        if (textH > 0) previous = f->bounds(g.textTop, textH);
+        separators(*f, boxes, stacks.below, g.textBottom);
+        i++;
+    }
+    // A fold that runs to the last shown line still sits in its line's box.
+    if (folded && previous) boxes.add(folded->from, folded->to, *previous);
+    return boxes.take();
+}
+
+void accessDeleted(editor& e, const diffSide& side, const block& b, uint64_t parent,
+                   addAccessLine add, double blockTop, double visibleTop, double visibleBottom) {
+    if (b.hunk < 0 || static_cast<size_t>(b.hunk) >= side.deletedTops.size() || b.to <= b.from)
+        return;
+    const std::vector<double>& tops = side.deletedTops[static_cast<size_t>(b.hunk)];
+    const int64_t count = b.to - b.from;
+    if (static_cast<int64_t>(tops.size()) < count) return;
+    const auto end = tops.begin() + count;
+    const auto below = std::upper_bound(tops.begin(), end, visibleTop - blockTop);
+    const int64_t start = std::max<int64_t>(below - tops.begin() - 1, 0);
+    const frame f{e, visibleTop, visibleBottom};
+    const double lineH = e.view.lineHeight > 0 ? e.view.lineHeight : 1;
+    const int64_t oldLines = side.oldText.LineCount();
+    for (int64_t k = start; k < count; k++) {
+        const double top = blockTop + tops[static_cast<size_t>(k)];
+        if (top >= visibleBottom) break;
+        const int64_t line = b.from + k;
+        const auto wraps = line >= 0 && static_cast<size_t>(line) < side.oldWraps.size()
+                               ? side.oldWraps[static_cast<size_t>(line)]
+                               : 0;
+        const double height = lineH * static_cast<double>(1 + std::max<int64_t>(wraps, 0));
+        if (!f.visible(top, height)) continue;
+        AccessLine node;
+        node.ID = saltedIdentity(parent, static_cast<uint64_t>(line + 1));
+        node.Role = accessRole::deletion;
+        node.Bounds = f.bounds(top, height);
+        if (line >= 0 && line < oldLines) node.Label = side.oldText.Line(line);
+        node.Description = e.texts.OldLine(
+            side.oldExcerpts.empty() ? line + 1 : excerptNumber(side.oldExcerpts, line));
+        add(std::move(node));
+    }
+}
+
+void accessLines(editor& e, uint64_t parent, addAccessLine add) {
+    const diffSide* side = e.o.decor.get();
+    if (!side) return;
+    const std::optional<frame> f = paintedFrame(e);
+    if (!f) return;
+    const heights& h = e.lineHeights();
+    auto deleted = [&](const std::vector<block>& stack, double y) {
+        for (const block& b : stack) {
+            if (b.kind == kDeletedBlock)
+                accessDeleted(e, *side, b, parent, add, y, f->top, f->bottom);
+            y += b.height;
+        }
+    };
+    const auto [first, last] = shownLines(e);
+    for (int64_t i = first; i <= last;) {
+        if (h.isHidden(i)) {
+            const lineSpan span = h.hiddenSpan(i);
+            // Deleted lines kept on hidden lines are still read out.
+            eachBlock(h, span.from, span.to, [&](const block& b, double y) {
+                if (b.kind == kDeletedBlock)
+                    accessDeleted(e, *side, b, parent, add, y, f->top, f->bottom);
+            });
+            i = std::max(span.to, i) + 1;
+            continue;
+        }
+        const lineGeometry g = h.geometry(i);
+        const lineBlocks stacks = h.blocksOf(i);
+        deleted(stacks.above, g.top);
+        const double textH = g.textBottom - g.textTop;
+        if (!side->empty() && f->visible(g.textTop, textH)) {
+            AccessLine node;
+            node.ID = nodeIdentity(parent, static_cast<uint64_t>(i + 1));
+            if (side->hunkOf(i) < 0)
+                node.Role = accessRole::text;
+            else
+                node.Role = side->old ? accessRole::deletion : accessRole::insertion;
+            node.Bounds = f->bounds(g.textTop, textH);
+            node.Label = e.view.text.Line(i);
+            node.Description = e.texts.Line(side->number(i));
+            add(std::move(node));
+        }
+        deleted(stacks.below, g.textBottom);
+        i++;
+    }
+}
+
+}  // namespace tolva::editor

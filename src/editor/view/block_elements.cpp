@@ -1,0 +1,183 @@
+#include "editor/view/block_elements.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "editor/editor.h"
+#include "editor/edit/motions.h"
+#include "editor/view/replacements.h"
+#include "platform/ui/element.h"
+#include "platform/ui/window.h"
+
+namespace tolva::editor {
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr uint8_t kHostBlock = 5;
+
+// The lines from the one at `top` to the one at `bottom`.
+std::pair<int64_t, int64_t> linesBetween(const heights& h, double top, double bottom) {
+    return {h.lineAt(top), std::min(h.lineAt(bottom), h.n - 1)};
+}
+
+// The width of a block: the text area's, less the scroll bar, at most the
+// wrap column, at least eight characters.
+float blockWidth(const editor& e) {
+    const float track = e.o.fitContent || e.o.hideScrollbars ? 0 : e.barStyle.trackWidth;
+    float width = e.laidW - e.textX - track - 4;
+    if (e.o.wrapColumn > 0) width = std::min(width, float(e.o.wrapColumn) * e.view.charWidth);
+    return std::floor(std::max(8 * e.view.charWidth, width));
+}
+
+bool nothingToPlace(const editor& e) {
+    return (e.view.contents == 0 && e.view.blocks.list.empty()) ||
+           (e.laidW <= 0 && !e.o.fitContent);
+}
+
+// Places every element of the overlay's y range into the list.
+void placeAll(editor& e, placedList& list) {
+    double top = e.scrollY, bottom = e.scrollY + e.viewH;
+    if (e.o.fitContent) std::tie(top, bottom) = e.builtY;
+    placeReplacements(e, list, top, bottom);
+    placeBlocks(e, list, top, bottom);
+}
+
+std::string blockKey(int64_t id) {
+    return "block " + std::to_string(id);
+}
+
+}  // namespace
+
+void placeReplacements(editor& e, placedList& list, double top, double bottom) {
+    viewState& v = e.view;
+    if (v.contents == 0 || v.text.LineCount() == 0) return;
+    const heights& h = e.lineHeights();
+    const auto [first, last] = linesBetween(h, top, bottom);
+    const auto lineHeight = float(lineHeightOf(e));
+    for (const Replacement& r : replsIn(v, v.text.LineStart(first), v.text.LineEnd(last))) {
+        if (!r.Content) continue;
+        const int64_t line = v.text.LineOf(r.Start);
+        if (line < first || h.isHidden(line)) continue;
+        const caretBox at = v.layout->caretRect(v.text, r.Start);
+        if (!at.present) continue;
+        const float width = r.Width > 0 ? r.Width : lineHeight;
+        list.push_back({r.Start, 0, false, {at.x, float(at.y), width, at.height}});
+    }
+}
+
+void placeBlocks(editor& e, placedList& list, double top, double bottom) {
+    if (e.view.blocks.list.empty() || e.view.text.LineCount() == 0) return;
+    const heights& h = e.lineHeights();
+    const auto [first, last] = linesBetween(h, top, bottom);
+    const float width = blockWidth(e);
+    eachBlock(h, first, last, [&](const block& row, double y) {
+        if (row.kind != kHostBlock) return;
+        list.push_back({0, row.to, true, {0, float(y - e.scrollY), width, row.height}});
+    });
+}
+
+ui::El buildBlock(editor& e, ui::Context& ctx, const placed& entry) {
+    const std::vector<appBlock>& blocks = e.view.blocks.list;
+    if (entry.blockIndex < 0 || entry.blockIndex >= int64_t(blocks.size())) return {};
+    const appBlock& b = blocks[size_t(entry.blockIndex)];
+    const int64_t id = b.id;
+    const std::string key = blockKey(id);
+    // The overlay starts at the gutter's right edge; blocks do not scroll
+    // sideways, and their content decides their height.
+    ui::El box = ui::box()
+                     .key(key)
+                     .absolute()
+                     .left(e.textX - e.gutterW)
+                     .top(entry.rect.y)
+                     .width(entry.rect.w);
+    describeElement(e, box, b.block.Label, b.block.Interactive);
+    measureBlock(e, entry.blockIndex, id, ctx, key);
+    e.built.push_back({entry.blockIndex, id, key});
+    // A copy: the host's builder may hand the editor a new list.
+    const Block copy = b.block;
+    copy.Content(ctx, box, copy);
+    return box;
+}
+
+void measureBlock(editor& e, int64_t index, int64_t id, const ui::Context& ctx, ui::Key element) {
+    blockState& s = e.view.blocks;
+    if (index < 0 || index >= int64_t(s.list.size())) return;
+    appBlock& b = s.list[size_t(index)];
+    if (b.id != id) return;
+    const ui::Rect bounds = ctx.boundsOf(element);
+    if (bounds.w <= 0) return;
+    if (bounds.h != blockHeight(e.view, b)) s.stale = true;
+    b.height = bounds.h;
+    b.measured = true;
+}
+
+void measureBuiltBlocks(editor& e, const ui::Context& ctx) {
+    for (const builtBlock& b : e.built)
+        measureBlock(e, b.i, b.id, ctx, b.e);
+}
+
+ui::El buildElements(editor& e, ui::Context& ctx) {
+    e.placed.clear();
+    e.built.clear();
+    if (nothingToPlace(e)) return {};
+    placeAll(e, e.placed);
+    e.placedScroll = {e.scrollY, e.scrollX};
+    if (e.placed.empty()) return {};
+    const float height = e.o.fitContent ? float(e.lineHeights().top(e.lineHeights().n)) : e.viewH;
+    ui::El layer = ui::box()
+                       .key("code elements")
+                       .absolute()
+                       .left(e.gutterW)
+                       .top(0)
+                       .width(std::max(0.f, e.laidW - e.gutterW))
+                       .height(height)
+                       .clip()
+                       .passThrough();
+    for (const placed& entry : e.placed) {
+        if (entry.block) {
+            layer.child(buildBlock(e, ctx, entry));
+            continue;
+        }
+        const Replacement* r = replacementAt(e.view, entry.start);
+        if (!r) continue;
+        const ui::Rect at = entry.rect;
+        ui::El box = ui::box()
+                         .key("replacement " + std::to_string(entry.start))
+                         .absolute()
+                         .left(e.textX - e.gutterW + at.x - e.scrollX)
+                         .top(float(double(at.y) - e.scrollY))
+                         .size(at.w, at.h);
+        describeElement(e, box, r->Label, r->Interactive);
+        const Replacement copy = *r;
+        if (copy.Content) copy.Content(ctx, box, copy);
+        layer.child(box);
+    }
+    return layer;
+}
+
+void describeElement(editor& e, ui::El el, std::string_view label, bool interactive) {
+    if (!label.empty()) el.role(interactive ? ui::Role::Group : ui::Role::Image).label(label);
+    if (!interactive) return;
+    editor* owner = &e;
+    el.cursor(ui::Cursor::Arrow).keepFocus().onInput([owner](const ui::Event& ev, const ui::Rect&) {
+        const auto* wheel = std::get_if<ui::Wheel>(&ev);
+        return wheel && editor::wheelScroll && editor::wheelScroll(*owner, *wheel);
+    });
+}
+
+bool elementsMoved(editor& e) {
+    if (e.view.contents == 0 && e.view.blocks.list.empty() && e.placed.empty()) return false;
+    e.placeScratch.clear();
+    // What the overlay would build now; nothing while it would build none,
+    // so a view without width does not ask for frames forever.
+    if (!nothingToPlace(e)) placeAll(e, e.placeScratch);
+    if (e.placeScratch != e.placed) return true;
+    return !e.placed.empty() && e.placedScroll != std::pair<double, double>{e.scrollY, e.scrollX};
+}
+
+}  // namespace tolva::editor

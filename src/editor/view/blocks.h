@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/view/heights.h"
+#include "editor/edit/spans.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/key.h"
+
+namespace tolva::platform::ui {
+class Context;
+class El;
+}  // namespace tolva::platform::ui
+
+namespace tolva::editor {
+
+class editor;
+struct viewState;
+struct Replacement;
+
+// A host element shown across the text area above or below one line.
+struct Block {
+    int64_t Line = 0;
+    bool Above = false;
+    // Builds the element; a block without it is ignored.
+    std::function<void(platform::ui::Context&, platform::ui::El, const Block&)> Content;
+    // Assumed until the element was measured; <= 0 means one line height.
+    float Height = 0;
+    bool Interactive = false;
+    std::string Label;
+};
+
+// The editor's copy of one block: `at` is its line's start, which follows
+// edits; `id` stays while the block keeps its place in the list.
+struct appBlock {
+    Block block;
+    int64_t at = 0;
+    int64_t id = 0;
+    float height = 0;
+    bool measured = false;
+};
+
+// A host element placed over the text at a build of the editor's overlay:
+// a content replacement's by its start (rect in document coordinates), or a
+// block's by its index in the view's blocks (rect with y in the view).
+struct placed {
+    int64_t start = 0;
+    int64_t blockIndex = 0;
+    bool block = false;
+    platform::ui::Rect rect;
+
+    bool operator==(const placed&) const = default;
+};
+using placedList = std::vector<placed>;
+
+// A block element built at the last build: the block's index and id, and the
+// element's key.
+struct builtBlock {
+    int64_t i = 0;
+    int64_t id = 0;
+    platform::ui::Key e;
+};
+
+// By line; on one line the block above first.
+bool blockLess(const appBlock& a, const appBlock& b);
+
+// The view's blocks and the layout rows made from them.
+struct blockState {
+    std::vector<appBlock> list, scratch;
+    int64_t nextBlock = 0;
+    std::vector<block> rows;
+    float rowsHeight = 0;
+    std::vector<lineSpan> rowsFolded;
+    uint64_t rowsRepls = 0;
+    bool stale = false;
+};
+
+// Takes the host's list: blocks with content on a line of the text, sorted
+// stably; the k-th block of a line and side keeps the identity and measured
+// height of the k-th one before.
+void setBlocks(editor& e, const std::vector<Block>& list);
+// After the anchors were mapped through edits: each block takes the line
+// holding its anchor, and the anchor that line's start.
+void settleBlocks(viewState& v);
+// The height a block takes: measured, else its own, else one line.
+float blockHeight(const viewState& v, const appBlock& b);
+// One layout row per block, rebuilt only when something they depend on
+// changed.
+const std::vector<block>& blockRows(editor& e);
+// The invisible replacement starting at a line start whose hidden lines
+// include the line; null when none.
+const Replacement* standInReplacement(const viewState& v, int64_t line);
+// That replacement when an unfolded block on its hidden lines stands in for
+// it.
+const Replacement* standIn(editor& e, int64_t line);
+// The replacement of the first block on lines [first, last] (the last one
+// when not `fromTop`) that stands in for one; null when none.
+const Replacement* standInWithin(editor& e, int64_t first, int64_t last, bool fromTop);
+
+}  // namespace tolva::editor

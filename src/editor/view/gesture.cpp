@@ -1,0 +1,138 @@
+#include "editor/view/gesture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/editor.h"
+#include "editor/view/scroll_bar.h"
+#include "editor/edit/words.h"
+
+namespace tolva::editor {
+
+namespace {
+
+// The fastest autoscroll comes from this far outside the box.
+constexpr double kAutoscrollReach = 300;
+// The share of that distance scrolled per frame.
+constexpr double kAutoscrollRate = 0.25;
+
+double autoscrollStep(double distance) {
+    return std::copysign(std::min(std::abs(distance), kAutoscrollReach), distance) *
+           kAutoscrollRate;
+}
+
+// The start of the line after the offset's, or the text's end on the last.
+int64_t nextLineStart(const rope::Text& text, int64_t offset) {
+    const int64_t line = text.LineOf(offset);
+    return line + 1 < text.LineCount() ? text.LineStart(line + 1) : text.Len();
+}
+
+// The next visible line from `line` towards `step`; past the ends when none.
+int64_t visibleStep(const heights& h, int64_t line, int step) {
+    line += step;
+    while (line >= 0 && line < h.n && h.isHidden(line))
+        line = step > 0 ? h.hiddenSpan(line).to + 1 : h.hiddenSpan(line).from - 1;
+    return line;
+}
+
+void store(editor& e, std::vector<sel> next) {
+    mergeSels(next);
+    e.sels = std::move(next);
+    e.blinkStart = e.frameNow;
+}
+
+}  // namespace
+
+void scrollLink::scroll(double y) {
+    for (editor* e : members)
+        e->setScroll(y);
+}
+
+void extendGesture(editor& e, int64_t pos) {
+    const rope::Text& text = e.view.text;
+    pos = std::clamp<int64_t>(pos, 0, text.Len());
+    const gestureState& g = e.gesture;
+    const int64_t lo = g.origin.start(), hi = g.origin.end();
+    sel next{g.origin.anchor, pos, -1, g.origin.id};
+    if (g.mode == 1) {
+        const auto [ws, we] = wordAt(text, pos, e.wordChars());
+        next.anchor = pos < lo ? hi : lo;
+        next.head = pos < lo ? ws : std::max(we, hi);
+    } else if (g.mode == 2) {
+        next.anchor = pos < lo ? hi : lo;
+        next.head =
+            pos < lo ? text.LineStart(text.LineOf(pos)) : std::max(nextLineStart(text, pos), hi);
+    }
+    std::vector<sel> list;
+    if (g.add) list = g.others;
+    list.push_back(next);
+    store(e, std::move(list));
+}
+
+void columnSelect(editor& e, float x, double y) {
+    const rope::Text& text = e.view.text;
+    const heights& h = e.lineHeights();
+    const platform::ui::Point from = e.gesture.colStart;
+    const int64_t first = h.lineAt(from.y);
+    const int64_t last = h.lineAt(y);
+    const int step = last >= first ? 1 : -1;
+    const float left = std::min(from.x, x) - e.view.charWidth / 2;
+    std::vector<sel> made;
+    for (int64_t line = first; line >= 0 && line < h.n;) {
+        if (!h.isHidden(line)) {
+            const double top = h.geometry(line).textTop;
+            const int64_t anchor = e.offsetAt(from.x, top);
+            const int64_t head = e.offsetAt(x, top);
+            const caretBox end = e.caretRect(text.LineEnd(line));
+            if (line == first || (end.present && end.x >= left))
+                made.push_back({anchor, head, x, ++e.nextID});
+        }
+        if (line == last) break;
+        const int64_t next = visibleStep(h, line, step);
+        // A walk that jumps past the last line over a fold ends there.
+        if ((step > 0 && next > last) || (step < 0 && next < last)) break;
+        line = next;
+    }
+    if (!made.empty()) store(e, std::move(made));
+}
+
+void dragTo(editor& e, float x, double y) {
+    if (e.gesture.drag) {
+        // A copy: the function may replace the gesture's.
+        const auto drag = e.gesture.drag;
+        drag(x, y);
+    } else if (e.gesture.mode == 3) {
+        columnSelect(e, x, y);
+    } else {
+        extendGesture(e, e.offsetAt(x, y));
+    }
+}
+
+bool autoscroll(editor& e) {
+    if (!e.gesture.active) return false;
+    const platform::ui::Point p = e.pointer;
+    double dy = 0;
+    if (p.y < 0) {
+        dy = p.y;
+    } else if (p.y > e.viewH) {
+        dy = p.y - e.viewH;
+    }
+    bool movedX = false;
+    if (!e.view.wrap && !e.gesture.drag) {
+        const float right = e.r.w - barWidth(e);
+        double dx = 0;
+        if (p.x < e.textX) {
+            dx = p.x - e.textX;
+        } else if (p.x > right) {
+            dx = p.x - right;
+        }
+        if (dx != 0)
+            movedX = setScrollXShared(e, static_cast<float>(e.scrollX + autoscrollStep(dx)));
+    }
+    if (dy == 0 && !movedX) return false;
+    if (dy != 0) setScrollShared(e, e.scrollY + autoscrollStep(dy));
+    dragTo(e, p.x - e.textX + e.scrollX, p.y + e.scrollY);
+    return true;
+}
+
+}  // namespace tolva::editor

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/function_ref.h"
+#include "editor/edit/spans.h"
+
+namespace tolva::editor {
+
+// A band of height attached above or below a line.
+struct block {
+    int64_t line = 0;
+    bool below = false;
+    float height = 0;
+    // 1 removed lines of a comparison, 2 collapsed-run separator, 3 annotation
+    // row, 4 patch hunk header, 5 host block; 0 filler.
+    uint8_t kind = 0;
+    int64_t from = 0, to = 0;
+    std::variant<std::monostate, int64_t, std::string> id;
+    int64_t hunk = 0;
+    // Keeps its height when its line is hidden.
+    bool sticky = false;
+
+    bool operator==(const block&) const = default;
+};
+
+// Orders blocks by line, those above a line before those below it.
+int compareBlockPosition(const block& a, const block& b);
+
+// The vertical slot of one line, in document y.
+struct lineGeometry {
+    bool hidden = false;
+    double top = 0;         // top of the blocks above
+    double textTop = 0;     // top of the text rows
+    double textBottom = 0;  // bottom of the text rows
+    double bottom = 0;      // bottom of the blocks below
+};
+
+struct lineBlocks {
+    std::vector<block> above, below;
+};
+
+// Every vertical question about a document: line tops, the line at a y, the
+// slots of lines with their blocks. Hidden lines take no height. Sums are
+// rebuilt lazily after a change, so queries cost a few bisections.
+class heights {
+public:
+    float lh = 0;
+    int64_t n = 0;
+
+    // Sorted, disjoint, inclusive spans (bounded to valid lines); returns
+    // whether they changed.
+    bool setHidden(std::span<const lineSpan> spans);
+    const std::vector<lineSpan>& hidden() const { return hidden_; }
+    void setLineCount(int64_t lines);
+    void setLineHeight(float height);
+    // Takes the frame's blocks in any order; an unchanged set costs nothing.
+    void setBlocks(std::span<const block> list);
+    const std::vector<block>& blocks() const { return blocks_; }
+
+    bool isHidden(int64_t line) const;
+    // The hidden span holding the line, or (line, line) when it is visible.
+    lineSpan hiddenSpan(int64_t line) const;
+
+    // The y of the line's top edge; `top(n)` is the document height.
+    double top(int64_t line) const;
+    int64_t lineAt(double y) const;
+    lineGeometry geometry(int64_t line) const;
+    // A hidden line gives only its sticky blocks.
+    lineBlocks blocksOf(int64_t line) const;
+    float rowHeight(int64_t) const { return lh; }
+    // Rows of the lines [a, b).
+    int64_t rowsOf(int64_t a, int64_t b) const { return a < b ? b - a : 0; }
+
+private:
+    struct heightEntry {
+        int64_t line = 0;
+        float extra = 0;
+    };
+
+    void update() const;
+    // Index of the first hidden span whose `to` reaches the line.
+    size_t spanFrom(int64_t line) const;
+    double extraBefore(int64_t line) const;
+    int64_t hiddenBefore(int64_t line) const;
+    // The blocks of one line, as a range of `blocks_`.
+    std::span<const block> lineRun(int64_t line) const;
+
+    std::vector<lineSpan> hidden_;
+    std::vector<block> blocks_;
+    std::vector<block> scratch_;
+    mutable std::vector<heightEntry> entries_;
+    mutable std::vector<double> prefix_;
+    mutable std::vector<int64_t> hiddenRows_;
+    mutable bool dirty_ = true;
+};
+
+// Calls `visit` with each row the geometry counts on the lines [first, last],
+// in order, with the document y of its top.
+void eachBlock(const heights& h, int64_t first, int64_t last,
+               FunctionRef<void(const block&, double)> visit);
+
+// A block of a line's slot with the document y of its top.
+struct blockBand {
+    block row;
+    double top = 0;
+};
+
+// The block whose band in the line's slot holds the document y.
+std::optional<blockBand> blockInSlot(const heights& h, int64_t line, double y);
+
+}  // namespace tolva::editor

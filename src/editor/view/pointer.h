@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "editor/editor.h"
+#include "editor/view/heights.h"
+#include "platform/ui/event.h"
+#include "platform/ui/geometry.h"
+
+// Pointer presses, moves and hover tracking over the editor's box. Positions
+// are in the box; content coordinates are x - textX + scrollX, y + scrollY.
+namespace tolva::editor {
+
+// What lies under a point of the box.
+enum : uint8_t { regionText = 0, regionGutter = 1, regionVBar = 2, regionHBar = 3 };
+
+// A button press: caret placement, word, line and column selection, extra
+// carets, definition clicks, gutter and scroll-bar presses. A secondary press
+// only places the caret and is never consumed, so the host can show its menu.
+bool pointerDown(editor& e, const platform::ui::PointerDown& d);
+// A move: drags a gesture or a scroll-bar thumb, else tracks the region, the
+// gutter line, the definition link and the hover rest offset. Whether
+// anything the view shows changed.
+bool pointerMove(editor& e, const platform::ui::PointerMove& m);
+// A primary press in the gutter: host blocks, folding, the host's handler or
+// line selection.
+bool gutterPress(editor& e, const platform::ui::PointerDown& d);
+
+uint8_t regionAt(editor& e, float x, float y);
+// The offset of the text under the point, or -1 off the text: outside the
+// text region, over a host block, below the text or past a line's end.
+int64_t textAt(editor& e, float x, float y);
+// The word a definition click at the pointer would follow; (0, 0) for none.
+std::pair<int64_t, int64_t> linkAt(editor& e, platform::ui::Mods mods);
+
+struct blockHit {
+    block row;
+    // In the box.
+    platform::ui::Rect rect;
+};
+// The layout row at a content y, among the blocks around its line.
+std::optional<blockHit> blockAt(editor& e, double y);
+// The folded line whose placeholder lies at the content point.
+std::optional<int64_t> foldPlaceholderAt(editor& e, float x, double y);
+
+}  // namespace tolva::editor

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/function_ref.h"
+#include "editor/edit/spans.h"  // before the editor class hides the namespace name
+#include "platform/ui/color.h"
+
+namespace tolva::platform::ui {
+class Context;
+class El;
+}  // namespace tolva::platform::ui
+
+namespace tolva::editor {
+
+class editor;
+struct viewState;
+struct change;
+
+// A host decoration that shows the text range [Start, End) as something else
+// without changing the text: `Text` in `Color`, a host element built by
+// `Content`, or nothing at all (no `Content`, empty `Text`).
+struct Replacement {
+    int64_t Start = 0;
+    int64_t End = 0;
+    std::string Text;
+    platform::ui::Color Color;
+    std::function<void(platform::ui::Context&, platform::ui::El, const Replacement&)> Content;
+    float Width = 0;  // of the Content element; <= 0 means one line height
+    bool Interactive = false;
+    std::string Label;
+};
+
+// Whether two replacements draw the same: builders, Interactive and Label
+// aside.
+bool sameLayout(const Replacement& a, const Replacement& b);
+
+// Takes the host's list: clamped into the text, empty ones dropped, sorted by
+// start, of overlapping ones the first kept. Only the lines of replacements
+// that appeared, disappeared or draw otherwise lose their layout.
+void setReplacements(editor& e, std::vector<Replacement> list);
+
+// Moves the replacements through one batch of changes (in document order):
+// text inserted at either end stays outside, text inserted inside widens it,
+// a replacement whose whole range went disappears.
+void moveRepls(viewState& v, const std::vector<change>& changes);
+
+// Drops the cached layout of the lines of [a, b].
+void forgetLines(viewState& v, int64_t a, int64_t b);
+
+// The replacements with End > a and Start <= b, in order.
+std::span<const Replacement> replsIn(const viewState& v, int64_t a, int64_t b);
+
+// The whole lines replacements hide: a replacement hides the lines after the
+// one it starts on (that one too when it is invisible and starts at the line's
+// start) up to the line before the one it ends on.
+const std::vector<lineSpan>& replacedLines(viewState& v);
+
+// The replacement with Start < offset < End.
+const Replacement* replaced(const viewState& v, int64_t offset);
+// The replacement starting at the offset.
+const Replacement* replacementAt(const viewState& v, int64_t offset);
+// Invisible and within one line: carets and deletions pass it as no distance.
+bool hides(const viewState& v, const Replacement& r);
+
+struct passed {
+    int64_t offset = 0;
+    bool any = false;
+};
+
+// Steps over invisible one-line replacements that begin (forward) or end
+// (backward) exactly at the offset.
+passed passHidden(const viewState& v, int64_t offset, bool forward);
+
+// Moves a target strictly inside a replaced range to the range's end when it
+// was approached from below, else to its start.
+int64_t overReplacements(const editor& e, int64_t from, int64_t target);
+
+// A caret motion: (anchor, head, selection id, goal x) -> new head.
+using motion = FunctionRef<int64_t(int64_t, int64_t, int64_t, float)>;
+// Moves a motion's target from a base out of hidden lines.
+using hiddenLinesRule = FunctionRef<int64_t(int64_t base, int64_t target)>;
+
+// One caret motion that honours replacements; `overHidden` moves targets out
+// of folded or otherwise hidden lines.
+int64_t stepTo(const editor& e, int64_t anchor, int64_t head, int64_t id, motion m, float goal,
+               hiddenLinesRule overHidden);
+
+// The range a deleting motion removes from a caret: invisible one-line
+// replacements are stepped over, a visible replaced range it reaches into
+// goes whole.
+std::pair<int64_t, int64_t> deletion(const editor& e, int64_t anchor, int64_t head, int64_t id,
+                                     motion m, float goal);
+
+}  // namespace tolva::editor
