@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "base/random_testing.h"
 #include "diff/hunk_list.h"
 #include "diff/lines.h"
 
@@ -39,40 +40,44 @@ std::string applied(std::string text, const TextEdit& e) {
 // Reverting a hunk makes its lines of the new text those of the old, and
 // accepting it the other way round; every other line stays.
 TEST(HunkEdit, RevertAndAcceptMatchTheLineModel) {
-    std::mt19937 rng(5);
-    const char* words[] = {"a", "b", "", "c"};
-    auto randomText = [&] {
-        std::string out;
-        for (size_t i = 0, n = rng() % 6; i < n; ++i) {
-            out += words[rng() % std::size(words)];
-            if (rng() % 4) out += '\n';
-        }
-        return out;
-    };
-    for (int round = 0; round < 3000; ++round) {
-        const bool eol = round % 2 == 1;
-        const std::string oldText = randomText(), newText = randomText();
-        const std::vector<std::string> a = linesOf(oldText, eol), b = linesOf(newText, eol);
-        std::vector<Hunk> hunks =
-            Lines(std::span<const std::string>(a), std::span<const std::string>(b));
-        if (round % 4 == 0) pairLastLines(hunks, textEnds(oldText), textEnds(newText));
-        for (const Hunk& h : hunks) {
-            SCOPED_TRACE(::testing::Message()
-                         << "eol " << eol << " old " << ::testing::PrintToString(oldText) << " new "
-                         << ::testing::PrintToString(newText) << " hunk " << h.A0 << "," << h.A1
-                         << "," << h.B0 << "," << h.B1);
-            std::vector<std::string> reverted = b, accepted = a;
-            if (h.B1 > static_cast<int64_t>(b.size()) || h.A1 > static_cast<int64_t>(a.size())) {
-                continue;  // a paired final empty line, past the lines listed here
+    for (uint64_t seed : tolva::testing::seeds(5, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(seed);
+        const char* words[] = {"a", "b", "", "c"};
+        auto randomText = [&] {
+            std::string out;
+            for (size_t i = 0, n = rng() % 6; i < n; ++i) {
+                out += words[rng() % std::size(words)];
+                if (rng() % 4) out += '\n';
             }
-            reverted.erase(reverted.begin() + h.B0, reverted.begin() + h.B1);
-            reverted.insert(reverted.begin() + h.B0, a.begin() + h.A0, a.begin() + h.A1);
-            accepted.erase(accepted.begin() + h.A0, accepted.begin() + h.A1);
-            accepted.insert(accepted.begin() + h.A0, b.begin() + h.B0, b.begin() + h.B1);
-            EXPECT_EQ(applied(newText, hunkEdit(h.A0, h.A1, h.B0, h.B1, oldText, newText, eol)),
-                      textOf(reverted, eol));
-            EXPECT_EQ(applied(oldText, hunkEdit(h.B0, h.B1, h.A0, h.A1, newText, oldText, eol)),
-                      textOf(accepted, eol));
+            return out;
+        };
+        for (int round = 0; round < 3000; ++round) {
+            const bool eol = round % 2 == 1;
+            const std::string oldText = randomText(), newText = randomText();
+            const std::vector<std::string> a = linesOf(oldText, eol), b = linesOf(newText, eol);
+            std::vector<Hunk> hunks =
+                Lines(std::span<const std::string>(a), std::span<const std::string>(b));
+            if (round % 4 == 0) pairLastLines(hunks, textEnds(oldText), textEnds(newText));
+            for (const Hunk& h : hunks) {
+                SCOPED_TRACE(::testing::Message()
+                             << "eol " << eol << " old " << ::testing::PrintToString(oldText)
+                             << " new " << ::testing::PrintToString(newText) << " hunk " << h.A0
+                             << "," << h.A1 << "," << h.B0 << "," << h.B1);
+                std::vector<std::string> reverted = b, accepted = a;
+                if (h.B1 > static_cast<int64_t>(b.size()) ||
+                    h.A1 > static_cast<int64_t>(a.size())) {
+                    continue;  // a paired final empty line, past the lines listed here
+                }
+                reverted.erase(reverted.begin() + h.B0, reverted.begin() + h.B1);
+                reverted.insert(reverted.begin() + h.B0, a.begin() + h.A0, a.begin() + h.A1);
+                accepted.erase(accepted.begin() + h.A0, accepted.begin() + h.A1);
+                accepted.insert(accepted.begin() + h.A0, b.begin() + h.B0, b.begin() + h.B1);
+                EXPECT_EQ(applied(newText, hunkEdit(h.A0, h.A1, h.B0, h.B1, oldText, newText, eol)),
+                          textOf(reverted, eol));
+                EXPECT_EQ(applied(oldText, hunkEdit(h.B0, h.B1, h.A0, h.A1, newText, oldText, eol)),
+                          textOf(accepted, eol));
+            }
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "base/random_testing.h"
 #include "diff/lines.h"
 #include "diff/testing.h"
 
@@ -82,42 +83,45 @@ std::vector<std::string> generate(std::mt19937& rng, size_t n, std::map<std::str
 
 TEST(LinesGit, HistogramDiffAgreesWithGit) {
     const testing::TempDir dir;
-    std::mt19937 rng(2024);
-    int compared = 0;
-    for (int round = 0; round < 60; ++round) {
-        std::map<std::string, int> uses;
-        const std::vector<std::string> a = generate(rng, 40 + rng() % 160, uses);
-        std::vector<std::string> b = a;
-        for (int k = 0, edits = 1 + static_cast<int>(rng() % 12); k < edits; ++k) {
-            const size_t at = rng() % (b.size() + 1);
-            const int kind = static_cast<int>(rng() % 3);
-            if (kind == 0 && at < b.size()) {
-                b.erase(b.begin() + static_cast<std::ptrdiff_t>(at),
-                        b.begin() +
-                            static_cast<std::ptrdiff_t>(std::min(b.size(), at + 1 + rng() % 4)));
-            } else {
-                const std::vector<std::string> more = generate(rng, 1 + rng() % 6, uses);
-                b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), more.begin(), more.end());
-                if (kind == 2 && at + more.size() < b.size()) {
-                    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at + more.size()));
+    for (uint64_t seed : tolva::testing::seeds(2024, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(seed);
+        int compared = 0;
+        for (int round = 0; round < 60; ++round) {
+            std::map<std::string, int> uses;
+            const std::vector<std::string> a = generate(rng, 40 + rng() % 160, uses);
+            std::vector<std::string> b = a;
+            for (int k = 0, edits = 1 + static_cast<int>(rng() % 12); k < edits; ++k) {
+                const size_t at = rng() % (b.size() + 1);
+                const int kind = static_cast<int>(rng() % 3);
+                if (kind == 0 && at < b.size()) {
+                    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at),
+                            b.begin() + static_cast<std::ptrdiff_t>(
+                                            std::min(b.size(), at + 1 + rng() % 4)));
+                } else {
+                    const std::vector<std::string> more = generate(rng, 1 + rng() % 6, uses);
+                    b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), more.begin(), more.end());
+                    if (kind == 2 && at + more.size() < b.size()) {
+                        b.erase(b.begin() + static_cast<std::ptrdiff_t>(at + more.size()));
+                    }
                 }
             }
+            std::map<std::string, int> inB;
+            bool tooMany = false;
+            for (const std::string& line : b)
+                tooMany |= ++inB[line] > 64;
+            if (tooMany) continue;
+            SCOPED_TRACE(::testing::Message() << "round " << round);
+            dir.write("a", joined(a));
+            dir.write("b", joined(b));
+            const testing::RunResult git = testing::git(
+                dir.path(), {"diff", "--no-index", "--no-color", "--histogram", "-U0", "a", "b"});
+            EXPECT_EQ(Lines(std::span<const std::string>(a), std::span<const std::string>(b)),
+                      hunksOf(git.out));
+            ++compared;
         }
-        std::map<std::string, int> inB;
-        bool tooMany = false;
-        for (const std::string& line : b)
-            tooMany |= ++inB[line] > 64;
-        if (tooMany) continue;
-        SCOPED_TRACE(::testing::Message() << "round " << round);
-        dir.write("a", joined(a));
-        dir.write("b", joined(b));
-        const testing::RunResult git = testing::git(
-            dir.path(), {"diff", "--no-index", "--no-color", "--histogram", "-U0", "a", "b"});
-        EXPECT_EQ(Lines(std::span<const std::string>(a), std::span<const std::string>(b)),
-                  hunksOf(git.out));
-        ++compared;
+        EXPECT_GT(compared, 40);
     }
-    EXPECT_GT(compared, 40);
 }
 
 }  // namespace

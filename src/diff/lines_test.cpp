@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "base/random_testing.h"
 #include "diff/testing.h"
 
 namespace tolva::diff {
@@ -55,37 +56,41 @@ TEST(Ints, ArbitraryIdsDiffLikeTheirEquality) {
 // Random texts over small alphabets, so that lines repeat and anchors are
 // ambiguous; every result must be a valid, ordered edit script.
 TEST(Lines, RandomInputsGiveValidHunks) {
-    std::mt19937 rng(12345);
-    for (int round = 0; round < 600; ++round) {
-        const int alphabet = 1 + static_cast<int>(rng() % 6);
-        const size_t lenA = rng() % 40, lenB = rng() % 40;
-        auto text = [&](size_t n) {
-            std::vector<std::string> out;
-            for (size_t i = 0; i < n; ++i) {
-                const int letter = static_cast<int>(rng() % alphabet);
-                out.push_back(std::string(letter % 3, ' ') + static_cast<char>('a' + letter));
-            }
-            return out;
-        };
-        std::vector<std::string> a = text(lenA), b = text(lenB);
-        if (round % 2 == 1) {
-            // A near copy: the common case of an edited file.
-            b = a;
-            for (int k = 0, edits = 1 + static_cast<int>(rng() % 4); k < edits; ++k) {
-                const size_t at = b.empty() ? 0 : rng() % (b.size() + 1);
-                if (rng() % 2 && at < b.size()) {
-                    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
-                } else {
-                    b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), text(1 + rng() % 3)[0]);
+    for (uint64_t seed : tolva::testing::seeds(12345, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(seed);
+        for (int round = 0; round < 600; ++round) {
+            const int alphabet = 1 + static_cast<int>(rng() % 6);
+            const size_t lenA = rng() % 40, lenB = rng() % 40;
+            auto text = [&](size_t n) {
+                std::vector<std::string> out;
+                for (size_t i = 0; i < n; ++i) {
+                    const int letter = static_cast<int>(rng() % alphabet);
+                    out.push_back(std::string(letter % 3, ' ') + static_cast<char>('a' + letter));
+                }
+                return out;
+            };
+            std::vector<std::string> a = text(lenA), b = text(lenB);
+            if (round % 2 == 1) {
+                // A near copy: the common case of an edited file.
+                b = a;
+                for (int k = 0, edits = 1 + static_cast<int>(rng() % 4); k < edits; ++k) {
+                    const size_t at = b.empty() ? 0 : rng() % (b.size() + 1);
+                    if (rng() % 2 && at < b.size()) {
+                        b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+                    } else {
+                        b.insert(b.begin() + static_cast<std::ptrdiff_t>(at),
+                                 text(1 + rng() % 3)[0]);
+                    }
                 }
             }
-        }
-        const std::vector<Hunk> hunks = diffOf(a, b);
-        SCOPED_TRACE(::testing::Message() << "round " << round);
-        checkHunkList(hunks, a.size(), b.size());
-        EXPECT_EQ(applyHunks(a, b, hunks), b);
-        if (a == b) {
-            EXPECT_TRUE(hunks.empty());
+            const std::vector<Hunk> hunks = diffOf(a, b);
+            SCOPED_TRACE(::testing::Message() << "round " << round);
+            checkHunkList(hunks, a.size(), b.size());
+            EXPECT_EQ(applyHunks(a, b, hunks), b);
+            if (a == b) {
+                EXPECT_TRUE(hunks.empty());
+            }
         }
     }
 }
@@ -94,29 +99,32 @@ TEST(Lines, RandomInputsGiveValidHunks) {
 // (with its cost limit on large inputs) produces the script, which is then
 // compacted like any other.
 TEST(Lines, FallbackOnManyRepeatsGivesValidCompactedHunks) {
-    std::mt19937 rng(777);
-    for (int round = 0; round < 12; ++round) {
-        const size_t n = round < 8 ? 300 : 3000;
-        std::vector<std::string> a, b;
-        for (size_t i = 0; i < n; ++i)
-            a.push_back(rng() % 2 ? "x" : "y");
-        b = a;
-        // The last rounds differ everywhere, past the cost limit of the search.
-        if (round >= 10) {
-            for (std::string& line : b)
-                line = rng() % 2 ? "x" : "y";
-        }
-        for (int k = 0; k < 40; ++k) {
-            const size_t at = rng() % b.size();
-            if (rng() % 2) {
-                b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
-            } else {
-                b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), rng() % 3 ? "x" : "z");
+    for (uint64_t seed : tolva::testing::seeds(777, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(seed);
+        for (int round = 0; round < 12; ++round) {
+            const size_t n = round < 8 ? 300 : 3000;
+            std::vector<std::string> a, b;
+            for (size_t i = 0; i < n; ++i)
+                a.push_back(rng() % 2 ? "x" : "y");
+            b = a;
+            // The last rounds differ everywhere, past the cost limit of the search.
+            if (round >= 10) {
+                for (std::string& line : b)
+                    line = rng() % 2 ? "x" : "y";
             }
+            for (int k = 0; k < 40; ++k) {
+                const size_t at = rng() % b.size();
+                if (rng() % 2) {
+                    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+                } else {
+                    b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), rng() % 3 ? "x" : "z");
+                }
+            }
+            const std::vector<Hunk> hunks = diffOf(a, b);
+            checkHunkList(hunks, a.size(), b.size());
+            EXPECT_EQ(applyHunks(a, b, hunks), b);
         }
-        const std::vector<Hunk> hunks = diffOf(a, b);
-        checkHunkList(hunks, a.size(), b.size());
-        EXPECT_EQ(applyHunks(a, b, hunks), b);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "base/random_testing.h"
 #include "diff/patch.h"
 #include "diff/patch_names.h"
 
@@ -215,34 +216,37 @@ TEST(ParsePatch, DamagedTextsAreHandled) {
         "@@ -10 +10,2 @@\n-x\n+y\n+z\n\\ No newline at end of file\n"
         "diff --git a/n b/n\nnew file mode 100644\n--- /dev/null\n+++ b/n\n@@ -0,0 +1 @@\n+q\n";
     const char noise[] = {'@', '-', '+', ' ', '\\', '\n', '\r', '"', '0', '9', ',', 'a', '\t'};
-    std::mt19937 rng(99);
-    for (int round = 0; round < 3000; ++round) {
-        std::string text = sample;
-        for (int k = 0, edits = 1 + static_cast<int>(rng() % 6); k < edits; ++k) {
-            const size_t at = rng() % (text.size() + 1);
-            switch (rng() % 4) {
-                case 0:
-                    text.resize(at);
-                    break;
-                case 1:
-                    if (at < text.size()) text[at] = noise[rng() % std::size(noise)];
-                    break;
-                case 2:
-                    text.insert(at, 1, noise[rng() % std::size(noise)]);
-                    break;
-                default:
-                    text.insert(at, text.substr(at, rng() % 40));
-                    break;
+    for (uint64_t seed : tolva::testing::seeds(99, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(seed);
+        for (int round = 0; round < 3000; ++round) {
+            std::string text = sample;
+            for (int k = 0, edits = 1 + static_cast<int>(rng() % 6); k < edits; ++k) {
+                const size_t at = rng() % (text.size() + 1);
+                switch (rng() % 4) {
+                    case 0:
+                        text.resize(at);
+                        break;
+                    case 1:
+                        if (at < text.size()) text[at] = noise[rng() % std::size(noise)];
+                        break;
+                    case 2:
+                        text.insert(at, 1, noise[rng() % std::size(noise)]);
+                        break;
+                    default:
+                        text.insert(at, text.substr(at, rng() % 40));
+                        break;
+                }
             }
-        }
-        const ParsedPatch p = ParsePatch(text);
-        if (p.error) {
-            EXPECT_TRUE(p.error->message.starts_with("line ")) << p.error->message;
-        }
-        for (const FilePatch& f : p.files) {
-            (void)f.Apply("a\nb\nd\n");
-            (void)f.Apply("");
-            (void)ParsePatch(f.Format());
+            const ParsedPatch p = ParsePatch(text);
+            if (p.error) {
+                EXPECT_TRUE(p.error->message.starts_with("line ")) << p.error->message;
+            }
+            for (const FilePatch& f : p.files) {
+                (void)f.Apply("a\nb\nd\n");
+                (void)f.Apply("");
+                (void)ParsePatch(f.Format());
+            }
         }
     }
 }

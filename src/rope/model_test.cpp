@@ -15,27 +15,19 @@ namespace tolva::rope {
 namespace {
 
 using testing::expectValidTree;
+using testing::RandomBytes;
+using testing::randomText;
 
 class Model {
 public:
     // With `invalidBytes` false the text is well-formed UTF-8.
-    explicit Model(uint32_t seed, bool invalidBytes = true)
+    explicit Model(uint64_t seed, bool invalidBytes = true)
         : rng_(seed), invalidBytes_(invalidBytes) {}
 
-    int64_t below(int64_t n) { return std::uniform_int_distribution<int64_t>(0, n - 1)(rng_); }
+    int64_t below(int64_t n) { return rng_.below(n); }
 
-    // Random text: ASCII with newlines, whole multi-byte runes, and bytes that
-    // are invalid wherever they stand (so neighbours never combine into a rune).
     std::string text(int64_t maxLen) {
-        static constexpr std::string_view kPieces[] = {
-            "a",    "b",      "\n",   " ",   "xyz", "\xc3\xa9", "\xe4\xb8\x96", "\xf0\x9f\x98\x80",
-            "\n\n", "line\n", "\xff", "\xc0"};
-        int64_t pieces = std::size(kPieces) - (invalidBytes_ ? 0 : 2);
-        std::string s;
-        int64_t len = below(maxLen + 1);
-        while (static_cast<int64_t>(s.size()) < len)
-            s += kPieces[below(pieces)];
-        return s;
+        return randomText(rng_, maxLen, invalidBytes_ ? RandomBytes::Invalid : RandomBytes::None);
     }
 
     // A random rune boundary of `s`.
@@ -48,7 +40,7 @@ public:
     }
 
 private:
-    std::mt19937 rng_;
+    tolva::testing::TestRng rng_;
     bool invalidBytes_;
 };
 
@@ -170,8 +162,8 @@ void expectSameAsModel(const Text& t, const std::string& model, Model& rng) {
 }
 
 TEST(RopeModel, RandomEditsAtRuneBoundaries) {
-    for (uint32_t seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE(seed);
+    for (uint64_t seed : tolva::testing::seeds(1, 6)) {
+        TOLVA_SEED_TRACE(seed);
         Model rng(seed, seed % 2 == 1);
         std::string model = rng.text(30000);
         Text t(Build(model));
@@ -228,28 +220,31 @@ TEST(RopeModel, RandomEditsAtRuneBoundaries) {
 TEST(RopeModel, RandomCutsInsideRunes) {
     // Cutting anywhere keeps the bytes exact and the tree consistent; the
     // counts are those of the leaves, where cut pieces are invalid bytes.
-    Model rng(99);
-    std::string model = rng.text(20000);
-    Text t(Build(model));
-    for (int step = 0; step < 400; ++step) {
-        int64_t a = rng.below(static_cast<int64_t>(model.size()) + 1);
-        int64_t b = a + rng.below(50);
-        std::string s = rng.text(rng.below(4) ? 5 : 5000);
-        t = t.Replace(a, b, s);
-        b = std::min<int64_t>(b, static_cast<int64_t>(model.size()));
-        model.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), s);
-        ASSERT_EQ(t.String(), model) << step;
-        ASSERT_NO_FATAL_FAILURE(expectValidTree(t.Root().get())) << step;
-        ASSERT_NO_FATAL_FAILURE(expectConversions(t, model, rng)) << step;
-        ASSERT_EQ(t.LineCount(), Summarize(model).Lines + 1);
+    for (uint64_t seed : tolva::testing::seeds(99, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        Model rng(seed);
+        std::string model = rng.text(20000);
+        Text t(Build(model));
+        for (int step = 0; step < 400; ++step) {
+            int64_t a = rng.below(static_cast<int64_t>(model.size()) + 1);
+            int64_t b = a + rng.below(50);
+            std::string s = rng.text(rng.below(4) ? 5 : 5000);
+            t = t.Replace(a, b, s);
+            b = std::min<int64_t>(b, static_cast<int64_t>(model.size()));
+            model.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), s);
+            ASSERT_EQ(t.String(), model) << step;
+            ASSERT_NO_FATAL_FAILURE(expectValidTree(t.Root().get())) << step;
+            ASSERT_NO_FATAL_FAILURE(expectConversions(t, model, rng)) << step;
+            ASSERT_EQ(t.LineCount(), Summarize(model).Lines + 1);
+        }
     }
 }
 
 TEST(RopeModel, ManySmallEditsAtAnyByte) {
     // Keystroke-sized edits mostly stay inside one leaf; leaves fill up and
     // split, the tree rotates, and cuts inside runes change the counts.
-    for (uint32_t seed = 11; seed <= 14; ++seed) {
-        SCOPED_TRACE(seed);
+    for (uint64_t seed : tolva::testing::seeds(11, 4)) {
+        TOLVA_SEED_TRACE(seed);
         Model rng(seed, seed % 2 == 1);
         std::string model = rng.text(12000);
         Text t(Build(model));
@@ -277,19 +272,22 @@ TEST(RopeModel, ManySmallEditsAtAnyByte) {
 }
 
 TEST(RopeModel, OldVersionsSurviveEdits) {
-    Model rng(7);
-    std::vector<std::pair<Text, std::string>> versions;
-    std::string model = rng.text(10000);
-    Text t(Build(model));
-    for (int step = 0; step < 100; ++step) {
-        versions.emplace_back(t, model);
-        int64_t at = rng.boundary(model);
-        std::string s = rng.text(40);
-        t = t.Replace(at, at + 1, s);
-        model.replace(static_cast<size_t>(at), std::min<size_t>(1, model.size() - at), s);
+    for (uint64_t seed : tolva::testing::seeds(7, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        Model rng(seed);
+        std::vector<std::pair<Text, std::string>> versions;
+        std::string model = rng.text(10000);
+        Text t(Build(model));
+        for (int step = 0; step < 100; ++step) {
+            versions.emplace_back(t, model);
+            int64_t at = rng.boundary(model);
+            std::string s = rng.text(40);
+            t = t.Replace(at, at + 1, s);
+            model.replace(static_cast<size_t>(at), std::min<size_t>(1, model.size() - at), s);
+        }
+        for (const auto& [text, content] : versions)
+            ASSERT_EQ(text.String(), content);
     }
-    for (const auto& [text, content] : versions)
-        ASSERT_EQ(text.String(), content);
 }
 
 // Every node in pre-order: height, counts, the well-formed mark and a leaf's bytes.
@@ -313,8 +311,8 @@ std::vector<NodeShape> shapeOf(const Node* root) {
 // In-place edits build the very tree that persistent edits build, and the
 // versions kept along the way never change.
 TEST(RopeModel, InPlaceEditsMatchPersistentEdits) {
-    for (uint32_t seed = 21; seed <= 24; ++seed) {
-        SCOPED_TRACE(seed);
+    for (uint64_t seed : tolva::testing::seeds(21, 4)) {
+        TOLVA_SEED_TRACE(seed);
         Model rng(seed, seed % 2 == 0);
         std::string model = rng.text(20000);
         Text persistent(Build(model));
@@ -360,26 +358,29 @@ TEST(RopeModel, InPlaceEditsMatchPersistentEdits) {
 // A version read on another thread never sees the in-place edits of a newer
 // version that shares its nodes.
 TEST(RopeModel, ReaderOfAnOldVersionSeesNoInPlaceEdit) {
-    Model rng(31);
-    std::string model = rng.text(200000);
-    Text t(Build(model));
-    const Text old = t;
-    const Summary oldSum = old.Root()->sum();
-    std::thread reader([&] {
-        for (int i = 0; i < 20; ++i) {
-            ASSERT_EQ(old.String(), model);
-            ASSERT_EQ(old.Root()->sum(), oldSum);
+    for (uint64_t seed : tolva::testing::seeds(31, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        Model rng(seed);
+        std::string model = rng.text(200000);
+        Text t(Build(model));
+        const Text old = t;
+        const Summary oldSum = old.Root()->sum();
+        std::thread reader([&] {
+            for (int i = 0; i < 20; ++i) {
+                ASSERT_EQ(old.String(), model);
+                ASSERT_EQ(old.Root()->sum(), oldSum);
+            }
+        });
+        std::string now = model;
+        for (int step = 0; step < 3000; ++step) {
+            int64_t at = rng.below(static_cast<int64_t>(now.size()));
+            t.ReplaceInPlace(at, at + 1, "#");
+            now[static_cast<size_t>(at)] = '#';
         }
-    });
-    std::string now = model;
-    for (int step = 0; step < 3000; ++step) {
-        int64_t at = rng.below(static_cast<int64_t>(now.size()));
-        t.ReplaceInPlace(at, at + 1, "#");
-        now[static_cast<size_t>(at)] = '#';
+        reader.join();
+        EXPECT_EQ(t.String(), now);
+        EXPECT_EQ(old.String(), model);
     }
-    reader.join();
-    EXPECT_EQ(t.String(), now);
-    EXPECT_EQ(old.String(), model);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "base/random_testing.h"
 #include "rope/summary.h"
 
 namespace tolva::rope::detail {
@@ -91,8 +92,8 @@ TEST(Scan, BlocksAgreeWithTheDecoderAtBlockSeams) {
             for (size_t after : {0, 1, 3, 17}) {
                 std::string s =
                     std::string(before, 'a') + std::string(piece) + std::string(after, 'b');
-                SCOPED_TRACE(testing::Message()
-                             << before << " " << after << " " << testing::PrintToString(s));
+                SCOPED_TRACE(::testing::Message()
+                             << before << " " << after << " " << ::testing::PrintToString(s));
                 expectScansAgree(s);
             }
         }
@@ -112,7 +113,7 @@ TEST(Scan, BlocksAgreeWithTheDecoderOnUniformText) {
         repeated("\r\n", 2048),
     };
     for (const std::string& s : cases) {
-        SCOPED_TRACE(testing::PrintToString(s.substr(0, 8)));
+        SCOPED_TRACE(::testing::PrintToString(s.substr(0, 8)));
         expectScansAgree(s);
     }
 }
@@ -122,24 +123,28 @@ TEST(Scan, BlocksAgreeWithTheDecoderOnRandomText) {
     // breaks one: a stray continuation, a cut rune or a lead no rune has.
     const char* runes[] = {"\xc3\xa9", "\xe4\xb8\x96", "\xf0\x9f\x98\x80", "\xed\x9f\xbf"};
     const char broken[] = {'\x80', '\xbf', '\xc2', '\xe0', '\xed', '\xf0', '\xf4', '\xf8', '\xc0'};
-    std::mt19937 rng(11);
-    for (int round = 0; round < 400; ++round) {
-        // Every fifth text is leaf-sized, past where lane counters are added up.
-        size_t size = round % 5 == 0 ? 4000 + rng() % 96 : rng() % 300;
-        uint32_t faultsPerMille = round % 2 == 0 ? 0 : rng() % 50;
-        std::string s;
-        while (s.size() < size) {
-            uint32_t r = rng() % 1000;
-            if (r < faultsPerMille) {
-                s += broken[rng() % std::size(broken)];
-            } else if (r < 150) {
-                s += runes[rng() % std::size(runes)];
-            } else {
-                s += r % 10 == 0 ? '\n' : static_cast<char>('a' + r % 26);
+    for (uint64_t seed : tolva::testing::seeds(11, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        tolva::testing::TestRng random(seed);
+        auto rng = [&random] { return static_cast<uint32_t>(random.engine()()); };
+        for (int round = 0; round < 400; ++round) {
+            // Every fifth text is leaf-sized, past where lane counters are added up.
+            size_t size = round % 5 == 0 ? 4000 + rng() % 96 : rng() % 300;
+            uint32_t faultsPerMille = round % 2 == 0 ? 0 : rng() % 50;
+            std::string s;
+            while (s.size() < size) {
+                uint32_t r = rng() % 1000;
+                if (r < faultsPerMille) {
+                    s += broken[rng() % std::size(broken)];
+                } else if (r < 150) {
+                    s += runes[rng() % std::size(runes)];
+                } else {
+                    s += r % 10 == 0 ? '\n' : static_cast<char>('a' + r % 26);
+                }
             }
+            SCOPED_TRACE(::testing::PrintToString(s));
+            expectScansAgree(s);
         }
-        SCOPED_TRACE(testing::PrintToString(s));
-        expectScansAgree(s);
     }
 }
 

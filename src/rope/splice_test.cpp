@@ -17,27 +17,20 @@ namespace tolva::rope {
 namespace {
 
 using testing::expectValidTree;
+using testing::RandomBytes;
+using testing::randomText;
 
 class Splices {
 public:
     // With `wellFormed` texts are well-formed UTF-8 and splices cut between runes.
-    explicit Splices(uint32_t seed, bool wellFormed = false)
+    explicit Splices(uint64_t seed, bool wellFormed = false)
         : rng_(seed), wellFormed_(wellFormed) {}
 
-    int64_t below(int64_t n) { return std::uniform_int_distribution<int64_t>(0, n - 1)(rng_); }
+    int64_t below(int64_t n) { return rng_.below(n); }
 
-    // ASCII and newlines, whole runes, invalid bytes and pieces of runes, so
-    // cuts fall inside runes too.
     std::string text(int64_t maxLen) {
-        static constexpr std::string_view kPieces[] = {
-            "ab",   "\n",   "xyz ",    "\xc3\xa9", "\xe4\xb8\x96", "\xf0\x9f\x98\x80",
-            "\xff", "\x80", "\xe4\xb8"};
-        int64_t pieces = std::size(kPieces) - (wellFormed_ ? 3 : 0);
-        std::string s;
-        int64_t len = below(maxLen + 1);
-        while (static_cast<int64_t>(s.size()) < len)
-            s += kPieces[below(pieces)];
-        return s;
+        return randomText(rng_, maxLen,
+                          wellFormed_ ? RandomBytes::None : RandomBytes::RuneFragments);
     }
 
     // Sorted, non-overlapping splices of a text of `len` bytes; the texts live in `store`.
@@ -66,7 +59,7 @@ public:
     }
 
 private:
-    std::mt19937 rng_;
+    tolva::testing::TestRng rng_;
     bool wellFormed_;
 };
 
@@ -96,21 +89,24 @@ void expectText(const NodeRef& root, const std::string& want, bool wellFormed = 
 
 TEST(Splice, MatchesOneByOneReplacement) {
     for (bool wellFormed : {false, true}) {
-        Splices r(11, wellFormed);
-        for (int round = 0; round < 200; ++round) {
-            SCOPED_TRACE(round);
-            std::string s = r.text(round % 3 == 0 ? 40000 : 9000);
-            NodeRef root = Build(s);
-            std::vector<std::string> store;
-            std::vector<Splice> splices = r.splices(s, static_cast<int>(r.below(40)), store);
-            std::string want = oneByOne(s, splices);
-            // Every other round another version holds the text, which must stay.
-            Text older;
-            if (round % 2 == 1) older = Text(root);
-            NodeRef result = SpliceInPlace(std::move(root), splices);
-            ASSERT_NO_FATAL_FAILURE(expectText(result, want, wellFormed));
-            if (round % 2 == 1) {
-                ASSERT_NO_FATAL_FAILURE(expectText(older.Root(), s, wellFormed));
+        for (uint64_t seed : tolva::testing::seeds(11, 1)) {
+            TOLVA_SEED_TRACE(seed);
+            Splices r(seed, wellFormed);
+            for (int round = 0; round < 200; ++round) {
+                SCOPED_TRACE(round);
+                std::string s = r.text(round % 3 == 0 ? 40000 : 9000);
+                NodeRef root = Build(s);
+                std::vector<std::string> store;
+                std::vector<Splice> splices = r.splices(s, static_cast<int>(r.below(40)), store);
+                std::string want = oneByOne(s, splices);
+                // Every other round another version holds the text, which must stay.
+                Text older;
+                if (round % 2 == 1) older = Text(root);
+                NodeRef result = SpliceInPlace(std::move(root), splices);
+                ASSERT_NO_FATAL_FAILURE(expectText(result, want, wellFormed));
+                if (round % 2 == 1) {
+                    ASSERT_NO_FATAL_FAILURE(expectText(older.Root(), s, wellFormed));
+                }
             }
         }
     }
@@ -119,24 +115,28 @@ TEST(Splice, MatchesOneByOneReplacement) {
 // Splices that replace bytes by as many are made in place: each leaf's
 // marks stay right whether the bytes are plain letters, breaks or runes.
 TEST(Splice, SameSizedSplicesInPlace) {
-    Splices r(13);
-    for (int round = 0; round < 100; ++round) {
-        SCOPED_TRACE(round);
-        std::string s = r.text(40000);
-        NodeRef root = Build(s);
-        std::vector<std::string> store;
-        std::vector<Splice> splices = r.splices(s, static_cast<int>(r.below(60)), store);
-        for (size_t i = 0; i < splices.size(); ++i) {
-            Splice& x = splices[i];
-            auto n = static_cast<int64_t>(x.End - x.Start);
-            std::string& t = store[i];
-            t.assign(static_cast<size_t>(n), 'q');
-            if (n > 0 && r.below(3) == 0) t[static_cast<size_t>(r.below(n))] = "\n\xc3"[r.below(2)];
-            x.Text = t;
+    for (uint64_t seed : tolva::testing::seeds(13, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        Splices r(seed);
+        for (int round = 0; round < 100; ++round) {
+            SCOPED_TRACE(round);
+            std::string s = r.text(40000);
+            NodeRef root = Build(s);
+            std::vector<std::string> store;
+            std::vector<Splice> splices = r.splices(s, static_cast<int>(r.below(60)), store);
+            for (size_t i = 0; i < splices.size(); ++i) {
+                Splice& x = splices[i];
+                auto n = static_cast<int64_t>(x.End - x.Start);
+                std::string& t = store[i];
+                t.assign(static_cast<size_t>(n), 'q');
+                if (n > 0 && r.below(3) == 0)
+                    t[static_cast<size_t>(r.below(n))] = "\n\xc3"[r.below(2)];
+                x.Text = t;
+            }
+            std::string want = oneByOne(s, splices);
+            NodeRef result = SpliceInPlace(std::move(root), splices);
+            ASSERT_NO_FATAL_FAILURE(expectText(result, want));
         }
-        std::string want = oneByOne(s, splices);
-        NodeRef result = SpliceInPlace(std::move(root), splices);
-        ASSERT_NO_FATAL_FAILURE(expectText(result, want));
     }
 }
 
@@ -218,21 +218,24 @@ TEST(Splice, EdgeCases) {
 
 // A reader holding the text on another thread never sees it change.
 TEST(Splice, ReaderOfTheOldTextSeesNoChange) {
-    Splices r(5);
-    std::string s = r.text(200000);
-    NodeRef root = Build(s);
-    Text reading(root);
-    std::thread reader([&] {
-        for (int i = 0; i < 20; ++i)
-            ASSERT_EQ(reading.String(), s);
-    });
-    std::vector<std::string> store;
-    for (int round = 0; round < 20; ++round) {
-        std::vector<Splice> splices = r.splices(Text(root).String(), 200, store);
-        root = SpliceInPlace(std::move(root), splices);
+    for (uint64_t seed : tolva::testing::seeds(5, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        Splices r(seed);
+        std::string s = r.text(200000);
+        NodeRef root = Build(s);
+        Text reading(root);
+        std::thread reader([&] {
+            for (int i = 0; i < 20; ++i)
+                ASSERT_EQ(reading.String(), s);
+        });
+        std::vector<std::string> store;
+        for (int round = 0; round < 20; ++round) {
+            std::vector<Splice> splices = r.splices(Text(root).String(), 200, store);
+            root = SpliceInPlace(std::move(root), splices);
+        }
+        reader.join();
+        EXPECT_EQ(reading.String(), s);
     }
-    reader.join();
-    EXPECT_EQ(reading.String(), s);
 }
 
 }  // namespace

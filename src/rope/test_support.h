@@ -4,57 +4,51 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/random_testing.h"
+#include "rope/check.h"
 #include "rope/node.h"
-#include "rope/summary.h"
 
 namespace tolva::rope::testing {
 
-// A leaf's index holds what one built afresh from its bytes holds.
-inline void expectIndexMatches(const Node& leaf) {
-    const detail::LeafIndex* index = leaf.index();
-    if (!index) {
-        ASSERT_LE(leaf.text().size(), detail::kStretch);
-        return;
-    }
-    detail::LeafIndex fresh{};
-    detail::buildIndex(fresh, leaf.text(), false);
-    for (size_t m = 0; m < detail::kMarks && (m + 1) * detail::kStretch <= leaf.text().size();
-         ++m) {
-        ASSERT_EQ(index->lines[m], fresh.lines[m]) << "mark " << m;
-        ASSERT_EQ(index->units[m], fresh.units[m]) << "mark " << m;
-    }
+// The tree passes `checkTree`.
+inline void expectValidTree(const Node* root) {
+    auto checked = checkTree(root);
+    ASSERT_TRUE(checked) << checked.error().message;
 }
 
-// Checks every node: both children or none, non-empty leaves, counts and
-// heights consistent with the children, AVL balance. Iterative, so it also
-// walks degenerate trees.
-inline void expectValidTree(const Node* root) {
-    if (!root) return;
-    std::vector<const Node*> stack{root};
-    while (!stack.empty()) {
-        const Node* n = stack.back();
-        stack.pop_back();
-        if (n->isLeaf()) {
-            ASSERT_EQ(n->right(), nullptr);
-            ASSERT_FALSE(n->text().empty());
-            ASSERT_EQ(n->sum(), Summarize(n->text()));
-            ASSERT_TRUE(!n->wellFormed() || detail::scan(n->text()).wellFormed);
-            ASSERT_EQ(n->height(), 1);
-            ASSERT_NO_FATAL_FAILURE(expectIndexMatches(*n));
-            continue;
-        }
-        ASSERT_NE(n->right(), nullptr);
-        ASSERT_EQ(n->sum(), n->left()->sum().add(n->right()->sum()));
-        ASSERT_EQ(n->height(), 1 + std::max(n->left()->height(), n->right()->height()));
-        ASSERT_LE(std::abs(n->left()->height() - n->right()->height()), 1)
-            << "unbalanced node of height " << n->height();
-        stack.push_back(n->left());
-        stack.push_back(n->right());
+// Which bytes random texts hold besides ASCII, line breaks and whole runes.
+enum class RandomBytes {
+    None,
+    // Bytes invalid wherever they stand, so neighbours never combine into a rune.
+    Invalid,
+    // Invalid bytes and pieces of runes, so cuts fall inside runes too.
+    RuneFragments,
+};
+
+// A random text of about `maxLen` bytes at most (a length drawn up to
+// `maxLen`, filled with whole pieces).
+inline std::string randomText(tolva::testing::TestRng& rng, int64_t maxLen, RandomBytes bytes) {
+    static constexpr std::string_view kWhole[] = {
+        "a",    "b",     "ab", "\n", " ", "xyz ", "\xc3\xa9", "\xe4\xb8\x96", "\xf0\x9f\x98\x80",
+        "\n\n", "line\n"};
+    static constexpr std::string_view kInvalid[] = {"\xff", "\xc0"};
+    static constexpr std::string_view kFragments[] = {"\xff", "\x80", "\xe4\xb8"};
+    std::span<const std::string_view> extra;
+    if (bytes == RandomBytes::Invalid) extra = kInvalid;
+    if (bytes == RandomBytes::RuneFragments) extra = kFragments;
+    auto pieces = static_cast<int64_t>(std::size(kWhole) + extra.size());
+    std::string s;
+    int64_t len = rng.below(maxLen + 1);
+    while (static_cast<int64_t>(s.size()) < len) {
+        auto i = static_cast<size_t>(rng.below(pieces));
+        s += i < std::size(kWhole) ? kWhole[i] : extra[i - std::size(kWhole)];
     }
+    return s;
 }
 
 // The leaves' texts from left to right.
