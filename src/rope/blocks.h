@@ -3,10 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Memory for nodes. Leaf-sized blocks are kept for reuse: edits free and take
-// one almost every time, and the general allocator handles blocks of that
-// size slowly (it merges its small free chunks before each one). Leaf-sized
-// and inner blocks come from regions of their own (slot_pool.h).
+// Memory for nodes: leaf slots, inner slots with a per-thread cache, the heap
+// for the rest. Why each exists: README.md, "Blocks, slot pools and huge-page regions".
 namespace tolva::rope::detail {
 
 // Where a node's block came from.
@@ -19,9 +17,8 @@ void freeBlock(void* p, BlockKind kind) noexcept;
 // How many bytes a leaf block of `bytes` bytes has room for.
 size_t blockCapacity(size_t bytes, BlockKind kind);
 
-// Blocks of sizeof(Node) for inner nodes. Freed ones are kept per thread
-// without a lock: an edit frees about as many as it takes, and the general
-// allocator spends more on them than the rest of a small edit.
+// Blocks of sizeof(Node) for inner nodes; freed ones are kept per thread
+// without a lock, so these are safe from any thread.
 void* allocateInner();
 void freeInner(void* p) noexcept;
 

@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-// Counts at fixed marks inside a leaf, so that a lookup in a leaf scans one
-// stretch between two marks instead of up to half the leaf. A leaf's bytes
-// are cold when a lookup reaches them; every stretch skipped is memory not read.
+// Counts at fixed marks inside a leaf, so that a lookup scans one stretch
+// between two marks. Why: README.md, "Leaf marks".
 namespace tolva::rope::detail {
 
 inline constexpr size_t kStretch = 256;

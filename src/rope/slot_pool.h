@@ -4,11 +4,9 @@
 #include <cstdint>
 #include <mutex>
 
-// Slots of one size cut from 2 MiB regions of their own, asked to be backed
-// by huge pages: a lookup in a large text touches nodes all over it, and with
-// small pages nearly every one also misses the address cache. A region goes
-// back to the system once all its slots are free, except a few kept for the
-// next texts, so closing a large text gives its memory back.
+// Slots of one size cut from 2 MiB huge-page regions of their own; a region
+// goes back once empty, but for a few kept. Why: README.md, "Blocks, slot pools
+// and huge-page regions".
 namespace tolva::rope::detail {
 
 inline constexpr size_t kRegionBytes = size_t{2} << 20;

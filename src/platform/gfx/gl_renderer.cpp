@@ -1,3 +1,17 @@
+// The GL renderer. Sections of this file, in order:
+//   Shaders: the shared vertex code, the general shader with rounded clips
+//     (borders, shadows, images, gradients), and the small pipelines (fills,
+//     flat boxes, glyphs, colour glyphs, layers); one program is linked per
+//     pipeline and count of rounded clips
+//   GL helpers: compile, link, premultiply, sampling, buffer fill, vertex layout
+//   GlRenderer::State: programs, buffers, atlas and image textures, layer
+//     framebuffers, rounded clips, idle-texture release
+//   GlRenderer::create: compiles every program, makes the textures
+//   GlRenderer::draw: one frame, batch by batch
+// The display list becomes vertices and batches in quad_batch.cpp (buildQuads);
+// glyph pages come from platform/text/glyph_atlas.cpp; readback for tests is
+// gl_readback.cpp.
+
 #include "platform/gfx/gl_renderer.h"
 
 #include <epoxy/gl.h>

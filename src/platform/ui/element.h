@@ -1,5 +1,20 @@
 #pragma once
 
+// Elements: what a frame's builder writes. Sections, and where each is implemented:
+//   Value types (Font, Kind, Justify … GridInfo)   used by the modifiers below
+//   Node: the record a modifier writes             read by layout.cpp, paint.cpp, access.cpp
+//   El, modifiers by concern:                      all written in element.cpp; carried out in
+//     Identity and structure                       window.cpp (keys, handles, adoption)
+//     Size and flex, Placement, Grid, Splits       layout.cpp (splits dragged in input.cpp)
+//     Look                                         paint.cpp; transitions in motion.cpp
+//     Text                                         layout.cpp (shaping), paint.cpp;
+//                                                  selectable in window_selection.cpp
+//     Accessibility                                access.cpp
+//     Focus, Input                                 input.cpp, window.cpp (focus chain)
+//     Overlays                                     layout.cpp (placeOverlay), input.cpp
+//   Element kinds (box, row, text, split …)        element.cpp
+//   Template definitions                           at the end of this header
+
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>

@@ -1,5 +1,15 @@
 #pragma once
 
+// A window's toolkit. Sections, and where each is implemented:
+//   Handle, PointerInfo, Entry, FrameShortcut      plain records; filled in window.cpp, input.cpp
+//   Context: what the builder gets                 window.cpp; `state` at the end of this header
+//   Window
+//     frame, build, finish, layoutAll, paint       window.cpp (layout in layout.cpp, painting
+//                                                  in paint.cpp, motion in motion.cpp)
+//     dispatch and the route* / hover / focus      input.cpp
+//     accessibility, buildAccess                   access.cpp
+//     selectedText and the selection helpers       window_selection.cpp
+
 #include <cstdint>
 #include <functional>
 #include <memory>
