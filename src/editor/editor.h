@@ -31,6 +31,7 @@
 #include "editor/syntax/theme.h"
 #include "editor/view/view_hooks.h"
 #include "editor/view/view_services.h"
+#include "editor/edit/words.h"
 #include "platform/ui/event.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/theme.h"
