@@ -3,10 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "editor/document/buffer.h"
+#include "editor/document/changelog.h"
 
 namespace {
 
@@ -44,24 +46,67 @@ void Buffer_Typing(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// Undo of one step made of 100,000 batches.
+// A step of 100,000 one-byte batches at random places, recorded as one undo step.
+void makeLargeStep(Buffer& b, std::mt19937_64& rng) {
+    b.Transact([&] {
+        for (int i = 0; i < 100000; ++i) {
+            auto at = static_cast<int64_t>(rng() % static_cast<uint64_t>(b.Len()));
+            b.Edit(std::vector<Edit>{{at, at + 1, "y"}});
+        }
+    });
+}
+
+// Undo of one step made of 100,000 batches, in a buffer nothing else reads.
 void Buffer_UndoLargeStep(benchmark::State& state) {
     auto b = tolva::editor::NewBuffer(document());
     std::mt19937_64 rng(5);
     for (auto _ : state) {
         state.PauseTiming();
-        b->Transact([&] {
-            for (int i = 0; i < 100000; ++i) {
-                auto at = static_cast<int64_t>(rng() % static_cast<uint64_t>(b->Len()));
-                b->Edit(std::vector<Edit>{{at, at + 1, "y"}});
-            }
-        });
+        makeLargeStep(*b, rng);
         state.ResumeTiming();
         benchmark::DoNotOptimize(b->Undo());
     }
+}
+
+// What an open view keeps of a buffer: the text of the version it shows, which
+// the buffer then shares, and a wake-up it registers.
+struct View final : tolva::editor::Waker {
+    tolva::rope::Text text;
+    uint64_t version = 0;
+    int64_t changes = 0;
+
+    void invalidate() override {}
+    // Takes the changes since its version and the current text, as a view's sync does.
+    void catchUp(Buffer& b) {
+        tolva::editor::ChangesTo to = b.changesTo(version);
+        for (const tolva::editor::ChangeList& list : to.changes)
+            changes += list ? static_cast<int64_t>(list->size()) : 0;
+        text = std::move(to.text);
+        version = to.version;
+    }
+};
+
+// The same undo while a view shows the text before it, then the view catching up.
+void Buffer_UndoLargeStepWithView(benchmark::State& state) {
+    auto b = tolva::editor::NewBuffer(document());
+    auto view = std::make_shared<View>();
+    b->watch(view);
+    view->catchUp(*b);
+    std::mt19937_64 rng(5);
+    for (auto _ : state) {
+        state.PauseTiming();
+        makeLargeStep(*b, rng);
+        view->catchUp(*b);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(b->Undo());
+        view->catchUp(*b);
+    }
+    if (view->version != b->Version()) state.SkipWithError("the view fell behind");
+    benchmark::DoNotOptimize(view->changes);
 }
 
 }  // namespace
 
 BENCHMARK(Buffer_Typing);
 BENCHMARK(Buffer_UndoLargeStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Buffer_UndoLargeStepWithView)->Unit(benchmark::kMillisecond)->Iterations(3);

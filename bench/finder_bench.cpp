@@ -1,11 +1,11 @@
 // Find over a 100 MB document: plain, case-insensitive and regular-expression
-// searches (again on a text version already searched, and on a new version,
-// which also copies the text into one piece, or lowers it), the update after a one-line edit, and
-// turning 100,000 matches into selections. GNU grep -c on the same bytes runs beside the plain and
-// regular-expression cases for comparison.
+// searches (again on a text version already searched, which finds the text in one
+// piece or lowered already, and on a new version, which copies it into one piece or
+// lowers it first), the update after a one-line edit, and turning 100,000 matches into
+// selections. GNU grep -c and ripgrep -c on the same bytes run beside the plain and
+// regular-expression cases, and must count as many matching lines as the finder finds.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,7 +139,9 @@ void newVersionSearch(benchmark::State& state, const std::string& query, bool ca
 void BM_FindPlain(benchmark::State& s) {
     search(s, "overflow", true, false);
 }
-void BM_FindCaseInsensitive(benchmark::State& s) {
+// The ASCII-lowered copy is cached with its version, so this scans lowered bytes
+// only; the lowering is in the new-version case.
+void BM_FindCaseInsensitiveLoweredCopy(benchmark::State& s) {
     search(s, "OverFlow", false, false);
 }
 void BM_FindRegex(benchmark::State& s) {
@@ -155,49 +157,97 @@ void BM_FindRegexNewVersion(benchmark::State& s) {
     newVersionSearch(s, "TODO: [a-z]+", true, true);
 }
 BENCHMARK(BM_FindPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindCaseInsensitive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindCaseInsensitiveLoweredCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindRegex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindPlainNewVersion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCaseInsensitiveNewVersion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindRegexNewVersion)->Unit(benchmark::kMillisecond);
 
-// GNU grep counting matching lines of the same bytes, as a whole process.
-void grepCount(benchmark::State& state, std::vector<std::string> args) {
-    const std::string& path = documentFile();
-    args.insert(args.begin(), "grep");
-    args.push_back(path);
+// How many matches the finder finds for a query, to hold the peers to.
+size_t finderCount(const std::string& query, bool regex) {
+    editor& e = shared();
+    setQuery(e, query, true, regex);
+    e.find.search(e);
+    return e.find.matches.size();
+}
+
+// Runs a counting tool over the file and returns what it prints. Its output goes
+// to a pipe: GNU grep stops at the first match when it sees /dev/null.
+std::optional<std::string> runTool(std::vector<char*>& argv) {
+    int out[2];
+    if (pipe(out) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string printed;
+    char chunk[256];
+    for (ssize_t n; started && (n = read(out[0], chunk, sizeof chunk)) != 0;) {
+        if (n < 0) break;
+        printed.append(chunk, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    if (!started || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return printed;
+}
+
+// A peer tool counting matching lines of the same bytes, as a whole process. Every
+// line that matches holds one match, so its count must equal the finder's.
+void toolCount(benchmark::State& state, std::vector<std::string> args, const std::string& query,
+               bool regex) {
+    const size_t expected = finderCount(query, regex);
+    args.push_back(query);
+    args.push_back(documentFile());
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    size_t counted = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "grep", &actions, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("grep could not be started");
+        const std::optional<std::string> printed = runTool(argv);
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (!printed) {
+            state.SkipWithError((args[0] + " could not run").c_str());
             break;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        const auto took = std::chrono::steady_clock::now() - start;
+        counted = std::strtoull(printed->c_str(), nullptr, 10);
+        if (counted != expected) {
+            state.SkipWithError((args[0] + " counted another number of matches").c_str());
+            break;
+        }
         state.SetIterationTime(std::chrono::duration<double>(took).count());
     }
-    posix_spawn_file_actions_destroy(&actions);
+    state.counters["matches"] = static_cast<double>(counted);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(document().size()));
 }
 
 void BM_GrepPlain(benchmark::State& s) {
-    grepCount(s, {"-c", "-F", "overflow"});
+    toolCount(s, {"grep", "-c", "-F"}, "overflow", false);
 }
 void BM_GrepRegex(benchmark::State& s) {
-    grepCount(s, {"-c", "-E", "TODO: [a-z]+"});
+    toolCount(s, {"grep", "-c", "-E"}, "TODO: [a-z]+", true);
+}
+// ripgrep searches one file on one thread, as the finder does.
+void BM_RipgrepPlain(benchmark::State& s) {
+    toolCount(s, {"rg", "--no-config", "-c", "-F"}, "overflow", false);
+}
+void BM_RipgrepRegex(benchmark::State& s) {
+    toolCount(s, {"rg", "--no-config", "-c"}, "TODO: [a-z]+", true);
 }
 BENCHMARK(BM_GrepPlain)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrepRegex)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RipgrepPlain)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RipgrepRegex)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One character typed into and taken out of a line in the middle, then the
 // catch-up that keeps the matches and the search that scans the line again.

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ext/rope>
 #include <random>
 #include <string>
@@ -78,12 +79,23 @@ private:
     int64_t limit_;
 };
 
-// Counts what is written and keeps nothing, so the writer is measured alone.
-class NullSink final : public tolva::ByteSink {
+// Copies what is written into memory reserved once, as a file's page cache takes
+// it, so every writer hands over every byte.
+class MemorySink final : public tolva::ByteSink {
 public:
+    explicit MemorySink(size_t capacity) : bytes_(capacity) {}
+    void rewind() { used_ = 0; }
     tolva::WriteResult write(std::string_view bytes) override {
-        return {static_cast<int64_t>(bytes.size()), std::nullopt};
+        const size_t n = std::min(bytes.size(), bytes_.size() - used_);
+        std::memcpy(bytes_.data() + used_, bytes.data(), n);
+        used_ += n;
+        if (n < bytes.size()) return {static_cast<int64_t>(n), tolva::Error{"sink full"}};
+        return {static_cast<int64_t>(n), std::nullopt};
     }
+
+private:
+    std::vector<char> bytes_;
+    size_t used_ = 0;
 };
 
 void setBytes(benchmark::State& state, size_t perIteration) {
@@ -110,6 +122,7 @@ void Rope_Build_StdString(benchmark::State& state) {
     setBytes(state, s.size());
 }
 
+// crope keeps a text built from one string as one flat leaf until it is edited.
 void Rope_Build_Crope(benchmark::State& state) {
     const std::string& s = source();
     for (auto _ : state) {
@@ -117,6 +130,7 @@ void Rope_Build_Crope(benchmark::State& state) {
         benchmark::DoNotOptimize(r.size());
     }
     setBytes(state, s.size());
+    state.SetLabel("one flat leaf");
 }
 
 // One insert and one delete of a byte at random offsets per iteration.
@@ -213,12 +227,11 @@ void Rope_Splice_Text(benchmark::State& state) {
             used += size;
         }
     }
+    // Finding each splice's leaf is part of applying them, so it is timed too.
     size_t round = 0;
     for (auto _ : state) {
         std::vector<tolva::rope::Splice>& splices = rounds[round++ % rounds.size()].splices;
-        state.PauseTiming();
         locate(root.get(), splices);
-        state.ResumeTiming();
         root = tolva::rope::SpliceInPlace(std::move(root), splices);
     }
     benchmark::DoNotOptimize(root.get());
@@ -321,6 +334,7 @@ void Rope_EachLine_Crope(benchmark::State& state) {
         benchmark::DoNotOptimize(lines);
     }
     setBytes(state, source().size());
+    state.SetLabel("one flat leaf, never edited");
 }
 
 // Reading and writing line endings.
@@ -349,11 +363,27 @@ void writeWith(benchmark::State& state, char code) {
     static const tolva::editor::EndedText lf = tolva::editor::newLineEnds(source());
     const Text& t = sourceText();
     tolva::editor::lineEnds ends = lf.ends.convert(code);
-    NullSink sink;
+    MemorySink sink(sourceCRLF().size());
     int64_t written = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        sink.rewind();
         written = tolva::editor::writeText(t, ends, sink).bytes;
+    }
+    if (written !=
+        static_cast<int64_t>(code == tolva::editor::kLF ? source().size() : sourceCRLF().size()))
+        state.SkipWithError("the writer wrote another number of bytes");
     setBytes(state, static_cast<size_t>(written));
+}
+
+// The peer: the flat string handed over in one write.
+void Rope_WriteText_StdString(benchmark::State& state) {
+    const std::string& s = source();
+    MemorySink sink(s.size());
+    for (auto _ : state) {
+        sink.rewind();
+        benchmark::DoNotOptimize(sink.write(s).bytes);
+    }
+    setBytes(state, s.size());
 }
 
 void Rope_WriteText_LF(benchmark::State& state) {
@@ -386,4 +416,5 @@ BENCHMARK(Rope_EachLine_Crope)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rope_ReadEnds_LF)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rope_ReadEnds_CRLF)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rope_WriteText_LF)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rope_WriteText_StdString)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rope_WriteText_CRLF)->Unit(benchmark::kMillisecond);

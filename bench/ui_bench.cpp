@@ -6,6 +6,7 @@
 
 #include "base/clock.h"
 #include "platform/text/fake_text_system.h"
+#include "platform/text/harfbuzz_text_system.h"
 #include "platform/ui/virtual_list.h"
 #include "platform/ui/window.h"
 
@@ -95,11 +96,19 @@ std::size_t countNodes(Node* n) {
     return k;
 }
 
-void BM_UiFrame(benchmark::State& state) {
-    platform::text::FakeTextSystem text;
+// Rebuilds, lays out and paints the window each frame, in the theme's font unless
+// `family` names one. Its texts come from the shape cache by then, as in a window that
+// redraws without new text.
+void frames(benchmark::State& state, platform::text::TextSystem& text,
+            const char* family = nullptr) {
     ManualClock clock;
     Model m;
     Window w([&](Context& c) { return buildWindow(c, m); }, clock, text);
+    if (family) {
+        Theme theme = w.theme();
+        theme.fontFamily = family;
+        w.setTheme(std::move(theme));
+    }
     Size size{1920, 1080};
     for (int i = 0; i < 5; ++i) {
         w.rebuild();
@@ -116,7 +125,20 @@ void BM_UiFrame(benchmark::State& state) {
     state.counters["draw_ops"] = double(w.displayList().ops().size());
     state.counters["heap_growth_bytes"] = double(after) - double(before);
 }
+
+void BM_UiFrame(benchmark::State& state) {
+    platform::text::FakeTextSystem text;
+    frames(state, text);
+    state.SetLabel("fake text system");
+}
 BENCHMARK(BM_UiFrame)->Unit(benchmark::kMillisecond);
+
+// The same on the machine's fonts: HarfBuzz shapes the DejaVu faces.
+void BM_UiFrameHarfBuzz(benchmark::State& state) {
+    platform::text::HarfBuzzTextSystem text;
+    frames(state, text, "DejaVu Sans");
+}
+BENCHMARK(BM_UiFrameHarfBuzz)->Unit(benchmark::kMillisecond);
 
 void BM_UiRepaint(benchmark::State& state) {
     platform::text::FakeTextSystem text;
