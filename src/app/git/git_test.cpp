@@ -80,6 +80,21 @@ TEST_F(GitRunnerTest, OwnVariablesWinOverInheritedOnes) {
     EXPECT_EQ(*r, "0 0\n");
 }
 
+// Fixed identity and dates: the same commit made twice has one name, and a
+// local bare remote takes a push without asking anything.
+TEST_F(GitRunnerTest, FixtureCommitsRepeatAndPushToABareRemote) {
+    std::string names[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string repo = initRepo("r" + std::to_string(i));
+        write("r" + std::to_string(i) + "/f.txt", "text\n");
+        names[i] = commitAll(repo, "first");
+    }
+    EXPECT_EQ(names[0], names[1]);
+    std::string bare = bareRemote(path("r0"), "remote.git");
+    ASSERT_TRUE(runGit(path("r0"), {"push", "-q", "origin", "main"}));
+    EXPECT_EQ(runGit(bare, {"rev-parse", "main"}).value_or(""), names[0] + "\n");
+}
+
 // Whether a process whose command line is exactly `argv` still runs.
 bool running(const std::vector<std::string>& argv) {
     std::string wanted;

@@ -23,6 +23,7 @@ struct Child {
 
 // Starts `argv` with exactly `environment`, in a new session whose process
 // group id is its pid, signals at their defaults and only fds 0–2 open.
+// Without input its standard input is /dev/null.
 Result<Child> startChild(const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment, bool withInput);
 

@@ -26,9 +26,12 @@ using Clock = std::chrono::steady_clock;
 
 // How long the streams are waited for once the program exited or was killed.
 constexpr auto kWaitDelay = std::chrono::seconds(2);
-// Without a pidfd, how often the program's exit is looked for.
+// Without a pidfd or an eventfd, how often exit and the token are looked at.
 constexpr auto kExitTick = std::chrono::milliseconds(20);
+// Input is written in pieces of at most this; output is read straight into
+// the string's spare room, grown by doubling, at least kMinRoom at a time.
 constexpr size_t kChunk = 256 * 1024;
+constexpr size_t kMinRoom = 64 * 1024;
 
 // A write to a pipe whose reader has gone must fail with EPIPE here, not end
 // the program; children get the default back at spawn.
@@ -37,17 +40,20 @@ void ignoreSigpipe() {
     std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
 }
 
-// Why the run was ended from this side.
-enum class Ending { none, token, limit };
+// Why the run was ended from this side: the token, or a reason of the run's
+// own (output over the limit, a failed poll) already in its error.
+enum class Ending { none, token, own };
 
 class Pump {
 public:
     Pump(const Command& command, Child& child) : command_(command), child_(child) {}
 
     Outcome run() {
-        Fd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        Fd wake;
+        if (command_.token.canEnd()) wake = Fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         CancelRegistration registration;
-        if (command_.token.canEnd() && wake.valid()) {
+        wakeable_ = wake.valid();
+        if (wake.valid()) {
             registration = command_.token.onCancel([fd = wake.get()] {
                 uint64_t one = 1;
                 [[maybe_unused]] auto n = ::write(fd, &one, sizeof one);
@@ -87,7 +93,7 @@ private:
 
         if (::poll(fds, static_cast<nfds_t>(n), timeoutMs()) < 0 && errno != EINTR) {
             outcome_.error = Error{fmt::format("poll: {}", std::strerror(errno))};
-            endRun(Ending::limit);
+            endRun(Ending::own);
             return;
         }
         if (in && in->revents) writeInput();
@@ -107,8 +113,12 @@ private:
         if (ending_ == Ending::none) {
             if (auto d = command_.token.deadline(); d && (!until || *d < *until)) until = d;
         }
+        // Without a pidfd (or an eventfd for the token) nothing wakes the
+        // poll for that event: look again every tick.
         int tick = -1;
-        if (!exited_ && !child_.exitFd.valid()) tick = static_cast<int>(kExitTick.count());
+        if ((!exited_ && !child_.exitFd.valid()) ||
+            (ending_ == Ending::none && command_.token.canEnd() && !wakeable_))
+            tick = static_cast<int>(kExitTick.count());
         if (!until) return tick;
         auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
         int ms = static_cast<int>(std::clamp<int64_t>(left, 0, 60'000));
@@ -133,10 +143,13 @@ private:
 
     void readInto(Fd& fd, std::string& into) {
         for (;;) {
-            size_t old = into.size();
+            if (into.capacity() - into.size() < kMinRoom)
+                into.reserve(std::max(into.size() * 2, kMinRoom));
+            const size_t old = into.size();
+            const size_t room = into.capacity() - old;
             ssize_t got = 0;
-            into.resize_and_overwrite(old + kChunk, [&](char* p, size_t) {
-                got = ::read(fd.get(), p + old, kChunk);
+            into.resize_and_overwrite(old + room, [&](char* p, size_t) {
+                got = ::read(fd.get(), p + old, room);
                 return old + static_cast<size_t>(std::max<ssize_t>(got, 0));
             });
             if (got > 0) {
@@ -144,10 +157,10 @@ private:
                 if (command_.outputLimit && total_ > *command_.outputLimit) {
                     outcome_.error =
                         Error{fmt::format("output over {} bytes", *command_.outputLimit)};
-                    endRun(Ending::limit);
+                    endRun(Ending::own);
                     return;
                 }
-                if (static_cast<size_t>(got) < kChunk) return;
+                if (static_cast<size_t>(got) < room) return;
                 continue;
             }
             if (got < 0 && errno == EINTR) continue;
@@ -163,7 +176,7 @@ private:
         ending_ = why;
         killGroup();
         child_.in.reset();
-        if (why == Ending::limit) {
+        if (why == Ending::own) {
             child_.out.reset();
             child_.err.reset();
         }
@@ -214,6 +227,7 @@ private:
     size_t written_ = 0;
     size_t total_ = 0;
     bool exited_ = false;
+    bool wakeable_ = false;
     Ending ending_ = Ending::none;
     std::optional<Clock::time_point> graceEnd_;
 };
