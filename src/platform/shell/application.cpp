@@ -7,6 +7,7 @@
 #include <cctype>
 #include <fstream>
 
+#include "base/ui_thread.h"
 #include "platform/shell/key_translate.h"
 #include "platform/shell/locales.h"
 #include "platform/shell/waker.h"
@@ -203,6 +204,7 @@ std::optional<WindowStateFile> Application::stateFile() const {
 Result<void> Application::run() {
     if (running_) return fail("the run loop is already running");
     running_ = true;
+    markUiThread();
     if (!ready_) {
         ready_ = true;
         if (onReady_) onReady_();

@@ -85,6 +85,9 @@ public:
     // Any thread: runs `task` on the UI thread while the window is open, then
     // draws the window anew. Dropped when the window has closed.
     void post(Task task);
+    // Any thread: the queue behind `post`, for posting to this window without
+    // keeping it alive.
+    const std::shared_ptr<PostQueue>& postQueue() const { return queue_; }
     // Any thread: frame requests (see FrameScheduler).
     void requestRebuild();
     void requestRepaint();

@@ -1,0 +1,91 @@
+#include "app/git/git.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <mutex>
+
+#include "platform/process/process.h"
+
+namespace tolva::app::git {
+namespace {
+
+namespace process = platform::process;
+
+const std::vector<std::pair<std::string, std::string>>& gitEnvironment() {
+    static const std::vector<std::pair<std::string, std::string>> env = {
+        {"GIT_OPTIONAL_LOCKS", "0"},
+        {"GIT_TERMINAL_PROMPT", "0"},
+    };
+    return env;
+}
+
+std::string_view trimmed(std::string_view s) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    auto first = s.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
+}
+
+// Asks git its version once per process; a run that failed to start is
+// asked again next time (git may have been installed meanwhile).
+std::optional<Error> versionGate() {
+    static std::mutex mu;
+    static std::optional<std::optional<Error>> known;
+    std::lock_guard lock(mu);
+    if (known) return *known;
+    auto o = process::run({.argv = {"git", "--version"}, .environment = gitEnvironment()});
+    if (!o.ok()) return o.error;
+    known = checkGitVersion(o.out);
+    return *known;
+}
+
+}  // namespace
+
+Result<std::string> gitWithContext(const CancelToken& token, std::string_view dir,
+                                   std::string_view input, std::vector<std::string> args) {
+    if (auto e = versionGate()) return std::unexpected(*e);
+    std::vector<std::string> argv = {"git", "-C", std::string(dir)};
+    argv.insert(argv.end(), std::make_move_iterator(args.begin()),
+                std::make_move_iterator(args.end()));
+    auto o = process::run({.argv = std::move(argv),
+                           .environment = gitEnvironment(),
+                           .input = std::string(input),
+                           .token = token});
+    if (o.ok()) return std::move(o.out);
+    if (token.ended()) return std::unexpected(token.error());
+    std::string text(trimmed(o.err + "\n" + o.out));
+    if (text.empty()) return std::unexpected(*o.error);
+    return fail(std::move(text));
+}
+
+Result<std::string> runGit(std::string_view dir, std::vector<std::string> args) {
+    return gitWithContext(CancelToken::never(), dir, {}, std::move(args));
+}
+
+Result<std::string> gitWith(std::string_view dir, std::string_view input,
+                            std::vector<std::string> args) {
+    return gitWithContext(CancelToken::never(), dir, input, std::move(args));
+}
+
+std::string_view firstLine(std::string_view text) {
+    return text.substr(0, text.find('\n'));
+}
+
+std::optional<Error> checkGitVersion(std::string_view versionOutput) {
+    constexpr std::string_view kPrefix = "git version ";
+    std::string_view line = trimmed(firstLine(versionOutput));
+    if (!line.starts_with(kPrefix)) return Error{fmt::format("unrecognised git version: {}", line)};
+    std::string_view version = line.substr(kPrefix.size());
+    int major = 0, minor = 0;
+    const char* end = version.data() + version.size();
+    auto [afterMajor, e1] = std::from_chars(version.data(), end, major);
+    if (e1 != std::errc() || afterMajor == end || *afterMajor != '.')
+        return Error{fmt::format("unrecognised git version: {}", line)};
+    auto [afterMinor, e2] = std::from_chars(afterMajor + 1, end, minor);
+    if (e2 != std::errc()) return Error{fmt::format("unrecognised git version: {}", line)};
+    if (major > 2 || (major == 2 && minor >= 39)) return std::nullopt;
+    return Error{fmt::format("git {} found; 2.39 or newer is needed", version)};
+}
+
+}  // namespace tolva::app::git

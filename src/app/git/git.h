@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/cancel.h"
+#include "base/error.h"
+
+// The git runner: every git command Tolva runs goes through `gitWithContext`.
+// Callable from any thread but the UI thread.
+//
+// Argument rule for callers: user values, file names and refs go after "--"
+// (revisions after "--end-of-options"), and long path lists go on standard
+// input, so no value can be read as an option.
+namespace tolva::app::git {
+
+// Runs `git -C dir args…` with `input` on its standard input (/dev/null when
+// empty), `GIT_OPTIONAL_LOCKS=0` and `GIT_TERMINAL_PROMPT=0` replacing any
+// inherited values, bound to `token` (ending it ends git and everything it
+// started). Success: standard output, untrimmed. Failure: the token's error
+// when it has ended; else standard error, "\n" and standard output trimmed;
+// when that is empty, the process error ("exit status 1", "git: program not
+// found"). With git older than 2.39 every call fails.
+Result<std::string> gitWithContext(const CancelToken& token, std::string_view dir,
+                                   std::string_view input, std::vector<std::string> args);
+
+// `gitWithContext` with the never-ending token and no input.
+Result<std::string> runGit(std::string_view dir, std::vector<std::string> args);
+
+// `gitWithContext` with the never-ending token.
+Result<std::string> gitWith(std::string_view dir, std::string_view input,
+                            std::vector<std::string> args);
+
+// The text before the first "\n", or all of it: what an error notice shows.
+std::string_view firstLine(std::string_view text);
+
+// None when `git --version` printed 2.39 or newer; else "git X found; 2.39
+// or newer is needed", or an error naming output it cannot read.
+std::optional<Error> checkGitVersion(std::string_view versionOutput);
+
+}  // namespace tolva::app::git

@@ -1,0 +1,192 @@
+#include "app/git/git.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "app/git/git_testing.h"
+#include "app/git/repo_lock.h"
+
+namespace tolva::app::git {
+namespace {
+
+using namespace std::chrono_literals;
+
+class GitRunnerTest : public testing::GitFixture {};
+
+TEST_F(GitRunnerTest, OutputsAndErrorTexts) {
+    std::string repo = initRepo("r");
+    struct Case {
+        const char* name;
+        std::string dir;
+        std::vector<std::string> args;
+        std::string input;
+        bool ok;
+        std::string text;  // the output, or the error's text
+    };
+    const Case cases[] = {
+        {"output is not trimmed", repo, {"-c", "alias.x=!printf ' a \\n'", "x"}, "", true, " a \n"},
+        {"input goes to standard input",
+         repo,
+         {"hash-object", "--stdin"},
+         "hello\n",
+         true,
+         "ce013625030ba8dba906f756967f9e9ca394464a\n"},
+        {"error, then output",
+         repo,
+         {"-c", "alias.x=!echo out; echo err >&2; exit 1", "x"},
+         "",
+         false,
+         "err\n\nout"},
+        {"output alone", repo, {"-c", "alias.x=!echo out; exit 1", "x"}, "", false, "out"},
+        {"white space only: the exit status",
+         repo,
+         {"-c", "alias.x=!echo '  '; echo >&2; exit 3", "x"},
+         "",
+         false,
+         "exit status 3"},
+        {"git's own message",
+         repo,
+         {"rev-parse", "--verify", "--end-of-options", "nosuch"},
+         "",
+         false,
+         "fatal: Needed a single revision"},
+        {"no such folder",
+         path("gone"),
+         {"status"},
+         "",
+         false,
+         "fatal: cannot change to '" + path("gone") + "': No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = gitWith(c.dir, c.input, c.args);
+        ASSERT_EQ(r.has_value(), c.ok);
+        EXPECT_EQ(c.ok ? *r : r.error().message, c.text);
+    }
+}
+
+TEST_F(GitRunnerTest, OwnVariablesWinOverInheritedOnes) {
+    std::string repo = initRepo("r");
+    setenv("GIT_TERMINAL_PROMPT", "1", 1);
+    setenv("GIT_OPTIONAL_LOCKS", "1", 1);
+    auto r = runGit(repo, {"-c", "alias.x=!echo $GIT_OPTIONAL_LOCKS $GIT_TERMINAL_PROMPT", "x"});
+    unsetenv("GIT_TERMINAL_PROMPT");
+    unsetenv("GIT_OPTIONAL_LOCKS");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, "0 0\n");
+}
+
+// Fixed identity and dates: the same commit made twice has one name, and a
+// local bare remote takes a push without asking anything.
+TEST_F(GitRunnerTest, FixtureCommitsRepeatAndPushToABareRemote) {
+    std::string names[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string repo = initRepo("r" + std::to_string(i));
+        write("r" + std::to_string(i) + "/f.txt", "text\n");
+        names[i] = commitAll(repo, "first");
+    }
+    EXPECT_EQ(names[0], names[1]);
+    std::string bare = bareRemote(path("r0"), "remote.git");
+    ASSERT_TRUE(runGit(path("r0"), {"push", "-q", "origin", "main"}));
+    EXPECT_EQ(runGit(bare, {"rev-parse", "main"}).value_or(""), names[0] + "\n");
+}
+
+// Whether a process whose command line is exactly `argv` still runs.
+bool running(const std::vector<std::string>& argv) {
+    std::string wanted;
+    for (const auto& a : argv)
+        wanted += a + '\0';
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(cmdline)), {});
+        if (text != wanted) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        auto close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z')
+            return true;
+    }
+    return false;
+}
+
+// The alias runs a shell that runs sleep: ending the token ends all three.
+TEST_F(GitRunnerTest, AnEndedTokenEndsGitAndWhatItStarted) {
+    std::string repo = initRepo("r");
+    std::string seconds = "30." + std::to_string(getpid());  // no other test sleeps this long
+    auto source = CancelSource::withTimeout(CancelToken::never(), 1s);
+    auto start = std::chrono::steady_clock::now();
+    auto r = gitWithContext(source.token(), repo, "", {"-c", "alias.x=!sleep " + seconds, "x"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, "deadline exceeded");
+    EXPECT_FALSE(running({"sleep", seconds}));
+}
+
+TEST_F(GitRunnerTest, MissingGitIsAnError) {
+    std::string empty = path("empty");
+    std::filesystem::create_directories(empty);
+    std::string saved = getenv("PATH");
+    setenv("PATH", empty.c_str(), 1);
+    auto r = runGit(root(), {"status"});
+    setenv("PATH", saved.c_str(), 1);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, "git: program not found");
+}
+
+TEST(GitVersionTest, NeedsTwoThirtyNine) {
+    struct Case {
+        const char* output;
+        const char* error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"git version 2.39.5\n", ""},
+        {"git version 2.39.0", ""},
+        {"git version 2.45.1.windows.1\n", ""},
+        {"git version 3.0.0\n", ""},
+        {"git version 2.38.1\n", "git 2.38.1 found; 2.39 or newer is needed"},
+        {"git version 1.99.9\n", "git 1.99.9 found; 2.39 or newer is needed"},
+        {"git version 2\n", "unrecognised git version: git version 2"},
+        {"hub version 2.14\n", "unrecognised git version: hub version 2.14"},
+        {"", "unrecognised git version: "},
+    };
+    for (const auto& c : cases) {
+        auto e = checkGitVersion(c.output);
+        EXPECT_EQ(e ? e->message : "", c.error) << c.output;
+    }
+}
+
+TEST(GitErrorTest, FirstLine) {
+    EXPECT_EQ(firstLine("fatal: a\nhint: b"), "fatal: a");
+    EXPECT_EQ(firstLine("one line"), "one line");
+    EXPECT_EQ(firstLine("\nsecond"), "");
+}
+
+TEST(RepoLockTest, CleanPaths) {
+    struct Case {
+        const char* path;
+        const char* clean;
+    };
+    const Case cases[] = {
+        {"/r", "/r"},        {"/r/", "/r"},         {"/r/./", "/r"},    {"/r/x/..", "/r"},
+        {"//r//s/", "/r/s"}, {"/../r", "/r"},       {"/", "/"},         {"", "."},
+        {"a/../..", ".."},   {"a/./b/../c", "a/c"}, {"/r\\x", "/r\\x"}, {"./", "."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cleanPath(c.path), c.clean) << c.path;
+}
+
+TEST(RepoLockTest, OneLockPerCleanPath) {
+    std::mutex* lock = &repoLock("/r");
+    for (const char* same : {"/r/", "/r/./", "/r/x/..", "//r"})
+        EXPECT_EQ(&repoLock(same), lock) << same;
+    for (const char* other : {"/r2", "/r\\", "r"})
+        EXPECT_NE(&repoLock(other), lock) << other;
+}
+
+}  // namespace
+}  // namespace tolva::app::git

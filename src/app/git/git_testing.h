@@ -1,0 +1,114 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/git/git.h"
+
+namespace tolva::app::git::testing {
+
+// The ground of every test that runs real git: a fresh folder, git configured
+// from nothing (an empty global file, no system file), one fixed identity and
+// fixed dates, so hashes repeat run after run. Removes the folder and restores
+// the environment afterwards.
+class GitFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tolva-git-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root_ = tmpl;
+        std::ofstream(root_ + "/gitconfig").flush();
+        setVariable("GIT_CONFIG_GLOBAL", root_ + "/gitconfig");
+        setVariable("GIT_CONFIG_NOSYSTEM", "1");
+        for (const char* who : {"AUTHOR", "COMMITTER"}) {
+            setVariable(std::string("GIT_") + who + "_NAME", "Tolva Test");
+            setVariable(std::string("GIT_") + who + "_EMAIL", "test@tolva.invalid");
+            setVariable(std::string("GIT_") + who + "_DATE", "2024-01-02T03:04:05Z");
+        }
+        for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE"})
+            setVariable(name, std::nullopt);
+    }
+
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    // The fixture's folder.
+    const std::string& root() const { return root_; }
+    // `name` inside the fixture's folder.
+    std::string path(std::string_view name) const { return root_ + "/" + std::string(name); }
+
+    // A new repository with branch "main"; returns its folder.
+    std::string initRepo(std::string_view name) {
+        git(root_, {"init", "-q", "-b", "main", "--", std::string(name)});
+        return path(name);
+    }
+
+    // A new bare repository, added to `repo` as the remote `remote`.
+    std::string bareRemote(const std::string& repo, std::string_view name,
+                           std::string_view remote = "origin") {
+        git(root_, {"init", "-q", "--bare", "-b", "main", "--", std::string(name)});
+        git(repo, {"remote", "add", "--", std::string(remote), path(name)});
+        return path(name);
+    }
+
+    // Writes `text` to `file` (relative to the fixture's folder), making folders.
+    void write(std::string_view file, std::string_view text) {
+        std::filesystem::path p = path(file);
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+
+    // Runs git in `dir`; a failure fails the test. Returns the output.
+    std::string git(const std::string& dir, std::vector<std::string> args,
+                    std::string_view input = {}) {
+        auto r = gitWith(dir, input, args);
+        if (!r) {
+            ADD_FAILURE() << "git failed: " << r.error().message;
+            return {};
+        }
+        return *r;
+    }
+
+    // Stages everything in `repo` and commits it; returns the commit's name.
+    std::string commitAll(const std::string& repo, std::string_view message) {
+        git(repo, {"add", "-A"});
+        git(repo, {"commit", "-q", "-m", std::string(message)});
+        std::string head = git(repo, {"rev-parse", "HEAD"});
+        return head.substr(0, head.find('\n'));
+    }
+
+private:
+    void setVariable(const std::string& name, const std::optional<std::string>& value) {
+        if (!saved_.contains(name)) {
+            const char* old = getenv(name.c_str());
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) {
+            setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name.c_str());
+        }
+    }
+
+    std::string root_;
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+}  // namespace tolva::app::git::testing
