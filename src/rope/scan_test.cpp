@@ -91,8 +91,8 @@ TEST(Scan, BlocksAgreeWithTheDecoderAtBlockSeams) {
             for (size_t after : {0, 1, 3, 17}) {
                 std::string s =
                     std::string(before, 'a') + std::string(piece) + std::string(after, 'b');
-                SCOPED_TRACE(testing::Message()
-                             << before << " " << after << " " << testing::PrintToString(s));
+                SCOPED_TRACE(::testing::Message()
+                             << before << " " << after << " " << ::testing::PrintToString(s));
                 expectScansAgree(s);
             }
         }
@@ -112,7 +112,7 @@ TEST(Scan, BlocksAgreeWithTheDecoderOnUniformText) {
         repeated("\r\n", 2048),
     };
     for (const std::string& s : cases) {
-        SCOPED_TRACE(testing::PrintToString(s.substr(0, 8)));
+        SCOPED_TRACE(::testing::PrintToString(s.substr(0, 8)));
         expectScansAgree(s);
     }
 }
@@ -138,7 +138,7 @@ TEST(Scan, BlocksAgreeWithTheDecoderOnRandomText) {
                 s += r % 10 == 0 ? '\n' : static_cast<char>('a' + r % 26);
             }
         }
-        SCOPED_TRACE(testing::PrintToString(s));
+        SCOPED_TRACE(::testing::PrintToString(s));
         expectScansAgree(s);
     }
 }
