@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -182,11 +181,13 @@ TEST(CatalogDataTest, MetadataFollowsItsMessages) {
     EXPECT_FALSE(panelOpenTab->second.contains("placeholders"));
 }
 
-// Every accessor that other parts of the program call, in both shapes.
+// Every accessor that other parts of the program call, in both shapes. Plain
+// function pointers: a table of some 500 std::function members takes the
+// compiler minutes in the sanitizer build.
 struct Called {
     std::string_view name;
-    std::function<std::string(const Messages&)> method;
-    std::function<std::string()> function;
+    std::string (*method)(const Messages&);
+    std::string (*function)();
 };
 
 TEST(CatalogDataTest, AccessorsThatOtherCodeCallsExist) {

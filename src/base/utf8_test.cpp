@@ -38,8 +38,8 @@ TEST(Utf8, DecodeFollowsGoRules) {
     };
     for (const auto& c : cases) {
         Decoded d = decode(c.bytes);
-        EXPECT_EQ(d.rune, c.rune) << testing::PrintToString(std::string(c.bytes));
-        EXPECT_EQ(d.size, c.size) << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(d.rune, c.rune) << ::testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(d.size, c.size) << ::testing::PrintToString(std::string(c.bytes));
     }
 }
 
@@ -55,8 +55,8 @@ TEST(Utf8, DecodeLast) {
     };
     for (const auto& c : cases) {
         Decoded d = decodeLast(c.bytes);
-        EXPECT_EQ(d.rune, c.rune) << testing::PrintToString(std::string(c.bytes));
-        EXPECT_EQ(d.size, c.size) << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(d.rune, c.rune) << ::testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(d.size, c.size) << ::testing::PrintToString(std::string(c.bytes));
     }
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <tuple>
 
-#include "editor/syntax/languages.h"
 #include "editor/state.h"
+#include "editor/syntax/languages.h"
 #include "platform/ui/element.h"
 
 namespace tolva::editor {
@@ -16,7 +16,7 @@ using Diags = std::vector<Diagnostic>;
 // Lines of the zero font: 13 px at 1.5, characters 8 px wide.
 constexpr double kLine = 19.5;
 
-State withText(std::string text) {
+State stateWith(std::string text) {
     State s;
     s.Buffer = NewBuffer(std::move(text));
     return s;
@@ -64,7 +64,7 @@ TEST(StateView, ScrollToAndSetScrollYClampAndCancelTheReveal) {
     // One hundred lines and the empty last one; the last may reach the top.
     for (const row r : {row{0, 0}, row{10, 10 * kLine}, row{-5, 0}, row{100, 100 * kLine},
                         row{1000, 100 * kLine}}) {
-        State s = withText(manyLines(100));
+        State s = stateWith(manyLines(100));
         s.ensure();
         s.ed->viewH = 200;
         s.GoTo({50, 0});
@@ -76,7 +76,7 @@ TEST(StateView, ScrollToAndSetScrollYClampAndCancelTheReveal) {
                          static_cast<double>(std::clamp<int64_t>(r.line, 0, 101)) * kLine)
             << r.line;
     }
-    State s = withText(manyLines(100));
+    State s = stateWith(manyLines(100));
     s.ensure();
     s.ed->viewH = 200;
     s.Select(0, 3);
@@ -94,7 +94,7 @@ TEST(StateView, ScrollToAndSetScrollYClampAndCancelTheReveal) {
 }
 
 TEST(StateView, LineTopSkipsFoldedLines) {
-    State s = withText("a {\n\tb\n\tc\n}\nd\n");
+    State s = stateWith("a {\n\tb\n\tc\n}\nd\n");
     s.Fold(0);
     ASSERT_EQ(s.Folded(), (std::vector<int64_t>{0}));
     EXPECT_DOUBLE_EQ(s.LineTop(1), kLine);
@@ -103,7 +103,7 @@ TEST(StateView, LineTopSkipsFoldedLines) {
 }
 
 TEST(StateView, RectIsRelativeToTheEditor) {
-    State s = withText("abc\ndefgh\n\tx {\n\t\ty\n}\n");
+    State s = stateWith("abc\ndefgh\n\tx {\n\t\ty\n}\n");
     s.ensure();
     s.ed->textX = 40;
     s.ed->scrollX = 5;
@@ -129,7 +129,7 @@ TEST(StateView, RectIsRelativeToTheEditor) {
 }
 
 TEST(StateView, DiagnosticsOfTheCurrentVersionAreSortedStably) {
-    State s = withText("0123456789");
+    State s = stateWith("0123456789");
     s.ensure();
     s.SetDiagnostics(s.Buffer->Version(), {{5, 6, 0, "b", ""},
                                            {2, 3, 1, "a", ""},
@@ -149,7 +149,7 @@ TEST(StateView, DiagnosticsOfTheCurrentVersionAreSortedStably) {
 }
 
 TEST(StateView, DiagnosticsOfAnOlderVersionFollowTheEdits) {
-    State s = withText("0123456789");
+    State s = stateWith("0123456789");
     s.ensure();
     const uint64_t old = s.Buffer->Version();
     editElsewhere(*s.Buffer, 0, 0, "ab");    // before every range
@@ -165,7 +165,7 @@ TEST(StateView, DiagnosticsOfAnOlderVersionFollowTheEdits) {
 }
 
 TEST(StateView, DiagnosticsTooOldOrFromTheFutureAreIgnored) {
-    State s = withText("x");
+    State s = stateWith("x");
     s.ensure();
     const uint64_t first = s.Buffer->Version();
     s.SetDiagnostics(first, {{0, 1, 0, "kept", ""}});
@@ -185,7 +185,7 @@ TEST(StateView, DiagnosticsTooOldOrFromTheFutureAreIgnored) {
 }
 
 TEST(StateView, ShowHoverAttachesTheDiagnosticsAtItsStart) {
-    State s = withText("0123456789abcdef");
+    State s = stateWith("0123456789abcdef");
     s.ensure();
     s.SetDiagnostics(s.Buffer->Version(), {{2, 5, 0, "spans", ""},
                                            {4, 4, 1, "empty at 4", ""},
@@ -215,7 +215,7 @@ TEST(StateView, ShowHoverAttachesTheDiagnosticsAtItsStart) {
 }
 
 TEST(StateView, ShowCompletionsFiltersByTheWordAtTheCaret) {
-    State s = withText("let va");
+    State s = stateWith("let va");
     s.GoTo({0, 6});
     s.ShowCompletions(4, {{"value", "", 0, "", nullptr, "", ""},
                           {"other", "", 0, "", nullptr, "", ""},
@@ -227,7 +227,7 @@ TEST(StateView, ShowCompletionsFiltersByTheWordAtTheCaret) {
 }
 
 TEST(StateView, InlaysAreClampedSortedAndLeaveTheSuggestion) {
-    State s = withText("abc\ndef");
+    State s = stateWith("abc\ndef");
     s.SetSuggestion(99, "ghost");
     s.SetInlays({{5, "b", false, ""}, {-3, "a", true, "..."}, {50, "c", false, ""}});
     std::vector<std::tuple<int64_t, std::string, int>> got;
@@ -243,7 +243,7 @@ TEST(StateView, InlaysAreClampedSortedAndLeaveTheSuggestion) {
 }
 
 TEST(StateView, DecorationsRoundTrip) {
-    State s = withText("one\ntwo\nthree\n");
+    State s = stateWith("one\ntwo\nthree\n");
     s.SetReplacements({{4, 7, "2", {}, {}, 0, false, ""}, {-2, 2, "o", {}, {}, 0, false, ""}});
     const std::vector<Replacement> repls = s.Replacements();
     ASSERT_EQ(repls.size(), 2U);
@@ -270,7 +270,7 @@ TEST(StateView, DecorationsRoundTrip) {
 }
 
 TEST(StateView, PopupClampsItsAnchor) {
-    State s = withText("short");
+    State s = stateWith("short");
     EXPECT_FALSE(s.PopupShown());
     s.ShowPopup(99, [](platform::ui::Context&, platform::ui::El) {});
     EXPECT_TRUE(s.PopupShown());

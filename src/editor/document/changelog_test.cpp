@@ -98,8 +98,8 @@ TEST(ChangeLog, ReloadChangeIsMinimalOnWholeLines) {
         std::string applied = oldS.substr(0, c->oldStart) +
                               newS.substr(c->newStart, c->newEnd - c->newStart) +
                               oldS.substr(c->oldEnd);
-        ASSERT_EQ(applied, newS) << testing::PrintToString(oldS) << " -> "
-                                 << testing::PrintToString(newS);
+        ASSERT_EQ(applied, newS) << ::testing::PrintToString(oldS) << " -> "
+                                 << ::testing::PrintToString(newS);
         // It starts at the start of the line holding the first difference.
         size_t p =
             std::mismatch(oldS.begin(), oldS.end(), newS.begin(), newS.end()).first - oldS.begin();
@@ -107,7 +107,7 @@ TEST(ChangeLog, ReloadChangeIsMinimalOnWholeLines) {
         EXPECT_TRUE(c->oldStart == 0 || oldS[c->oldStart - 1] == '\n');
         EXPECT_TRUE(c->oldEnd == 0 || c->oldEnd == static_cast<int64_t>(oldS.size()) ||
                     oldS[c->oldEnd - 1] == '\n')
-            << testing::PrintToString(oldS) << " -> " << testing::PrintToString(newS) << " "
+            << ::testing::PrintToString(oldS) << " -> " << ::testing::PrintToString(newS) << " "
             << c->oldEnd;
         EXPECT_EQ(c->oldEndLine, old.LineOf(c->oldEnd));
     }

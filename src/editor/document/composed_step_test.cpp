@@ -292,7 +292,7 @@ TEST(ComposedStep, UndoAndRedoKeepOtherTextsAndSelections) {
     });
     b->setSelectionsAfter(&owner, std::any(std::string("after")));
     const std::string edited = written(*b);
-    editor::Snapshot held = b->Snapshot();
+    Snapshot held = b->Snapshot();
     const std::string heldText = held.String();
     std::thread reader([&] {
         for (int i = 0; i < 10; ++i)

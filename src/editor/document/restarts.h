@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "editor/document/change.h"
@@ -34,10 +33,14 @@ std::vector<int64_t> moveRestartLines(const std::vector<int64_t>& restarts, size
     std::vector<int64_t> out;
     size_t next = 0;
     int64_t delta = 0;
-    std::optional<LineMove> move;
+    // Change `next`, once described. A flag beside a value rather than an
+    // optional: GCC 12 takes the optional's payload for uninitialised.
+    LineMove move;
+    bool described = false;
     auto current = [&]() -> const LineMove& {
-        if (!move) move = describe(next);
-        return *move;
+        if (!described) move = describe(next);
+        described = true;
+        return move;
     };
     // A line starts before change m when m starts on a line above it.
     auto endsBy = [](const LineMove& m, int64_t r) {
@@ -47,7 +50,7 @@ std::vector<int64_t> moveRestartLines(const std::vector<int64_t>& restarts, size
         if (r >= lines) break;
         for (; next < changes && current().line < r && endsBy(current(), r); ++next) {
             delta += current().gained;
-            move.reset();
+            described = false;
         }
         if (next < changes && current().line < r) continue;  // its start was replaced
         if (out.empty() || out.back() < r + delta) out.push_back(r + delta);

@@ -333,7 +333,7 @@ TEST(Undo, StepsLongerThanTheLogKeepEveryLoggedVersion) {
             EXPECT_TRUE(since.entries.back().text.Same(b->Snapshot().Text()));
         };
 
-        editor::Snapshot before = b->Snapshot();
+        Snapshot before = b->Snapshot();
         std::thread reader([&] {
             for (int i = 0; i < 5; ++i) {
                 StringSink sink;

@@ -36,7 +36,7 @@ TEST(FuzzyScore, Table) {
         {"ÄBC", "äb", 9 * 16 + 6 * 16 - 1 - 1, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.candidate << " / " << c.query);
+        SCOPED_TRACE(::testing::Message() << c.candidate << " / " << c.query);
         const auto [score, ok] = fuzzyScore(c.candidate, c.query);
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(score, c.score);
@@ -72,7 +72,7 @@ TEST(CompletionFilter, RanksStablyAndUsesFilterText) {
     EXPECT_EQ(c.selected, 1u);
 }
 
-class Completing : public testing::Test {
+class Completing : public ::testing::Test {
 protected:
     Completing() {
         e.view.buf = NewBuffer("say pr");

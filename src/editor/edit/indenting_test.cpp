@@ -11,8 +11,8 @@ namespace tolva::editor {
 namespace {
 
 // Tab size 4; `tabs` indents with tab characters.
-void runTable(const std::vector<testing::markedCase>& cases, bool (*op)(editor&),
-              bool tabs = false) {
+void runIndentTable(const std::vector<testing::markedCase>& cases, bool (*op)(editor&),
+                    bool tabs = false) {
     testing::expectMarked(cases, op, nullptr, [tabs](editor& e) {
         e.o.tabSize = 4;
         e.o.indent = static_cast<int>(tabs ? IndentStyle::tabs : IndentStyle::spaces);
@@ -27,7 +27,7 @@ bool outdent(editor& e) {
 }
 
 TEST(Indenting, Indent) {
-    runTable(
+    runIndentTable(
         {
             {"«a\n\nc»", "«    a\n\n    c»"},
             {"|", "    |"},
@@ -40,11 +40,11 @@ TEST(Indenting, Indent) {
             {"a|\nb\nc|", "    a|\nb\n    c|"},
         },
         indent);
-    runTable({{"«a\nb»", "«\ta\n\tb»"}}, indent, true);
+    runIndentTable({{"«a\nb»", "«\ta\n\tb»"}}, indent, true);
 }
 
 TEST(Indenting, Outdent) {
-    runTable(
+    runIndentTable(
         {
             {"      x|", "    x|"},
             {"    x|", "x|"},
@@ -61,7 +61,7 @@ TEST(Indenting, Outdent) {
 }
 
 TEST(Indenting, TabStops) {
-    runTable(
+    runIndentTable(
         {
             {"abcde|", "abcde   |"},
             {"abcd|", "abcd    |"},
@@ -74,7 +74,7 @@ TEST(Indenting, TabStops) {
             {"a«b»|", "    a«b»"},
         },
         tab);
-    runTable({{"ab|", "ab\t|"}}, tab, true);
+    runIndentTable({{"ab|", "ab\t|"}}, tab, true);
 }
 
 TEST(Indenting, TabJoinsTheTypingStep) {

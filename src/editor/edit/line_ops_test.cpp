@@ -14,13 +14,13 @@ using testing::markedEditor;
 using testing::showMarks;
 using testing::written;
 
-void runTable(const std::vector<testing::markedCase>& cases, const std::function<bool(editor&)>& op,
-              const Language* language = nullptr) {
+void runLineOpsTable(const std::vector<testing::markedCase>& cases,
+                     const std::function<bool(editor&)>& op, const Language* language = nullptr) {
     testing::expectMarked(cases, op, language);
 }
 
 TEST(LineOps, DeleteLines) {
-    runTable(
+    runLineOpsTable(
         {
             {"abcde|fgh\nab\nc", "ab|\nc"},
             {"ab\ncd|e", "ab|"},
@@ -43,7 +43,7 @@ TEST(LineOps, DeleteLinesKeepsOtherEndings) {
 }
 
 TEST(LineOps, MoveLines) {
-    runTable(
+    runLineOpsTable(
         {
             {"a\nb|\nc", "b|\na\nc"},
             {"a\nb\n«c\nd»\ne", "a\n«c\nd»\nb\ne"},
@@ -53,7 +53,7 @@ TEST(LineOps, MoveLines) {
             {"x\n«a\n»b", "«a\n»x\nb"},
         },
         [](editor& e) { return moveLines(e, -1); });
-    runTable(
+    runLineOpsTable(
         {
             {"a|\nb\nc", "b\na|\nc"},
             {"a\nb|", "a\nb|", false},
@@ -112,7 +112,7 @@ TEST(LineOps, FoldsMoveWithTheirLines) {
 }
 
 TEST(LineOps, DuplicateLines) {
-    runTable(
+    runLineOpsTable(
         {
             {"a«b»c\nd", "abc\na«b»c\nd"},
             {"a|\nb\nc|", "a\na|\nb\nc\nc|"},
@@ -120,7 +120,7 @@ TEST(LineOps, DuplicateLines) {
             {"|", "\n|"},
         },
         [](editor& e) { return duplicateLines(e, false); });
-    runTable(
+    runLineOpsTable(
         {
             {"a«b»c\nd", "a«b»c\nabc\nd"},
             {"a|\nb\nc|", "a|\na\nb\nc|\nc"},
@@ -138,7 +138,7 @@ TEST(LineOps, JoinLines) {
     const Language* go = LanguageNamed("Go");
     ASSERT_NE(go, nullptr);
     // a caret at a join lands after the joining space
-    runTable(
+    runLineOpsTable(
         {
             {"foo(|\n    bar)", "foo(|bar)"},
             {"a|\nb", "a |b"},
@@ -157,7 +157,7 @@ TEST(LineOps, JoinLines) {
 }
 
 TEST(LineOps, Transpose) {
-    runTable(
+    runLineOpsTable(
         {
             {"ab|", "ba|"},
             {"|ab", "|ab", false},
@@ -174,7 +174,7 @@ TEST(LineOps, Transpose) {
 
 TEST(LineOps, ManipulateLines) {
     auto sortLines = [](editor& e) { return manipulateLines(e, lineOrder::sort); };
-    runTable(
+    runLineOpsTable(
         {
             {"c\nb|\na", "a\nb|\nc"},
             {"c\nb«x»\na", "«a\nbx\nc»"},
@@ -186,12 +186,12 @@ TEST(LineOps, ManipulateLines) {
             {"B\nb\na\n|A", "A\nB\na\n|b"},
         },
         sortLines);
-    runTable({{"«b\nA\na\nB»", "«A\na\nb\nB»"}},
-             [](editor& e) { return manipulateLines(e, lineOrder::sortCaseInsensitive); });
-    runTable({{"|a\nb\nc", "|c\nb\na"}},
-             [](editor& e) { return manipulateLines(e, lineOrder::reverse); });
-    runTable({{"a\nb\na\nc|", "a\nb\nc|"}, {"a\na\na|", "a|"}},
-             [](editor& e) { return manipulateLines(e, lineOrder::unique); });
+    runLineOpsTable({{"«b\nA\na\nB»", "«A\na\nb\nB»"}},
+                    [](editor& e) { return manipulateLines(e, lineOrder::sortCaseInsensitive); });
+    runLineOpsTable({{"|a\nb\nc", "|c\nb\na"}},
+                    [](editor& e) { return manipulateLines(e, lineOrder::reverse); });
+    runLineOpsTable({{"a\nb\na\nc|", "a\nb\nc|"}, {"a\na\na|", "a|"}},
+                    [](editor& e) { return manipulateLines(e, lineOrder::unique); });
 }
 
 TEST(LineOps, SortedLinesKeepTheBreaksEndings) {
@@ -248,9 +248,10 @@ TEST(LineOps, ConvertCaseTable) {
 }
 
 TEST(LineOps, ConvertCaseWidensCaretsToWords) {
-    runTable({{"foo|Bar baz", "«foo_bar» baz"}, {"a«b c»d |ee", "a«b_c»d «ee»"}},
-             [](editor& e) { return convertCase(e, caseStyle::snake); });
-    runTable({{"x «a»", "x «A»"}}, [](editor& e) { return convertCase(e, caseStyle::upper); });
+    runLineOpsTable({{"foo|Bar baz", "«foo_bar» baz"}, {"a«b c»d |ee", "a«b_c»d «ee»"}},
+                    [](editor& e) { return convertCase(e, caseStyle::snake); });
+    runLineOpsTable({{"x «a»", "x «A»"}},
+                    [](editor& e) { return convertCase(e, caseStyle::upper); });
 
     auto e = markedEditor("foo|Bar");
     e->o.readOnly = true;

@@ -11,7 +11,7 @@ void editElsewhere(Buffer& b, std::vector<Edit> batch) {
     b.editEnds(l, batch, {}, editKind::none, nullptr, {});
 }
 
-class Sync : public testing::Test {
+class Sync : public ::testing::Test {
 protected:
     Sync() {
         e.view.buf = NewBuffer("hello world");

@@ -61,7 +61,7 @@ TEST(WordMotion, Table) {
         {"x", -3, false, false, {0}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << c.text << " from " << c.from << (c.right ? " right" : " left")
                      << (c.subword ? " subword" : ""));
         EXPECT_EQ(stops(text(c.text), c.from, c.right, c.subword), c.want);
@@ -106,7 +106,7 @@ TEST(WordAt, Table) {
         {"abc", 50, 0, 3},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.text << " at " << c.offset);
+        SCOPED_TRACE(::testing::Message() << c.text << " at " << c.offset);
         auto [s, e] = wordAt(text(c.text), c.offset, "");
         EXPECT_EQ(s, c.start);
         EXPECT_EQ(e, c.end);
@@ -132,7 +132,7 @@ TEST(IsWholeWord, Table) {
         {"foo_", 0, 3, "", false},   {"中文", 0, 3, "", false},   {"foo", -5, 99, "", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.text << " " << c.start << ".." << c.end);
+        SCOPED_TRACE(::testing::Message() << c.text << " " << c.start << ".." << c.end);
         EXPECT_EQ(isWholeWord(c.text, c.start, c.end, c.extra), c.want);
     }
 }

@@ -12,7 +12,7 @@
 namespace tolva::editor {
 namespace {
 
-using Ranges = std::vector<diffRange>;
+using MatchRanges = std::vector<diffRange>;
 
 void editElsewhere(Buffer& b, std::vector<Edit> batch) {
     Buffer::Locked l(b);
@@ -38,7 +38,7 @@ void setQuery(editor& e, std::string q, bool caseSens = true, bool wholeWord = f
 }
 
 // What a search from scratch finds in the editor's current text.
-Ranges fullSearch(const editor& e) {
+MatchRanges fullSearch(const editor& e) {
     editor fresh;
     fresh.view = e.view;
     fresh.sels = e.sels;
@@ -54,7 +54,7 @@ TEST(Finder, RegexSearchRecordsGroupsAndErrors) {
     editor e = editorOn("k1=v1\nk2=v2 x=\n");
     setQuery(e, "(\\w+)=(\\w+)?", true, false, true);
     e.find.search(e);
-    EXPECT_EQ(e.find.matches, (Ranges{{0, 5}, {6, 11}, {12, 14}}));
+    EXPECT_EQ(e.find.matches, (MatchRanges{{0, 5}, {6, 11}, {12, 14}}));
     ASSERT_EQ(e.find.subs.size(), 3u);
     EXPECT_EQ(e.find.subs[2], (std::vector<int64_t>{12, 14, 12, 13, -1, -1}));
     EXPECT_FALSE(e.find.err);
@@ -113,7 +113,7 @@ TEST(Finder, EmptyMatchesNeverFillTheCap) {
     setQuery(e, "b*", true, false, true);
     e.find.search(e);
     const auto at = static_cast<int64_t>(text.size()) - 3;
-    EXPECT_EQ(e.find.matches, (Ranges{{at, at + 2}}));
+    EXPECT_EQ(e.find.matches, (MatchRanges{{at, at + 2}}));
     EXPECT_EQ(e.find.status(Texts()), "1 of 1");
 }
 
@@ -156,7 +156,7 @@ TEST(Finder, ReplaceOneFirstSelectsThenReplacesAndSteps) {
     EXPECT_EQ(e.view.text.String(), "foo x bar y bar");
     // Wraps to the first match.
     EXPECT_EQ(e.primary().start(), 0);
-    EXPECT_EQ(e.find.matches, (Ranges{{0, 3}}));
+    EXPECT_EQ(e.find.matches, (MatchRanges{{0, 3}}));
 }
 
 TEST(Finder, ReplaceOneWithTemplateTakesTheDocumentsLineEnds) {
@@ -211,7 +211,7 @@ TEST(Finder, InSelectionKeepsToTheCapturedScope) {
     setQuery(e, "ab");
     e.find.inSelection = true;
     e.find.search(e);
-    EXPECT_EQ(e.find.matches, (Ranges{{0, 2}, {3, 5}, {6, 8}}));
+    EXPECT_EQ(e.find.matches, (MatchRanges{{0, 2}, {3, 5}, {6, 8}}));
     ASSERT_TRUE(e.find.scope);
     // The scope follows edits and stays after the selections change.
     e.sels = {{0, 0, -1, 3}};
@@ -219,7 +219,7 @@ TEST(Finder, InSelectionKeepsToTheCapturedScope) {
     e.sync();
     e.find.stale = true;
     e.find.search(e);
-    EXPECT_EQ(e.find.matches, (Ranges{{3, 5}, {6, 8}, {9, 11}}));
+    EXPECT_EQ(e.find.matches, (MatchRanges{{3, 5}, {6, 8}, {9, 11}}));
     // Switching the option off and on again captures anew; without a
     // non-empty selection the whole text is searched.
     e.find.inSelection = false;
@@ -239,7 +239,7 @@ TEST(Finder, HiddenComparisonLinesAreSkipped) {
     e.o.decor = side;
     setQuery(e, "x");
     e.find.search(e);
-    EXPECT_EQ(e.find.matches, (Ranges{{0, 1}, {9, 10}}));
+    EXPECT_EQ(e.find.matches, (MatchRanges{{0, 1}, {9, 10}}));
     // Expanding the lines searches again and takes the match nearest the caret.
     side->hide = {};
     side->hideV = 2;
@@ -258,20 +258,20 @@ TEST(Finder, TypingNextToAMatchRescansItsLine) {
     editor e = editorOn("foo bar\nfoo\nzzz foo", {{0, 0, -1, 1}});
     setQuery(e, "foo", true, true);
     e.find.search(e);
-    ASSERT_EQ(e.find.matches, (Ranges{{0, 3}, {8, 11}, {16, 19}}));
+    ASSERT_EQ(e.find.matches, (MatchRanges{{0, 3}, {8, 11}, {16, 19}}));
     // "x" after the second match: no longer a whole word.
     editElsewhere(*e.view.buf, {{11, 11, "x"}});
     e.sync();
     EXPECT_FALSE(e.find.stale);
-    EXPECT_EQ(e.find.matches, (Ranges{{0, 3}, {17, 20}}));
+    EXPECT_EQ(e.find.matches, (MatchRanges{{0, 3}, {17, 20}}));
     EXPECT_EQ(e.find.dirty, (std::vector<lineSpan>{{1, 1}}));
     e.find.search(e);
-    EXPECT_EQ(e.find.matches, (Ranges{{0, 3}, {17, 20}}));
+    EXPECT_EQ(e.find.matches, (MatchRanges{{0, 3}, {17, 20}}));
     // A space makes it one again.
     editElsewhere(*e.view.buf, {{11, 11, " "}});
     e.sync();
     e.find.search(e);
-    EXPECT_EQ(e.find.matches, (Ranges{{0, 3}, {8, 11}, {18, 21}}));
+    EXPECT_EQ(e.find.matches, (MatchRanges{{0, 3}, {8, 11}, {18, 21}}));
 }
 
 TEST(Finder, RegexOrMultiLineQueriesSearchAgainAfterEdits) {

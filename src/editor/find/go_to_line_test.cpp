@@ -10,7 +10,7 @@ namespace tolva::editor {
 namespace {
 
 // 100 lines; line 12 (index 11) reads "aé b"; the primary caret is on index 9.
-class GoToLineTarget : public testing::Test {
+class GoToLineTarget : public ::testing::Test {
 protected:
     GoToLineTarget() {
         std::string s;

@@ -11,10 +11,6 @@ namespace {
 
 constexpr uint64_t kHeredoc = 254;
 
-bool isBlank(char b) {
-    return b == ' ' || b == '\t';
-}
-
 // Replaces the tokens past `start` with `fresh`, merging by the append rule.
 void replaceTail(std::vector<Token>& toks, size_t start, std::span<const Token> fresh) {
     toks.resize(start);
@@ -43,7 +39,7 @@ uint64_t jsonLexer::Tokenize(std::string_view line, uint64_t state,
             ++j;
         }
         auto q = static_cast<size_t>(fresh[j - 1].End);
-        while (q < line.size() && isBlank(line[q]))
+        while (q < line.size() && isSpaceOrTab(line[q]))
             ++q;
         if (q < line.size() && line[q] == ':') {
             appendTok(toks, fresh[j - 1].End, TokenKind::Property);
@@ -62,7 +58,7 @@ uint64_t tomlLexer::Tokenize(std::string_view line, uint64_t state,
     uint64_t end = base_.Tokenize(line, state, toks);
     if (state != 0) return end;
     size_t indent = 0;
-    while (indent < line.size() && isBlank(line[indent]))
+    while (indent < line.size() && isSpaceOrTab(line[indent]))
         ++indent;
     if (indent >= line.size()) return end;
     std::span<const Token> fresh(toks.data() + start, toks.size() - start);
@@ -79,7 +75,7 @@ uint64_t tomlLexer::Tokenize(std::string_view line, uint64_t state,
     if (eq == std::string_view::npos || eq <= indent) return end;
     std::string_view key = line.substr(indent, eq - indent);
     if (key.find_first_of("\"'#") != std::string_view::npos) return end;
-    while (!key.empty() && isBlank(key.back()))
+    while (!key.empty() && isSpaceOrTab(key.back()))
         key.remove_suffix(1);
     auto relabelled = relabel(fresh, static_cast<int64_t>(indent),
                               static_cast<int64_t>(indent + key.size()), TokenKind::Property);
@@ -105,7 +101,7 @@ uint64_t hclLexer::Tokenize(std::string_view line, uint64_t state, std::vector<T
     if (end != 0) return end;
 
     size_t stop = line.size();
-    while (stop > 0 && (isBlank(line[stop - 1]) || line[stop - 1] == '\r'))
+    while (stop > 0 && (isSpaceOrTab(line[stop - 1]) || line[stop - 1] == '\r'))
         --stop;
     size_t mark = stop;
     while (mark > 0 && isIdentByte(static_cast<unsigned char>(line[mark - 1])))

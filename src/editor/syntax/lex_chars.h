@@ -10,6 +10,11 @@ inline bool isIdentByte(unsigned char b) {
     return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_';
 }
 
+// A space or a tab: the blanks of indentation and of a line's tail.
+inline bool isSpaceOrTab(unsigned char b) {
+    return b == ' ' || b == '\t';
+}
+
 inline bool isAsciiDigit(unsigned char b) {
     return b >= '0' && b <= '9';
 }

@@ -67,10 +67,6 @@ constexpr size_t kMaxStrings = 224;
 constexpr size_t kMaxInterpForms = 31;
 constexpr uint32_t kMaxBraces = 7;
 
-bool isBlank(unsigned char b) {
-    return b == ' ' || b == '\t';
-}
-
 bool startsAt(std::string_view line, size_t p, std::string_view s) {
     return line.size() - p >= s.size() && line.compare(p, s.size(), s) == 0;
 }
@@ -221,7 +217,7 @@ private:
 
         if (s_.directives && c == '#' && onlyBlanksBefore(p)) {
             size_t q = p + 1;
-            while (q < n_ && isBlank(at(q)))
+            while (q < n_ && isSpaceOrTab(at(q)))
                 ++q;
             while (q < n_ && isIdentByte(at(q)))
                 ++q;
@@ -305,7 +301,7 @@ private:
     bool onlyBlanksBefore(size_t p) {
         if (firstNonBlank_ == kUnknown) {
             firstNonBlank_ = 0;
-            while (firstNonBlank_ < n_ && isBlank(at(firstNonBlank_)))
+            while (firstNonBlank_ < n_ && isSpaceOrTab(at(firstNonBlank_)))
                 ++firstNonBlank_;
         }
         return p <= firstNonBlank_;
@@ -368,7 +364,7 @@ private:
 
     TokenKind classifyName(std::string_view w, size_t e) const {
         size_t q = e;
-        while (q < n_ && isBlank(at(q)))
+        while (q < n_ && isSpaceOrTab(at(q)))
             ++q;
         bool has = q < n_;
         unsigned char next = has ? at(q) : 0;
@@ -602,7 +598,7 @@ bool assignAhead(std::string_view line, size_t pos, std::string_view extra) {
             }
         }
     }
-    while (q < n && isBlank(static_cast<unsigned char>(line[q])))
+    while (q < n && isSpaceOrTab(static_cast<unsigned char>(line[q])))
         ++q;
     return q < n && line[q] == '=' && (q + 1 == n || line[q + 1] != '=');
 }

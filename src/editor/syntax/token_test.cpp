@@ -42,7 +42,7 @@ TEST(Relabel, Ranges) {
         {20, 30, toks},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
+        SCOPED_TRACE(::testing::Message() << c.from << ".." << c.to);
         EXPECT_EQ(relabel(toks, c.from, c.to, K::String), c.want);
     }
     // Neighbours of the new kind merge.

@@ -97,20 +97,23 @@ std::vector<LineBox> lineBoxes(editor& e, int64_t a, int64_t b) {
     if (!f || a > b) return {};
     const heights& h = e.lineHeights();
     boxList boxes(a, b);
-    std::optional<lineSpan> folded;
+    // The fold passed over since the last shown line, when `inFold`.
+    lineSpan folded;
+    bool inFold = false;
     std::optional<platform::ui::Rect> previous;
     const auto [first, last] = shownLines(e);
     for (int64_t i = first; i <= last;) {
         if (h.isHidden(i)) {
             folded = h.hiddenSpan(i);
-            i = std::max(folded->to, i) + 1;
+            inFold = true;
+            i = std::max(folded.to, i) + 1;
             continue;
         }
         const lineGeometry g = h.geometry(i);
         const lineBlocks stacks = h.blocksOf(i);
         separators(*f, boxes, stacks.above, g.top);
-        if (folded && previous) boxes.add(folded->from, folded->to, *previous);
-        folded.reset();
+        if (inFold && previous) boxes.add(folded.from, folded.to, *previous);
+        inFold = false;
         const double textH = g.textBottom - g.textTop;
         if (f->visible(g.textTop, textH)) boxes.add(i, i, f->bounds(g.textTop, textH));
         previous.reset();
@@ -119,7 +122,7 @@ std::vector<LineBox> lineBoxes(editor& e, int64_t a, int64_t b) {
         i++;
     }
     // A fold that runs to the last shown line still sits in its line's box.
-    if (folded && previous) boxes.add(folded->from, folded->to, *previous);
+    if (inFold && previous) boxes.add(folded.from, folded.to, *previous);
     return boxes.take();
 }
 

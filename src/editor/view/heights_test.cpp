@@ -158,7 +158,7 @@ TEST(Heights, MatchesAWalkOverRandomLayouts) {
         // The walk: each line's slot in order.
         double y = 0;
         for (int64_t line = 0; line < n; line++) {
-            SCOPED_TRACE(testing::Message() << "round " << round << " line " << line);
+            SCOPED_TRACE(::testing::Message() << "round " << round << " line " << line);
             const bool isHidden = h.isHidden(line);
             EXPECT_DOUBLE_EQ(h.top(line), y);
             double above = 0, below = 0;

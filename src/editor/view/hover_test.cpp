@@ -16,7 +16,7 @@ TEST(Hover, DiagnosticsCoverTheirRangeAndOneMore) {
                           {10, 20, 20, true}, {10, 20, 21, false},
                           {10, 3, 11, true},  {INT64_MAX, INT64_MAX, INT64_MAX, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.start << ".." << c.end << " at " << c.offset);
+        SCOPED_TRACE(::testing::Message() << c.start << ".." << c.end << " at " << c.offset);
         EXPECT_EQ(covers(Diagnostic{c.start, c.end, 0, "", ""}, c.offset), c.covered);
     }
 }

@@ -9,9 +9,8 @@
 
 namespace tolva::platform::gfx {
 namespace {
-using ui::Color;
 
-constexpr Color kRed = Color::rgb(0xff0000);
+constexpr ui::Color kRed = ui::Color::rgb(0xff0000);
 
 text::LayoutRef layoutOf(const std::u32string& chars, float advance) {
     text::Line line;
@@ -85,8 +84,8 @@ TEST_F(QuadBatchTest, WhatFallsOutsideTheClipOrIsInvisibleMakesNoQuads) {
     list_.add(ui::DrawRect{{0, 0, 100, 100}, {}, kRed});
     list_.add(ui::PopClip{});
     list_.add(ui::PopClip{});
-    list_.add(ui::DrawRect{{0, 0, 10, 10}, {}, Color{}});  // transparent
-    list_.add(ui::DrawRect{{0, 0, 0, 10}, {}, kRed});      // empty
+    list_.add(ui::DrawRect{{0, 0, 10, 10}, {}, ui::Color{}});  // transparent
+    list_.add(ui::DrawRect{{0, 0, 0, 10}, {}, kRed});          // empty
     ui::DrawBorder b;
     b.rect = {0, 0, 10, 10};
     b.colors[0] = kRed;  // no width
@@ -245,7 +244,7 @@ TEST_F(QuadBatchTest, LargeRunsOfFillsAndGlyphsGetTheirOwnPipelines) {
 
 TEST_F(QuadBatchTest, BatchesOfOpaqueFlatBoxesAloneDrawWithoutBlending) {
     const ui::DrawRect opaque{{0, 0, 300, 300}, {}, kRed};
-    const ui::DrawRect translucent{{0, 0, 300, 300}, {}, Color::rgb(0xff0000, 200)};
+    const ui::DrawRect translucent{{0, 0, 300, 300}, {}, ui::Color::rgb(0xff0000, 200)};
     const ui::DrawRect rounded{{0, 0, 20, 20}, {4, 4, 4, 4}, kRed};
     const ui::DrawRect square{{0, 0, 20, 20}, {}, kRed};
     const ui::PushClip roundedClip{{0, 0, 200, 200}, {8, 8, 8, 8}, false};

@@ -16,7 +16,6 @@ constexpr char kPortalPath[] = "/org/freedesktop/portal/desktop";
 constexpr char kSettings[] = "org.freedesktop.portal.Settings";
 constexpr char kNamespace[] = "org.freedesktop.appearance";
 constexpr char kKey[] = "color-scheme";
-constexpr uint64_t kCallTimeoutUs = 1'000'000;
 
 // Reads a "u" possibly wrapped in one or two variants (Read wraps twice).
 std::optional<unsigned> readScheme(sd_bus_message* m) {
@@ -91,11 +90,12 @@ struct SystemAppearanceWatcher::State {
 };
 
 std::unique_ptr<SystemAppearanceWatcher> SystemAppearanceWatcher::start(
-    std::function<void(bool)> onChange) {
+    std::function<void(bool)> onChange, std::chrono::milliseconds wait) {
     auto state = std::make_unique<State>();
     state->bus = detail::openSessionBus();
     if (!state->bus) return nullptr;
-    sd_bus_set_method_call_timeout(state->bus.get(), kCallTimeoutUs);
+    sd_bus_set_method_call_timeout(state->bus.get(),
+                                   uint64_t(std::chrono::microseconds(wait).count()));
     sd_bus_message* reply = nullptr;
     sd_bus_error error = SD_BUS_ERROR_NULL;
     int r = sd_bus_call_method(state->bus.get(), kPortal, kPortalPath, kSettings, "Read", &error,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,9 +35,11 @@ private:
 // then watched on a thread of its own.
 class SystemAppearanceWatcher {
 public:
-    // Null when there is no session bus or no portal answers; the system
-    // then counts as light. `onChange` runs on the watcher's thread.
-    static std::unique_ptr<SystemAppearanceWatcher> start(std::function<void(bool dark)> onChange);
+    // Null when there is no session bus or no portal answers within `wait`;
+    // the system then counts as light. `onChange` runs on the watcher's thread.
+    static std::unique_ptr<SystemAppearanceWatcher> start(
+        std::function<void(bool dark)> onChange,
+        std::chrono::milliseconds wait = std::chrono::seconds(1));
     ~SystemAppearanceWatcher();
     SystemAppearanceWatcher(const SystemAppearanceWatcher&) = delete;
     SystemAppearanceWatcher& operator=(const SystemAppearanceWatcher&) = delete;

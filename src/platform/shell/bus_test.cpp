@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,6 +25,9 @@
 namespace tolva::platform::shell {
 namespace {
 namespace fs = std::filesystem;
+
+// How long a test waits for an answer it expects before it fails.
+constexpr std::chrono::seconds kPatience{30};
 
 // A bus daemon of our own, set as the session bus for the test's duration.
 class PrivateBus {
@@ -108,7 +113,7 @@ public:
     }
     bool waitShown() {
         std::unique_lock lock(mu_);
-        return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return !shown_.empty(); });
+        return cv_.wait_for(lock, kPatience, [&] { return !shown_.empty(); });
     }
 
 private:
@@ -188,17 +193,21 @@ TEST(SystemAppearance, ReadsAndFollowsThePortal) {
     std::mutex mu;
     std::condition_variable cv;
     std::vector<bool> changes;
-    auto watcher = SystemAppearanceWatcher::start([&](bool dark) {
-        std::lock_guard lock(mu);
-        changes.push_back(dark);
-        cv.notify_all();
-    });
+    // A loaded machine may keep the fake portal from answering within the
+    // usual second; the answer, not the time, is what is tested.
+    auto watcher = SystemAppearanceWatcher::start(
+        [&](bool dark) {
+            std::lock_guard lock(mu);
+            changes.push_back(dark);
+            cv.notify_all();
+        },
+        kPatience);
     ASSERT_NE(watcher, nullptr);
     EXPECT_TRUE(watcher->initiallyDark());
     desktop.changeScheme(2);
     desktop.changeScheme(2);
     std::unique_lock lock(mu);
-    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return !changes.empty(); }));
+    ASSERT_TRUE(cv.wait_for(lock, kPatience, [&] { return !changes.empty(); }));
     EXPECT_FALSE(changes.front());
 }
 
@@ -232,15 +241,16 @@ TEST(RevealInFolder, AsksTheFileManagerServiceWhenThereIsOne) {
     TestDir t;
     const fs::path file = t.path() / "a b#.txt";
     std::ofstream(file) << "x";
-    std::atomic<int> started{0};
-    ASSERT_TRUE(revealInFolder(file, [&](const std::vector<std::string>&) -> Result<void> {
-        started++;
+    // The request runs on a thread that may outlive the test.
+    auto started = std::make_shared<std::atomic<int>>(0);
+    ASSERT_TRUE(revealInFolder(file, [started](const std::vector<std::string>&) -> Result<void> {
+        ++*started;
         return {};
     }));
     ASSERT_TRUE(desktop.waitShown());
     EXPECT_EQ(desktop.shown(), std::vector<std::string>{detail::fileUri(file)});
     EXPECT_NE(desktop.shown()[0].find("a%20b%23.txt"), std::string::npos);
-    EXPECT_EQ(started.load(), 0);
+    EXPECT_EQ(started->load(), 0);
 }
 
 }  // namespace

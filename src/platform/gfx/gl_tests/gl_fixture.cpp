@@ -41,6 +41,13 @@ bool near(Color a, Color b, int tolerance) {
            std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
 }
 
+Color readPixel(int x, int y, int height) {
+    std::uint8_t p[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2], p[3]};
+}
+
 text::LayoutRef layoutOf(std::string_view chars, float advance, float ascent) {
     text::Line line;
     line.end = int(chars.size());
@@ -89,10 +96,7 @@ void GlFixture::draw(Color background) {
 }
 
 Color GlFixture::pixel(int x, int y) {
-    std::uint8_t p[4] = {};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, height_ - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2], p[3]};
+    return readPixel(x, y, height_);
 }
 
 std::vector<Color> GlFixture::pixels(int x0, int y0, int x1, int y1) {

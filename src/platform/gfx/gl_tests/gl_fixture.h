@@ -29,6 +29,10 @@ text::LayoutRef layoutOf(std::string_view chars, float advance, float ascent);
 // A border of one width and colour on every side.
 ui::DrawBorder uniformBorder(ui::Rect rect, float width, Color c);
 
+// The pixel at (x, y) from the top left of the bound framebuffer, `height`
+// pixels high.
+Color readPixel(int x, int y, int height);
+
 // Whether every channel of `a` lies within `tolerance` of `b`'s.
 bool near(Color a, Color b, int tolerance);
 

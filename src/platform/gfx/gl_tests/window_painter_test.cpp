@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include "platform/gfx/gl_tests/gl_fixture.h"
 #include "platform/shell/application.h"
 #include "platform/text/fake_text_system.h"
 #include "platform/ui/building.h"
@@ -10,13 +11,6 @@
 namespace tolva::platform::gfx {
 namespace {
 using ui::Color;
-
-Color backBufferPixel(int x, int y, int height) {
-    std::uint8_t p[4] = {};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2], p[3]};
-}
 
 TEST(WindowPainter, DrawsChangedFramesAndKeepsTheShownImageOtherwise) {
     shell::ApplicationOptions options;
@@ -46,7 +40,7 @@ TEST(WindowPainter, DrawsChangedFramesAndKeepsTheShownImageOtherwise) {
         native->onFrame([&](const shell::Frame& f) {
             painter->paint(f);
             damaged.push_back(f.damaged);
-            seen.push_back(backBufferPixel(10, 10, f.pixelHeight));
+            seen.push_back(gltest::readPixel(10, 10, f.pixelHeight));
             std::size_t frames = painter->framesDrawn() + painter->framesKept();
             if (frames == 1) {
                 native->requestRepaint();  // nothing changed

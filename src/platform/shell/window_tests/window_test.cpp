@@ -190,13 +190,18 @@ TEST(Windows, TypedKeysArriveAsToolkitEvents) {
     bool focusedIn = false;
     app->onReady([&] {
         auto w = *app->createWindow(titled("tolva-typing-test", 300, 200));
-        w->onEvent([&](const ui::Event& e) { events.push_back(e); });
+        // The loop ends with the last key typed (or when typing failed).
+        w->onEvent([&](const ui::Event& e) {
+            events.push_back(e);
+            auto* k = std::get_if<ui::KeyDown>(&e);
+            if (k != nullptr && k->key == keys::Enter) app->quit();
+        });
         w->onFocus([&](bool in) { focusedIn = focusedIn || in; });
         typist = std::thread([&] {
             status = std::system(
                 "xdotool search --sync --name '^tolva-typing-test$' windowfocus --sync %1 "
                 "type --delay 30 ab && xdotool key --delay 30 ctrl+a Return");
-            app->timers().after(milliseconds(300), [&] { app->quit(); });
+            if (status != 0) app->post([&] { app->quit(); });
         });
     });
     ASSERT_TRUE(app->run());
@@ -231,7 +236,10 @@ TEST(Windows, AFileRequestOutsideEveryWindowIsAnOpenRequest) {
     ASSERT_TRUE(app);
     guard(*app);
     std::vector<std::string> opened;
-    app->onOpenFile([&](const std::string& p) { opened.push_back(p); });
+    app->onOpenFile([&](const std::string& p) {
+        opened.push_back(p);
+        app->quit();
+    });
     app->onReady([&] {
         (void)app->createWindow(titled("requests"));
         SDL_Event e{};
@@ -239,7 +247,6 @@ TEST(Windows, AFileRequestOutsideEveryWindowIsAnOpenRequest) {
         e.drop.windowID = 0;
         e.drop.file = SDL_strdup("/tmp/requested.txt");  // the loop frees it
         SDL_PushEvent(&e);
-        app->timers().after(milliseconds(100), [&] { app->quit(); });
     });
     ASSERT_TRUE(app->run());
     EXPECT_EQ(opened, std::vector<std::string>{"/tmp/requested.txt"});
@@ -270,7 +277,10 @@ TEST(Windows, SavedBoundsAreWrittenAndRestored) {
         app->onReady([&] {
             auto w = *app->createWindow(placed("saved", WindowBounds{40, 50, 400, 300}, "main"));
             w->setBounds({120, 130, 500, 350});
-            app->timers().after(milliseconds(200), [w] { w->close(); });
+            // Closed once a frame shows the new size.
+            w->onFrame([w](const Frame& f) {
+                if (f.size == ui::Size{500, 350}) w->close();
+            });
         });
         ASSERT_TRUE(app->run());
     }
@@ -284,15 +294,27 @@ TEST(Windows, SavedBoundsAreWrittenAndRestored) {
     ASSERT_TRUE(app);
     guard(*app);
     WindowBounds reopened, unkeyed;
+    bool savedShown = false, otherShown = false;
     app->onReady([&] {
         // The saved bounds win over the ones asked for; a window without the
         // key opens where it is told.
         auto w = *app->createWindow(placed("saved", WindowBounds{0, 0, 200, 200}, "main"));
         auto other = *app->createWindow(placed("other", WindowBounds{10, 20, 250, 260}));
-        app->timers().after(milliseconds(200), [&, w, other] {
+        // Read once both windows have drawn a frame of the size they should
+        // have.
+        auto read = [&, w, other] {
+            if (!savedShown || !otherShown) return;
             reopened = w->bounds();
             unkeyed = other->bounds();
             app->quit();
+        };
+        w->onFrame([&, read](const Frame& f) {
+            savedShown = savedShown || f.size == ui::Size{500, 350};
+            read();
+        });
+        other->onFrame([&, read](const Frame& f) {
+            otherShown = otherShown || f.size == ui::Size{250, 260};
+            read();
         });
     });
     ASSERT_TRUE(app->run());
@@ -314,7 +336,8 @@ TEST(Windows, SavedBoundsOffEveryScreenKeepOnlyTheSize) {
     WindowBounds got;
     app->onReady([&] {
         auto w = *app->createWindow(placed("gone", WindowBounds{0, 0, 200, 200}, "main"));
-        app->timers().after(milliseconds(200), [&, w] {
+        w->onFrame([&, w](const Frame& f) {
+            if (f.size != ui::Size{420, 310}) return;
             got = w->bounds();
             app->quit();
         });
