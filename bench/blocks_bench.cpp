@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor.h"
 #include "editor/view/block_elements.h"
 #include "editor/view/blocks.h"
-#include "editor/editor.h"
 #include "editor/view/replacements.h"
 #include "platform/ui/element.h"
 

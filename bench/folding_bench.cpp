@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "editor/editor.h"
 #include "editor/edit/folding.h"
+#include "editor/editor.h"
 #include "editor/syntax/languages.h"
 
 namespace {

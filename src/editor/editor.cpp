@@ -4,8 +4,8 @@
 #include <tuple>
 
 #include "base/utf8.h"
-#include "editor/syntax/languages.h"
 #include "editor/edit/words.h"
+#include "editor/syntax/languages.h"
 #include "platform/ui/theme.h"
 
 namespace tolva::editor {

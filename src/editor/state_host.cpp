@@ -2,10 +2,10 @@
 
 #include "editor/edit/clipboard.h"
 #include "editor/edit/folding.h"
-#include "editor/syntax/languages.h"
 #include "editor/edit/run.h"
 #include "editor/edit/snippet.h"
 #include "editor/state.h"
+#include "editor/syntax/languages.h"
 
 namespace tolva::editor {
 

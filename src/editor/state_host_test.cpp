@@ -3,9 +3,9 @@
 #include <random>
 
 #include "editor/edit/clipboard.h"
-#include "editor/syntax/languages.h"
 #include "editor/edit/snippet.h"
 #include "editor/state.h"
+#include "editor/syntax/languages.h"
 
 namespace tolva::editor {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "editor/syntax/languages.h"
 #include "editor/state.h"
+#include "editor/syntax/languages.h"
 
 namespace tolva::editor {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <tuple>
 
-#include "editor/syntax/languages.h"
 #include "editor/state.h"
+#include "editor/syntax/languages.h"
 #include "platform/ui/element.h"
 
 namespace tolva::editor {
@@ -132,10 +132,10 @@ TEST(StateView, DiagnosticsOfTheCurrentVersionAreSortedStably) {
     State s = withText("0123456789");
     s.ensure();
     s.SetDiagnostics(s.Document->Version(), {{5, 6, 0, "b", ""},
-                                           {2, 3, 1, "a", ""},
-                                           {5, 9, 2, "c", ""},
-                                           {-4, 99, 3, "whole", ""},
-                                           {8, 3, 0, "backwards", ""}});
+                                             {2, 3, 1, "a", ""},
+                                             {5, 9, 2, "c", ""},
+                                             {-4, 99, 3, "whole", ""},
+                                             {8, 3, 0, "backwards", ""}});
     const Diags got = s.Diagnostics();
     EXPECT_EQ(ranges(got),
               (std::vector<std::pair<int64_t, int64_t>>{{0, 10}, {2, 3}, {5, 6}, {5, 9}, {8, 8}}));
@@ -188,9 +188,9 @@ TEST(StateView, ShowHoverAttachesTheDiagnosticsAtItsStart) {
     State s = withText("0123456789abcdef");
     s.ensure();
     s.SetDiagnostics(s.Document->Version(), {{2, 5, 0, "spans", ""},
-                                           {4, 4, 1, "empty at 4", ""},
-                                           {3, 3, 1, "empty at 3", ""},
-                                           {9, 12, 2, "later", ""}});
+                                             {4, 4, 1, "empty at 4", ""},
+                                             {3, 3, 1, "empty at 3", ""},
+                                             {9, 12, 2, "later", ""}});
     s.ShowHover(4, 6, "docs", {});
     const HoverState& h = s.ed->hover;
     EXPECT_TRUE(h.shown);

@@ -22,10 +22,12 @@ public:
     // The codes of a change that creates `created` breaks: the given ones when
     // they fit (one more is its trailing code), else those `made` chooses from
     // the old codes and the inserted text's own.
-    void add(const AppliedChange& c, int64_t created, const std::string* given, std::string_view folded);
+    void add(const AppliedChange& c, int64_t created, const std::string* given,
+             std::string_view folded);
     // Applies the trailing codes, repairs CR breaks in `text` (read only when
     // the codes hold a lone CR) and returns the restore codes, one per change.
-    std::optional<std::string> finish(std::span<const AppliedChange> changes, const rope::Text& text);
+    std::optional<std::string> finish(std::span<const AppliedChange> changes,
+                                      const rope::Text& text);
 
     const LineEnds& ends() const { return work_; }
     LineEnds take() { return std::move(work_); }

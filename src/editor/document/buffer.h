@@ -68,8 +68,8 @@ struct Inverse {
 };
 
 // The batch that undoes `changes`, which turned oldText/oldEnds into the current text.
-Inverse inverse(const rope::Text& oldText, const LineEnds& oldEnds, std::span<const AppliedChange> changes,
-                const std::optional<std::string>& restore);
+Inverse inverse(const rope::Text& oldText, const LineEnds& oldEnds,
+                std::span<const AppliedChange> changes, const std::optional<std::string>& restore);
 
 // One open document, shared by its views and background readers. Every method
 // takes the mutex for its whole body; the mutex is not re-entrant, so methods
@@ -178,8 +178,8 @@ public:
                      std::span<const std::string> codes) const;
     // Applies and stores a batch and records it for undo; empty when it changed nothing.
     std::vector<AppliedChange> editEnds(const Locked&, std::span<const editor::Edit> batch,
-                                 std::span<const std::string> codes, EditKind kind, Owner owner,
-                                 std::any selBefore);
+                                        std::span<const std::string> codes, EditKind kind,
+                                        Owner owner, std::any selBefore);
     // Undoes / redoes the last step; the step as it was, or none when there was none.
     std::optional<Transaction> undoStep(const Locked&);
     std::optional<Transaction> redoStep(const Locked&);

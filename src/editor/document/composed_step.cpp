@@ -143,9 +143,10 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
                 lineCount += gainedLines(c);
         }
         if (step >= tail) {
-            kept.push_back({made.size() - 1,
-                            std::make_shared<const std::vector<AppliedChange>>(std::move(done.changes)),
-                            current, restarts});
+            kept.push_back(
+                {made.size() - 1,
+                 std::make_shared<const std::vector<AppliedChange>>(std::move(done.changes)),
+                 current, restarts});
         }
     }
 

@@ -19,7 +19,8 @@ void Buffer::record(std::vector<AppliedChange> changes, bool withText) {
         restartsText_ = text_;
     }
     log_.push_back({version_, withText ? text_ : rope::Text(), ends_,
-                    std::make_shared<const std::vector<AppliedChange>>(std::move(changes)), restarts_});
+                    std::make_shared<const std::vector<AppliedChange>>(std::move(changes)),
+                    restarts_});
     if (log_.size() > kLogMax) {
         log_.erase(log_.begin(), log_.end() - static_cast<std::ptrdiff_t>(kLogKeep));
     }

@@ -25,7 +25,8 @@ std::vector<ChangeSpan> changeOf(const std::vector<Edit>& batch) {
 
 }  // namespace
 
-std::optional<Rebased> rebaseEdits(const std::vector<Edit>& batch, const std::vector<ChangeSpan>& spans) {
+std::optional<Rebased> rebaseEdits(const std::vector<Edit>& batch,
+                                   const std::vector<ChangeSpan>& spans) {
     Rebased out;
     out.batch.reserve(batch.size());
     out.spans.reserve(spans.size());
@@ -46,7 +47,8 @@ std::optional<Rebased> rebaseEdits(const std::vector<Edit>& batch, const std::ve
     return out;
 }
 
-std::vector<ChangeSpan> composeSpans(const std::vector<ChangeSpan>& a, const std::vector<ChangeSpan>& b) {
+std::vector<ChangeSpan> composeSpans(const std::vector<ChangeSpan>& a,
+                                     const std::vector<ChangeSpan>& b) {
     std::vector<ChangeSpan> out;
     size_t i = 0, j = 0;
     int64_t d = 0;  // T1 offset minus T0 offset after the spans of a taken so far

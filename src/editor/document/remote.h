@@ -23,16 +23,18 @@ struct ChangeSpan {
 };
 
 struct Rebased {
-    std::vector<Edit> batch;  // on the text with the spans applied
+    std::vector<Edit> batch;        // on the text with the spans applied
     std::vector<ChangeSpan> spans;  // on the text with the batch applied
 };
 
 // Moves a batch and a change set on the same text past each other; none
 // when they overlap.
-std::optional<Rebased> rebaseEdits(const std::vector<Edit>& batch, const std::vector<ChangeSpan>& spans);
+std::optional<Rebased> rebaseEdits(const std::vector<Edit>& batch,
+                                   const std::vector<ChangeSpan>& spans);
 
 // The one change set equal to a followed by b.
-std::vector<ChangeSpan> composeSpans(const std::vector<ChangeSpan>& a, const std::vector<ChangeSpan>& b);
+std::vector<ChangeSpan> composeSpans(const std::vector<ChangeSpan>& a,
+                                     const std::vector<ChangeSpan>& b);
 
 // Saved selections carried through a change set; a value that is not a list
 // of selections comes back unchanged.

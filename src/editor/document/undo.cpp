@@ -14,7 +14,8 @@ constexpr Clock::Duration kMergeWindow = std::chrono::milliseconds(300);
 namespace {
 
 Inverse inverseOf(std::vector<std::string> removed, const LineEnds& oldEnds,
-                  std::span<const AppliedChange> changes, const std::optional<std::string>& restore) {
+                  std::span<const AppliedChange> changes,
+                  const std::optional<std::string>& restore) {
     Inverse inv;
     inv.batch.reserve(changes.size());
     inv.codes.reserve(changes.size());
@@ -30,8 +31,8 @@ Inverse inverseOf(std::vector<std::string> removed, const LineEnds& oldEnds,
 
 }  // namespace
 
-Inverse inverse(const rope::Text& oldText, const LineEnds& oldEnds, std::span<const AppliedChange> changes,
-                const std::optional<std::string>& restore) {
+Inverse inverse(const rope::Text& oldText, const LineEnds& oldEnds,
+                std::span<const AppliedChange> changes, const std::optional<std::string>& restore) {
     std::vector<std::string> removed;
     removed.reserve(changes.size());
     for (const AppliedChange& c : changes)
@@ -46,8 +47,8 @@ void Buffer::endComposition(Transaction& t) {
 }
 
 std::vector<AppliedChange> Buffer::editEnds(const Locked& l, std::span<const editor::Edit> batch,
-                                     std::span<const std::string> codes, EditKind kind, Owner owner,
-                                     std::any selBefore) {
+                                            std::span<const std::string> codes, EditKind kind,
+                                            Owner owner, std::any selBefore) {
     rope::Text oldText = text_;
     LineEnds oldEnds = ends_;
     Replaced r = replace(l, batch, codes);

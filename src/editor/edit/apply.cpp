@@ -2,11 +2,11 @@
 
 #include "base/utf8.h"
 #include "editor/document/changelog.h"
-#include "editor/editor.h"
 #include "editor/document/line_ends.h"
 #include "editor/document/sel_map.h"
 #include "editor/edit/typing.h"
 #include "editor/edit/words.h"
+#include "editor/editor.h"
 
 namespace tolva::editor {
 

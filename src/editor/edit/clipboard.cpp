@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "editor/editor.h"
 #include "editor/document/line_ends.h"
+#include "editor/editor.h"
 
 namespace tolva::editor {
 

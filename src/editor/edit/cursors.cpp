@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "editor/edit/brackets.h"
+#include "editor/edit/words.h"
 #include "editor/editor.h"
 #include "editor/syntax/highlighter.h"
 #include "editor/view/replacements.h"
-#include "editor/edit/words.h"
 
 namespace tolva::editor {
 

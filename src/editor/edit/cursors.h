@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-
 // Several cursors and selection growth: occurrence selection, carets added
 // above and below, and selections grown and shrunk through syntactic units.
 namespace tolva::editor {

@@ -77,8 +77,7 @@ inline std::string showMarks(const Editor& e) {
 }
 
 // An editor on a new buffer holding the drawn text.
-inline std::unique_ptr<Editor> drawnEditor(std::string_view s,
-                                            const Language* language = nullptr) {
+inline std::unique_ptr<Editor> drawnEditor(std::string_view s, const Language* language = nullptr) {
     DrawnText m = parseMarks(s);
     auto e = std::make_unique<Editor>();
     e->view.buf = NewBuffer(m.text);
@@ -97,9 +96,9 @@ struct DrawnCase {
 };
 
 // Runs `op` on a fresh editor for each case, after `setup` when given.
-inline void expectDrawn(const std::vector<DrawnCase>& cases,
-                         const std::function<bool(Editor&)>& op, const Language* language = nullptr,
-                         const std::function<void(Editor&)>& setup = {}) {
+inline void expectDrawn(const std::vector<DrawnCase>& cases, const std::function<bool(Editor&)>& op,
+                        const Language* language = nullptr,
+                        const std::function<void(Editor&)>& setup = {}) {
     for (const DrawnCase& c : cases) {
         SCOPED_TRACE(c.before);
         auto e = drawnEditor(c.before, language);

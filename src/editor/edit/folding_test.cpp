@@ -348,10 +348,12 @@ TEST(Folding, DocumentRunsAgreeWithLineByLineRules) {
         const int64_t below = e->view.text.LineCount() - 1;
         std::optional<FoldedRegion> expected;
         for (int64_t line = below; line >= 0 && !expected; line--) {
-            if (auto end = foldEnd(*e, line); end && *end >= below) expected = FoldedRegion{line, *end};
+            if (auto end = foldEnd(*e, line); end && *end >= below)
+                expected = FoldedRegion{line, *end};
         }
         EXPECT_EQ(foldAt(*e, e->view.text.Len()), expected.has_value());
-        EXPECT_EQ(e->folds, expected ? std::vector<FoldedRegion>{*expected} : std::vector<FoldedRegion>{});
+        EXPECT_EQ(e->folds,
+                  expected ? std::vector<FoldedRegion>{*expected} : std::vector<FoldedRegion>{});
     }
 }
 

@@ -6,8 +6,8 @@
 #include "base/utf8.h"
 #include "editor/edit/blanks.h"
 #include "editor/edit/grapheme.h"
-#include "editor/syntax/languages.h"
 #include "editor/edit/words.h"
+#include "editor/syntax/languages.h"
 #include "platform/unicode/casing.h"
 #include "platform/unicode/properties.h"
 

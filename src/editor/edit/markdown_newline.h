@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace tolva::editor {
 
 class Editor;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "editor/view/blocks.h"
 #include "editor/edit/brackets.h"
-#include "editor/editor.h"
-#include "editor/view/replacements.h"
 #include "editor/edit/spans.h"
+#include "editor/editor.h"
+#include "editor/view/blocks.h"
+#include "editor/view/replacements.h"
 
 namespace tolva::editor {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "base/function_ref.h"
-#include "editor/editor.h"
 #include "editor/document/selection.h"
+#include "editor/editor.h"
 
 // The cursor motions of the editor commands, over every selection at once.
 namespace tolva::editor {

@@ -6,7 +6,6 @@
 #include "editor/edit/clipboard.h"
 #include "editor/edit/comments.h"
 #include "editor/edit/cursors.h"
-#include "editor/editor.h"
 #include "editor/edit/folding.h"
 #include "editor/edit/grapheme.h"
 #include "editor/edit/indent_lines.h"
@@ -16,6 +15,7 @@
 #include "editor/edit/spans.h"
 #include "editor/edit/typing.h"
 #include "editor/edit/words.h"
+#include "editor/editor.h"
 
 namespace tolva::editor {
 

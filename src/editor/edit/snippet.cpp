@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "editor/editor.h"
 #include "editor/edit/motions.h"
+#include "editor/editor.h"
 
 namespace tolva::editor {
 

@@ -1,6 +1,6 @@
 #include "editor/document/changelog.h"
-#include "editor/editor.h"
 #include "editor/document/sel_map.h"
+#include "editor/editor.h"
 
 namespace tolva::editor {
 

@@ -6,10 +6,10 @@
 #include "base/utf8.h"
 #include "editor/edit/blanks.h"
 #include "editor/edit/brackets.h"
-#include "editor/editor.h"
 #include "editor/edit/grapheme.h"
-#include "editor/syntax/languages.h"
 #include "editor/edit/words.h"
+#include "editor/editor.h"
+#include "editor/syntax/languages.h"
 #include "platform/unicode/properties.h"
 
 namespace tolva::editor {

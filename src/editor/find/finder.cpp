@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "editor/document/changelog.h"
-#include "editor/editor.h"
-#include "editor/find/expand.h"
 #include "editor/document/line_ends.h"
-#include "editor/find/matcher.h"
 #include "editor/document/sel_map.h"
 #include "editor/edit/spans.h"
 #include "editor/edit/words.h"
+#include "editor/editor.h"
+#include "editor/find/expand.h"
+#include "editor/find/matcher.h"
 
 namespace tolva::editor {
 

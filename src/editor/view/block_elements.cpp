@@ -6,8 +6,8 @@
 #include <utility>
 #include <variant>
 
-#include "editor/editor.h"
 #include "editor/edit/motions.h"
+#include "editor/editor.h"
 #include "editor/view/replacements.h"
 #include "platform/ui/element.h"
 #include "platform/ui/window.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/view/blocks.h"
 #include "editor/edit/editing_testing.h"
+#include "editor/view/blocks.h"
 #include "editor/view/replacements.h"
 #include "platform/ui/harness.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/view/heights.h"
 #include "editor/edit/spans.h"
+#include "editor/view/heights.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/key.h"
 

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/view/blocks_testing.h"
 #include "editor/edit/editing_testing.h"
+#include "editor/view/blocks_testing.h"
 #include "editor/view/replacements.h"
 #include "platform/ui/element.h"
 
 namespace tolva::editor {
 namespace {
 
-using testing::hostBlock;
 using testing::drawnEditor;
+using testing::hostBlock;
 
 std::vector<std::pair<int64_t, bool>> slots(const Editor& e) {
     std::vector<std::pair<int64_t, bool>> out;

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "editor/view/heights.h"
 #include "editor/edit/spans.h"
+#include "editor/view/heights.h"
 #include "platform/ui/event.h"
 #include "platform/ui/geometry.h"
 #include "rope/text.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/edit/words.h"
 #include "editor/editor.h"
 #include "editor/view/scroll_bar.h"
-#include "editor/edit/words.h"
 
 namespace tolva::editor {
 

@@ -41,8 +41,9 @@ void Heights::setLineHeight(float height) {
 void Heights::setBlocks(std::span<const LineBlock> list) {
     if (std::ranges::equal(list, blocks_)) return;
     scratch_.assign(list.begin(), list.end());
-    std::ranges::stable_sort(
-        scratch_, [](const LineBlock& a, const LineBlock& b) { return compareBlockPosition(a, b) < 0; });
+    std::ranges::stable_sort(scratch_, [](const LineBlock& a, const LineBlock& b) {
+        return compareBlockPosition(a, b) < 0;
+    });
     if (scratch_ == blocks_) return;
     blocks_.swap(scratch_);
     dirty_ = true;

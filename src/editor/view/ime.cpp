@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "editor/editor.h"
 #include "editor/document/line_ends.h"
 #include "editor/edit/motions.h"
+#include "editor/editor.h"
 
 namespace tolva::editor {
 
@@ -136,7 +136,8 @@ void replaceTextInRetry(Editor& e, std::optional<TextRange> r, std::string_view 
     e.afterTyping(folded);
 }
 
-void setMarkedTextInRetry(Editor& e, std::optional<TextRange> r, std::string_view text, TextRange inside) {
+void setMarkedTextInRetry(Editor& e, std::optional<TextRange> r, std::string_view text,
+                          TextRange inside) {
     if (e.o.readOnly) return;
     const std::vector<ByteRange> ranges = targets(e, r);
     // The buffer keeps "\n" breaks only: the ranges and carets recorded must

@@ -77,7 +77,8 @@ private:
 // running inside the editor's `retry`. Without a range and outside a
 // composition, replaceTextInRetry types the text.
 void replaceTextInRetry(Editor& e, std::optional<TextRange> r, std::string_view text);
-void setMarkedTextInRetry(Editor& e, std::optional<TextRange> r, std::string_view text, TextRange inside);
+void setMarkedTextInRetry(Editor& e, std::optional<TextRange> r, std::string_view text,
+                          TextRange inside);
 
 // A composition event of the platform: its text becomes the marked text at
 // the selections. Not consumed when read-only or with the input method off

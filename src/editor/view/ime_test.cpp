@@ -7,9 +7,9 @@
 #include <random>
 
 #include "base/clock.h"
+#include "editor/document/line_ends.h"
 #include "editor/edit/editing_testing.h"
 #include "editor/view/input.h"
-#include "editor/document/line_ends.h"
 
 namespace tolva::editor {
 namespace {

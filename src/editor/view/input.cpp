@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "editor/edit/bindings.h"
+#include "editor/edit/motions.h"
+#include "editor/edit/run.h"
 #include "editor/view/gesture.h"
 #include "editor/view/ime.h"
-#include "editor/edit/motions.h"
 #include "editor/view/pointer.h"
-#include "editor/edit/run.h"
 #include "editor/view/scroll_bar.h"
 
 namespace tolva::editor {

@@ -4,10 +4,10 @@
 #include <chrono>
 
 #include "editor/edit/folding.h"
-#include "editor/view/gesture.h"
 #include "editor/edit/motions.h"
-#include "editor/view/scroll_bar.h"
 #include "editor/edit/words.h"
+#include "editor/view/gesture.h"
+#include "editor/view/scroll_bar.h"
 
 namespace tolva::editor {
 

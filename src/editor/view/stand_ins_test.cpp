@@ -4,10 +4,10 @@
 
 #include <variant>
 
-#include "editor/view/blocks.h"
-#include "editor/view/blocks_testing.h"
 #include "editor/edit/editing_testing.h"
 #include "editor/edit/motions.h"
+#include "editor/view/blocks.h"
+#include "editor/view/blocks_testing.h"
 #include "editor/view/replacements.h"
 #include "platform/ui/display_list.h"
 #include "platform/ui/element.h"
@@ -20,8 +20,8 @@ using platform::ui::DisplayList;
 using platform::ui::DrawRect;
 using platform::ui::Painter;
 using platform::ui::Rect;
-using testing::hostBlock;
 using testing::drawnEditor;
+using testing::hostBlock;
 
 // Lines "0" to "9" with an invisible replacement from the start of line 3 to
 // the start of line 6 (offsets 6 to 12) and a 30 px block below line 4.
