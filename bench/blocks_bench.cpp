@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor.h"
 #include "editor/view/block_elements.h"
 #include "editor/view/blocks.h"
-#include "editor/editor.h"
 #include "editor/view/replacements.h"
 #include "platform/ui/element.h"
 
@@ -21,11 +21,11 @@ using namespace tolva::editor;
 constexpr int64_t kLines = 100000;
 constexpr int64_t kEvery = 50;
 
-std::unique_ptr<editor> editorOfLines() {
+std::unique_ptr<Editor> editorOfLines() {
     std::string s;
     for (int64_t i = 0; i < kLines; ++i)
         s += "line " + std::to_string(i) + "\n";
-    auto e = std::make_unique<editor>();
+    auto e = std::make_unique<Editor>();
     e->view.buf = NewBuffer(std::move(s));
     e->sync();
     e->view.charWidth = 8;
@@ -65,7 +65,7 @@ void BM_PlaceBlocksInView(benchmark::State& state) {
     auto e = editorOfLines();
     setBlocks(*e, everyFiftyLines());
     const double height = e->lineHeights().top(kLines);
-    placedList list;
+    PlacedList list;
     double y = 0;
     for (auto _ : state) {
         list.clear();

@@ -39,8 +39,8 @@ std::string source(bool brackets) {
     return s;
 }
 
-editor editorOn(bool brackets) {
-    editor e;
+Editor editorOn(bool brackets) {
+    Editor e;
     e.view.buf = NewBuffer(source(brackets));
     e.view.buf->SetLanguage(LanguageNamed("Go"));
     e.sync();
@@ -49,7 +49,7 @@ editor editorOn(bool brackets) {
 }
 
 void BM_EnclosingBracketsInAFunction(benchmark::State& state) {
-    editor e = editorOn(true);
+    Editor e = editorOn(true);
     const int64_t at = e.view.text.LineStart(kLines / 2 + 7) + 3;
     for (auto _ : state) {
         e.brackets.valid = false;
@@ -59,7 +59,7 @@ void BM_EnclosingBracketsInAFunction(benchmark::State& state) {
 BENCHMARK(BM_EnclosingBracketsInAFunction)->Unit(benchmark::kMicrosecond);
 
 void BM_EnclosingBracketsCached(benchmark::State& state) {
-    editor e = editorOn(true);
+    Editor e = editorOn(true);
     const int64_t at = e.view.text.LineStart(kLines / 2 + 7) + 3;
     for (auto _ : state)
         benchmark::DoNotOptimize(enclosingBrackets(e, at));
@@ -67,7 +67,7 @@ void BM_EnclosingBracketsCached(benchmark::State& state) {
 BENCHMARK(BM_EnclosingBracketsCached)->Unit(benchmark::kMicrosecond);
 
 void BM_EnclosingBracketsNoneInWindow(benchmark::State& state) {
-    editor e = editorOn(false);
+    Editor e = editorOn(false);
     const int64_t at = e.view.text.LineStart(kLines / 2);
     for (auto _ : state) {
         e.brackets.valid = false;

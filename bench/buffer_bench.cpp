@@ -14,7 +14,7 @@ namespace {
 
 using tolva::editor::Buffer;
 using tolva::editor::Edit;
-using tolva::editor::editKind;
+using tolva::editor::EditKind;
 
 const std::string& document() {
     static const std::string s = [] {
@@ -39,7 +39,7 @@ void Buffer_Typing(benchmark::State& state) {
         if (rng() % 64 == 0) at = static_cast<int64_t>(rng() % static_cast<uint64_t>(b->Len()));
         Edit e{at, at, "x"};
         Buffer::Locked l(*b);
-        b->editEnds(l, {&e, 1}, {}, editKind::typing, &owner, {});
+        b->editEnds(l, {&e, 1}, {}, EditKind::typing, &owner, {});
         ++at;
         clock.advance(std::chrono::milliseconds(1));
     }

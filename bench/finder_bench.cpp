@@ -76,9 +76,9 @@ const std::string& documentFile() {
     return path;
 }
 
-editor& shared() {
-    static editor e = [] {
-        editor made;
+Editor& shared() {
+    static Editor e = [] {
+        Editor made;
         made.view.buf = NewBuffer(document());
         made.sync();
         return made;
@@ -86,7 +86,7 @@ editor& shared() {
     return e;
 }
 
-void setQuery(editor& e, const std::string& query, bool caseSens, bool regex) {
+void setQuery(Editor& e, const std::string& query, bool caseSens, bool regex) {
     e.find.query = query;
     e.find.caseSens = caseSens;
     e.find.regex = regex;
@@ -97,7 +97,7 @@ void setQuery(editor& e, const std::string& query, bool caseSens, bool regex) {
 // A search of a text version already searched before: the text is in one
 // piece (or lowered) already.
 void search(benchmark::State& state, const std::string& query, bool caseSens, bool regex) {
-    editor& e = shared();
+    Editor& e = shared();
     setQuery(e, query, caseSens, regex);
     e.find.search(e);
     for (auto _ : state) {
@@ -114,7 +114,7 @@ void search(benchmark::State& state, const std::string& query, bool caseSens, bo
 // piece (or lowers it) before scanning.
 void newVersionSearch(benchmark::State& state, const std::string& query, bool caseSens,
                       bool regex) {
-    editor& e = shared();
+    Editor& e = shared();
     setQuery(e, query, caseSens, regex);
     e.find.search(e);
     bool typed = false;
@@ -123,7 +123,7 @@ void newVersionSearch(benchmark::State& state, const std::string& query, bool ca
         {
             Buffer::Locked l(*e.view.buf);
             const std::vector<Edit> batch = {typed ? Edit{0, 1, ""} : Edit{0, 0, "x"}};
-            e.view.buf->editEnds(l, batch, {}, editKind::none, nullptr, {});
+            e.view.buf->editEnds(l, batch, {}, EditKind::none, nullptr, {});
         }
         typed = !typed;
         e.sync();
@@ -252,7 +252,7 @@ BENCHMARK(BM_RipgrepRegex)->UseManualTime()->Unit(benchmark::kMillisecond);
 // One character typed into and taken out of a line in the middle, then the
 // catch-up that keeps the matches and the search that scans the line again.
 void BM_FindUpdateAfterLineEdit(benchmark::State& state) {
-    editor e;
+    Editor e;
     e.view.buf = NewBuffer(document());
     e.sync();
     setQuery(e, "overflow", true, false);
@@ -264,7 +264,7 @@ void BM_FindUpdateAfterLineEdit(benchmark::State& state) {
         {
             Buffer::Locked l(*e.view.buf);
             const std::vector<Edit> batch = {typed ? Edit{at, at + 1, ""} : Edit{at, at, "x"}};
-            e.view.buf->editEnds(l, batch, {}, editKind::none, nullptr, {});
+            e.view.buf->editEnds(l, batch, {}, EditKind::none, nullptr, {});
         }
         typed = !typed;
         state.ResumeTiming();
@@ -279,14 +279,14 @@ BENCHMARK(BM_FindUpdateAfterLineEdit)->Unit(benchmark::kMicrosecond);
 
 // Every match of a query that meets the cap becomes a selection.
 void BM_FindSelectAll(benchmark::State& state) {
-    editor& base = shared();
-    editor e;
+    Editor& base = shared();
+    Editor e;
     e.view = base.view;
     setQuery(e, "cap", true, false);
     e.find.search(e);
     for (auto _ : state) {
         state.PauseTiming();
-        e.sels = {sel{0, 0, -1, ++e.nextID}};
+        e.sels = {Sel{0, 0, -1, ++e.nextID}};
         e.selUndo.clear();
         state.ResumeTiming();
         e.find.selectAll(e);

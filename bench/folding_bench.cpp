@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "editor/editor.h"
 #include "editor/edit/folding.h"
+#include "editor/editor.h"
 #include "editor/syntax/languages.h"
 
 namespace {
@@ -57,8 +57,8 @@ std::string pyramidSource(int depth, int times) {
     return s + "end";
 }
 
-std::unique_ptr<editor> editorOn(std::string text) {
-    auto e = std::make_unique<editor>();
+std::unique_ptr<Editor> editorOn(std::string text) {
+    auto e = std::make_unique<Editor>();
     e->view.buf = NewBuffer(std::move(text));
     e->view.buf->SetLanguage(LanguageNamed("Python"));
     e->sync();

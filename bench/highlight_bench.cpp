@@ -62,7 +62,7 @@ void BM_FullHighlight(benchmark::State& state) {
     auto b = NewBuffer(source());
     tolva::editor::Snapshot snap = b->Snapshot();
     for (auto _ : state) {
-        tokenHighlighter h(*go().Tokenizer, snap);
+        TokenHighlighter h(*go().Tokenizer, snap);
         benchmark::DoNotOptimize(h.Highlight(kLines, std::chrono::hours(1)));
     }
     state.SetItemsProcessed(state.iterations() * kLines);

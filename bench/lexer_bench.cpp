@@ -13,7 +13,7 @@
 namespace {
 
 using tolva::editor::builtinLexerSettings;
-using tolva::editor::lexer;
+using tolva::editor::Lexer;
 using tolva::editor::Token;
 
 const char* const kGo = R"(// Package store keeps values by key.
@@ -140,7 +140,7 @@ size_t totalBytes(const std::vector<std::string>& lines) {
 }
 
 void lexLines(benchmark::State& state, const char* language, const char* sample) {
-    const lexer lx(builtinLexerSettings(language));
+    const Lexer lx(builtinLexerSettings(language));
     const auto lines = linesOf(sample);
     std::vector<Token> toks;
     toks.reserve(256);

@@ -362,7 +362,7 @@ void Rope_ReadEnds_CRLF(benchmark::State& state) {
 void writeWith(benchmark::State& state, char code) {
     static const tolva::editor::EndedText lf = tolva::editor::newLineEnds(source());
     const Text& t = sourceText();
-    tolva::editor::lineEnds ends = lf.ends.convert(code);
+    tolva::editor::LineEnds ends = lf.ends.convert(code);
     MemorySink sink(sourceCRLF().size());
     int64_t written = 0;
     for (auto _ : state) {

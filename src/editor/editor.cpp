@@ -4,8 +4,8 @@
 #include <tuple>
 
 #include "base/utf8.h"
-#include "editor/syntax/languages.h"
 #include "editor/edit/words.h"
+#include "editor/syntax/languages.h"
 #include "platform/ui/theme.h"
 
 namespace tolva::editor {
@@ -18,7 +18,7 @@ constexpr float kDefaultLineSpacing = 1.5F;
 
 }  // namespace
 
-void editor::init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui, options opts) {
+void Editor::init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui, Options opts) {
     o = std::move(opts);
     barStyle = o.scrollbar.value_or(ui.scrollbar);
     if (barStyle.trackWidth == 0) {
@@ -31,7 +31,7 @@ void editor::init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui,
         view.buf = std::move(buffer);
         if (view.buf) {
             // Positions of another buffer mean nothing here: start from its text.
-            std::tie(view.text, view.version) = view.buf->snapshot();
+            std::tie(view.text, view.version) = view.buf->textAndVersion();
         } else {
             view.text = rope::Text();
             view.version = 0;
@@ -46,8 +46,8 @@ void editor::init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui,
     }
 }
 
-void editor::resetForBuffer() {
-    sels = {sel{0, 0, -1, nextID++}};
+void Editor::resetForBuffer() {
+    sels = {Sel{0, 0, -1, nextID++}};
     selUndo.clear();
     selRedo.clear();
     addStack.clear();
@@ -77,7 +77,7 @@ void editor::resetForBuffer() {
     view.layout->lineHeights().setHidden({});
 }
 
-void editor::setSels(std::vector<sel> next, uint8_t revealLevel) {
+void Editor::setSels(std::vector<Sel> next, uint8_t revealLevel) {
     if (snippet && !snippet->contains(next)) snippet.reset();
     if (next != sels) {
         setSuggestion(0, {});
@@ -86,7 +86,7 @@ void editor::setSels(std::vector<sel> next, uint8_t revealLevel) {
         selRedo.clear();
     }
     mergeSels(next);
-    if (next.empty()) next.push_back(sel{0, 0, -1, nextID++});
+    if (next.empty()) next.push_back(Sel{0, 0, -1, nextID++});
     sels = std::move(next);
     if (revealLevel != 0) reveal = std::max(reveal, revealLevel);
     blinkAgain = true;
@@ -96,13 +96,13 @@ void editor::setSels(std::vector<sel> next, uint8_t revealLevel) {
     larged.clear();
 }
 
-std::string editor::wordChars() const {
+std::string Editor::wordChars() const {
     if (!view.buf) return {};
     const Language* language = view.buf->Language();
     return language ? language->WordChars : std::string();
 }
 
-int64_t editor::wordStartBefore(int64_t offset) const {
+int64_t Editor::wordStartBefore(int64_t offset) const {
     const std::string extra = wordChars();
     offset = std::clamp<int64_t>(offset, 0, view.text.Len());
     while (offset > 0) {
@@ -113,10 +113,10 @@ int64_t editor::wordStartBefore(int64_t offset) const {
     return offset;
 }
 
-std::string editor::selectedText() const {
+std::string Editor::selectedText() const {
     std::string out;
     bool first = true;
-    for (const sel& s : sels) {
+    for (const Sel& s : sels) {
         if (s.empty()) continue;
         if (!first) out += '\n';
         out += view.text.Slice(s.start(), s.end());

@@ -10,25 +10,25 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "editor/edit/bindings.h"
-#include "editor/view/blocks.h"
-#include "editor/edit/brackets.h"
 #include "editor/document/buffer.h"
+#include "editor/document/selection.h"
+#include "editor/edit/bindings.h"
+#include "editor/edit/brackets.h"
 #include "editor/edit/clipboard.h"
 #include "editor/edit/completion.h"
-#include "editor/view/diff_side.h"
-#include "editor/find/finder.h"
-#include "editor/view/gesture.h"
-#include "editor/find/go_to_line.h"
-#include "editor/view/hover.h"
-#include "editor/edit/indentation.h"
-#include "editor/view/replacements.h"
-#include "editor/document/selection.h"
+#include "editor/edit/indent_detect.h"
 #include "editor/edit/snippet.h"
 #include "editor/edit/spans.h"
+#include "editor/find/finder.h"
+#include "editor/find/go_to_line.h"
 #include "editor/state_types.h"
-#include "editor/view/texts.h"
 #include "editor/syntax/theme.h"
+#include "editor/view/blocks.h"
+#include "editor/view/diff_side.h"
+#include "editor/view/gesture.h"
+#include "editor/view/hover.h"
+#include "editor/view/replacements.h"
+#include "editor/view/texts.h"
 #include "editor/view/view_hooks.h"
 #include "editor/view/view_services.h"
 #include "editor/edit/words.h"
@@ -46,7 +46,7 @@ struct Wheel;
 namespace tolva::editor {
 
 // The resolved options the editing operations read.
-struct options {
+struct Options {
     bool readOnly = false;
     // Text style: an empty family is "monospace", size 0 is 13, line height 0
     // is 1.5 times the size.
@@ -78,7 +78,7 @@ struct options {
     bool noDefinitionClick = false;
     bool noDefinitionLink = false;
     // The comparison side the editor shows, when it is one.
-    std::shared_ptr<diffSide> decor;
+    std::shared_ptr<DiffSide> decor;
     // Goes to the definition of the word at an offset.
     std::function<void(int64_t)> onDefinition;
 
@@ -89,7 +89,7 @@ struct options {
     LineNumbers lineNumbers = LineNumbers::absolute;
     // The fewest digits the number gutter makes room for.
     int minDigits = 3;
-    tolva::editor::Whitespace whitespace = Whitespace::inSelection;
+    Whitespace whitespace = Whitespace::inSelection;
     std::vector<int> wrapGuides;
     bool keepScrollbars = false;
     std::string placeholder;
@@ -103,33 +103,33 @@ struct options {
     // The base text of the change gutter; none without one.
     std::shared_ptr<Buffer> diffBase;
     std::function<void(int64_t)> onGutterClick;
-    contextMenuBuilder contextMenu;
+    ContextMenuBuilder contextMenu;
     // Sees every input event first; true consumes it.
     std::function<bool(const platform::ui::Event&)> onInput;
     // Zero takes the default rest time.
     Clock::Duration hoverDelay{0};
     bool noInputMethod = false;
-    overlayBuilder<FindBar> renderFindBar;
-    overlayBuilder<GoToLineBar> renderGoToLine;
-    overlayBuilder<CompletionMenu> renderCompletions;
-    overlayBuilder<HoverCard> renderHover;
+    OverlayBuilder<FindBar> renderFindBar;
+    OverlayBuilder<GoToLineBar> renderGoToLine;
+    OverlayBuilder<CompletionMenu> renderCompletions;
+    OverlayBuilder<HoverCard> renderHover;
     // The editors that scroll together with this one.
-    std::shared_ptr<scrollLink> sharedScroll;
+    std::shared_ptr<ScrollLink> sharedScroll;
 };
 
 // A text shown inside a line without being part of it.
-struct inlay {
+struct ShownInlay {
     int64_t at = 0;
     std::string text;
     // 0 host inline, 1 ghost suggestion, 2 end-of-text mark, 3 host trailing.
     int kind = 0;
     std::string ellipsis;
 
-    bool operator==(const inlay&) const = default;
+    bool operator==(const ShownInlay&) const = default;
 };
 
 // The text and version the editor last synced with its buffer.
-struct viewState {
+struct ViewState {
     std::shared_ptr<Buffer> buf;
     rope::Text text;
     uint64_t version = 0;
@@ -140,11 +140,11 @@ struct viewState {
     int64_t tabWidth = 0;
     bool wrap = false;
     // Sorted by `at`; equal offsets in the order they were added.
-    std::vector<inlay> inlays;
+    std::vector<ShownInlay> inlays;
     // The host's line styles as it gave them.
     std::vector<LineStyle> lineStyles;
     // The line layout; a fixed one until a window lays the editor out.
-    std::shared_ptr<viewServices> layout = std::make_shared<fixedLayout>();
+    std::shared_ptr<ViewServices> layout = std::make_shared<FixedLayout>();
 
     // The highlighter the view reads tokens from; `hlGen` counts switches.
     std::shared_ptr<Highlighter> hl;
@@ -155,23 +155,23 @@ struct viewState {
     // are swapped in on every change. `replCross`: may span several lines.
     std::vector<Replacement> repls, replScratch;
     std::vector<bool> replCross, crossScratch;
-    std::vector<lineSpan> replHidden;
+    std::vector<LineSpan> replHidden;
     bool replHiddenOK = false;
     int contents = 0;  // replacements with Content
     uint64_t replVersion = 0;
     // Host blocks between lines.
-    blockState blocks;
+    BlockState blocks;
 };
 
 // A closing text the editor inserted itself, which typing it steps over.
-struct autoclose {
+struct Autoclose {
     int64_t sel = 0;  // id of the selection that caused it
     int64_t at = 0;
     std::string close;
 };
 
 // A host overlay anchored at a text offset.
-struct popupState {
+struct PopupState {
     bool shown = false;
     int64_t at = 0;
     std::function<void(platform::ui::Context&, platform::ui::El)> build;
@@ -181,46 +181,46 @@ struct popupState {
 
 // Inserts a snippet at each range of the edits and starts its tab-stop
 // session. Without it a snippet completion is not accepted.
-using snippetInserter = bool (*)(class editor&, const Snippet&, std::vector<Edit>);
+using SnippetInserter = bool (*)(class Editor&, const Snippet&, std::vector<Edit>);
 // Scrolls the editor for a wheel event; the input handling installs it.
-using wheelScroller = bool (*)(class editor&, const platform::ui::Wheel&);
+using WheelScroller = bool (*)(class Editor&, const platform::ui::Wheel&);
 
 // Carries selections that belong to `version` of the buffer (with `text`) to
 // the later `target` version: through the logged changes, or a line diff of
 // the two texts when the log no longer reaches back.
-void followSels(Buffer& buf, std::vector<sel>& list, uint64_t version, const rope::Text& text,
+void followSels(Buffer& buf, std::vector<Sel>& list, uint64_t version, const rope::Text& text,
                 uint64_t target, const rope::Text& targetText);
 
 // The private state of one code editor, touched only on the UI thread.
-class editor {
+class Editor {
 public:
     // The newest selection lists kept for selection undo.
     static constexpr size_t kMaxSelUndo = 1024;
-    static inline snippetInserter insertSnippet = &::tolva::editor::insertSnippet;
+    static inline SnippetInserter insertSnippet = &editor::insertSnippet;
     // Without it a wheel event over a host element stays with the element.
-    static inline wheelScroller wheelScroll = nullptr;
+    static inline WheelScroller wheelScroll = nullptr;
 
-    viewState view;
-    options o;
+    ViewState view;
+    Options o;
     // The resolved editor theme.
     Theme theme;
     platform::ui::ScrollbarStyle barStyle;
 
     // Selections: sorted and disjoint, never empty; the greatest id is primary.
-    std::vector<sel> sels{sel{}};
+    std::vector<Sel> sels{Sel{}};
     int64_t nextID = 1;
-    std::vector<std::vector<sel>> selUndo, selRedo;
+    std::vector<std::vector<Sel>> selUndo, selRedo;
     std::vector<int64_t> addStack;
     int addDir = 0;
     // Selections as they were before each growth step, newest last.
-    std::vector<sel> larged;
+    std::vector<Sel> larged;
     bool wholeWord = false;
-    gestureState gesture;
+    GestureState gesture;
 
     // Editing.
-    std::vector<autoclose> autoclosed;
+    std::vector<Autoclose> autoclosed;
     // The live snippet session, while Tab walks its stops.
-    std::optional<snippetSession> snippet;
+    std::optional<SnippetSession> snippet;
     std::string suggestion;
     bool stale = false;
     std::vector<std::pair<int64_t, int64_t>> marked;
@@ -233,30 +233,30 @@ public:
     const Language* indentLang = nullptr;
     bool indentKnown = false;
 
-    goToLine goTo;
+    GoToLine goTo;
     // The folds, in the order added; the folding operations change them.
-    std::vector<fold> folds;
+    std::vector<FoldedRegion> folds;
     // The folds `foldHidden` was computed from.
-    std::vector<fold> foldSnapshot;
-    std::vector<lineSpan> foldHidden;
-    std::vector<lineSpan> hiddenScratch;
-    completions complete;
-    hoverState hover;
-    popupState popup;
+    std::vector<FoldedRegion> foldSnapshot;
+    std::vector<LineSpan> foldHidden;
+    std::vector<LineSpan> hiddenScratch;
+    Completions complete;
+    HoverState hover;
+    PopupState popup;
     // The host's diagnostics, sorted by start.
     std::vector<Diagnostic> diags;
     // The host elements over the text at the last build: where they were
     // placed and at which vertical and horizontal scroll, and the blocks built.
-    placedList placed, placeScratch;
+    PlacedList placed, placeScratch;
     std::pair<double, double> placedScroll{0, 0};
-    std::vector<builtBlock> built;
+    std::vector<BuiltBlock> built;
 
     // Bracket matching: the last pair found around a caret.
-    bracketCache brackets;
+    BracketCache brackets;
 
     // Find and replace: the query, options and matches; `sync` keeps the
     // matches across edits or marks them stale.
-    finder find;
+    Finder find;
 
     // Geometry and scrolling, in content pixels.
     double scrollY = 0;
@@ -278,7 +278,7 @@ public:
     std::pair<double, double> shownY{0, 0}, builtY{0, 0};
     int64_t builds = 0;
     int64_t paintedBuild = 0;
-    scrollbarDrag scrollbar;
+    ScrollbarDrag scrollbar;
 
     // Pointer and focus.
     // The first stroke of a pending two-stroke binding.
@@ -305,44 +305,44 @@ public:
     int64_t revealed = -1;
 
     // The window's services: the system clipboard.
-    uiServices services;
+    UiServices services;
     // The editor's messages in the interface language.
     Texts texts;
     // The change gutter.
-    std::shared_ptr<viewHooks> hooks = std::make_shared<viewHooks>();
+    std::shared_ptr<ViewHooks> hooks = std::make_shared<ViewHooks>();
 
-    const sel& primary() const { return sels[primaryIndex(sels)]; }
+    const Sel& primary() const { return sels[primaryIndex(sels)]; }
 
     // Prepares the record for a build: takes the options, resolves the theme
     // and scroll-bar style, attaches the buffer (starting afresh when it is
     // another one) and gives a fresh record its text style.
-    void init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui, options opts);
+    void init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui, Options opts);
     // Drops everything that belongs to the previous buffer.
     void resetForBuffer();
 
     // Maps an offset of the text before a batch into the text after it; the
     // flag puts an offset at an insertion point behind the inserted text.
-    using offsetMap = std::function<int64_t(int64_t, bool)>;
+    using OffsetMap = std::function<int64_t(int64_t, bool)>;
     // Computes where the selections go after a batch; none keeps them where
     // the catch-up mapped them.
-    using selPlacer = std::function<std::optional<std::vector<sel>>(const offsetMap&)>;
+    using SelPlacer = std::function<std::optional<std::vector<Sel>>(const OffsetMap&)>;
     // Ending codes per edit, from the buffer's current record.
-    using endsFor = std::function<std::vector<std::string>(const lineEnds&)>;
+    using EndsFor = std::function<std::vector<std::string>(const LineEnds&)>;
 
     // The one edit path: applies a batch built against `view.text` as one
     // undo step. A buffer that moved on since the last `sync` refuses it and
     // sets `stale`. A batch that changes nothing still places selections.
-    bool applyEnds(std::vector<Edit> batch, editKind kind, const selPlacer& place = {}) {
-        return applyEnds(std::move(batch), endsFor{}, kind, place);
+    bool applyEnds(std::vector<Edit> batch, EditKind kind, const SelPlacer& place = {}) {
+        return applyEnds(std::move(batch), EndsFor{}, kind, place);
     }
     // The same with the ending codes of each edit: one per break its text
     // holds, plus optionally one for the break after the edited range. Without
     // it the buffer picks the codes of new breaks itself.
-    bool applyEnds(std::vector<Edit> batch, const endsFor& ends, editKind kind,
-                   const selPlacer& place = {});
+    bool applyEnds(std::vector<Edit> batch, const EndsFor& ends, EditKind kind,
+                   const SelPlacer& place = {});
     // One replacement per selection, in selection order; with `select` each
     // inserted text ends up selected, else a caret follows it.
-    bool replaceEach(editKind kind, bool select, const std::function<std::string(size_t)>& textFor);
+    bool replaceEach(EditKind kind, bool select, const std::function<std::string(size_t)>& textFor);
     // Types a text at every selection.
     void insert(std::string_view text);
     // Asks for completions after typed text, or closes the list.
@@ -364,12 +364,12 @@ public:
     }
 
 private:
-    void mapThrough(const std::vector<change>& changes);
+    void mapThrough(const std::vector<AppliedChange>& changes);
 
 public:
     // Replaces the selections: a list that differs is pushed on the
     // selection undo stack first; a non-zero level raises the pending reveal.
-    void setSels(std::vector<sel> next, uint8_t revealLevel);
+    void setSels(std::vector<Sel> next, uint8_t revealLevel);
 
     // Catches up with the buffer: replays the changes logged since the synced
     // version (or one line diff when the log no longer reaches back) through
@@ -388,20 +388,20 @@ public:
     std::string indentUnit();
 
     // The lines the folds hide, sorted and merged; cached until `folds` change.
-    const std::vector<lineSpan>& hiddenSpans();
+    const std::vector<LineSpan>& hiddenSpans();
     // Every hidden line: folded ones and those others hide. Valid until the
     // next call.
-    const std::vector<lineSpan>& hiddenLines();
+    const std::vector<LineSpan>& hiddenLines();
     // Removes every fold that hides the line.
     void unfoldLine(int64_t line);
 
     // Geometry through the layout, with the current hidden lines and host
     // blocks; a block standing in for replaced lines takes their caret and
     // the points over it, and is a row of its own to vertical motion.
-    const heights& lineHeights();
+    const Heights& lineHeights();
     int64_t offsetAt(float x, double y);
-    caretBox caretRect(int64_t offset);
-    verticalTarget verticalMove(int64_t offset, int64_t rows, float goal);
+    CaretBox caretRect(int64_t offset);
+    VerticalTarget verticalMove(int64_t offset, int64_t rows, float goal);
     // The largest vertical scroll, never below 0.
     double scrollMax();
     // Scrolls to y within [0, scrollMax] and anchors the line there; a move
@@ -455,7 +455,7 @@ public:
 
 private:
     // The layout's geometry with the editor's line count and hidden lines.
-    viewServices& layoutNow();
+    ViewServices& layoutNow();
 };
 
 }  // namespace tolva::editor

@@ -9,16 +9,16 @@ namespace tolva::editor {
 namespace {
 
 TEST(Editor, FreshRecordHasOneCaret) {
-    editor e;
+    Editor e;
     ASSERT_EQ(e.sels.size(), 1u);
-    EXPECT_EQ(e.sels[0], (sel{0, 0, -1, 0}));
+    EXPECT_EQ(e.sels[0], (Sel{0, 0, -1, 0}));
     EXPECT_EQ(e.nextID, 1);
     EXPECT_EQ(e.goTo.preview, -1);
     EXPECT_EQ(e.revealAt, -1);
 }
 
 TEST(Editor, SetSelsPushesUndoOnlyWhenChanged) {
-    editor e;
+    Editor e;
     e.autoclosed.push_back({0, 3, ")"});
     e.wholeWord = true;
     e.addStack = {4};
@@ -26,9 +26,9 @@ TEST(Editor, SetSelsPushesUndoOnlyWhenChanged) {
     e.setSels({{3, 1, 12, 2}, {2, 2, -1, 3}}, 1);
     // Merged: the caret at 2 lies inside the backward range and carries id 3.
     ASSERT_EQ(e.sels.size(), 1u);
-    EXPECT_EQ(e.sels[0], (sel{1, 3, -1, 3}));
+    EXPECT_EQ(e.sels[0], (Sel{1, 3, -1, 3}));
     ASSERT_EQ(e.selUndo.size(), 1u);
-    EXPECT_EQ(e.selUndo[0], (std::vector<sel>{{0, 0, -1, 0}}));
+    EXPECT_EQ(e.selUndo[0], (std::vector<Sel>{{0, 0, -1, 0}}));
     EXPECT_TRUE(e.autoclosed.empty());
     EXPECT_FALSE(e.wholeWord);
     EXPECT_TRUE(e.addStack.empty());
@@ -47,16 +47,16 @@ TEST(Editor, SetSelsPushesUndoOnlyWhenChanged) {
 }
 
 TEST(Editor, SelectionUndoKeepsTheNewest) {
-    editor e;
+    Editor e;
     for (int i = 1; i <= 1100; i++)
         e.setSels({{i, i, -1, i + 1}}, 0);
-    ASSERT_EQ(e.selUndo.size(), editor::kMaxSelUndo);
+    ASSERT_EQ(e.selUndo.size(), Editor::kMaxSelUndo);
     EXPECT_EQ(e.selUndo.front()[0].head, 1100 - 1024);
     EXPECT_EQ(e.selUndo.back()[0].head, 1099);
 }
 
 TEST(Editor, EmptyListLeavesACaret) {
-    editor e;
+    Editor e;
     e.setSels({}, 0);
     ASSERT_EQ(e.sels.size(), 1u);
     EXPECT_EQ(e.sels[0].head, 0);
@@ -64,7 +64,7 @@ TEST(Editor, EmptyListLeavesACaret) {
 }
 
 TEST(Editor, SelectedText) {
-    editor e;
+    Editor e;
     e.view.text = rope::Text(rope::Build("alpha beta\ngamma"));
     EXPECT_EQ(e.selectedText(), "");
     e.setSels({{5, 0, -1, 2}, {7, 7, -1, 3}, {6, 16, -1, 4}}, 0);
@@ -72,7 +72,7 @@ TEST(Editor, SelectedText) {
 }
 
 TEST(Editor, WordCharsComeFromTheLanguage) {
-    editor e;
+    Editor e;
     EXPECT_EQ(e.wordChars(), "");
     e.view.buf = NewBuffer("x");
     EXPECT_EQ(e.wordChars(), "");
@@ -83,7 +83,7 @@ TEST(Editor, WordCharsComeFromTheLanguage) {
 }
 
 TEST(FixedLayout, GeometryTable) {
-    const fixedLayout layout(10, 20);
+    const FixedLayout layout(10, 20);
     const rope::Text t = rope::Text(rope::Build("aé\nlonger line\n\nxy"));
     struct Point {
         float x, y;
@@ -97,7 +97,7 @@ TEST(FixedLayout, GeometryTable) {
         SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
         EXPECT_EQ(layout.offsetAt(t, p.x, p.y), p.want);
     }
-    caretBox box = layout.caretRect(t, 3);
+    CaretBox box = layout.caretRect(t, 3);
     EXPECT_TRUE(box.present);
     EXPECT_EQ(box.x, 20);  // two characters, three bytes
     EXPECT_EQ(box.y, 0);
@@ -106,12 +106,12 @@ TEST(FixedLayout, GeometryTable) {
 }
 
 TEST(FixedLayout, VerticalMoveKeepsTheGoal) {
-    const fixedLayout layout(10, 20);
+    const FixedLayout layout(10, 20);
     const rope::Text t = rope::Text(rope::Build("aé\nlonger line\n\nxy"));
-    verticalTarget down = layout.verticalMove(t, 12, 1, -1);  // column 8 of line 1
+    VerticalTarget down = layout.verticalMove(t, 12, 1, -1);  // column 8 of line 1
     EXPECT_EQ(down.offset, 16);                               // the empty line
     EXPECT_EQ(down.goal, 80);
-    verticalTarget again = layout.verticalMove(t, down.offset, 1, down.goal);
+    VerticalTarget again = layout.verticalMove(t, down.offset, 1, down.goal);
     EXPECT_EQ(again.offset, 19);  // "xy" is shorter than the goal
     EXPECT_EQ(layout.verticalMove(t, 12, -1, 80).offset, 3);
     EXPECT_EQ(layout.verticalMove(t, 1, -1, -1).offset, 0);

@@ -9,13 +9,13 @@ namespace {
 
 void editElsewhere(Buffer& b, std::vector<Edit> batch) {
     Buffer::Locked l(b);
-    b.editEnds(l, batch, {}, editKind::none, nullptr, {});
+    b.editEnds(l, batch, {}, EditKind::none, nullptr, {});
 }
 
 TEST(Init, FirstUseSetsTheTextStyleAndTheme) {
-    editor e;
+    Editor e;
     const platform::ui::Theme ui;
-    options o;
+    Options o;
     o.tabSize = 40;
     e.init(NewBuffer("one\ntwo"), ui, o);
     EXPECT_EQ(e.view.text.String(), "one\ntwo");
@@ -28,10 +28,10 @@ TEST(Init, FirstUseSetsTheTextStyleAndTheme) {
     EXPECT_EQ(e.barStyle.trackWidth, ui.scrollbar.trackWidth);
     EXPECT_EQ(e.barStyle.thumb, ui.scrollbar.thumb);
     EXPECT_EQ(e.theme, resolve(nullptr, ui));
-    EXPECT_EQ(e.sels, (std::vector<sel>{{0, 0, -1, 0}}));
+    EXPECT_EQ(e.sels, (std::vector<Sel>{{0, 0, -1, 0}}));
 
     // Later builds keep the style; the options are taken every time.
-    options later;
+    Options later;
     later.fontSize = 20;
     later.lineHeight = 2;
     later.scrollbar = platform::ui::ScrollbarStyle{};
@@ -42,7 +42,7 @@ TEST(Init, FirstUseSetsTheTextStyleAndTheme) {
     EXPECT_EQ(e.barStyle.trackWidth, 6);
     EXPECT_TRUE(e.o.readOnly);
 
-    editor styled;
+    Editor styled;
     platform::ui::Theme noTrack;
     noTrack.scrollbar.trackWidth = 0;
     styled.init(NewBuffer(""), noTrack, later);
@@ -56,7 +56,7 @@ TEST(Init, FirstUseSetsTheTextStyleAndTheme) {
 }
 
 TEST(Init, AnotherBufferStartsAfresh) {
-    editor e;
+    Editor e;
     const platform::ui::Theme ui;
     e.init(NewBuffer("hello world\nsecond\nthird\nfourth"), ui, {});
     e.setSels({{3, 8, -1, e.nextID++}}, 1);
@@ -82,7 +82,7 @@ TEST(Init, AnotherBufferStartsAfresh) {
 
     e.init(NewBuffer("other"), ui, {});
     EXPECT_EQ(e.view.text.String(), "other");
-    EXPECT_EQ(e.sels, (std::vector<sel>{{0, 0, -1, id}}));
+    EXPECT_EQ(e.sels, (std::vector<Sel>{{0, 0, -1, id}}));
     EXPECT_EQ(e.nextID, id + 1);
     EXPECT_TRUE(e.selUndo.empty());
     EXPECT_TRUE(e.selRedo.empty());
@@ -115,7 +115,7 @@ TEST(Init, AnotherBufferStartsAfresh) {
 }
 
 TEST(Retry, RunsAgainstTheCaughtUpText) {
-    editor e;
+    Editor e;
     e.view.buf = NewBuffer("abc");
     e.sync();
     e.sels = {{3, 3, -1, 1}};
@@ -123,7 +123,7 @@ TEST(Retry, RunsAgainstTheCaughtUpText) {
     const bool done = e.retry([&] {
         // Another view types between the catch-up and the first attempt.
         if (++attempts == 1) editElsewhere(*e.view.buf, {{0, 0, ">>"}});
-        return e.replaceEach(editKind::typing, false, [](size_t) { return std::string("!"); });
+        return e.replaceEach(EditKind::typing, false, [](size_t) { return std::string("!"); });
     });
     EXPECT_TRUE(done);
     EXPECT_EQ(attempts, 2);
@@ -133,7 +133,7 @@ TEST(Retry, RunsAgainstTheCaughtUpText) {
 }
 
 TEST(Retry, ReturnsTheFirstCurrentResult) {
-    editor e;
+    Editor e;
     e.view.buf = NewBuffer("x");
     e.stale = true;
     EXPECT_EQ(e.retry([] { return 7; }), 7);
@@ -142,32 +142,32 @@ TEST(Retry, ReturnsTheFirstCurrentResult) {
 
 TEST(FollowSels, CarriesThroughLaterEntriesOrADiff) {
     auto buf = NewBuffer("hello world");
-    const auto [text0, v0] = buf->snapshot();
+    const auto [text0, v0] = buf->textAndVersion();
     editElsewhere(*buf, {{0, 0, "1 "}});
     editElsewhere(*buf, {{4, 4, "2 "}});
-    const auto [text2, v2] = buf->snapshot();
+    const auto [text2, v2] = buf->textAndVersion();
     editElsewhere(*buf, {{0, 0, "later "}});
 
-    std::vector<sel> list = {{6, 11, -1, 1}};
+    std::vector<Sel> list = {{6, 11, -1, 1}};
     followSels(*buf, list, v0, text0, v0, text0);
-    EXPECT_EQ(list, (std::vector<sel>{{6, 11, -1, 1}}));
+    EXPECT_EQ(list, (std::vector<Sel>{{6, 11, -1, 1}}));
     // Stops at the target version: the third edit is not applied.
     followSels(*buf, list, v0, text0, v2, text2);
-    EXPECT_EQ(list, (std::vector<sel>{{10, 15, -1, 1}}));
+    EXPECT_EQ(list, (std::vector<Sel>{{10, 15, -1, 1}}));
 
     // With the log trimmed, the texts' difference carries them.
     auto trimmed = NewBuffer("a\nb\nc");
-    const auto [start, sv] = trimmed->snapshot();
+    const auto [start, sv] = trimmed->textAndVersion();
     for (int i = 0; i < 300; i++)
         editElsewhere(*trimmed, {{0, 0, "x\n"}});
-    const auto [now, nv] = trimmed->snapshot();
-    std::vector<sel> onC = {{4, 4, -1, 2}};
+    const auto [now, nv] = trimmed->textAndVersion();
+    std::vector<Sel> onC = {{4, 4, -1, 2}};
     followSels(*trimmed, onC, sv, start, nv, now);
     EXPECT_EQ(onC[0].head, now.Len() - 1);
 }
 
 TEST(AfterTyping, AsksOrCloses) {
-    editor e;
+    Editor e;
     e.view.buf = NewBuffer("");
     e.sync();
     std::vector<CompletionRequest> asked;
@@ -190,7 +190,7 @@ TEST(AfterTyping, AsksOrCloses) {
 }
 
 TEST(Undo, ClosesTheCompletionList) {
-    editor e;
+    Editor e;
     e.view.buf = NewBuffer("");
     e.sync();
     e.insert("ab");
@@ -201,7 +201,7 @@ TEST(Undo, ClosesTheCompletionList) {
 }
 
 TEST(SyncMarks, MovesDiagnosticsInlaysAndCompletionAnchorsAndClosesTheHover) {
-    editor e;
+    Editor e;
     e.view.buf = NewBuffer("0123456789");
     e.sync();
     e.diags = {{2, 2, 0, "a", ""}, {4, 6, 1, "b", ""}};

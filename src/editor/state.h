@@ -25,7 +25,7 @@ namespace tolva::editor {
 struct State {
     // The document; several states may share one. An empty buffer is created
     // on first use.
-    std::shared_ptr<tolva::editor::Buffer> Buffer;
+    std::shared_ptr<Buffer> Document;
     // An empty family is "monospace", size 0 is 13.
     platform::text::TextStyle Font;
     // A multiple of the font size; 0 is 1.5.
@@ -62,10 +62,10 @@ struct State {
     // Empty is the editor's "Code editor" message.
     std::string Label;
     // Unset entries come from the default theme.
-    std::shared_ptr<const tolva::editor::Theme> Theme;
+    std::shared_ptr<const Theme> Colors;
     std::vector<Binding> Bindings;
     // The base text of the change gutter; none without one.
-    std::shared_ptr<tolva::editor::Buffer> DiffBase;
+    std::shared_ptr<Buffer> DiffBase;
     std::function<void(const CompletionRequest&)> OnCompletion;
     std::function<void(const HoverRequest&)> OnHover;
     // Zero is 600 ms.
@@ -75,19 +75,19 @@ struct State {
     bool NoDefinitionClick = false;
     bool NoDefinitionLink = false;
     std::function<void(int64_t)> OnGutterClick;
-    contextMenuBuilder ContextMenu;
+    ContextMenuBuilder ContextMenu;
     std::vector<GutterMark> GutterMarks;
     std::vector<LineBackground> LineBackgrounds;
     std::vector<TextBackground> TextBackgrounds;
     std::function<bool(const platform::ui::Event&)> OnInput;
     bool NoInputMethod = false;
-    overlayBuilder<FindBar> RenderFindBar;
-    overlayBuilder<GoToLineBar> RenderGoToLine;
-    overlayBuilder<CompletionMenu> RenderCompletions;
-    overlayBuilder<HoverCard> RenderHover;
+    OverlayBuilder<FindBar> RenderFindBar;
+    OverlayBuilder<GoToLineBar> RenderGoToLine;
+    OverlayBuilder<CompletionMenu> RenderCompletions;
+    OverlayBuilder<HoverCard> RenderHover;
 
     // The editor's own record; made by `ensure`. Hosts leave it alone.
-    std::unique_ptr<editor> ed;
+    std::unique_ptr<Editor> ed;
 
     State() = default;
     State(const State&) = delete;
@@ -97,7 +97,7 @@ struct State {
     ~State() = default;
 
     // The editor's resolved options from the fields above.
-    tolva::editor::options options() const;
+    Options options() const;
     // Creates a missing buffer, (re)initialises the editor when it is fresh or
     // shows another buffer, and catches it up with the buffer.
     void ensure();

@@ -2,10 +2,10 @@
 
 #include "editor/edit/clipboard.h"
 #include "editor/edit/folding.h"
-#include "editor/syntax/languages.h"
 #include "editor/edit/run.h"
 #include "editor/edit/snippet.h"
 #include "editor/state.h"
+#include "editor/syntax/languages.h"
 
 namespace tolva::editor {
 
@@ -14,12 +14,12 @@ namespace {
 constexpr uint8_t kRevealKeep = 1;
 constexpr uint8_t kRevealCentre = 2;
 
-tolva::editor::Selection hostSelection(const sel& s) {
+tolva::editor::Selection hostSelection(const Sel& s) {
     return {s.anchor, s.head};
 }
 
-bool foldStartsAt(const editor& e, int64_t line) {
-    return std::ranges::any_of(e.folds, [line](const fold& f) { return f.start == line; });
+bool foldStartsAt(const Editor& e, int64_t line) {
+    return std::ranges::any_of(e.folds, [line](const FoldedRegion& f) { return f.start == line; });
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ std::vector<tolva::editor::Selection> State::Selections() {
     ensure();
     std::vector<tolva::editor::Selection> out;
     out.reserve(ed->sels.size());
-    for (const sel& s : ed->sels)
+    for (const Sel& s : ed->sels)
         out.push_back(hostSelection(s));
     return out;
 }
@@ -52,10 +52,10 @@ void State::SetSelections(const std::vector<tolva::editor::Selection>& list) {
     ensure();
     if (list.empty()) return;
     const int64_t length = ed->view.text.Len();
-    std::vector<sel> next;
+    std::vector<Sel> next;
     next.reserve(list.size());
     for (const tolva::editor::Selection& s : list) {
-        next.push_back(sel{std::clamp<int64_t>(s.Anchor, 0, length),
+        next.push_back(Sel{std::clamp<int64_t>(s.Anchor, 0, length),
                            std::clamp<int64_t>(s.Head, 0, length), -1, ed->nextID++});
     }
     ed->setSels(std::move(next), kRevealKeep);
@@ -87,12 +87,12 @@ bool State::InsertSnippet(const Snippet* snippet) {
     if (!snippet) return false;
     ensure();
     return ed->retry([&] {
-        if (!editor::insertSnippet) return false;
+        if (!Editor::insertSnippet) return false;
         std::vector<Edit> edits;
         edits.reserve(ed->sels.size());
-        for (const sel& s : ed->sels)
+        for (const Sel& s : ed->sels)
             edits.push_back({s.start(), s.end(), ""});
-        return editor::insertSnippet(*ed, *snippet, std::move(edits));
+        return Editor::insertSnippet(*ed, *snippet, std::move(edits));
     });
 }
 
@@ -106,14 +106,14 @@ void State::GoTo(Pos p) {
         const int64_t start = text.LineStart(p.Line);
         at = start + std::clamp<int64_t>(p.Col, 0, text.LineEnd(p.Line) - start);
     }
-    ed->setSels({sel{at, at, -1, ed->nextID++}}, kRevealCentre);
+    ed->setSels({Sel{at, at, -1, ed->nextID++}}, kRevealCentre);
     ed->revealAt = at;
     ed->revealed = at;
 }
 
 void State::Find(std::string_view query) {
     ensure();
-    finder& f = ed->find;
+    Finder& f = ed->find;
     f.open = true;
     f.query = query;
     f.stale = true;
@@ -123,7 +123,7 @@ void State::Find(std::string_view query) {
 
 std::pair<int64_t, int64_t> State::FindMatches() {
     ensure();
-    finder& f = ed->find;
+    Finder& f = ed->find;
     if (!f.open) return {0, 0};
     f.search(*ed);
     return {static_cast<int64_t>(f.matches.size()), f.current};
@@ -154,7 +154,7 @@ void State::FoldImports() {
 std::vector<int64_t> State::Folded() const {
     std::vector<int64_t> out;
     if (!ed) return out;
-    for (const fold& f : ed->folds)
+    for (const FoldedRegion& f : ed->folds)
         out.push_back(f.start);
     std::ranges::sort(out);
     out.erase(std::unique(out.begin(), out.end()), out.end());

@@ -3,9 +3,9 @@
 #include <random>
 
 #include "editor/edit/clipboard.h"
-#include "editor/syntax/languages.h"
 #include "editor/edit/snippet.h"
 #include "editor/state.h"
+#include "editor/syntax/languages.h"
 
 namespace tolva::editor {
 namespace {
@@ -16,8 +16,8 @@ using Sels = std::vector<Selection>;
 State withText(std::string_view text, const char* language = nullptr) {
     resetClipboard();
     State s;
-    s.Buffer = NewBuffer(std::string(text));
-    if (language) s.Buffer->SetLanguage(LanguageNamed(language));
+    s.Document = NewBuffer(std::string(text));
+    if (language) s.Document->SetLanguage(LanguageNamed(language));
     return s;
 }
 
@@ -26,34 +26,34 @@ TEST(StateHost, ZeroStateIsAWorkingEditor) {
     State s;
     EXPECT_EQ(s.Selection(), (Selection{0, 0}));
     EXPECT_EQ(s.Cursor(), 0);
-    ASSERT_NE(s.Buffer, nullptr);
-    EXPECT_EQ(s.Buffer->String(), "");
+    ASSERT_NE(s.Document, nullptr);
+    EXPECT_EQ(s.Document->String(), "");
     EXPECT_EQ(s.CursorPos(), (Pos{0, 0}));
 
     s.Insert("hello\nworld");
-    EXPECT_EQ(s.Buffer->String(), "hello\nworld");
+    EXPECT_EQ(s.Document->String(), "hello\nworld");
     EXPECT_EQ(s.CursorPos(), (Pos{1, 5}));
     EXPECT_TRUE(s.Run(Command::moveLineStart));
     s.Insert("big ");
-    EXPECT_EQ(s.Buffer->String(), "hello\nbig world");
+    EXPECT_EQ(s.Document->String(), "hello\nbig world");
     EXPECT_TRUE(s.Run(Command::selectAll));
     EXPECT_EQ(s.SelectedText(), "hello\nbig world");
     EXPECT_TRUE(s.Run(Command::undo));
-    EXPECT_EQ(s.Buffer->String(), "hello\nworld");
+    EXPECT_EQ(s.Document->String(), "hello\nworld");
     EXPECT_TRUE(s.Run(Command::undo));
-    EXPECT_EQ(s.Buffer->String(), "");
+    EXPECT_EQ(s.Document->String(), "");
     EXPECT_FALSE(s.Run(Command::undo));
     EXPECT_FALSE(s.Run(Command::none));
 }
 
 TEST(StateHost, SetSelectionsClampsAndTheLastIsPrimary) {
-    struct row {
+    struct Row {
         const char* name;
         Sels given;
         Sels all;
         Selection primary;
     };
-    const std::vector<row> rows = {
+    const std::vector<Row> rows = {
         {"anchor past the end", {{99, 2}}, {{10, 2}}, {10, 2}},
         {"negative ends", {{-4, -1}}, {{0, 0}}, {0, 0}},
         {"last entry first in the text", {{6, 8}, {1, 2}}, {{1, 2}, {6, 8}}, {1, 2}},
@@ -61,14 +61,14 @@ TEST(StateHost, SetSelectionsClampsAndTheLastIsPrimary) {
         {"one caret", {{5, 5}}, {{5, 5}}, {5, 5}},
         {"backwards", {{9, 3}, {1, 1}}, {{1, 1}, {9, 3}}, {1, 1}},
     };
-    for (const row& r : rows) {
+    for (const Row& r : rows) {
         State s = withText("0123456789");
         s.SetSelections(r.given);
         EXPECT_EQ(s.Selections(), r.all) << r.name;
         EXPECT_EQ(s.Selection(), r.primary) << r.name;
         EXPECT_EQ(s.Cursor(), r.primary.Head) << r.name;
         EXPECT_EQ(s.ed->reveal, 1) << r.name;
-        for (const sel& e : s.ed->sels)
+        for (const Sel& e : s.ed->sels)
             EXPECT_EQ(e.goal, -1) << r.name;
     }
 }
@@ -90,31 +90,31 @@ TEST(StateHost, InsertPutsTheWholeTextAtEverySelection) {
     State s = withText("ab\ncd");
     s.SetSelections({{0, 0}, {3, 5}});
     s.Insert("x\ny");
-    EXPECT_EQ(s.Buffer->String(), "x\nyab\nx\ny");
+    EXPECT_EQ(s.Document->String(), "x\nyab\nx\ny");
     EXPECT_EQ(s.Selections(), (Sels{{3, 3}, {9, 9}}));
     // One undo step.
     EXPECT_TRUE(s.Run(Command::undo));
-    EXPECT_EQ(s.Buffer->String(), "ab\ncd");
+    EXPECT_EQ(s.Document->String(), "ab\ncd");
 
     s.ReadOnly = true;
-    s.Buffer = NewBuffer("fixed");
+    s.Document = NewBuffer("fixed");
     s.Insert("no");
-    EXPECT_EQ(s.Buffer->String(), "fixed");
+    EXPECT_EQ(s.Document->String(), "fixed");
     EXPECT_FALSE(s.Run(Command::deleteForward));
-    EXPECT_EQ(s.Buffer->String(), "fixed");
+    EXPECT_EQ(s.Document->String(), "fixed");
 }
 
 TEST(StateHost, GoToClampsThePosition) {
-    struct row {
+    struct Row {
         Pos pos;
         int64_t want;
     };
     // Lines start at 0, 4 and 9.
-    const std::vector<row> rows = {
+    const std::vector<Row> rows = {
         {{0, 0}, 0},   {{1, 2}, 6},  {{1, 99}, 8},  {{1, -3}, 4}, {{-1, 2}, 0},
         {{-5, -5}, 0}, {{3, 0}, 12}, {{99, 0}, 12}, {{2, 3}, 12}, {{2, 9}, 12},
     };
-    for (const row& r : rows) {
+    for (const Row& r : rows) {
         State s = withText("one\ntwo!\nend");
         s.Select(1, 2);
         s.ed->reveal = 0;
@@ -130,27 +130,27 @@ TEST(StateHost, GoToClampsThePosition) {
 TEST(StateHost, AnotherBufferStartsAfresh) {
     State s = withText("first text");
     s.Select(2, 5);
-    const std::shared_ptr<Buffer> first = s.Buffer;
-    s.Buffer = NewBuffer("other");
+    const std::shared_ptr<Buffer> first = s.Document;
+    s.Document = NewBuffer("other");
     EXPECT_EQ(s.Selections(), (Sels{{0, 0}}));
     EXPECT_EQ(s.ed->view.text.String(), "other");
-    s.Buffer = nullptr;
+    s.Document = nullptr;
     EXPECT_EQ(s.Cursor(), 0);
-    ASSERT_NE(s.Buffer, nullptr);
-    EXPECT_NE(s.Buffer, first);
-    EXPECT_EQ(s.Buffer->String(), "");
+    ASSERT_NE(s.Document, nullptr);
+    EXPECT_NE(s.Document, first);
+    EXPECT_EQ(s.Document->String(), "");
 }
 
 TEST(StateHost, StatesShareOneBuffer) {
     State a = withText("shared\n");
     State b;
-    b.Buffer = a.Buffer;
+    b.Document = a.Document;
     b.GoTo({1, 0});
     a.Insert(">> ");
     // b catches up with a's edit: its caret stays at the end.
     EXPECT_EQ(b.Cursor(), 10);
     b.Insert("tail");
-    EXPECT_EQ(a.Buffer->String(), ">> shared\ntail");
+    EXPECT_EQ(a.Document->String(), ">> shared\ntail");
     EXPECT_EQ(a.Cursor(), 3);
     EXPECT_EQ(a.SelectedText(), "");
     a.Select(0, 2);
@@ -169,9 +169,9 @@ TEST(StateHost, RandomEditsAcrossSharedStates) {
     std::mt19937 rng(19);
     resetClipboard();
     std::vector<State> states(3);
-    states[0].Buffer = NewBuffer("start\n");
+    states[0].Document = NewBuffer("start\n");
     for (State& s : states)
-        s.Buffer = states[0].Buffer;
+        s.Document = states[0].Document;
     std::string model = "start\n";
     const std::vector<std::string> pieces = {"a", "\n", "xyz", "\n\n", ""};
     for (int step = 0; step < 300; step++) {
@@ -213,7 +213,7 @@ TEST(StateHost, RandomEditsAcrossSharedStates) {
                 s.GoTo({x % 4, y});
                 break;
         }
-        ASSERT_EQ(s.Buffer->String(), model) << "step " << step;
+        ASSERT_EQ(s.Document->String(), model) << "step " << step;
         for (State& other : states) {
             for (const Selection& sel : other.Selections()) {
                 ASSERT_GE(sel.Start(), 0);
@@ -231,16 +231,16 @@ TEST(StateHost, InsertSnippetReplacesEverySelection) {
     const Result<Snippet> call = Snippet::make("f(x)", {{1, 2, 3}, {0, 4, 4}}, {1, 0});
     ASSERT_TRUE(call.has_value());
     EXPECT_TRUE(s.InsertSnippet(&*call));
-    EXPECT_EQ(s.Buffer->String(), "f(x) f(x)b");
+    EXPECT_EQ(s.Document->String(), "f(x) f(x)b");
     EXPECT_EQ(s.Selections(), (Sels{{2, 3}, {7, 8}}));
     EXPECT_EQ(s.SelectedText(), "x\nx");
     EXPECT_TRUE(s.Run(Command::undo));
-    EXPECT_EQ(s.Buffer->String(), "a b");
+    EXPECT_EQ(s.Document->String(), "a b");
 
     s.ReadOnly = true;
-    s.Buffer = NewBuffer("fixed");
+    s.Document = NewBuffer("fixed");
     EXPECT_FALSE(s.InsertSnippet(&*call));
-    EXPECT_EQ(s.Buffer->String(), "fixed");
+    EXPECT_EQ(s.Document->String(), "fixed");
 }
 
 TEST(StateHost, FindBeforeAndAfterOpening) {

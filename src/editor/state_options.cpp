@@ -13,8 +13,8 @@ constexpr float kNarrowestWrap = 8;
 
 }  // namespace
 
-options State::options() const {
-    tolva::editor::options o;
+Options State::options() const {
+    Options o;
     o.readOnly = ReadOnly;
     o.fontFamily = Font.family;
     o.fontSize = Font.size;
@@ -40,7 +40,7 @@ options State::options() const {
     o.scrollbar = Scrollbar;
     o.placeholder = Placeholder;
     o.label = Label.empty() ? (ed ? ed->texts : Texts{}).CodeEditor() : Label;
-    o.theme = Theme;
+    o.theme = Colors;
     o.bindings = Bindings;
     o.gutterMarks = GutterMarks;
     o.backgrounds = LineBackgrounds;
@@ -68,9 +68,9 @@ options State::options() const {
 }
 
 void State::ensure() {
-    if (!Buffer) Buffer = NewBuffer("");
-    if (!ed) ed = std::make_unique<editor>();
-    if (ed->view.buf != Buffer) ed->init(Buffer, platform::ui::Theme{}, options());
+    if (!Document) Document = NewBuffer("");
+    if (!ed) ed = std::make_unique<Editor>();
+    if (ed->view.buf != Document) ed->init(Document, platform::ui::Theme{}, options());
     ed->sync();
 }
 

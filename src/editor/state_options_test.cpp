@@ -2,15 +2,15 @@
 
 #include <chrono>
 
-#include "editor/syntax/languages.h"
 #include "editor/state.h"
+#include "editor/syntax/languages.h"
 
 namespace tolva::editor {
 namespace {
 
 TEST(StateOptions, ZeroValues) {
     const State s;
-    const options o = s.options();
+    const Options o = s.options();
     EXPECT_FALSE(o.readOnly);
     EXPECT_EQ(o.fontFamily, "");
     EXPECT_EQ(o.fontSize, 0);
@@ -52,7 +52,7 @@ TEST(StateOptions, NegativeFlagsBecomePositive) {
     State s;
     s.NoIndentGuides = s.NoAutoClose = s.NoFolding = s.NoActiveLine = true;
     s.NoScrollbars = s.KeepScrollbars = true;
-    const options o = s.options();
+    const Options o = s.options();
     EXPECT_FALSE(o.indentGuides);
     EXPECT_FALSE(o.autoClose);
     EXPECT_FALSE(o.folding);
@@ -64,11 +64,11 @@ TEST(StateOptions, NegativeFlagsBecomePositive) {
 }
 
 TEST(StateOptions, ScrollPastEnd) {
-    struct row {
+    struct Row {
         bool noScrollPastEnd, fitContent, want;
     };
-    for (const row r : {row{false, false, true}, row{true, false, false}, row{false, true, false},
-                        row{true, true, false}}) {
+    for (const Row r : {Row{false, false, true}, Row{true, false, false}, Row{false, true, false},
+                        Row{true, true, false}}) {
         State s;
         s.NoScrollPastEnd = r.noScrollPastEnd;
         s.FitContent = r.fitContent;
@@ -78,11 +78,11 @@ TEST(StateOptions, ScrollPastEnd) {
 }
 
 TEST(StateOptions, ScrollMarginAndGutterDigits) {
-    struct row {
+    struct Row {
         int given, margin, digits;
     };
-    for (const row r : {row{0, 3, 3}, row{1, 1, 1}, row{7, 7, 7}, row{-1, 0, 3}, row{-100, 0, 3},
-                        row{1000, 1000, 1000}}) {
+    for (const Row r : {Row{0, 3, 3}, Row{1, 1, 1}, Row{7, 7, 7}, Row{-1, 0, 3}, Row{-100, 0, 3},
+                        Row{1000, 1000, 1000}}) {
         State s;
         s.ScrollMargin = r.given;
         s.GutterDigits = r.given;
@@ -109,7 +109,7 @@ TEST(StateOptions, CopiedFields) {
     s.Scrollbar->trackWidth = 7;
     s.Placeholder = "Type here";
     s.Label = "Query";
-    s.Theme = std::make_shared<Theme>();
+    s.Colors = std::make_shared<Theme>();
     s.Bindings = {Binding{0, 1, 0, 0, Command::undo}};
     s.GutterMarks = {{4, platform::ui::Color::rgb(0xFF0000)}};
     s.LineBackgrounds = {{1, 2, platform::ui::Color::rgb(0x00FF00)}};
@@ -122,7 +122,7 @@ TEST(StateOptions, CopiedFields) {
     s.OnInput = [&](const platform::ui::Event&) { return ++called > 0; };
     s.OnDefinition = [&](int64_t) { called++; };
 
-    const options o = s.options();
+    const Options o = s.options();
     EXPECT_TRUE(o.readOnly);
     EXPECT_EQ(o.fontFamily, "Mono X");
     EXPECT_EQ(o.fontSize, 15);
@@ -140,7 +140,7 @@ TEST(StateOptions, CopiedFields) {
     EXPECT_EQ(o.scrollbar->trackWidth, 7);
     EXPECT_EQ(o.placeholder, "Type here");
     EXPECT_EQ(o.label, "Query");
-    EXPECT_EQ(o.theme, s.Theme);
+    EXPECT_EQ(o.theme, s.Colors);
     EXPECT_EQ(o.bindings, s.Bindings);
     EXPECT_EQ(o.gutterMarks, s.GutterMarks);
     EXPECT_EQ(o.backgrounds, s.LineBackgrounds);
@@ -175,11 +175,11 @@ TEST(StateOptions, OptionsReachTheEditor) {
     EXPECT_EQ(s.ed->view.lineHeight, 40);
     EXPECT_EQ(s.ed->view.fontFamily, "monospace");
     EXPECT_EQ(s.ed->barStyle.trackWidth, 10);
-    EXPECT_EQ(s.Buffer->String(), "");
+    EXPECT_EQ(s.Document->String(), "");
 }
 
 TEST(StateOptions, TabSizeFromDetectionLanguageOrFour) {
-    struct row {
+    struct Row {
         int tabSize;
         IndentStyle indent;
         const char* text;
@@ -187,19 +187,19 @@ TEST(StateOptions, TabSizeFromDetectionLanguageOrFour) {
         int64_t want;
     };
     const char* spaced = "a {\n  b {\n    c\n  }\n}\n";
-    for (const row r : {
-             row{0, IndentStyle::none, spaced, nullptr, 4},
-             row{0, IndentStyle::detect, spaced, nullptr, 2},
-             row{0, IndentStyle::detect, "plain\n", "JavaScript", 2},
-             row{0, IndentStyle::none, spaced, "JavaScript", 2},
-             row{0, IndentStyle::spaces, spaced, nullptr, 4},
-             row{8, IndentStyle::detect, spaced, nullptr, 8},
-             row{-3, IndentStyle::none, spaced, nullptr, 4},
-             row{99, IndentStyle::none, spaced, nullptr, 16},
+    for (const Row r : {
+             Row{0, IndentStyle::none, spaced, nullptr, 4},
+             Row{0, IndentStyle::detect, spaced, nullptr, 2},
+             Row{0, IndentStyle::detect, "plain\n", "JavaScript", 2},
+             Row{0, IndentStyle::none, spaced, "JavaScript", 2},
+             Row{0, IndentStyle::spaces, spaced, nullptr, 4},
+             Row{8, IndentStyle::detect, spaced, nullptr, 8},
+             Row{-3, IndentStyle::none, spaced, nullptr, 4},
+             Row{99, IndentStyle::none, spaced, nullptr, 16},
          }) {
         State s;
-        s.Buffer = NewBuffer(r.text);
-        if (r.language) s.Buffer->SetLanguage(LanguageNamed(r.language));
+        s.Document = NewBuffer(r.text);
+        if (r.language) s.Document->SetLanguage(LanguageNamed(r.language));
         s.TabSize = r.tabSize;
         s.Indent = r.indent;
         s.ensure();
@@ -208,18 +208,18 @@ TEST(StateOptions, TabSizeFromDetectionLanguageOrFour) {
 }
 
 TEST(StateOptions, WrapWidth) {
-    struct row {
+    struct Row {
         float available, charWidth;
         int column;
         float want;
     };
-    for (const row r : {
-             row{800, 8, 0, 800},                        // the viewport
-             row{800.7F, 8, 0, 800},                     // whole pixels
-             row{800, 8, 40, 320},                       // the column is narrower
-             row{200, 8, 40, 200},                       // the viewport is narrower
-             row{30, 8, 0, 64},                          // never below eight characters
-             row{800, 8, 3, 64}, row{800, 8, -10, 800},  // a negative column is none
+    for (const Row r : {
+             Row{800, 8, 0, 800},                        // the viewport
+             Row{800.7F, 8, 0, 800},                     // whole pixels
+             Row{800, 8, 40, 320},                       // the column is narrower
+             Row{200, 8, 40, 200},                       // the viewport is narrower
+             Row{30, 8, 0, 64},                          // never below eight characters
+             Row{800, 8, 3, 64}, Row{800, 8, -10, 800},  // a negative column is none
          }) {
         EXPECT_EQ(wrapWidth(r.available, r.charWidth, r.column), r.want)
             << r.available << " " << r.column;
@@ -227,14 +227,14 @@ TEST(StateOptions, WrapWidth) {
 }
 
 TEST(StateOptions, GutterDigits) {
-    struct row {
+    struct Row {
         int minDigits;
         int64_t lines;
         int want;
     };
-    for (const row r :
-         {row{3, 9, 3}, row{3, 12345, 5}, row{0, 5, 3}, row{-2, 1000, 4}, row{6, 1000, 6},
-          row{1, 0, 1}, row{1, -5, 1}, row{3, 999, 3}, row{3, 1000, 4}}) {
+    for (const Row r :
+         {Row{3, 9, 3}, Row{3, 12345, 5}, Row{0, 5, 3}, Row{-2, 1000, 4}, Row{6, 1000, 6},
+          Row{1, 0, 1}, Row{1, -5, 1}, Row{3, 999, 3}, Row{3, 1000, 4}}) {
         EXPECT_EQ(gutterDigits(r.minDigits, r.lines), r.want) << r.minDigits << " " << r.lines;
     }
 }

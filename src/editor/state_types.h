@@ -100,9 +100,9 @@ class CompletionMenu;
 class HoverCard;
 
 template <class Model>
-using overlayBuilder = std::function<void(platform::ui::Context&, platform::ui::El, Model&)>;
+using OverlayBuilder = std::function<void(platform::ui::Context&, platform::ui::El, Model&)>;
 
 // Adds the host's entries after the built-in context-menu entries.
-using contextMenuBuilder = std::function<void(platform::ui::widgets::Menu&)>;
+using ContextMenuBuilder = std::function<void(platform::ui::widgets::Menu&)>;
 
 }  // namespace tolva::editor

@@ -35,7 +35,7 @@ float State::TextX() const {
 
 std::pair<platform::ui::Rect, bool> State::Rect(int64_t offset) {
     ensure();
-    const caretBox box = ed->caretRect(std::clamp<int64_t>(offset, 0, ed->view.text.Len()));
+    const CaretBox box = ed->caretRect(std::clamp<int64_t>(offset, 0, ed->view.text.Len()));
     if (!box.present) return {{}, false};
     const auto y = static_cast<float>(box.y - ed->scrollY);
     return {{box.x + ed->textX - ed->scrollX, y, box.width, box.height}, true};
@@ -51,11 +51,11 @@ std::pair<int64_t, int64_t> State::VisibleLines() const {
 
 void State::SetDiagnostics(uint64_t version, std::vector<Diagnostic> list) {
     ensure();
-    editor& e = *ed;
+    Editor& e = *ed;
     if (version != e.view.version) {
         const EntriesSince since = e.view.buf->entriesSince(version);
         if (!since.ok) return;
-        for (const logEntry& entry : since.entries) {
+        for (const LogEntry& entry : since.entries) {
             // Stop at the text the editor holds: later edits reach it by sync.
             if (entry.version > e.view.version) break;
             if (entry.changes) moveDiagnostics(list, *entry.changes);
@@ -83,11 +83,11 @@ void State::ShowCompletions(int64_t offset, std::vector<Completion> items) {
 void State::ShowHover(int64_t start, int64_t end, std::string text,
                       std::function<void(platform::ui::Context&)> content) {
     ensure();
-    editor& e = *ed;
+    Editor& e = *ed;
     const int64_t length = e.view.text.Len();
     start = std::clamp<int64_t>(start, 0, length);
     end = std::clamp<int64_t>(end, start, length);
-    hoverState& h = e.hover;
+    HoverState& h = e.hover;
     h.shown = true;
     h.start = start;
     h.end = end;
@@ -134,7 +134,7 @@ std::vector<Block> State::Blocks() {
     ensure();
     std::vector<Block> out;
     out.reserve(ed->view.blocks.list.size());
-    for (const appBlock& b : ed->view.blocks.list)
+    for (const AppBlock& b : ed->view.blocks.list)
         out.push_back(b.block);
     return out;
 }

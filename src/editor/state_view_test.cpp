@@ -18,7 +18,7 @@ constexpr double kLine = 19.5;
 
 State stateWith(std::string text) {
     State s;
-    s.Buffer = NewBuffer(std::move(text));
+    s.Document = NewBuffer(std::move(text));
     return s;
 }
 
@@ -53,17 +53,17 @@ TEST(StateView, PlainReadsLeaveAZeroStateAlone) {
     EXPECT_TRUE(s.Diagnostics().empty());
     EXPECT_TRUE(s.Replacements().empty());
     EXPECT_EQ(s.ed, nullptr);
-    EXPECT_EQ(s.Buffer, nullptr);
+    EXPECT_EQ(s.Document, nullptr);
 }
 
 TEST(StateView, ScrollToAndSetScrollYClampAndCancelTheReveal) {
-    struct row {
+    struct Row {
         int64_t line;
         double want;
     };
     // One hundred lines and the empty last one; the last may reach the top.
-    for (const row r : {row{0, 0}, row{10, 10 * kLine}, row{-5, 0}, row{100, 100 * kLine},
-                        row{1000, 100 * kLine}}) {
+    for (const Row r : {Row{0, 0}, Row{10, 10 * kLine}, Row{-5, 0}, Row{100, 100 * kLine},
+                        Row{1000, 100 * kLine}}) {
         State s = stateWith(manyLines(100));
         s.ensure();
         s.ed->viewH = 200;
@@ -88,7 +88,7 @@ TEST(StateView, ScrollToAndSetScrollYClampAndCancelTheReveal) {
     s.SetScrollY(1e9);
     EXPECT_DOUBLE_EQ(s.ScrollY(), 100 * kLine);
     s.NoScrollPastEnd = true;
-    s.Buffer = NewBuffer(manyLines(100));
+    s.Document = NewBuffer(manyLines(100));
     s.SetScrollY(1e9);
     EXPECT_DOUBLE_EQ(s.ScrollY(), 101 * kLine - 200);
 }
@@ -108,12 +108,12 @@ TEST(StateView, RectIsRelativeToTheEditor) {
     s.ed->textX = 40;
     s.ed->scrollX = 5;
     s.ed->scrollY = 10;
-    struct row {
+    struct Row {
         int64_t offset;
         float x, y;
     };
-    for (const row r : {row{0, 35, -10}, row{2, 51, -10}, row{6, 51, 9.5F}, row{-7, 35, -10},
-                        row{1000, 35, 5 * kLine - 10}}) {
+    for (const Row r : {Row{0, 35, -10}, Row{2, 51, -10}, Row{6, 51, 9.5F}, Row{-7, 35, -10},
+                        Row{1000, 35, 5 * kLine - 10}}) {
         const auto [rect, ok] = s.Rect(r.offset);
         EXPECT_TRUE(ok) << r.offset;
         EXPECT_EQ(rect.x, r.x) << r.offset;
@@ -131,11 +131,11 @@ TEST(StateView, RectIsRelativeToTheEditor) {
 TEST(StateView, DiagnosticsOfTheCurrentVersionAreSortedStably) {
     State s = stateWith("0123456789");
     s.ensure();
-    s.SetDiagnostics(s.Buffer->Version(), {{5, 6, 0, "b", ""},
-                                           {2, 3, 1, "a", ""},
-                                           {5, 9, 2, "c", ""},
-                                           {-4, 99, 3, "whole", ""},
-                                           {8, 3, 0, "backwards", ""}});
+    s.SetDiagnostics(s.Document->Version(), {{5, 6, 0, "b", ""},
+                                             {2, 3, 1, "a", ""},
+                                             {5, 9, 2, "c", ""},
+                                             {-4, 99, 3, "whole", ""},
+                                             {8, 3, 0, "backwards", ""}});
     const Diags got = s.Diagnostics();
     EXPECT_EQ(ranges(got),
               (std::vector<std::pair<int64_t, int64_t>>{{0, 10}, {2, 3}, {5, 6}, {5, 9}, {8, 8}}));
@@ -151,11 +151,11 @@ TEST(StateView, DiagnosticsOfTheCurrentVersionAreSortedStably) {
 TEST(StateView, DiagnosticsOfAnOlderVersionFollowTheEdits) {
     State s = stateWith("0123456789");
     s.ensure();
-    const uint64_t old = s.Buffer->Version();
-    editElsewhere(*s.Buffer, 0, 0, "ab");    // before every range
-    editElsewhere(*s.Buffer, 4, 4, "++");    // at the start of old [2, 4)
-    editElsewhere(*s.Buffer, 12, 12, "--");  // at the end of old [6, 8)
-    EXPECT_EQ(s.Buffer->String(), "ab01++234567--89");
+    const uint64_t old = s.Document->Version();
+    editElsewhere(*s.Document, 0, 0, "ab");    // before every range
+    editElsewhere(*s.Document, 4, 4, "++");    // at the start of old [2, 4)
+    editElsewhere(*s.Document, 12, 12, "--");  // at the end of old [6, 8)
+    EXPECT_EQ(s.Document->String(), "ab01++234567--89");
     s.SetDiagnostics(old, {{2, 4, 0, "starts at insertion", ""},
                            {6, 8, 0, "ends at insertion", ""},
                            {3, 3, 0, "empty", ""}});
@@ -167,32 +167,32 @@ TEST(StateView, DiagnosticsOfAnOlderVersionFollowTheEdits) {
 TEST(StateView, DiagnosticsTooOldOrFromTheFutureAreIgnored) {
     State s = stateWith("x");
     s.ensure();
-    const uint64_t first = s.Buffer->Version();
+    const uint64_t first = s.Document->Version();
     s.SetDiagnostics(first, {{0, 1, 0, "kept", ""}});
     for (int i = 0; i < 300; i++) {
-        editElsewhere(*s.Buffer, 0, 0, "y");
+        editElsewhere(*s.Document, 0, 0, "y");
         s.ensure();
     }
     s.SetDiagnostics(first, {{0, 1, 0, "too old", ""}});
     ASSERT_EQ(s.Diagnostics().size(), 1U);
     EXPECT_EQ(s.Diagnostics()[0].Message, "kept");
-    s.SetDiagnostics(s.Buffer->Version() + 5, {{0, 1, 0, "future", ""}});
+    s.SetDiagnostics(s.Document->Version() + 5, {{0, 1, 0, "future", ""}});
     EXPECT_EQ(s.Diagnostics()[0].Message, "kept");
     // The kept one moved with the edits.
     EXPECT_EQ(ranges(s.Diagnostics())[0], (std::pair<int64_t, int64_t>{300, 301}));
-    s.SetDiagnostics(s.Buffer->Version(), {});
+    s.SetDiagnostics(s.Document->Version(), {});
     EXPECT_TRUE(s.Diagnostics().empty());
 }
 
 TEST(StateView, ShowHoverAttachesTheDiagnosticsAtItsStart) {
     State s = stateWith("0123456789abcdef");
     s.ensure();
-    s.SetDiagnostics(s.Buffer->Version(), {{2, 5, 0, "spans", ""},
-                                           {4, 4, 1, "empty at 4", ""},
-                                           {3, 3, 1, "empty at 3", ""},
-                                           {9, 12, 2, "later", ""}});
+    s.SetDiagnostics(s.Document->Version(), {{2, 5, 0, "spans", ""},
+                                             {4, 4, 1, "empty at 4", ""},
+                                             {3, 3, 1, "empty at 3", ""},
+                                             {9, 12, 2, "later", ""}});
     s.ShowHover(4, 6, "docs", {});
-    const hoverState& h = s.ed->hover;
+    const HoverState& h = s.ed->hover;
     EXPECT_TRUE(h.shown);
     EXPECT_EQ(h.start, 4);
     EXPECT_EQ(h.end, 6);
@@ -220,7 +220,7 @@ TEST(StateView, ShowCompletionsFiltersByTheWordAtTheCaret) {
     s.ShowCompletions(4, {{"value", "", 0, "", nullptr, "", ""},
                           {"other", "", 0, "", nullptr, "", ""},
                           {"variable", "", 0, "", nullptr, "", ""}});
-    const completions& c = s.ed->complete;
+    const Completions& c = s.ed->complete;
     EXPECT_TRUE(c.shown);
     EXPECT_EQ(c.at, 4);
     EXPECT_EQ(c.filtered.size(), 2U);
@@ -231,7 +231,7 @@ TEST(StateView, InlaysAreClampedSortedAndLeaveTheSuggestion) {
     s.SetSuggestion(99, "ghost");
     s.SetInlays({{5, "b", false, ""}, {-3, "a", true, "..."}, {50, "c", false, ""}});
     std::vector<std::tuple<int64_t, std::string, int>> got;
-    for (const inlay& i : s.ed->view.inlays)
+    for (const ShownInlay& i : s.ed->view.inlays)
         got.emplace_back(i.at, i.text, i.kind);
     EXPECT_EQ(got, (std::vector<std::tuple<int64_t, std::string, int>>{
                        {0, "a", 3}, {5, "b", 0}, {7, "ghost", 1}, {7, "c", 0}}));
@@ -275,7 +275,7 @@ TEST(StateView, PopupClampsItsAnchor) {
     s.ShowPopup(99, [](platform::ui::Context&, platform::ui::El) {});
     EXPECT_TRUE(s.PopupShown());
     EXPECT_EQ(s.ed->popup.at, 5);
-    EXPECT_EQ(s.ed->popup.version, s.Buffer->Version());
+    EXPECT_EQ(s.ed->popup.version, s.Document->Version());
     s.ClosePopup();
     EXPECT_FALSE(s.PopupShown());
 }

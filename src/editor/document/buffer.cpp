@@ -16,18 +16,18 @@ std::shared_ptr<Buffer> NewBuffer(std::string s, const Clock& clock) {
     return std::make_shared<Buffer>(std::move(s), clock);
 }
 
-std::pair<rope::Text, uint64_t> Buffer::snapshot() {
+std::pair<rope::Text, uint64_t> Buffer::textAndVersion() {
     std::lock_guard lock(mu_);
     return {text_, version_};
 }
 
 std::string Buffer::String() {
-    return snapshot().first.String();
+    return textAndVersion().first.String();
 }
 
 WriteResult Buffer::WriteTo(ByteSink& sink) {
     rope::Text text;
-    lineEnds ends;
+    LineEnds ends;
     {
         std::lock_guard lock(mu_);
         text = text_;
@@ -37,31 +37,31 @@ WriteResult Buffer::WriteTo(ByteSink& sink) {
 }
 
 int64_t Buffer::Len() {
-    return snapshot().first.Len();
+    return textAndVersion().first.Len();
 }
 
 int64_t Buffer::LineCount() {
-    return snapshot().first.LineCount();
+    return textAndVersion().first.LineCount();
 }
 
 std::string Buffer::Line(int64_t line) {
-    return snapshot().first.Line(line);
+    return textAndVersion().first.Line(line);
 }
 
 std::string Buffer::Slice(int64_t start, int64_t end) {
-    return snapshot().first.Slice(start, end);
+    return textAndVersion().first.Slice(start, end);
 }
 
 Pos Buffer::Pos(int64_t offset) {
-    return posOf(snapshot().first, offset);
+    return posOf(textAndVersion().first, offset);
 }
 
 int64_t Buffer::Offset(editor::Pos p) {
-    return offsetOf(snapshot().first, p);
+    return offsetOf(textAndVersion().first, p);
 }
 
 uint64_t Buffer::Version() {
-    return snapshot().second;
+    return textAndVersion().second;
 }
 
 uint64_t Buffer::setCount() {
@@ -75,7 +75,7 @@ const Language* Buffer::Language() {
 }
 
 void Buffer::SetLanguage(const editor::Language* language) {
-    std::shared_ptr<syntaxState> dropped;  // outlives the lock: no highlighter ends under it
+    std::shared_ptr<SyntaxState> dropped;  // outlives the lock: no highlighter ends under it
     std::lock_guard lock(mu_);
     language_ = language;
     dropped = std::move(syntax_);
@@ -96,7 +96,7 @@ void Buffer::SetLineEnding(std::string_view ending) {
     std::lock_guard lock(mu_);
     ends_ = ends_.convert(code);
     for (auto* steps : {&undo_, &redo_}) {
-        for (transaction& t : *steps) {
+        for (Transaction& t : *steps) {
             for (auto& batch : t.ends) {
                 for (std::string& codes : batch)
                     std::fill(codes.begin(), codes.end(), code);
@@ -120,7 +120,7 @@ void Buffer::Reset(std::string s) {
     EndedText e = newLineEnds(std::move(s));
     rope::Text text(rope::Build(e.text));
     std::lock_guard lock(mu_);
-    std::optional<change> reload = reloadChange(text_, e.text);
+    std::optional<AppliedChange> reload = reloadChange(text_, e.text);
     if (reload && text_.Len() == 0) reload->loaded = true;
     text_ = text;
     saved_ = std::move(text);
@@ -130,19 +130,19 @@ void Buffer::Reset(std::string s) {
     redo_.clear();
     openTx_ = false;
     ++sets_;
-    record(reload ? std::vector<change>{*reload} : std::vector<change>{});
+    record(reload ? std::vector<AppliedChange>{*reload} : std::vector<AppliedChange>{});
 }
 
 void Buffer::Set(std::string s) {
     Locked l(*this);
     ++sets_;
     editor::Edit whole{0, text_.Len(), std::move(s)};
-    editEnds(l, {&whole, 1}, {}, editKind::none, nullptr, {});
+    editEnds(l, {&whole, 1}, {}, EditKind::none, nullptr, {});
 }
 
 void Buffer::Edit(std::span<const editor::Edit> batch) {
     Locked l(*this);
-    editEnds(l, batch, {}, editKind::none, nullptr, {});
+    editEnds(l, batch, {}, EditKind::none, nullptr, {});
 }
 
 void Buffer::Transact(FunctionRef<void()> f) {

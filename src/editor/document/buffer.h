@@ -22,16 +22,16 @@ namespace tolva::editor {
 
 struct Language;
 class Highlighter;
-struct syntaxState;
+struct SyntaxState;
 
 // How a batch may merge into the last undo step.
-enum class editKind : uint8_t { none = 0, typing = 1, deleting = 2, composing = 3 };
+enum class EditKind : uint8_t { none = 0, typing = 1, deleting = 2, composing = 3 };
 
 // Who made an undo step: the identity of the view, or null for the host.
 using Owner = const void*;
 
 // One undo or redo step.
-struct transaction {
+struct Transaction {
     // Inverse batches; applied from the last to the first they undo the step.
     std::vector<std::vector<Edit>> edits;
     // Per batch, per edit: the codes of the breaks its text re-inserts, and
@@ -40,7 +40,7 @@ struct transaction {
     Owner owner = nullptr;
     std::any selBefore;
     std::any selAfter;
-    editKind kind = editKind::none;
+    EditKind kind = EditKind::none;
     // While a composition is open: the text and codes before it began.
     rope::Text before;
     rope::Text beforeEnds;
@@ -53,8 +53,8 @@ using StepLists = std::pair<std::vector<std::vector<Edit>>, std::vector<std::vec
 // The result of computing a batch (nothing stored yet).
 struct Replaced {
     rope::Text text;
-    lineEnds ends;
-    std::vector<change> changes;
+    LineEnds ends;
+    std::vector<AppliedChange> changes;
     // One byte per change, 0 for none; absent when no code differs.
     std::optional<std::string> restore;
     // Per change, the bytes it removed from the old text.
@@ -68,8 +68,8 @@ struct Inverse {
 };
 
 // The batch that undoes `changes`, which turned oldText/oldEnds into the current text.
-Inverse inverse(const rope::Text& oldText, const lineEnds& oldEnds, std::span<const change> changes,
-                const std::optional<std::string>& restore);
+Inverse inverse(const rope::Text& oldText, const LineEnds& oldEnds,
+                std::span<const AppliedChange> changes, const std::optional<std::string>& restore);
 
 // One open document, shared by its views and background readers. Every method
 // takes the mutex for its whole body; the mutex is not re-entrant, so methods
@@ -98,7 +98,7 @@ public:
     Buffer& operator=(const Buffer&) = delete;
 
     // The current text and version, taken together.
-    std::pair<rope::Text, uint64_t> snapshot();
+    std::pair<rope::Text, uint64_t> textAndVersion();
     // The current text, version, codes and restart lines, taken together.
     editor::Snapshot Snapshot();
 
@@ -172,17 +172,17 @@ public:
     std::shared_ptr<Highlighter> highlighter();
 
     // The current ending codes, for a caller that holds the lock.
-    const lineEnds& endsLocked(const Locked&) const { return ends_; }
+    const LineEnds& endsLocked(const Locked&) const { return ends_; }
     // Computes a batch against the current text without storing it.
     Replaced replace(const Locked&, std::span<const editor::Edit> batch,
                      std::span<const std::string> codes) const;
     // Applies and stores a batch and records it for undo; empty when it changed nothing.
-    std::vector<change> editEnds(const Locked&, std::span<const editor::Edit> batch,
-                                 std::span<const std::string> codes, editKind kind, Owner owner,
-                                 std::any selBefore);
+    std::vector<AppliedChange> editEnds(const Locked&, std::span<const editor::Edit> batch,
+                                        std::span<const std::string> codes, EditKind kind,
+                                        Owner owner, std::any selBefore);
     // Undoes / redoes the last step; the step as it was, or none when there was none.
-    std::optional<transaction> undoStep(const Locked&);
-    std::optional<transaction> redoStep(const Locked&);
+    std::optional<Transaction> undoStep(const Locked&);
+    std::optional<Transaction> redoStep(const Locked&);
     // Applies a step's batches from the last to the first; returns their inverses.
     StepLists applyStep(const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
                         const std::vector<std::vector<std::string>>& codes);
@@ -224,14 +224,14 @@ private:
                        std::vector<std::vector<editor::Edit>>& edits,
                        std::vector<std::vector<std::string>>& ends);
     // Without `keep` the returned step's batches are used up for the new ones.
-    std::optional<transaction> moveStep(const Locked& l, std::deque<transaction>& from,
-                                        std::deque<transaction>& to, bool keep = true);
+    std::optional<Transaction> moveStep(const Locked& l, std::deque<Transaction>& from,
+                                        std::deque<Transaction>& to, bool keep = true);
     void store(Replaced&& r, bool withText = true);
     // Raises the version and logs the change set with the current text; with
     // `withText` false without it, for a version trimmed from the log before
     // anyone can ask for it.
-    void record(std::vector<change> changes, bool withText = true);
-    static void endComposition(transaction& t);
+    void record(std::vector<AppliedChange> changes, bool withText = true);
+    static void endComposition(Transaction& t);
 
     std::mutex mu_;
     const Clock& clock_;
@@ -239,20 +239,20 @@ private:
     uint64_t version_ = 0;
     const editor::Language* language_ = nullptr;
     rope::Text saved_;
-    std::deque<transaction> undo_;
-    std::deque<transaction> redo_;
+    std::deque<Transaction> undo_;
+    std::deque<Transaction> redo_;
     int open_ = 0;
     // Whether the last undo step belongs to the running Transact.
     bool openTx_ = false;
     std::optional<Clock::Duration> lastEdit_;
-    lineEnds ends_;
-    lineEnds savedEnds_;
+    LineEnds ends_;
+    LineEnds savedEnds_;
     uint64_t sets_ = 0;
-    std::vector<logEntry> log_;
+    std::vector<LogEntry> log_;
     LineList restarts_;
     rope::Text restartsText_;
     std::vector<std::weak_ptr<Waker>> wake_;
-    std::shared_ptr<syntaxState> syntax_;
+    std::shared_ptr<SyntaxState> syntax_;
 };
 
 // A new shared buffer holding `s` with its breaks folded.

@@ -65,9 +65,9 @@ TEST(Buffer, ReplaceReportsChanges) {
     ASSERT_EQ(r.changes.size(), 3u);
     EXPECT_EQ(r.text.String(), "b\ncX\nYd\neZ");
     // Sorted: [0,1) delete, [4,4) insert with a break, [7,8) replace.
-    EXPECT_EQ(r.changes[0], (change{0, 1, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(r.changes[1], (change{4, 4, 3, 6, 1, 1, 1, 2}));
-    EXPECT_EQ(r.changes[2], (change{7, 8, 9, 10, 2, 2, 3, 3}));
+    EXPECT_EQ(r.changes[0], (AppliedChange{0, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(r.changes[1], (AppliedChange{4, 4, 3, 6, 1, 1, 1, 2}));
+    EXPECT_EQ(r.changes[2], (AppliedChange{7, 8, 9, 10, 2, 2, 3, 3}));
     EXPECT_EQ(batch[0].Start, 4);  // the caller's batch is untouched
     EXPECT_FALSE(r.restore);
 }

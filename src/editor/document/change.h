@@ -33,7 +33,7 @@ struct Edit {
 };
 
 // What one applied edit did, in the text before and after its batch.
-struct change {
+struct AppliedChange {
     int64_t oldStart = 0, oldEnd = 0;
     int64_t newStart = 0, newEnd = 0;
     int64_t oldLine = 0, oldEndLine = 0;
@@ -41,7 +41,7 @@ struct change {
     bool loaded = false;
     bool keepsEndLine = false;
 
-    bool operator==(const change&) const = default;
+    bool operator==(const AppliedChange&) const = default;
 };
 
 // The public form of a change.

@@ -11,7 +11,7 @@ std::optional<std::vector<int64_t>> Snapshot::Restarts() const {
     return *restarts_;
 }
 
-std::vector<change> changesBetween(const rope::Text& old, const rope::Text& now) {
+std::vector<AppliedChange> changesBetween(const rope::Text& old, const rope::Text& now) {
     auto linesOf = [](const rope::Text& t) {
         std::vector<std::string> lines;
         lines.reserve(static_cast<size_t>(t.LineCount()));
@@ -26,9 +26,9 @@ std::vector<change> changesBetween(const rope::Text& old, const rope::Text& now)
     auto startOf = [](const rope::Text& t, int64_t line) {
         return line >= t.LineCount() ? t.Len() : t.LineStart(line);
     };
-    std::vector<change> out;
+    std::vector<AppliedChange> out;
     for (const diff::Hunk& h : diff::Lines(std::span<const std::string>(a), b)) {
-        change c;
+        AppliedChange c;
         c.oldStart = startOf(old, h.A0);
         c.oldEnd = startOf(old, h.A1);
         c.newStart = startOf(now, h.B0);
@@ -42,7 +42,7 @@ std::vector<change> changesBetween(const rope::Text& old, const rope::Text& now)
     return out;
 }
 
-std::optional<change> reloadChange(const rope::Text& old, std::string_view now) {
+std::optional<AppliedChange> reloadChange(const rope::Text& old, std::string_view now) {
     const int64_t oldLen = old.Len();
     const auto newLen = static_cast<int64_t>(now.size());
     // Common prefix, leaf piece by leaf piece.
@@ -85,7 +85,7 @@ std::optional<change> reloadChange(const rope::Text& old, std::string_view now) 
         f = line + 1 < old.LineCount() ? old.LineStart(line + 1) : oldLen;
         g = newLen - (oldLen - f);
     }
-    change c;
+    AppliedChange c;
     c.oldStart = c.newStart = b;
     c.oldEnd = f;
     c.newEnd = g;
@@ -97,17 +97,17 @@ std::optional<change> reloadChange(const rope::Text& old, std::string_view now) 
     return c;
 }
 
-int64_t mapOffset(int64_t offset, const std::vector<change>& changes, bool after) {
+int64_t mapOffset(int64_t offset, const std::vector<AppliedChange>& changes, bool after) {
     auto k = static_cast<size_t>(
         std::upper_bound(changes.begin(), changes.end(), offset,
-                         [](int64_t off, const change& c) { return off < c.oldStart; }) -
+                         [](int64_t off, const AppliedChange& c) { return off < c.oldStart; }) -
         changes.begin());
     if (k == 0) return offset;
     if (!after) {
         while (k >= 2 && changes[k - 2].oldStart == offset)
             --k;
     }
-    const change& c = changes[k - 1];
+    const AppliedChange& c = changes[k - 1];
     if (c.loaded) return c.newStart;
     if (offset > c.oldEnd || (offset == c.oldEnd && c.oldEnd > c.oldStart)) {
         return offset + (c.newEnd - c.oldEnd);

@@ -14,14 +14,14 @@
 namespace tolva::editor {
 
 // Lists handed out by a buffer are shared and never changed afterwards.
-using ChangeList = std::shared_ptr<const std::vector<change>>;
+using ChangeList = std::shared_ptr<const std::vector<AppliedChange>>;
 using LineList = std::shared_ptr<const std::vector<int64_t>>;
 
 // One version in a buffer's change log.
-struct logEntry {
+struct LogEntry {
     uint64_t version = 0;
     rope::Text text;
-    lineEnds ends;
+    LineEnds ends;
     ChangeList changes;  // sorted by oldStart; empty for a reload that found no difference
     LineList restarts;   // none when the buffer has no restart lines
 };
@@ -30,7 +30,7 @@ struct logEntry {
 class Snapshot {
 public:
     Snapshot() = default;
-    Snapshot(rope::Text t, uint64_t version, lineEnds ends, LineList restarts)
+    Snapshot(rope::Text t, uint64_t version, LineEnds ends, LineList restarts)
         : t_(std::move(t)),
           version_(version),
           ends_(std::move(ends)),
@@ -59,7 +59,7 @@ public:
 private:
     rope::Text t_;
     uint64_t version_ = 0;
-    lineEnds ends_;
+    LineEnds ends_;
     LineList restarts_;
 };
 
@@ -67,7 +67,7 @@ private:
 // false when the log no longer reaches back that far or the version lies in
 // the future; the caller then diffs the texts.
 struct EntriesSince {
-    std::vector<logEntry> entries;
+    std::vector<LogEntry> entries;
     uint64_t version = 0;
     bool ok = false;
 };
@@ -94,15 +94,15 @@ public:
 };
 
 // The changes that turn `old` into `now`, by lines.
-std::vector<change> changesBetween(const rope::Text& old, const rope::Text& now);
+std::vector<AppliedChange> changesBetween(const rope::Text& old, const rope::Text& now);
 
 // The one change on whole lines that covers everything a reload altered;
 // none when the texts are equal.
-std::optional<change> reloadChange(const rope::Text& old, std::string_view now);
+std::optional<AppliedChange> reloadChange(const rope::Text& old, std::string_view now);
 
 // Carries an old offset through changes sorted by oldStart. At an insertion
 // point `after` puts it behind the inserted text; inside a replaced range it
 // goes to the replacement's end with `after`, to its start without.
-int64_t mapOffset(int64_t offset, const std::vector<change>& changes, bool after);
+int64_t mapOffset(int64_t offset, const std::vector<AppliedChange>& changes, bool after);
 
 }  // namespace tolva::editor

@@ -49,7 +49,7 @@ TEST(ChangeLog, AnswersForVersionsItReaches) {
 }
 
 TEST(ChangeLog, ReloadIsOneChange) {
-    std::optional<change> c = reloadChange(textOf("a\nb\nc"), "a\nB\nc");
+    std::optional<AppliedChange> c = reloadChange(textOf("a\nb\nc"), "a\nB\nc");
     ASSERT_TRUE(c);
     EXPECT_EQ(c->oldStart, 2);
     EXPECT_EQ(c->oldEnd, 4);
@@ -89,7 +89,7 @@ TEST(ChangeLog, ReloadChangeIsMinimalOnWholeLines) {
             newS = randomText(40) + oldS.substr(oldS.size() / 2);
         }
         rope::Text old = textOf(oldS);
-        std::optional<change> c = reloadChange(old, newS);
+        std::optional<AppliedChange> c = reloadChange(old, newS);
         if (oldS == newS) {
             EXPECT_FALSE(c);
             continue;
@@ -119,7 +119,7 @@ TEST(ChangeLog, ReloadIntoAnEmptyBufferIsLoaded) {
     ChangesSince since = b->changesSince(0);
     ASSERT_TRUE(since.ok);
     ASSERT_EQ(since.changes.size(), 1u);
-    const std::vector<change>& list = *since.changes[0];
+    const std::vector<AppliedChange>& list = *since.changes[0];
     ASSERT_EQ(list.size(), 1u);
     EXPECT_TRUE(list[0].loaded);
     EXPECT_EQ(mapOffset(0, list, true), 0);
@@ -132,11 +132,11 @@ TEST(ChangeLog, ReloadIntoAnEmptyBufferIsLoaded) {
 }
 
 TEST(ChangeLog, MapOffset) {
-    std::vector<change> insertion{{5, 5, 5, 8, 0, 0, 0, 0}};
-    std::vector<change> replacement{{3, 8, 3, 5, 0, 0, 0, 0}};
-    std::vector<change> twoAtOnce{{4, 4, 4, 6, 0, 0, 0, 0}, {4, 6, 6, 7, 0, 0, 0, 0}};
+    std::vector<AppliedChange> insertion{{5, 5, 5, 8, 0, 0, 0, 0}};
+    std::vector<AppliedChange> replacement{{3, 8, 3, 5, 0, 0, 0, 0}};
+    std::vector<AppliedChange> twoAtOnce{{4, 4, 4, 6, 0, 0, 0, 0}, {4, 6, 6, 7, 0, 0, 0, 0}};
     struct Case {
-        const std::vector<change>* changes;
+        const std::vector<AppliedChange>* changes;
         int64_t in;
         bool after;
         int64_t want;
@@ -159,7 +159,7 @@ TEST(ChangeLog, ChangesBetweenByLines) {
         b += (i == 7 ? "changed" : "line " + std::to_string(i)) + "\n";
     }
     rope::Text old = textOf(a), now = textOf(b);
-    std::vector<change> cs = changesBetween(old, now);
+    std::vector<AppliedChange> cs = changesBetween(old, now);
     ASSERT_EQ(cs.size(), 1u);
     EXPECT_EQ(cs[0].oldLine, 7);
     EXPECT_EQ(cs[0].newLine, 7);
@@ -257,7 +257,7 @@ TEST(ChangeLog, ViewsCatchUp) {
             }
         } else {
             ++diffs;
-            std::vector<change> list = changesBetween(seen, to.text);
+            std::vector<AppliedChange> list = changesBetween(seen, to.text);
             for (int64_t& c : carets)
                 c = mapOffset(c, list, false);
         }

@@ -39,7 +39,7 @@ std::vector<std::vector<T>> versionLists(std::vector<std::vector<T>>* spare,
 }
 
 // The lines a batch added, less those it removed.
-int64_t gainedLines(const change& c) {
+int64_t gainedLines(const AppliedChange& c) {
     return (c.newEndLine - c.newLine) - (c.oldEndLine - c.oldLine);
 }
 
@@ -48,7 +48,7 @@ LineList movedRestarts(const std::vector<int64_t>& restarts, const detail::Compo
                        int64_t lines) {
     return std::make_shared<const std::vector<int64_t>>(
         moveRestartLines(restarts, done.changes.size(), lines, [&](size_t i) {
-            const change& c = done.changes[i];
+            const AppliedChange& c = done.changes[i];
             std::string_view removed = done.removedBy(i);
             return LineMove{c.oldLine, c.oldEndLine, !removed.empty() && removed.back() == '\n',
                             gainedLines(c)};
@@ -76,7 +76,7 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
     struct Kept {
         size_t version;  // among the step's versions, from 0
         ChangeList changes;
-        lineEnds ends;
+        LineEnds ends;
         LineList restarts;
     };
     // Per version: its batch and its inverse edits in `inverted`, whose
@@ -97,7 +97,7 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
     made.reserve(batches.size());
     inverted.reserve(count);
     bytes.reserve(count);
-    lineEnds current = ends_;
+    LineEnds current = ends_;
     // Restart lines move through every version, by the lines of its changes.
     const bool moving = restarts_ && !restarts_->empty();
     LineList restarts = restarts_;
@@ -128,7 +128,7 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
         if (done.changes.empty()) continue;
         made.push_back({i, done.changes.size()});
         for (size_t j = 0; j < done.changes.size(); ++j) {
-            const change& c = done.changes[j];
+            const AppliedChange& c = done.changes[j];
             std::string_view removed = done.removedBy(j);
             bytes += removed;
             const size_t codes = bytes.size();
@@ -139,13 +139,14 @@ bool Buffer::applyComposed(const std::vector<std::vector<editor::Edit>>& batches
         if (done.newEnds) current = std::move(done.ends);
         if (moving) {
             restarts = movedRestarts(*restarts, done, lineCount);
-            for (const change& c : done.changes)
+            for (const AppliedChange& c : done.changes)
                 lineCount += gainedLines(c);
         }
         if (step >= tail) {
-            kept.push_back({made.size() - 1,
-                            std::make_shared<const std::vector<change>>(std::move(done.changes)),
-                            current, restarts});
+            kept.push_back(
+                {made.size() - 1,
+                 std::make_shared<const std::vector<AppliedChange>>(std::move(done.changes)),
+                 current, restarts});
         }
     }
 

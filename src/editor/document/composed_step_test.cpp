@@ -19,7 +19,7 @@ namespace {
 using testing::written;
 
 // The whole change log, oldest first.
-std::vector<logEntry> wholeLog(Buffer& b) {
+std::vector<LogEntry> wholeLog(Buffer& b) {
     uint64_t v = b.Version();
     for (uint64_t from = v > Buffer::kLogMax ? v - Buffer::kLogMax : 0; from <= v; ++from) {
         EntriesSince since = b.entriesSince(from);
@@ -106,7 +106,7 @@ private:
     std::mt19937 rng_;
 };
 
-void expectSameEntries(const std::vector<logEntry>& a, const std::vector<logEntry>& b) {
+void expectSameEntries(const std::vector<LogEntry>& a, const std::vector<LogEntry>& b) {
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) {
         SCOPED_TRACE(a[i].version);
@@ -287,7 +287,7 @@ TEST(ComposedStep, UndoAndRedoKeepOtherTextsAndSelections) {
             int64_t at = r.below(b->Len() + 1);
             Buffer::Locked l(*b);
             b->editEnds(l, std::vector<Edit>{{at, at + r.below(4), r.text(3, true, false)}}, {},
-                        editKind::none, &owner, std::any(k));
+                        EditKind::none, &owner, std::any(k));
         }
     });
     b->setSelectionsAfter(&owner, std::any(std::string("after")));
@@ -299,7 +299,7 @@ TEST(ComposedStep, UndoAndRedoKeepOtherTextsAndSelections) {
             ASSERT_EQ(held.String(), heldText);
     });
 
-    std::optional<transaction> undone;
+    std::optional<Transaction> undone;
     {
         Buffer::Locked l(*b);
         undone = b->undoStep(l);
@@ -311,7 +311,7 @@ TEST(ComposedStep, UndoAndRedoKeepOtherTextsAndSelections) {
     EXPECT_FALSE(b->Modified());
     EXPECT_EQ(held.String(), heldText);
 
-    std::optional<transaction> redone;
+    std::optional<Transaction> redone;
     {
         Buffer::Locked l(*b);
         redone = b->redoStep(l);

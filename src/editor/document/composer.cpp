@@ -401,7 +401,7 @@ void Composer::removeFrom(size_t k, size_t first, int64_t n, int64_t& gained,
 }
 
 bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> codes,
-                     const lineEnds& ends, bool lines, ComposedBatch& out) {
+                     const LineEnds& ends, bool lines, ComposedBatch& out) {
     out.changes.clear();
     out.removed.clear();
     out.removedEnds.clear();
@@ -442,7 +442,7 @@ bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> c
             continue;
         }
         if (out.changes.empty()) first = at;
-        change c;
+        AppliedChange c;
         c.oldStart = start;
         c.oldEnd = end;
         out.changes.push_back(c);
@@ -464,7 +464,7 @@ bool Composer::apply(std::span<const Edit> batch, std::span<const std::string> c
     if (lines) codesOut.emplace(ends);
     int64_t byteDelta = 0, lineDelta = 0;
     for (size_t j = 0; j < out.changes.size(); ++j) {
-        change& c = out.changes[j];
+        AppliedChange& c = out.changes[j];
         const Made& m = made_[j];
         const std::string& t = batch[m.edit].Text;
         auto size = static_cast<int64_t>(t.size());

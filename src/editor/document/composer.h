@@ -17,12 +17,12 @@ namespace tolva::editor::detail {
 
 // What one batch did as the composer applied it.
 struct ComposedBatch {
-    std::vector<change> changes;  // line fields filled only when asked for or needed
+    std::vector<AppliedChange> changes;  // line fields filled only when asked for or needed
     // The bytes the changes removed, one after the other; change j's end at removedEnds[j].
     std::string removed;
     std::vector<size_t> removedEnds;
     std::optional<std::string> restore;
-    lineEnds ends;  // the codes after the batch, when `newEnds`
+    LineEnds ends;  // the codes after the batch, when `newEnds`
     bool newEnds = false;
 
     std::string_view removedBy(size_t j) const;
@@ -45,7 +45,7 @@ public:
     // codes are `ends`. With `lines`, every change gets its line fields.
     // False when the composer gives up.
     bool apply(std::span<const Edit> batch, std::span<const std::string> codes,
-               const lineEnds& ends, bool lines, ComposedBatch& out);
+               const LineEnds& ends, bool lines, ComposedBatch& out);
 
     int64_t Len() const;
     // A bucket and an offset in it.

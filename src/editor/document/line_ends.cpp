@@ -75,25 +75,25 @@ EndedText newLineEnds(std::string s) {
     return out;
 }
 
-void lineEnds::count(std::string_view s, int sign) {
+void LineEnds::count(std::string_view s, int sign) {
     crlf += sign * std::count(s.begin(), s.end(), kCRLF);
     cr += sign * std::count(s.begin(), s.end(), kCR);
 }
 
-char lineEnds::at(int64_t i) const {
+char LineEnds::at(int64_t i) const {
     if (i < 0 || i >= breaks()) return kLF;
     return static_cast<char>(codes.ByteAt(i));
 }
 
-lineEnds lineEnds::replace(int64_t from, int64_t to, std::string_view s) const {
-    lineEnds out = *this;
+LineEnds LineEnds::replace(int64_t from, int64_t to, std::string_view s) const {
+    LineEnds out = *this;
     out.count(codes.Slice(from, to), -1);
     out.count(s, +1);
     out.codes = codes.Replace(from, to, s);
     return out;
 }
 
-std::string lineEnds::made(int64_t from, int64_t to, int64_t n, std::string_view inserted) const {
+std::string LineEnds::made(int64_t from, int64_t to, int64_t n, std::string_view inserted) const {
     if (n <= 0) return {};
     int64_t total = breaks();
     from = std::clamp<int64_t>(from, 0, total);
@@ -113,12 +113,12 @@ std::string lineEnds::made(int64_t from, int64_t to, int64_t n, std::string_view
     return out;
 }
 
-bool lineEnds::mixed() const {
+bool LineEnds::mixed() const {
     int64_t lf = breaks() - crlf - cr;
     return (lf > 0) + (crlf > 0) + (cr > 0) > 1;
 }
 
-std::string_view lineEnds::dominant() const {
+std::string_view LineEnds::dominant() const {
     int64_t lf = breaks() - crlf - cr;
     auto countOf = [&](char code) { return code == kCRLF ? crlf : code == kCR ? cr : lf; };
     char choice = at(0);
@@ -128,17 +128,17 @@ std::string_view lineEnds::dominant() const {
     return endingOf(choice);
 }
 
-lineEnds lineEnds::convert(char code) const {
+LineEnds LineEnds::convert(char code) const {
     std::string all(static_cast<size_t>(breaks()), code);
-    lineEnds out;
+    LineEnds out;
     out.codes = rope::Text(rope::Build(all));
     out.count(all, +1);
     return out;
 }
 
-lineEnds fixCR(const rope::Text& text, const lineEnds& ends, int64_t from, int64_t to) {
+LineEnds fixCR(const rope::Text& text, const LineEnds& ends, int64_t from, int64_t to) {
     if (ends.cr == 0) return ends;  // no lone CR, nothing to look up
-    lineEnds out = ends;
+    LineEnds out = ends;
     for (int64_t i = std::max<int64_t>(from, 0); i <= to && i + 1 < out.breaks(); ++i) {
         if (out.at(i) == kCR && out.at(i + 1) == kLF &&
             text.LineStart(i + 1) == text.LineEnd(i + 1)) {
@@ -148,7 +148,7 @@ lineEnds fixCR(const rope::Text& text, const lineEnds& ends, int64_t from, int64
     return out;
 }
 
-WriteResult writeText(const rope::Text& text, const lineEnds& ends, ByteSink& sink) {
+WriteResult writeText(const rope::Text& text, const LineEnds& ends, ByteSink& sink) {
     if (ends.crlf == 0 && ends.cr == 0) return rope::WriteTo(text.Root().get(), sink);
     bool uniform = ends.crlf + ends.cr == ends.breaks() && (ends.crlf == 0) != (ends.cr == 0);
     if (uniform) {

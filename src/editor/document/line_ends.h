@@ -26,7 +26,7 @@ FoldedText readEnds(std::string s);
 // What a document had at each line break. The text itself only ever holds
 // "\n"; break i is the "\n" that ends line i. Immutable: changes return a new
 // record that shares the rope with the old one.
-struct lineEnds {
+struct LineEnds {
     rope::Text codes;
     int64_t crlf = 0;  // "c" codes
     int64_t cr = 0;    // "r" codes
@@ -38,7 +38,7 @@ struct lineEnds {
     // The code of break i; LF outside the record.
     char at(int64_t i) const;
     // Codes [from, to) replaced by `s`.
-    lineEnds replace(int64_t from, int64_t to, std::string_view s) const;
+    LineEnds replace(int64_t from, int64_t to, std::string_view s) const;
     // Codes for n breaks that replace breaks [from, to): the replaced ones'
     // codes first, then the document's local ending; a document without any
     // break takes the inserted text's own codes.
@@ -48,22 +48,22 @@ struct lineEnds {
     // The most frequent ending ("\n", "\r\n" or "\r"); ties keep the first break's kind.
     std::string_view dominant() const;
     // Every break with the given code.
-    lineEnds convert(char code) const;
+    LineEnds convert(char code) const;
 };
 
 // Folds `s` and records its codes; a text without "\r" gets one LF code per break.
 struct EndedText {
     std::string text;
-    lineEnds ends;
+    LineEnds ends;
 };
 EndedText newLineEnds(std::string s);
 
 // Makes an LF break that follows a CR break across an empty line CRLF, for
 // breaks from..to, so that the written CR, LF cannot read back as one break.
-lineEnds fixCR(const rope::Text& text, const lineEnds& ends, int64_t from, int64_t to);
+LineEnds fixCR(const rope::Text& text, const LineEnds& ends, int64_t from, int64_t to);
 
 // Writes the text with each break in its recorded ending; stops at the first
 // failed or short write.
-WriteResult writeText(const rope::Text& text, const lineEnds& ends, ByteSink& sink);
+WriteResult writeText(const rope::Text& text, const LineEnds& ends, ByteSink& sink);
 
 }  // namespace tolva::editor

@@ -19,8 +19,8 @@ std::string roundTrip(const std::string& bytes) {
     return sink.str();
 }
 
-lineEnds endsOf(std::string_view codes) {
-    lineEnds e;
+LineEnds endsOf(std::string_view codes) {
+    LineEnds e;
     e.codes = rope::Text(rope::Build(codes));
     e.count(codes, +1);
     return e;
@@ -69,8 +69,8 @@ TEST(LineEnds, RecordOfMixedText) {
     EXPECT_EQ(empty.ends.breaks(), 0);
     EXPECT_EQ(empty.ends.dominant(), "\n");
     EXPECT_FALSE(empty.ends.mixed());
-    EXPECT_FALSE(lineEnds{}.mixed());
-    EXPECT_EQ(lineEnds{}.dominant(), "\n");
+    EXPECT_FALSE(LineEnds{}.mixed());
+    EXPECT_EQ(LineEnds{}.dominant(), "\n");
 }
 
 TEST(LineEnds, DominantTies) {
@@ -138,20 +138,20 @@ TEST(LineEnds, WritesUniformEndings) {
 }
 
 TEST(LineEnds, ReplaceKeepsCounts) {
-    lineEnds e = endsOf("ncrn");
-    lineEnds r = e.replace(1, 3, "rrc");
+    LineEnds e = endsOf("ncrn");
+    LineEnds r = e.replace(1, 3, "rrc");
     EXPECT_EQ(r.codes.String(), "nrrcn");
     EXPECT_EQ(r.crlf, 1);
     EXPECT_EQ(r.cr, 2);
     EXPECT_EQ(e.codes.String(), "ncrn");  // the old record is untouched
-    lineEnds gone = e.replace(0, 99, "");
+    LineEnds gone = e.replace(0, 99, "");
     EXPECT_EQ(gone.breaks(), 0);
     EXPECT_EQ(gone.crlf + gone.cr, 0);
-    lineEnds inserted = e.replace(2, 1, "c");
+    LineEnds inserted = e.replace(2, 1, "c");
     EXPECT_EQ(inserted.codes.String(), "nccrn");
     EXPECT_EQ(inserted.crlf, 2);
 
-    lineEnds all = e.convert('r');
+    LineEnds all = e.convert('r');
     EXPECT_EQ(all.codes.String(), "rrrr");
     EXPECT_EQ(all.cr, 4);
     EXPECT_EQ(all.crlf, 0);
@@ -187,7 +187,7 @@ TEST(LineEnds, FixCRKeepsBreaksApart) {
     EndedText before = newLineEnds("x\ry\nz");
     EXPECT_EQ(before.ends.codes.String(), "rn");
     rope::Text text(rope::Build("x\n\nz"));
-    lineEnds fixed = fixCR(text, before.ends, 0, 1);
+    LineEnds fixed = fixCR(text, before.ends, 0, 1);
     EXPECT_EQ(fixed.codes.String(), "rc");
     EXPECT_EQ(fixed.crlf, 1);
     StringSink sink;

@@ -7,19 +7,20 @@
 
 namespace tolva::editor {
 
-void Buffer::record(std::vector<change> changes, bool withText) {
+void Buffer::record(std::vector<AppliedChange> changes, bool withText) {
     ++version_;
     if (restarts_ && !restarts_->empty()) {
         std::vector<Change> pub;
         pub.reserve(changes.size());
-        for (const change& c : changes)
+        for (const AppliedChange& c : changes)
             pub.push_back({c.oldStart, c.oldEnd, c.newStart, c.newEnd});
         restarts_ = std::make_shared<const std::vector<int64_t>>(
             moveRestarts(*restarts_, pub, restartsText_, text_));
         restartsText_ = text_;
     }
     log_.push_back({version_, withText ? text_ : rope::Text(), ends_,
-                    std::make_shared<const std::vector<change>>(std::move(changes)), restarts_});
+                    std::make_shared<const std::vector<AppliedChange>>(std::move(changes)),
+                    restarts_});
     if (log_.size() > kLogMax) {
         log_.erase(log_.begin(), log_.end() - static_cast<std::ptrdiff_t>(kLogKeep));
     }
@@ -34,8 +35,8 @@ EntriesSince Buffer::entriesSinceLocked(const Locked&, uint64_t v) const {
     if (v == version_) return {{}, version_, true};
     if (log_.empty() || log_.front().version > v + 1 || v > version_) return {{}, version_, false};
     auto from = std::lower_bound(log_.begin(), log_.end(), v + 1,
-                                 [](const logEntry& e, uint64_t ver) { return e.version < ver; });
-    return {std::vector<logEntry>(from, log_.end()), version_, true};
+                                 [](const LogEntry& e, uint64_t ver) { return e.version < ver; });
+    return {std::vector<LogEntry>(from, log_.end()), version_, true};
 }
 
 EntriesSince Buffer::entriesSince(uint64_t v) {
@@ -47,7 +48,7 @@ ChangesSince Buffer::changesSince(uint64_t v) {
     Locked l(*this);
     EntriesSince since = entriesSinceLocked(l, v);
     ChangesSince out{{}, since.version, since.ok};
-    for (const logEntry& e : since.entries)
+    for (const LogEntry& e : since.entries)
         out.changes.push_back(e.changes);
     return out;
 }
@@ -56,7 +57,7 @@ ChangesTo Buffer::changesTo(uint64_t v) {
     Locked l(*this);
     EntriesSince since = entriesSinceLocked(l, v);
     ChangesTo out{{}, since.version, text_, since.ok};
-    for (const logEntry& e : since.entries)
+    for (const LogEntry& e : since.entries)
         out.changes.push_back(e.changes);
     return out;
 }
@@ -90,7 +91,7 @@ void Buffer::invalidate() {
 void Buffer::setRestarts(std::vector<int64_t> lines) {
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     auto list = std::make_shared<const std::vector<int64_t>>(std::move(lines));
-    std::shared_ptr<syntaxState> dropped;  // outlives the lock: no highlighter ends under it
+    std::shared_ptr<SyntaxState> dropped;  // outlives the lock: no highlighter ends under it
     std::lock_guard lock(mu_);
     restarts_ = std::move(list);
     restartsText_ = text_;

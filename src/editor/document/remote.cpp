@@ -11,8 +11,8 @@ namespace tolva::editor {
 namespace {
 
 // The change a step's batch reverses, in the offsets of the text it produces.
-std::vector<span> changeOf(const std::vector<Edit>& batch) {
-    std::vector<span> out;
+std::vector<ChangeSpan> changeOf(const std::vector<Edit>& batch) {
+    std::vector<ChangeSpan> out;
     out.reserve(batch.size());
     int64_t delta = 0;
     for (const Edit& e : batch) {
@@ -25,7 +25,8 @@ std::vector<span> changeOf(const std::vector<Edit>& batch) {
 
 }  // namespace
 
-std::optional<Rebased> rebaseEdits(const std::vector<Edit>& batch, const std::vector<span>& spans) {
+std::optional<Rebased> rebaseEdits(const std::vector<Edit>& batch,
+                                   const std::vector<ChangeSpan>& spans) {
     Rebased out;
     out.batch.reserve(batch.size());
     out.spans.reserve(spans.size());
@@ -38,7 +39,7 @@ std::optional<Rebased> rebaseEdits(const std::vector<Edit>& batch, const std::ve
             out.batch.push_back({e.Start + dS, e.End + dS, e.Text});
             dE += static_cast<int64_t>(e.Text.size()) - (e.End - e.Start);
         } else {
-            const span& s = spans[j++];
+            const ChangeSpan& s = spans[j++];
             out.spans.push_back({s.start + dE, s.end + dE, s.n});
             dS += s.n - (s.end - s.start);
         }
@@ -46,8 +47,9 @@ std::optional<Rebased> rebaseEdits(const std::vector<Edit>& batch, const std::ve
     return out;
 }
 
-std::vector<span> composeSpans(const std::vector<span>& a, const std::vector<span>& b) {
-    std::vector<span> out;
+std::vector<ChangeSpan> composeSpans(const std::vector<ChangeSpan>& a,
+                                     const std::vector<ChangeSpan>& b) {
+    std::vector<ChangeSpan> out;
     size_t i = 0, j = 0;
     int64_t d = 0;  // T1 offset minus T0 offset after the spans of a taken so far
     while (i < a.size() || j < b.size()) {
@@ -73,14 +75,14 @@ std::vector<span> composeSpans(const std::vector<span>& a, const std::vector<spa
     return out;
 }
 
-std::any moveSaved(const std::any& saved, const std::vector<span>& spans) {
-    const auto* sels = std::any_cast<std::vector<sel>>(&saved);
+std::any moveSaved(const std::any& saved, const std::vector<ChangeSpan>& spans) {
+    const auto* sels = std::any_cast<std::vector<Sel>>(&saved);
     if (!sels) return saved;
-    std::vector<change> changes;
+    std::vector<AppliedChange> changes;
     changes.reserve(spans.size());
     int64_t delta = 0;
-    for (const span& s : spans) {
-        change c;
+    for (const ChangeSpan& s : spans) {
+        AppliedChange c;
         c.oldStart = s.start;
         c.oldEnd = s.end;
         c.newStart = s.start + delta;
@@ -88,21 +90,21 @@ std::any moveSaved(const std::any& saved, const std::vector<span>& spans) {
         changes.push_back(c);
         delta += s.n - (s.end - s.start);
     }
-    std::vector<sel> moved;
+    std::vector<Sel> moved;
     moved.reserve(sels->size());
-    for (const sel& s : *sels)
+    for (const Sel& s : *sels)
         moved.push_back(mapSel(s, changes));
     return moved;
 }
 
-bool rebase(std::deque<transaction>& steps, const std::vector<span>& spans, bool redo) {
+bool rebase(std::deque<Transaction>& steps, const std::vector<ChangeSpan>& spans, bool redo) {
     if (steps.empty()) return false;
-    std::vector<span> r = spans;
+    std::vector<ChangeSpan> r = spans;
     bool dropped = false;
     bool newestKept = true;
     for (size_t idx = steps.size(); idx-- > 0;) {
-        transaction& step = steps[idx];
-        std::vector<span> k = r;
+        Transaction& step = steps[idx];
+        std::vector<ChangeSpan> k = r;
         std::vector<std::vector<Edit>> moved(step.edits.size());
         bool fits = true;
         for (size_t b = step.edits.size(); b-- > 0;) {
@@ -133,7 +135,7 @@ bool rebase(std::deque<transaction>& steps, const std::vector<span>& spans, bool
         step.ends.clear();
     }
     if (dropped) {
-        std::erase_if(steps, [](const transaction& t) { return t.edits.empty(); });
+        std::erase_if(steps, [](const Transaction& t) { return t.edits.empty(); });
     }
     return newestKept;
 }
@@ -142,9 +144,9 @@ void Buffer::EditRemote(std::span<const editor::Edit> batch) {
     Locked l(*this);
     Replaced r = replace(l, batch, {});
     if (r.changes.empty()) return;
-    std::vector<span> spans;
+    std::vector<ChangeSpan> spans;
     spans.reserve(r.changes.size());
-    for (const change& c : r.changes)
+    for (const AppliedChange& c : r.changes)
         spans.push_back({c.oldStart, c.oldEnd, c.newEnd - c.newStart});
     store(std::move(r));
     bool kept = rebase(undo_, spans, false);

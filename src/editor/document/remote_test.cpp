@@ -13,10 +13,10 @@ namespace {
 int view = 0;  // the editing view, by identity
 
 // Applies a batch as the view does, saving selections before and after.
-void local(Buffer& b, std::vector<Edit> batch, std::vector<sel> before, std::vector<sel> after) {
+void local(Buffer& b, std::vector<Edit> batch, std::vector<Sel> before, std::vector<Sel> after) {
     {
         Buffer::Locked l(b);
-        b.editEnds(l, batch, {}, editKind::none, &view, std::any(std::move(before)));
+        b.editEnds(l, batch, {}, EditKind::none, &view, std::any(std::move(before)));
     }
     b.setSelectionsAfter(&view, std::any(std::move(after)));
 }
@@ -31,16 +31,16 @@ TEST(Remote, UndoAfterARemoteInsertLandsInPlace) {
     remote(*b, 0, 0, "RRR");
     EXPECT_EQ(b->String(), "RRR0123456789typedabcdefghij");
     EXPECT_EQ(b->Version(), 2u);
-    std::optional<transaction> step;
+    std::optional<Transaction> step;
     {
         Buffer::Locked l(*b);
         step = b->undoStep(l);
     }
     ASSERT_TRUE(step);
     EXPECT_EQ(b->String(), "RRR0123456789abcdefghij");
-    EXPECT_EQ(std::any_cast<std::vector<sel>>(step->selBefore),
-              (std::vector<sel>{{13, 13, -1, 1}}));
-    EXPECT_EQ(std::any_cast<std::vector<sel>>(step->selAfter), (std::vector<sel>{{18, 18, -1, 1}}));
+    EXPECT_EQ(std::any_cast<std::vector<Sel>>(step->selBefore),
+              (std::vector<Sel>{{13, 13, -1, 1}}));
+    EXPECT_EQ(std::any_cast<std::vector<Sel>>(step->selAfter), (std::vector<Sel>{{18, 18, -1, 1}}));
 }
 
 TEST(Remote, InsertionAtAStepsEdges) {
@@ -88,7 +88,7 @@ TEST(Remote, ConflictingNewestStepIsDroppedAndOlderStepsMove) {
     auto type = [&](int64_t at, std::string s) {
         Buffer::Locked l(*c);
         std::vector<Edit> batch{{at, at, std::move(s)}};
-        c->editEnds(l, batch, {}, editKind::typing, &view, {});
+        c->editEnds(l, batch, {}, EditKind::typing, &view, {});
     };
     type(3, "x");
     remote(*c, 3, 4, "Q");  // replaces the typed byte
@@ -127,7 +127,7 @@ TEST(Remote, RedoSurvives) {
 
 TEST(Remote, ComposeSpans) {
     struct Case {
-        std::vector<span> a, b, want;
+        std::vector<ChangeSpan> a, b, want;
     };
     const Case cases[] = {
         {{{2, 4, 1}}, {{2, 5, 0}}, {{2, 6, 0}}},
@@ -145,7 +145,7 @@ TEST(Remote, ComposeSpans) {
 
 TEST(Remote, ComposeSpansMatchesApplyingBoth) {
     // Applying a then b to a string equals applying the composition.
-    auto apply = [](std::string s, const std::vector<span>& spans, char fill) {
+    auto apply = [](std::string s, const std::vector<ChangeSpan>& spans, char fill) {
         for (auto it = spans.rbegin(); it != spans.rend(); ++it)
             s.replace(it->start, it->end - it->start, std::string(it->n, fill));
         return s;
@@ -153,7 +153,7 @@ TEST(Remote, ComposeSpansMatchesApplyingBoth) {
     std::mt19937 rng(4);
     for (int round = 0; round < 300; ++round) {
         auto randomSpans = [&](int64_t len) {
-            std::vector<span> out;
+            std::vector<ChangeSpan> out;
             int64_t at = 0;
             while (at < len && out.size() < 4) {
                 int64_t start = at + static_cast<int64_t>(rng() % 4);
@@ -165,9 +165,9 @@ TEST(Remote, ComposeSpansMatchesApplyingBoth) {
             return out;
         };
         std::string t0 = "0123456789abcdef";
-        std::vector<span> a = randomSpans(static_cast<int64_t>(t0.size()));
+        std::vector<ChangeSpan> a = randomSpans(static_cast<int64_t>(t0.size()));
         std::string t1 = apply(t0, a, '-');
-        std::vector<span> b = randomSpans(static_cast<int64_t>(t1.size()));
+        std::vector<ChangeSpan> b = randomSpans(static_cast<int64_t>(t1.size()));
         std::string t2 = apply(t1, b, '-');
         std::string composed = apply(t0, composeSpans(a, b), '-');
         // The composition may cover more, but never less: same length, and
@@ -185,10 +185,10 @@ TEST(Remote, RebaseEditsTies) {
     struct Case {
         std::string name;
         std::vector<Edit> batch;
-        std::vector<span> spans;
+        std::vector<ChangeSpan> spans;
         bool ok;
         std::vector<Edit> batchOut;
-        std::vector<span> spansOut;
+        std::vector<ChangeSpan> spansOut;
     };
     const Case cases[] = {
         {"empty span at the edit start goes first",
@@ -239,9 +239,9 @@ TEST(Remote, OtherSavedValuesPassUnchanged) {
     std::any moved = moveSaved(text, {{0, 0, 5}});
     EXPECT_EQ(std::any_cast<std::string>(moved), "not selections");
     EXPECT_FALSE(moveSaved(std::any(), {{0, 0, 5}}).has_value());
-    std::any sels = std::vector<sel>{{2, 6, 3.5f, 7}, {9, 9, -1, 8}};
-    std::vector<sel> got = std::any_cast<std::vector<sel>>(moveSaved(sels, {{0, 1, 3}}));
-    EXPECT_EQ(got, (std::vector<sel>{{4, 8, 3.5f, 7}, {11, 11, -1, 8}}));
+    std::any sels = std::vector<Sel>{{2, 6, 3.5f, 7}, {9, 9, -1, 8}};
+    std::vector<Sel> got = std::any_cast<std::vector<Sel>>(moveSaved(sels, {{0, 1, 3}}));
+    EXPECT_EQ(got, (std::vector<Sel>{{4, 8, 3.5f, 7}, {11, 11, -1, 8}}));
 }
 
 }  // namespace

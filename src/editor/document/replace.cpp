@@ -9,9 +9,9 @@ namespace {
 
 // Whether breaks after change j exist in both records and are not shared with
 // the next change, so its trailing and restore codes apply.
-bool ownsFollowingBreak(std::span<const change> changes, size_t j, const lineEnds& oldEnds,
-                        const lineEnds& newEnds) {
-    const change& c = changes[j];
+bool ownsFollowingBreak(std::span<const AppliedChange> changes, size_t j, const LineEnds& oldEnds,
+                        const LineEnds& newEnds) {
+    const AppliedChange& c = changes[j];
     bool shared = j + 1 < changes.size() && changes[j + 1].oldLine == c.oldEndLine;
     return !shared && c.oldEndLine < oldEnds.breaks() && c.newEndLine < newEnds.breaks();
 }
@@ -20,7 +20,7 @@ bool ownsFollowingBreak(std::span<const change> changes, size_t j, const lineEnd
 
 namespace detail {
 
-void BatchEnds::add(const change& c, int64_t created, const std::string* given,
+void BatchEnds::add(const AppliedChange& c, int64_t created, const std::string* given,
                     std::string_view folded) {
     int64_t removedLines = c.oldEndLine - c.oldLine;
     auto givenSize = given ? static_cast<int64_t>(given->size()) : -1;
@@ -32,7 +32,7 @@ void BatchEnds::add(const change& c, int64_t created, const std::string* given,
     work_ = work_.replace(c.newLine, c.newLine + removedLines, newCodes);
 }
 
-std::optional<std::string> BatchEnds::finish(std::span<const change> changes,
+std::optional<std::string> BatchEnds::finish(std::span<const AppliedChange> changes,
                                              const rope::Text& text) {
     for (size_t j = 0; j < changes.size(); ++j) {
         int64_t at = changes[j].newEndLine;
@@ -41,7 +41,7 @@ std::optional<std::string> BatchEnds::finish(std::span<const change> changes,
             work_ = work_.replace(at, at + 1, std::string_view(&trailing_[j], 1));
         }
     }
-    for (const change& c : changes)
+    for (const AppliedChange& c : changes)
         work_ = fixCR(text, work_, c.newLine - 1, c.newEndLine);
 
     std::string restore(changes.size(), '\0');
@@ -112,7 +112,7 @@ Replaced Buffer::replaceFrom(rope::Text work, std::span<const editor::Edit> batc
         std::string removed = old.Slice(start, end);
         if (removed == t) continue;
 
-        change c;
+        AppliedChange c;
         c.oldStart = start;
         c.oldEnd = end;
         c.oldLine = old.LineOf(start);
@@ -133,7 +133,7 @@ Replaced Buffer::replaceFrom(rope::Text work, std::span<const editor::Edit> batc
         source.push_back(i);
     }
     for (size_t j = 0; j < out.changes.size(); ++j) {
-        const change& c = out.changes[j];
+        const AppliedChange& c = out.changes[j];
         const std::string& t =
             foldOf[j] == std::string::npos ? batch[source[j]].Text : folds[foldOf[j]];
         work.ReplaceInPlace(c.newStart, c.newStart + (c.oldEnd - c.oldStart), t);

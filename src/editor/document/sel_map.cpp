@@ -4,7 +4,7 @@
 
 namespace tolva::editor {
 
-sel mapSel(const sel& s, const std::vector<change>& changes) {
+Sel mapSel(const Sel& s, const std::vector<AppliedChange>& changes) {
     if (s.empty()) {
         const int64_t at = mapOffset(s.head, changes, true);
         return {at, at, s.goal, s.id};
@@ -16,9 +16,9 @@ sel mapSel(const sel& s, const std::vector<change>& changes) {
     return {lo, hi, s.goal, s.id};
 }
 
-int64_t mapLine(int64_t line, const std::vector<change>& changes) {
+int64_t mapLine(int64_t line, const std::vector<AppliedChange>& changes) {
     int64_t shift = 0;
-    for (const change& c : changes) {
+    for (const AppliedChange& c : changes) {
         if (c.oldLine > line) break;
         if (c.oldEndLine < line) {
             shift = c.newEndLine - c.oldEndLine;

@@ -11,9 +11,9 @@ namespace tolva::editor {
 // Carries a selection through one sorted list of changes. A caret goes behind
 // text inserted at it; a range keeps text inserted at either edge outside and
 // its direction, or collapses to its mapped start when nothing is left.
-sel mapSel(const sel& s, const std::vector<change>& changes);
+Sel mapSel(const Sel& s, const std::vector<AppliedChange>& changes);
 
 // Carries a line number through one sorted list of changes.
-int64_t mapLine(int64_t line, const std::vector<change>& changes);
+int64_t mapLine(int64_t line, const std::vector<AppliedChange>& changes);
 
 }  // namespace tolva::editor

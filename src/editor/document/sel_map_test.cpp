@@ -6,16 +6,16 @@ namespace tolva::editor {
 namespace {
 
 // One change replacing old [os, oe) with new [ns, ne); lines left 0.
-change replaced(int64_t os, int64_t oe, int64_t ns, int64_t ne) {
+AppliedChange replaced(int64_t os, int64_t oe, int64_t ns, int64_t ne) {
     return {os, oe, ns, ne, 0, 0, 0, 0, false, false};
 }
 
 TEST(MapSel, Table) {
     // "abcdef": insert "XY" at 2, delete [4, 5).
-    const std::vector<change> edits = {replaced(2, 2, 2, 4), replaced(4, 5, 6, 6)};
+    const std::vector<AppliedChange> edits = {replaced(2, 2, 2, 4), replaced(4, 5, 6, 6)};
     struct Case {
         const char* name;
-        sel in, want;
+        Sel in, want;
     };
     const Case cases[] = {
         {"caret before", {1, 1, 5, 7}, {1, 1, 5, 7}},
@@ -35,10 +35,10 @@ TEST(MapSel, Table) {
 
 TEST(MapLine, Table) {
     // Lines 2..4 replaced by lines 2..3; line 8 gains one line below its start.
-    change shrink{10, 30, 10, 20, 2, 4, 2, 3, false, false};
-    change grow{50, 50, 40, 45, 8, 8, 7, 8, false, false};
-    change atLineStart{60, 70, 55, 57, 10, 11, 9, 10, false, true};
-    const std::vector<change> edits = {shrink, grow, atLineStart};
+    AppliedChange shrink{10, 30, 10, 20, 2, 4, 2, 3, false, false};
+    AppliedChange grow{50, 50, 40, 45, 8, 8, 7, 8, false, false};
+    AppliedChange atLineStart{60, 70, 55, 57, 10, 11, 9, 10, false, true};
+    const std::vector<AppliedChange> edits = {shrink, grow, atLineStart};
     struct Case {
         int64_t line, want;
     };

@@ -2,31 +2,31 @@
 
 namespace tolva::editor {
 
-void mergeSels(std::vector<sel>& sels) {
+void mergeSels(std::vector<Sel>& sels) {
     if (sels.size() < 2) return;
-    std::stable_sort(sels.begin(), sels.end(), [](const sel& a, const sel& b) {
+    std::stable_sort(sels.begin(), sels.end(), [](const Sel& a, const Sel& b) {
         if (a.start() != b.start()) return a.start() < b.start();
         return a.end() < b.end();
     });
     size_t last = 0;
     for (size_t i = 1; i < sels.size(); i++) {
-        const sel s = sels[i];
-        sel& l = sels[last];
+        const Sel s = sels[i];
+        Sel& l = sels[last];
         if (s.start() > l.end() || (s.start() == l.end() && !s.empty() && !l.empty())) {
             sels[++last] = s;
             continue;
         }
         const int64_t lo = l.start();
         const int64_t hi = std::max(l.end(), s.end());
-        const sel& owner = l.id >= s.id ? l : s;
+        const Sel& owner = l.id >= s.id ? l : s;
         const bool backward = owner.head < owner.anchor;
         const int64_t id = std::max(l.id, s.id);
-        l = sel{backward ? hi : lo, backward ? lo : hi, -1, id};
+        l = Sel{backward ? hi : lo, backward ? lo : hi, -1, id};
     }
     sels.resize(last + 1);
 }
 
-size_t primaryIndex(std::span<const sel> sels) {
+size_t primaryIndex(std::span<const Sel> sels) {
     size_t best = 0;
     for (size_t i = 1; i < sels.size(); i++) {
         if (sels[i].id > sels[best].id) best = i;

@@ -21,7 +21,7 @@ struct Selection {
 
 // The editor's own selection. `goal` is the x that vertical motion keeps (-1
 // none); `id` is the creation number, and the greatest id is the primary.
-struct sel {
+struct Sel {
     int64_t anchor = 0;
     int64_t head = 0;
     float goal = -1;
@@ -30,17 +30,17 @@ struct sel {
     int64_t start() const { return std::min(anchor, head); }
     int64_t end() const { return std::max(anchor, head); }
     bool empty() const { return anchor == head; }
-    bool operator==(const sel&) const = default;
+    bool operator==(const Sel&) const = default;
 };
 
 // Sorts the list by start, then end, and merges overlapping selections, a
 // caret touching another selection and carets at one offset. Two non-empty
 // selections that only touch stay apart. A merged selection keeps the greater
 // id and the direction of the selection that owned it; its goal is cleared.
-void mergeSels(std::vector<sel>& sels);
+void mergeSels(std::vector<Sel>& sels);
 
 // Index of the primary selection (the greatest id, the first on a tie); 0 for
 // an empty list.
-size_t primaryIndex(std::span<const sel> sels);
+size_t primaryIndex(std::span<const Sel> sels);
 
 }  // namespace tolva::editor

@@ -10,8 +10,8 @@ namespace {
 TEST(MergeSels, Table) {
     struct Case {
         const char* name;
-        std::vector<sel> in;
-        std::vector<sel> want;
+        std::vector<Sel> in;
+        std::vector<Sel> want;
     };
     const Case cases[] = {
         {"single stays", {{5, 2, 7, 3}}, {{5, 2, 7, 3}}},
@@ -31,16 +31,16 @@ TEST(MergeSels, Table) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<sel> got = c.in;
+        std::vector<Sel> got = c.in;
         mergeSels(got);
         EXPECT_EQ(got, c.want);
     }
 }
 
 TEST(MergeSels, PrimaryIsGreatestIdFirstOnTie) {
-    std::vector<sel> s = {{0, 0, -1, 3}, {2, 2, -1, 9}, {4, 4, -1, 9}};
+    std::vector<Sel> s = {{0, 0, -1, 3}, {2, 2, -1, 9}, {4, 4, -1, 9}};
     EXPECT_EQ(primaryIndex(s), 1u);
-    EXPECT_EQ(primaryIndex(std::vector<sel>{}), 0u);
+    EXPECT_EQ(primaryIndex(std::vector<Sel>{}), 0u);
 }
 
 // Random lists keep the invariants: sorted, disjoint, touching only when both
@@ -49,11 +49,11 @@ TEST(MergeSels, RandomInvariants) {
     std::mt19937 rng(7);
     for (int round = 0; round < 2000; round++) {
         std::uniform_int_distribution<int> count(1, 6), pos(0, 20);
-        std::vector<sel> in;
+        std::vector<Sel> in;
         int n = count(rng);
         for (int i = 0; i < n; i++)
             in.push_back({pos(rng), pos(rng), 1.5f, i + 2});
-        std::vector<sel> got = in;
+        std::vector<Sel> got = in;
         mergeSels(got);
         ASSERT_FALSE(got.empty());
         int64_t maxIn = 0, maxOut = 0;
@@ -63,8 +63,8 @@ TEST(MergeSels, RandomInvariants) {
             maxOut = std::max(maxOut, s.id);
         EXPECT_EQ(maxIn, maxOut);
         for (size_t i = 1; i < got.size(); i++) {
-            const sel& a = got[i - 1];
-            const sel& b = got[i];
+            const Sel& a = got[i - 1];
+            const Sel& b = got[i];
             ASSERT_LE(a.end(), b.start());
             if (a.end() == b.start()) {
                 EXPECT_FALSE(a.empty());

@@ -13,13 +13,14 @@ constexpr Clock::Duration kMergeWindow = std::chrono::milliseconds(300);
 
 namespace {
 
-Inverse inverseOf(std::vector<std::string> removed, const lineEnds& oldEnds,
-                  std::span<const change> changes, const std::optional<std::string>& restore) {
+Inverse inverseOf(std::vector<std::string> removed, const LineEnds& oldEnds,
+                  std::span<const AppliedChange> changes,
+                  const std::optional<std::string>& restore) {
     Inverse inv;
     inv.batch.reserve(changes.size());
     inv.codes.reserve(changes.size());
     for (size_t i = 0; i < changes.size(); ++i) {
-        const change& c = changes[i];
+        const AppliedChange& c = changes[i];
         inv.batch.push_back({c.newStart, c.newEnd, std::move(removed[i])});
         std::string codes = oldEnds.codes.Slice(c.oldLine, c.oldEndLine);
         if (restore && (*restore)[i] != 0) codes.push_back((*restore)[i]);
@@ -30,29 +31,29 @@ Inverse inverseOf(std::vector<std::string> removed, const lineEnds& oldEnds,
 
 }  // namespace
 
-Inverse inverse(const rope::Text& oldText, const lineEnds& oldEnds, std::span<const change> changes,
-                const std::optional<std::string>& restore) {
+Inverse inverse(const rope::Text& oldText, const LineEnds& oldEnds,
+                std::span<const AppliedChange> changes, const std::optional<std::string>& restore) {
     std::vector<std::string> removed;
     removed.reserve(changes.size());
-    for (const change& c : changes)
+    for (const AppliedChange& c : changes)
         removed.push_back(oldText.Slice(c.oldStart, c.oldEnd));
     return inverseOf(std::move(removed), oldEnds, changes, restore);
 }
 
-void Buffer::endComposition(transaction& t) {
+void Buffer::endComposition(Transaction& t) {
     t.before = {};
     t.beforeEnds = {};
     t.composing = false;
 }
 
-std::vector<change> Buffer::editEnds(const Locked& l, std::span<const editor::Edit> batch,
-                                     std::span<const std::string> codes, editKind kind, Owner owner,
-                                     std::any selBefore) {
+std::vector<AppliedChange> Buffer::editEnds(const Locked& l, std::span<const editor::Edit> batch,
+                                            std::span<const std::string> codes, EditKind kind,
+                                            Owner owner, std::any selBefore) {
     rope::Text oldText = text_;
-    lineEnds oldEnds = ends_;
+    LineEnds oldEnds = ends_;
     Replaced r = replace(l, batch, codes);
     if (r.changes.empty()) return {};
-    std::vector<change> changes = r.changes;
+    std::vector<AppliedChange> changes = r.changes;
     Inverse inv = inverseOf(std::move(r.removed), oldEnds, changes, r.restore);
     store(std::move(r));
     redo_.clear();
@@ -61,20 +62,20 @@ std::vector<change> Buffer::editEnds(const Locked& l, std::span<const editor::Ed
     if (openTx_) {
         undo_.back().edits.push_back(std::move(inv.batch));
         undo_.back().ends.push_back(std::move(inv.codes));
-    } else if (open_ == 0 && kind != editKind::none && !undo_.empty() &&
+    } else if (open_ == 0 && kind != EditKind::none && !undo_.empty() &&
                undo_.back().kind == kind && undo_.back().owner == owner && lastEdit_ &&
-               (now - *lastEdit_ < kMergeWindow || kind == editKind::composing)) {
+               (now - *lastEdit_ < kMergeWindow || kind == EditKind::composing)) {
         undo_.back().edits.push_back(std::move(inv.batch));
         undo_.back().ends.push_back(std::move(inv.codes));
     } else {
         if (!undo_.empty()) endComposition(undo_.back());
-        transaction t;
+        Transaction t;
         t.edits.push_back(std::move(inv.batch));
         t.ends.push_back(std::move(inv.codes));
         t.owner = owner;
         t.selBefore = std::move(selBefore);
         t.kind = kind;
-        if (kind == editKind::composing) {
+        if (kind == EditKind::composing) {
             t.before = oldText;
             t.beforeEnds = oldEnds.codes;
             t.composing = true;
@@ -168,10 +169,10 @@ void Buffer::giveTexts(uint64_t first, const std::vector<std::vector<editor::Edi
     }
 }
 
-std::optional<transaction> Buffer::moveStep(const Locked& l, std::deque<transaction>& from,
-                                            std::deque<transaction>& to, bool keep) {
+std::optional<Transaction> Buffer::moveStep(const Locked& l, std::deque<Transaction>& from,
+                                            std::deque<Transaction>& to, bool keep) {
     if (from.empty()) return std::nullopt;
-    transaction step = std::move(from.back());
+    Transaction step = std::move(from.back());
     from.pop_back();
     openTx_ = false;
     lastEdit_.reset();
@@ -190,11 +191,11 @@ std::optional<transaction> Buffer::moveStep(const Locked& l, std::deque<transact
     return step;
 }
 
-std::optional<transaction> Buffer::undoStep(const Locked& l) {
+std::optional<Transaction> Buffer::undoStep(const Locked& l) {
     return moveStep(l, undo_, redo_);
 }
 
-std::optional<transaction> Buffer::redoStep(const Locked& l) {
+std::optional<Transaction> Buffer::redoStep(const Locked& l) {
     return moveStep(l, redo_, undo_);
 }
 
@@ -227,8 +228,8 @@ void Buffer::endGroup() {
 void Buffer::dropCompose(Owner owner) {
     std::lock_guard lock(mu_);
     if (undo_.empty() || open_ > 0) return;
-    transaction& last = undo_.back();
-    if (last.owner != owner || last.kind != editKind::composing) return;
+    Transaction& last = undo_.back();
+    if (last.owner != owner || last.kind != EditKind::composing) return;
     if (last.composing && sameText(text_, last.before) && sameText(ends_.codes, last.beforeEnds)) {
         undo_.pop_back();
         lastEdit_.reset();

@@ -16,12 +16,12 @@ using std::chrono::nanoseconds;
 using testing::written;
 
 // Applies one batch the way an editor view does.
-void apply(Buffer& b, std::vector<Edit> batch, editKind kind, Owner owner) {
+void apply(Buffer& b, std::vector<Edit> batch, EditKind kind, Owner owner) {
     Buffer::Locked l(b);
     b.editEnds(l, batch, {}, kind, owner, {});
 }
 
-void type(Buffer& b, std::string_view s, editKind kind, Owner owner) {
+void type(Buffer& b, std::string_view s, EditKind kind, Owner owner) {
     int64_t end = b.Len();
     apply(b, {{end, end, std::string(s)}}, kind, owner);
 }
@@ -38,24 +38,24 @@ int viewA = 0, viewB = 0;  // two views, by identity
 TEST(Undo, MergeMatrix) {
     struct Case {
         std::string name;
-        editKind first, second;
+        EditKind first, second;
         Owner firstOwner, secondOwner;
         nanoseconds gap;
         int steps;
     };
     const Case cases[] = {
-        {"typing within the window", editKind::typing, editKind::typing, &viewA, &viewA,
+        {"typing within the window", EditKind::typing, EditKind::typing, &viewA, &viewA,
          nanoseconds(299'999'999), 1},
-        {"typing at the window", editKind::typing, editKind::typing, &viewA, &viewA,
+        {"typing at the window", EditKind::typing, EditKind::typing, &viewA, &viewA,
          nanoseconds(300'000'000), 2},
-        {"deleting merges", editKind::deleting, editKind::deleting, &viewA, &viewA,
+        {"deleting merges", EditKind::deleting, EditKind::deleting, &viewA, &viewA,
          milliseconds(10), 1},
-        {"typing then deleting", editKind::typing, editKind::deleting, &viewA, &viewA,
+        {"typing then deleting", EditKind::typing, EditKind::deleting, &viewA, &viewA,
          milliseconds(10), 2},
-        {"kind 0 never merges", editKind::none, editKind::none, &viewA, &viewA, milliseconds(1), 2},
-        {"other owner", editKind::typing, editKind::typing, &viewA, &viewB, milliseconds(1), 2},
-        {"host edits", editKind::typing, editKind::typing, nullptr, nullptr, milliseconds(1), 1},
-        {"composition ignores time", editKind::composing, editKind::composing, &viewA, &viewA,
+        {"kind 0 never merges", EditKind::none, EditKind::none, &viewA, &viewA, milliseconds(1), 2},
+        {"other owner", EditKind::typing, EditKind::typing, &viewA, &viewB, milliseconds(1), 2},
+        {"host edits", EditKind::typing, EditKind::typing, nullptr, nullptr, milliseconds(1), 1},
+        {"composition ignores time", EditKind::composing, EditKind::composing, &viewA, &viewA,
          std::chrono::seconds(5), 1},
     };
     for (const auto& c : cases) {
@@ -76,12 +76,12 @@ TEST(Undo, TypingAWordAndASpace) {
     auto b = NewBuffer("", clock);
     for (char ch : std::string("word")) {
         clock.advance(milliseconds(100));
-        type(*b, std::string(1, ch), editKind::typing, &viewA);
+        type(*b, std::string(1, ch), EditKind::typing, &viewA);
     }
     clock.advance(milliseconds(100));
-    type(*b, " ", editKind::none, &viewA);
+    type(*b, " ", EditKind::none, &viewA);
     clock.advance(milliseconds(100));
-    type(*b, "x", editKind::typing, &viewA);
+    type(*b, "x", EditKind::typing, &viewA);
     EXPECT_TRUE(b->Undo());
     EXPECT_EQ(b->String(), "word ");
     EXPECT_TRUE(b->Undo());
@@ -94,9 +94,9 @@ TEST(Undo, TypingAWordAndASpace) {
 TEST(Undo, EndGroupAndUndoCloseTheGroup) {
     ManualClock clock;
     auto b = NewBuffer("", clock);
-    type(*b, "a", editKind::typing, &viewA);
+    type(*b, "a", EditKind::typing, &viewA);
     b->endGroup();
-    type(*b, "b", editKind::typing, &viewA);
+    type(*b, "b", EditKind::typing, &viewA);
     EXPECT_EQ(undoAll(*b), 2);
 }
 
@@ -107,13 +107,13 @@ TEST(Undo, CompositionIsOneStepUntilItsGroupEnds) {
     for (int i = 0; i < 10; ++i) {
         clock.advance(milliseconds(700));
         int64_t len = b->Len();
-        apply(*b, {{1, len, std::string(static_cast<size_t>(i % 3 + 1), 'm')}}, editKind::composing,
+        apply(*b, {{1, len, std::string(static_cast<size_t>(i % 3 + 1), 'm')}}, EditKind::composing,
               &viewA);
     }
-    apply(*b, {{1, b->Len(), "done"}}, editKind::composing, &viewA);
+    apply(*b, {{1, b->Len(), "done"}}, EditKind::composing, &viewA);
     b->endGroup();  // the commitment ends the group
     clock.advance(milliseconds(10));
-    type(*b, "z", editKind::composing, &viewA);
+    type(*b, "z", EditKind::composing, &viewA);
     EXPECT_EQ(b->String(), "xdonez");
     EXPECT_TRUE(b->Undo());
     EXPECT_EQ(b->String(), "xdone");
@@ -125,8 +125,8 @@ TEST(Undo, CompositionIsOneStepUntilItsGroupEnds) {
 TEST(Undo, DropComposeRemovesACompositionThatLeftNothing) {
     auto b = NewBuffer("keep");
     b->Edit(std::vector<Edit>{{0, 0, "1"}});
-    apply(*b, {{5, 5, "mark"}}, editKind::composing, &viewA);
-    apply(*b, {{5, 9, ""}}, editKind::composing, &viewA);  // cancelled: text as before
+    apply(*b, {{5, 5, "mark"}}, EditKind::composing, &viewA);
+    apply(*b, {{5, 9, ""}}, EditKind::composing, &viewA);  // cancelled: text as before
     b->dropCompose(&viewB);                                // another owner: nothing
     EXPECT_TRUE(b->CanRedo() == false);
     b->dropCompose(&viewA);
@@ -135,9 +135,9 @@ TEST(Undo, DropComposeRemovesACompositionThatLeftNothing) {
     EXPECT_FALSE(b->CanUndo());
 
     auto c = NewBuffer("keep");
-    apply(*c, {{4, 4, "mark"}}, editKind::composing, &viewA);
-    apply(*c, {{0, 1, "K"}}, editKind::composing, &viewA);
-    apply(*c, {{4, 8, ""}}, editKind::composing, &viewA);  // cancelled, but the text changed
+    apply(*c, {{4, 4, "mark"}}, EditKind::composing, &viewA);
+    apply(*c, {{0, 1, "K"}}, EditKind::composing, &viewA);
+    apply(*c, {{4, 8, ""}}, EditKind::composing, &viewA);  // cancelled, but the text changed
     c->dropCompose(&viewA);
     EXPECT_EQ(c->String(), "Keep");
     EXPECT_TRUE(c->Undo());  // the step remained
@@ -151,17 +151,17 @@ TEST(Undo, SelectionsBelongToTheStepsOwner) {
     {
         Buffer::Locked l(*b);
         std::vector<Edit> batch{{0, 0, "a"}};
-        b->editEnds(l, batch, {}, editKind::typing, &viewA, std::any(std::string("before A")));
+        b->editEnds(l, batch, {}, EditKind::typing, &viewA, std::any(std::string("before A")));
     }
     b->setSelectionsAfter(&viewB, std::any(std::string("after B")));
     b->setSelectionsAfter(&viewA, std::any(std::string("after A")));
     Buffer::Locked l(*b);
-    std::optional<transaction> step = b->undoStep(l);
+    std::optional<Transaction> step = b->undoStep(l);
     ASSERT_TRUE(step);
     EXPECT_EQ(step->owner, &viewA);
     EXPECT_EQ(std::any_cast<std::string>(step->selBefore), "before A");
     EXPECT_EQ(std::any_cast<std::string>(step->selAfter), "after A");
-    std::optional<transaction> again = b->redoStep(l);
+    std::optional<Transaction> again = b->redoStep(l);
     ASSERT_TRUE(again);
     EXPECT_EQ(std::any_cast<std::string>(again->selAfter), "after A");
     EXPECT_FALSE(b->redoStep(l));
@@ -278,7 +278,7 @@ TEST(Undo, RandomHistoryMatchesModel) {
 }
 
 // A logged version's bytes, written with its endings.
-std::string writtenEntry(const logEntry& e) {
+std::string writtenEntry(const LogEntry& e) {
     StringSink sink;
     EXPECT_TRUE(writeText(e.text, e.ends, sink).ok());
     return sink.str();
@@ -324,7 +324,7 @@ TEST(Undo, StepsLongerThanTheLogKeepEveryLoggedVersion) {
             EntriesSince since = b->entriesSince(b->Version() - Buffer::kLogKeep);
             ASSERT_TRUE(since.ok);
             ASSERT_EQ(since.entries.size(), Buffer::kLogKeep);
-            for (const logEntry& e : since.entries) {
+            for (const LogEntry& e : since.entries) {
                 auto m = static_cast<int64_t>(e.version - from);
                 const std::string& want = states[static_cast<size_t>(undo ? n - m : m)];
                 ASSERT_EQ(writtenEntry(e), want) << e.version;
@@ -380,7 +380,7 @@ TEST(Undo, LongStepWithBatchesThatChangeNothing) {
         want[static_cast<size_t>(k * 7)] = 'b';
     EntriesSince since = b->entriesSinceLocked(l, v + 300 - Buffer::kLogKeep);
     ASSERT_TRUE(since.ok);
-    for (const logEntry& e : since.entries) {
+    for (const LogEntry& e : since.entries) {
         // The batch of k = 299 comes first.
         std::string at(30000, 'a');
         for (uint64_t k = 300 - (e.version - v); k < 300; ++k)

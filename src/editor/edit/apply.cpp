@@ -2,39 +2,39 @@
 
 #include "base/utf8.h"
 #include "editor/document/changelog.h"
-#include "editor/editor.h"
 #include "editor/document/line_ends.h"
 #include "editor/document/sel_map.h"
 #include "editor/edit/typing.h"
 #include "editor/edit/words.h"
+#include "editor/editor.h"
 
 namespace tolva::editor {
 
-void followSels(Buffer& buf, std::vector<sel>& list, uint64_t version, const rope::Text& text,
+void followSels(Buffer& buf, std::vector<Sel>& list, uint64_t version, const rope::Text& text,
                 uint64_t target, const rope::Text& targetText) {
     if (version == target) return;
     EntriesSince since = buf.entriesSince(version);
     if (!since.ok) {
-        const std::vector<change> between = changesBetween(text, targetText);
-        for (sel& s : list)
+        const std::vector<AppliedChange> between = changesBetween(text, targetText);
+        for (Sel& s : list)
             s = mapSel(s, between);
         return;
     }
-    for (const logEntry& e : since.entries) {
+    for (const LogEntry& e : since.entries) {
         if (e.version > target) break;
         if (!e.changes) continue;
-        for (sel& s : list)
+        for (Sel& s : list)
             s = mapSel(s, *e.changes);
     }
 }
 
-bool editor::applyEnds(std::vector<Edit> batch, const endsFor& ends, editKind kind,
-                       const selPlacer& place) {
+bool Editor::applyEnds(std::vector<Edit> batch, const EndsFor& ends, EditKind kind,
+                       const SelPlacer& place) {
     if (!view.buf || o.readOnly || batch.empty()) return false;
     Buffer& buf = *view.buf;
-    const std::vector<sel> before = sels;
-    std::vector<change> changes;
-    logEntry applied;
+    const std::vector<Sel> before = sels;
+    std::vector<AppliedChange> changes;
+    LogEntry applied;
     {
         Buffer::Locked l(buf);
         // Nothing is logged past the synced version while the view is current.
@@ -54,14 +54,14 @@ bool editor::applyEnds(std::vector<Edit> batch, const endsFor& ends, editKind ki
     }
     if (changes.empty()) {
         if (!place) return false;
-        std::optional<std::vector<sel>> placed = place([](int64_t at, bool) { return at; });
+        std::optional<std::vector<Sel>> placed = place([](int64_t at, bool) { return at; });
         if (!placed) return false;
         setSels(std::move(*placed), 1);
         return true;
     }
     if (snippet) snippet->local = true;
     setSuggestion(0, {});
-    std::optional<std::vector<sel>> placed;
+    std::optional<std::vector<Sel>> placed;
     if (place) {
         placed =
             place([&changes](int64_t at, bool after) { return mapOffset(at, changes, after); });
@@ -79,19 +79,19 @@ bool editor::applyEnds(std::vector<Edit> batch, const endsFor& ends, editKind ki
     return true;
 }
 
-bool editor::replaceEach(editKind kind, bool select,
+bool Editor::replaceEach(EditKind kind, bool select,
                          const std::function<std::string(size_t)>& textFor) {
     std::vector<Edit> batch;
     batch.reserve(sels.size());
     for (size_t i = 0; i < sels.size(); i++) {
         batch.push_back({sels[i].start(), sels[i].end(), readEnds(textFor(i)).text});
     }
-    const std::vector<sel> current = sels;
+    const std::vector<Sel> current = sels;
     std::vector<int64_t> lengths;
     for (const Edit& e : batch)
         lengths.push_back(static_cast<int64_t>(e.Text.size()));
-    auto place = [&lengths, &current, select](const offsetMap&) {
-        std::vector<sel> out;
+    auto place = [&lengths, &current, select](const OffsetMap&) {
+        std::vector<Sel> out;
         out.reserve(current.size());
         int64_t delta = 0;
         for (size_t i = 0; i < current.size(); i++) {
@@ -100,23 +100,23 @@ bool editor::replaceEach(editKind kind, bool select,
             out.push_back({select ? s : s + n, s + n, -1, current[i].id});
             delta += n - (current[i].end() - current[i].start());
         }
-        return std::optional<std::vector<sel>>(std::move(out));
+        return std::optional<std::vector<Sel>>(std::move(out));
     };
     return applyEnds(std::move(batch), kind, place);
 }
 
-void editor::insert(std::string_view text) {
+void Editor::insert(std::string_view text) {
     if (o.readOnly) return;
     if (autoPair(*this, text)) return;
     const bool plain = text.find_first_of(" \n\t") == std::string_view::npos;
-    if (replaceEach(plain ? editKind::typing : editKind::none, false,
+    if (replaceEach(plain ? EditKind::typing : EditKind::none, false,
                     [text](size_t) { return std::string(text); })) {
         outdentTyped(*this, text);
     }
     afterTyping(text);
 }
 
-void editor::afterTyping(std::string_view text) {
+void Editor::afterTyping(std::string_view text) {
     if (!o.onCompletion) return;
     const bool word = !text.empty() && isWordRune(utf8::decode(text).rune);
     if (word || text.find_first_of(".:>") != std::string_view::npos) {
@@ -126,10 +126,10 @@ void editor::afterTyping(std::string_view text) {
     }
 }
 
-bool editor::undo(bool redo) {
+bool Editor::undo(bool redo) {
     snippet.reset();
     if (!view.buf || o.readOnly) return false;
-    std::optional<transaction> step;
+    std::optional<Transaction> step;
     {
         Buffer::Locked l(*view.buf);
         step = redo ? view.buf->redoStep(l) : view.buf->undoStep(l);
@@ -138,11 +138,11 @@ bool editor::undo(bool redo) {
     sync();
     if (step->owner == this) {
         const auto* saved =
-            std::any_cast<std::vector<sel>>(redo ? &step->selAfter : &step->selBefore);
+            std::any_cast<std::vector<Sel>>(redo ? &step->selAfter : &step->selBefore);
         if (saved && !saved->empty()) {
-            std::vector<sel> restored = *saved;
+            std::vector<Sel> restored = *saved;
             const int64_t len = view.text.Len();
-            for (sel& s : restored) {
+            for (Sel& s : restored) {
                 s.anchor = std::clamp<int64_t>(s.anchor, 0, len);
                 s.head = std::clamp<int64_t>(s.head, 0, len);
             }

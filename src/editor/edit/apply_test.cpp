@@ -7,13 +7,13 @@ namespace {
 
 void editElsewhere(Buffer& b, std::vector<Edit> batch) {
     Buffer::Locked l(b);
-    b.editEnds(l, batch, {}, editKind::none, nullptr, {});
+    b.editEnds(l, batch, {}, EditKind::none, nullptr, {});
 }
 
 // Runs an editing operation the way input handling does: catch up, run, and
 // again while it found the buffer ahead.
 template <typename F>
-bool retried(editor& e, F op) {
+bool retried(Editor& e, F op) {
     bool did = false;
     for (int i = 0; i < 4; i++) {
         e.sync();
@@ -24,90 +24,90 @@ bool retried(editor& e, F op) {
     return did;
 }
 
-editor editorOn(std::shared_ptr<Buffer> buf, std::vector<sel> sels) {
-    editor e;
+Editor editorOn(std::shared_ptr<Buffer> buf, std::vector<Sel> sels) {
+    Editor e;
     e.view.buf = std::move(buf);
     e.sync();
     e.sels = std::move(sels);
     return e;
 }
 
-std::vector<int64_t> heads(const editor& e) {
+std::vector<int64_t> heads(const Editor& e) {
     std::vector<int64_t> out;
-    for (const sel& s : e.sels)
+    for (const Sel& s : e.sels)
         out.push_back(s.head);
     return out;
 }
 
 TEST(Apply, MultiCaretTyping) {
-    editor e = editorOn(NewBuffer("ab\ncd\nef"), {{1, 1, -1, 2}, {4, 4, -1, 3}, {7, 7, -1, 4}});
+    Editor e = editorOn(NewBuffer("ab\ncd\nef"), {{1, 1, -1, 2}, {4, 4, -1, 3}, {7, 7, -1, 4}});
     e.insert("xy");
     EXPECT_EQ(e.view.text.String(), "axyb\ncxyd\nexyf");
     EXPECT_EQ(heads(e), (std::vector<int64_t>{3, 8, 13}));
-    for (const sel& s : e.sels)
+    for (const Sel& s : e.sels)
         EXPECT_TRUE(s.empty());
     EXPECT_EQ(e.reveal, 1);
     EXPECT_TRUE(e.needsBuild);
 }
 
 TEST(Apply, ReplaceEachSelectsTheInsertedTexts) {
-    editor e = editorOn(NewBuffer("one two"), {{0, 3, -1, 2}, {7, 4, -1, 3}});
+    Editor e = editorOn(NewBuffer("one two"), {{0, 3, -1, 2}, {7, 4, -1, 3}});
     EXPECT_TRUE(
-        e.replaceEach(editKind::none, true, [](size_t i) { return i == 0 ? "1\r\n" : "22"; }));
+        e.replaceEach(EditKind::none, true, [](size_t i) { return i == 0 ? "1\r\n" : "22"; }));
     EXPECT_EQ(e.view.text.String(), "1\n 22");
-    EXPECT_EQ(e.sels, (std::vector<sel>{{0, 2, -1, 2}, {3, 5, -1, 3}}));
+    EXPECT_EQ(e.sels, (std::vector<Sel>{{0, 2, -1, 2}, {3, 5, -1, 3}}));
 }
 
 TEST(Apply, StaleViewIsRefusedAndRetried) {
     auto buf = NewBuffer("abc");
-    editor e = editorOn(buf, {{3, 3, -1, 2}});
+    Editor e = editorOn(buf, {{3, 3, -1, 2}});
     editElsewhere(*buf, {{0, 0, ">"}});
     const uint64_t version = buf->Version();
-    EXPECT_FALSE(e.replaceEach(editKind::typing, false, [](size_t) { return "!"; }));
+    EXPECT_FALSE(e.replaceEach(EditKind::typing, false, [](size_t) { return "!"; }));
     EXPECT_TRUE(e.stale);
     EXPECT_EQ(buf->Version(), version);
     EXPECT_EQ(buf->String(), ">abc");
 
     EXPECT_TRUE(retried(
-        e, [&] { return e.replaceEach(editKind::typing, false, [](size_t) { return "!"; }); }));
+        e, [&] { return e.replaceEach(EditKind::typing, false, [](size_t) { return "!"; }); }));
     EXPECT_EQ(buf->String(), ">abc!");
     EXPECT_EQ(heads(e), (std::vector<int64_t>{5}));
 }
 
 TEST(Apply, NothingToApply) {
-    editor e;
-    EXPECT_FALSE(e.applyEnds({{0, 0, "x"}}, editKind::none));
+    Editor e;
+    EXPECT_FALSE(e.applyEnds({{0, 0, "x"}}, EditKind::none));
     e = editorOn(NewBuffer("abc"), {{0, 0, -1, 0}});
-    EXPECT_FALSE(e.applyEnds({}, editKind::none));
+    EXPECT_FALSE(e.applyEnds({}, EditKind::none));
     e.o.readOnly = true;
-    EXPECT_FALSE(e.applyEnds({{0, 0, "x"}}, editKind::none));
+    EXPECT_FALSE(e.applyEnds({{0, 0, "x"}}, EditKind::none));
     e.insert("x");
     EXPECT_FALSE(e.undo(false));
     EXPECT_EQ(e.view.buf->String(), "abc");
 }
 
 TEST(Apply, SelectionOnlyResultStillMovesSelections) {
-    editor e = editorOn(NewBuffer("abc"), {{0, 0, -1, 0}});
+    Editor e = editorOn(NewBuffer("abc"), {{0, 0, -1, 0}});
     const uint64_t version = e.view.buf->Version();
-    bool did = e.applyEnds({{1, 2, "b"}}, editKind::none, [](const editor::offsetMap& map) {
-        return std::optional<std::vector<sel>>({{map(1, false), map(2, true), -1, 3}});
+    bool did = e.applyEnds({{1, 2, "b"}}, EditKind::none, [](const Editor::OffsetMap& map) {
+        return std::optional<std::vector<Sel>>({{map(1, false), map(2, true), -1, 3}});
     });
     EXPECT_TRUE(did);
     EXPECT_EQ(e.view.buf->Version(), version);
-    EXPECT_EQ(e.sels, (std::vector<sel>{{1, 2, -1, 3}}));
+    EXPECT_EQ(e.sels, (std::vector<Sel>{{1, 2, -1, 3}}));
     EXPECT_EQ(e.selUndo.size(), 1u);
     EXPECT_FALSE(e.view.buf->CanUndo());
-    EXPECT_FALSE(e.applyEnds({{1, 2, "b"}}, editKind::none));
+    EXPECT_FALSE(e.applyEnds({{1, 2, "b"}}, EditKind::none));
 }
 
 TEST(Apply, UndoRestoresSelections) {
     auto buf = NewBuffer("hello world");
-    editor e = editorOn(buf, {{0, 5, -1, 2}, {11, 11, -1, 3}});
-    e.replaceEach(editKind::none, false, [](size_t) { return "X"; });
+    Editor e = editorOn(buf, {{0, 5, -1, 2}, {11, 11, -1, 3}});
+    e.replaceEach(EditKind::none, false, [](size_t) { return "X"; });
     EXPECT_EQ(buf->String(), "X worldX");
     EXPECT_TRUE(e.undo(false));
     EXPECT_EQ(e.view.text.String(), "hello world");
-    EXPECT_EQ(e.sels, (std::vector<sel>{{0, 5, -1, 2}, {11, 11, -1, 3}}));
+    EXPECT_EQ(e.sels, (std::vector<Sel>{{0, 5, -1, 2}, {11, 11, -1, 3}}));
     EXPECT_TRUE(e.undo(true));
     EXPECT_EQ(e.view.text.String(), "X worldX");
     EXPECT_EQ(heads(e), (std::vector<int64_t>{1, 8}));
@@ -116,8 +116,8 @@ TEST(Apply, UndoRestoresSelections) {
 
 TEST(Apply, UndoOfAnotherEditorsStepKeepsMappedSelections) {
     auto buf = NewBuffer("abc");
-    editor a = editorOn(buf, {{0, 0, -1, 2}});
-    editor b = editorOn(buf, {{3, 3, -1, 2}});
+    Editor a = editorOn(buf, {{0, 0, -1, 2}});
+    Editor b = editorOn(buf, {{3, 3, -1, 2}});
     b.insert("!");
     a.sync();
     a.sels = {{4, 4, -1, 2}};
@@ -128,12 +128,12 @@ TEST(Apply, UndoOfAnotherEditorsStepKeepsMappedSelections) {
 
 TEST(Apply, UndoClampsRecordedSelections) {
     auto buf = NewBuffer("abc");
-    editor e = editorOn(buf, {{3, 3, -1, 2}});
+    Editor e = editorOn(buf, {{3, 3, -1, 2}});
     e.insert("d");
-    buf->setSelectionsAfter(&e, std::vector<sel>{{40, 90, -1, 2}});
+    buf->setSelectionsAfter(&e, std::vector<Sel>{{40, 90, -1, 2}});
     EXPECT_TRUE(e.undo(false));
     EXPECT_TRUE(e.undo(true));
-    EXPECT_EQ(e.sels, (std::vector<sel>{{4, 4, -1, 2}}));
+    EXPECT_EQ(e.sels, (std::vector<Sel>{{4, 4, -1, 2}}));
 }
 
 }  // namespace

@@ -14,31 +14,31 @@ namespace tolva::editor::testing {
 // An editor caught up with a new buffer holding `text`, in the language named
 // (plain text for an empty name), with the selections given (one caret at 0
 // when none).
-inline editor editorWith(std::string text, std::string_view language = {},
-                         std::vector<sel> sels = {}) {
+inline Editor editorWith(std::string text, std::string_view language = {},
+                         std::vector<Sel> sels = {}) {
     auto buf = NewBuffer(std::move(text));
     if (!language.empty()) buf->SetLanguage(LanguageNamed(language));
-    editor e;
+    Editor e;
     e.view.buf = std::move(buf);
     e.sync();
     if (!sels.empty()) {
-        for (sel& s : sels)
+        for (Sel& s : sels)
             s.id = e.nextID++;
         e.sels = std::move(sels);
     }
     return e;
 }
 
-inline sel caret(int64_t at) {
+inline Sel caret(int64_t at) {
     return {at, at, -1, 0};
 }
-inline sel range(int64_t anchor, int64_t head) {
+inline Sel range(int64_t anchor, int64_t head) {
     return {anchor, head, -1, 0};
 }
 
-inline std::vector<int64_t> heads(const editor& e) {
+inline std::vector<int64_t> heads(const Editor& e) {
     std::vector<int64_t> out;
-    for (const sel& s : e.sels)
+    for (const Sel& s : e.sels)
         out.push_back(s.head);
     return out;
 }

@@ -11,7 +11,7 @@ namespace m = platform::ui::mods;
 using C = Command;
 
 // A stroke or chord of one table cell; key 0 ends a cell's list.
-struct keys {
+struct Keys {
     Mods mods = 0;
     KeyCode key = 0;
     Mods thenMods = 0;
@@ -20,30 +20,30 @@ struct keys {
 
 constexpr Mods S = m::Shift, Ct = m::Ctrl, A = m::Alt, Su = m::Super;
 
-constexpr keys key(KeyCode code, Mods mods = 0) {
+constexpr Keys key(KeyCode code, Mods mods = 0) {
     return {mods, code, 0, 0};
 }
-constexpr keys chord(Mods mods, KeyCode code, Mods thenMods, KeyCode thenKey) {
+constexpr Keys chord(Mods mods, KeyCode code, Mods thenMods, KeyCode thenKey) {
     return {mods, code, thenMods, thenKey};
 }
-constexpr keys pcChord(KeyCode then) {
+constexpr Keys pcChord(KeyCode then) {
     return chord(Ct, k::K, Ct, then);
 }
-constexpr keys macChord(KeyCode then) {
+constexpr Keys macChord(KeyCode then) {
     return chord(Su, k::K, Su, then);
 }
 
-using cell = std::array<keys, 3>;
+using Cell = std::array<Keys, 3>;
 
 // One command's default keys on both tables.
-struct row {
+struct Row {
     Command command;
-    cell pc;
-    cell mac;
+    Cell pc;
+    Cell mac;
 };
 
 // The fixed rows of both tables, by command; the fold-level chords follow.
-constexpr row kRows[] = {
+constexpr Row kRows[] = {
     {C::moveLeft, {key(k::Left)}, {key(k::Left), key(k::B, Ct)}},
     {C::moveRight, {key(k::Right)}, {key(k::Right), key(k::F, Ct)}},
     {C::moveUp, {key(k::Up)}, {key(k::Up), key(k::P, Ct)}},
@@ -150,7 +150,7 @@ constexpr row kRows[] = {
 
 constexpr int kFoldLevels = 9;
 
-constexpr size_t fixedRows(cell row::*side) {
+constexpr size_t fixedRows(Cell Row::*side) {
     size_t n = 0;
     for (const auto& r : kRows)
         for (const auto& s : r.*side)
@@ -158,10 +158,10 @@ constexpr size_t fixedRows(cell row::*side) {
     return n;
 }
 
-static_assert(fixedRows(&row::pc) == 95);
-static_assert(fixedRows(&row::mac) == 124);
+static_assert(fixedRows(&Row::pc) == 95);
+static_assert(fixedRows(&Row::mac) == 124);
 
-std::vector<Binding> table(cell row::*side, Mods prefixMods) {
+std::vector<Binding> table(Cell Row::*side, Mods prefixMods) {
     std::vector<Binding> out;
     out.reserve(fixedRows(side) + kFoldLevels);
     for (const auto& r : kRows)
@@ -176,18 +176,18 @@ std::vector<Binding> table(cell row::*side, Mods prefixMods) {
 }  // namespace
 
 std::vector<Binding> pcCodeBindings() {
-    return table(&row::pc, Ct);
+    return table(&Row::pc, Ct);
 }
 
 std::vector<Binding> macCodeBindings() {
-    return table(&row::mac, Su);
+    return table(&Row::mac, Su);
 }
 
 std::vector<Binding> DefaultBindings() {
     return m::Primary == m::Super ? macCodeBindings() : pcCodeBindings();
 }
 
-bindingMatch lookup(std::span<const Binding> host, std::span<const Binding> defaults,
+BindingMatch lookup(std::span<const Binding> host, std::span<const Binding> defaults,
                     const std::optional<Binding>& pending, Mods mods, KeyCode key) {
     if (pending) {
         for (auto t : {host, defaults})

@@ -32,7 +32,7 @@ std::vector<Binding> macCodeBindings();
 // The table matching the platform's primary shortcut modifier.
 std::vector<Binding> DefaultBindings();
 
-struct bindingMatch {
+struct BindingMatch {
     std::optional<Binding> binding;
     // The stroke starts a chord: it becomes the pending first stroke.
     bool prefix = false;
@@ -43,7 +43,7 @@ struct bindingMatch {
 // wins over that table's chords starting with it; a table in which the
 // stroke only starts chords ends the search, so a host chord hides a
 // default single stroke.
-bindingMatch lookup(std::span<const Binding> host, std::span<const Binding> defaults,
+BindingMatch lookup(std::span<const Binding> host, std::span<const Binding> defaults,
                     const std::optional<Binding>& pending, Mods mods, KeyCode key);
 
 }  // namespace tolva::editor

@@ -40,14 +40,14 @@ TEST(CommandNames, SelectMotionsFollowTheMoveMotions) {
     }
 }
 
-struct tableCase {
+struct TableCase {
     const char* name;
     std::vector<Binding> rows;
     size_t count;
     Mods prefix;
 };
 
-std::vector<tableCase> tables() {
+std::vector<TableCase> tables() {
     return {{"pc", pcCodeBindings(), 104, m::Ctrl}, {"mac", macCodeBindings(), 133, m::Super}};
 }
 
@@ -107,13 +107,13 @@ TEST(DefaultTables, CommandsWithoutDefaultKeys) {
 TEST(DefaultTables, SampleRowsOfBothTables) {
     auto pc = pcCodeBindings();
     auto mac = macCodeBindings();
-    struct sample {
+    struct Sample {
         const std::vector<Binding>* table;
         Mods mods;
         KeyCode key;
         Command want;
     };
-    const sample samples[] = {
+    const Sample samples[] = {
         {&pc, m::Ctrl | m::Shift, k::Backslash, Command::moveToBracket},
         {&pc, m::Shift, k::Delete, Command::cut},
         {&pc, m::Ctrl, k::Y, Command::redo},

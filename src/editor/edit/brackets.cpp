@@ -36,7 +36,7 @@ bool notCode(TokenKind kind) {
     }
 }
 
-Highlighter* takeHighlighter(editor& e) {
+Highlighter* takeHighlighter(Editor& e) {
     std::shared_ptr<Highlighter> now = e.view.buf ? e.view.buf->highlighter() : nullptr;
     if (now != e.view.hl) {
         e.view.hl = std::move(now);
@@ -45,10 +45,10 @@ Highlighter* takeHighlighter(editor& e) {
     return e.view.hl.get();
 }
 
-std::span<const Token> lineTokens(editor& e, int64_t line, std::string_view text) {
+std::span<const Token> lineTokens(Editor& e, int64_t line, std::string_view text) {
     Highlighter* hl = e.view.hl.get();
-    if (!hl || static_cast<int64_t>(text.size()) > tokenHighlighter::kMaxLineBytes) return {};
-    if (auto* th = dynamic_cast<tokenHighlighter*>(hl)) {
+    if (!hl || static_cast<int64_t>(text.size()) > TokenHighlighter::kMaxLineBytes) return {};
+    if (auto* th = dynamic_cast<TokenHighlighter*>(hl)) {
         const auto& states = th->states();
         const bool plainStart = line < 0 || line >= static_cast<int64_t>(states.size()) ||
                                 states[static_cast<size_t>(line)] == 0;
@@ -59,7 +59,7 @@ std::span<const Token> lineTokens(editor& e, int64_t line, std::string_view text
     return e.view.tokScratch;
 }
 
-TokenKind tokenAt(editor& e, int64_t offset) {
+TokenKind tokenAt(Editor& e, int64_t offset) {
     takeHighlighter(e);
     const rope::Text& text = e.view.text;
     offset = std::clamp<int64_t>(offset, 0, text.Len());
@@ -71,10 +71,10 @@ TokenKind tokenAt(editor& e, int64_t offset) {
     return kindCovering(lineTokens(e, line, body), std::max<int64_t>(col, 0));
 }
 
-bracketSet bracketPairs(const editor& e) {
+BracketSet bracketPairs(const Editor& e) {
     const Language* lang = e.view.buf ? e.view.buf->Language() : nullptr;
     if (!lang) return {"([{", ")]}"};
-    bracketSet out;
+    BracketSet out;
     for (const BracketPair& p : lang->Brackets) {
         if (p.Open.size() != 1 || p.Close.size() != 1 || p.Open == "<") continue;
         out.openers += p.Open;
@@ -83,25 +83,25 @@ bracketSet bracketPairs(const editor& e) {
     return out;
 }
 
-std::optional<bracketMatch> matchBracket(editor& e, int64_t offset) {
+std::optional<BracketMatch> matchBracket(Editor& e, int64_t offset) {
     const rope::Text& text = e.view.text;
     if (offset < 0 || offset >= text.Len()) return std::nullopt;
     const char b = static_cast<char>(text.ByteAt(offset));
-    const bracketSet pairs = bracketPairs(e);
+    const BracketSet pairs = bracketPairs(e);
     if (size_t i = pairs.openers.find(b); i != std::string::npos) {
         auto close = scanBracket(e, offset + 1, +1, b, pairs.closers[i]);
         if (!close) return std::nullopt;
-        return bracketMatch{offset, *close};
+        return BracketMatch{offset, *close};
     }
     if (size_t i = pairs.closers.find(b); i != std::string::npos) {
         auto open = scanBracket(e, offset - 1, -1, b, pairs.openers[i]);
         if (!open) return std::nullopt;
-        return bracketMatch{*open, offset};
+        return BracketMatch{*open, offset};
     }
     return std::nullopt;
 }
 
-std::optional<int64_t> scanBracket(editor& e, int64_t from, int direction, char same, char other) {
+std::optional<int64_t> scanBracket(Editor& e, int64_t from, int direction, char same, char other) {
     const rope::Text& text = e.view.text;
     if (from < 0 || from >= text.Len()) return std::nullopt;
     takeHighlighter(e);
@@ -150,7 +150,7 @@ std::optional<int64_t> scanBracket(editor& e, int64_t from, int direction, char 
     return found;
 }
 
-std::optional<openerAt> unmatchedOpener(editor& e, int64_t offset, std::string_view openers,
+std::optional<OpenerAt> unmatchedOpener(Editor& e, int64_t offset, std::string_view openers,
                                         std::string_view closers) {
     if (offset < 0) return std::nullopt;
     takeHighlighter(e);
@@ -160,7 +160,7 @@ std::optional<openerAt> unmatchedOpener(editor& e, int64_t offset, std::string_v
     const int64_t last =
         std::max(first - kBracketScanLines, text.LineOf(offset - kBracketScanBytes));
     std::vector<char> stack;
-    std::optional<openerAt> found;
+    std::optional<OpenerAt> found;
     text.EachLineBack(first, last, [&](int64_t line, int64_t lineStart, std::string_view body) {
         if (!hasAnyByte(body, openers, closers)) return true;
         const int64_t len = static_cast<int64_t>(body.size());
@@ -177,7 +177,7 @@ std::optional<openerAt> unmatchedOpener(editor& e, int64_t offset, std::string_v
             if (close && open == std::string_view::npos) {
                 stack.push_back(b);
             } else if (stack.empty()) {
-                found = openerAt{lineStart + col, open};
+                found = OpenerAt{lineStart + col, open};
                 return false;
             } else if (stack.back() == closers[open]) {
                 stack.pop_back();
@@ -188,14 +188,14 @@ std::optional<openerAt> unmatchedOpener(editor& e, int64_t offset, std::string_v
     return found;
 }
 
-std::optional<bracketMatch> enclosingBracketsOf(editor& e, int64_t start, int64_t end) {
+std::optional<BracketMatch> enclosingBracketsOf(Editor& e, int64_t start, int64_t end) {
     const rope::Text& text = e.view.text;
-    const bracketSet pairs = bracketPairs(e);
+    const BracketSet pairs = bracketPairs(e);
     auto isIn = [&](std::string_view set, int64_t at) {
         return at >= 0 && at < text.Len() &&
                set.find(static_cast<char>(text.ByteAt(at))) != std::string_view::npos;
     };
-    std::optional<bracketMatch> candidate;
+    std::optional<BracketMatch> candidate;
     if (end > 0 && isIn(pairs.closers, end - 1) && !notCode(tokenAt(e, end))) {
         auto m = matchBracket(e, end - 1);
         if (m && m->open <= start) candidate = m;
@@ -214,13 +214,13 @@ std::optional<bracketMatch> enclosingBracketsOf(editor& e, int64_t start, int64_
         if (!opener) break;
         auto close = scanBracket(e, opener->offset + 1, +1, pairs.openers[opener->pair],
                                  pairs.closers[opener->pair]);
-        if (close && *close >= end) return bracketMatch{opener->offset, *close};
+        if (close && *close >= end) return BracketMatch{opener->offset, *close};
         at = opener->offset - 1;
     }
     return std::nullopt;
 }
 
-std::optional<BracketRanges> bracketsAround(editor& e, int64_t start, int64_t end) {
+std::optional<BracketRanges> bracketsAround(Editor& e, int64_t start, int64_t end) {
     if (auto* matcher = dynamic_cast<BracketMatcher*>(takeHighlighter(e))) {
         return matcher->EnclosingBrackets(start, end);
     }
@@ -229,15 +229,15 @@ std::optional<BracketRanges> bracketsAround(editor& e, int64_t start, int64_t en
     return BracketRanges{{m->open, m->open + 1}, {m->close, m->close + 1}};
 }
 
-std::optional<BracketRanges> enclosingBrackets(editor& e, int64_t offset) {
+std::optional<BracketRanges> enclosingBrackets(Editor& e, int64_t offset) {
     takeHighlighter(e);
-    bracketCache& c = e.brackets;
+    BracketCache& c = e.brackets;
     if (c.valid && c.version == e.view.version && c.hlGen == e.view.hlGen && c.at == offset) {
         if (!c.ok) return std::nullopt;
         return BracketRanges{c.open, c.close};
     }
     auto found = bracketsAround(e, offset, offset);
-    c = bracketCache{e.view.version,
+    c = BracketCache{e.view.version,
                      e.view.hlGen,
                      offset,
                      found ? found->Open : Range{},

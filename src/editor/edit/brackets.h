@@ -6,17 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "editor/document/buffer.h"  // before the editor class hides the namespace name
 #include "editor/syntax/highlighter.h"
 #include "editor/syntax/token.h"
 
 namespace tolva::editor {
 
-class editor;
+class Editor;
 
 // The last answer of `enclosingBrackets`, valid for one offset, one text
 // version and one highlighter generation.
-struct bracketCache {
+struct BracketCache {
     uint64_t version = 0;
     int hlGen = 0;
     int64_t at = 0;
@@ -28,17 +27,17 @@ struct bracketCache {
 
 // The single-byte bracket pairs of the buffer's language: opener i pairs with
 // closer i.
-struct bracketSet {
+struct BracketSet {
     std::string openers;
     std::string closers;
 };
 
-struct bracketMatch {
+struct BracketMatch {
     int64_t open = 0;
     int64_t close = 0;
 };
 
-struct openerAt {
+struct OpenerAt {
     int64_t offset = 0;
     size_t pair = 0;  // index into the openers
 };
@@ -55,45 +54,45 @@ bool notCode(TokenKind kind);
 // Takes the buffer's current highlighter into the view, raising the view's
 // highlighter generation when it is another one. Returns it; none without a
 // buffer or a language that can be highlighted.
-Highlighter* takeHighlighter(editor& e);
+Highlighter* takeHighlighter(Editor& e);
 
 // The tokens bracket, import and fold decisions use for one line of the view's
 // text (`text` without its break). Empty when the line is not worth
 // tokenizing. Reads the highlighter the view holds (`takeHighlighter`). The
 // span may be the view's scratch list: it stays valid only until the next
 // call.
-std::span<const Token> lineTokens(editor& e, int64_t line, std::string_view text);
+std::span<const Token> lineTokens(Editor& e, int64_t line, std::string_view text);
 
 // The kind of the token covering the character just before the offset (the
 // first character at a line start); Text when none covers it.
-TokenKind tokenAt(editor& e, int64_t offset);
+TokenKind tokenAt(Editor& e, int64_t offset);
 
 // Defaults "([{" / ")]}" without a language; a language's one-byte pairs
 // except "<".
-bracketSet bracketPairs(const editor& e);
+BracketSet bracketPairs(const Editor& e);
 
 // The partner of the bracket byte at the offset. The byte's own token kind is
 // not checked.
-std::optional<bracketMatch> matchBracket(editor& e, int64_t offset);
+std::optional<BracketMatch> matchBracket(Editor& e, int64_t offset);
 
 // The first unbalanced `other` byte from `from` on in the direction (+1 or
 // -1), skipping bytes in not-code tokens; bounded by the scan window.
-std::optional<int64_t> scanBracket(editor& e, int64_t from, int direction, char same, char other);
+std::optional<int64_t> scanBracket(Editor& e, int64_t from, int direction, char same, char other);
 
 // The nearest opener at or before the offset that no closer between it and
 // the offset balances.
-std::optional<openerAt> unmatchedOpener(editor& e, int64_t offset, std::string_view openers,
+std::optional<OpenerAt> unmatchedOpener(Editor& e, int64_t offset, std::string_view openers,
                                         std::string_view closers);
 
 // The editor's own rule for the pair around the selection start..end.
-std::optional<bracketMatch> enclosingBracketsOf(editor& e, int64_t start, int64_t end);
+std::optional<BracketMatch> enclosingBracketsOf(Editor& e, int64_t start, int64_t end);
 
 // The pair around a selection: the highlighter's answer when it matches
 // brackets itself, else the editor's rule with one-byte ranges.
-std::optional<BracketRanges> bracketsAround(editor& e, int64_t start, int64_t end);
+std::optional<BracketRanges> bracketsAround(Editor& e, int64_t start, int64_t end);
 
 // The pair around a caret, cached in the editor's `brackets`.
-std::optional<BracketRanges> enclosingBrackets(editor& e, int64_t offset);
+std::optional<BracketRanges> enclosingBrackets(Editor& e, int64_t offset);
 
 // Whether any byte of the text occurs in either set.
 bool hasAnyByte(std::string_view text, std::string_view set1, std::string_view set2);

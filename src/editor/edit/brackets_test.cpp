@@ -12,13 +12,13 @@ namespace {
 
 using testing::editorWith;
 
-std::optional<std::pair<int64_t, int64_t>> matched(editor& e, int64_t at) {
+std::optional<std::pair<int64_t, int64_t>> matched(Editor& e, int64_t at) {
     auto m = matchBracket(e, at);
     if (!m) return std::nullopt;
     return std::pair{m->open, m->close};
 }
 
-std::optional<std::pair<int64_t, int64_t>> enclosing(editor& e, int64_t start, int64_t end) {
+std::optional<std::pair<int64_t, int64_t>> enclosing(Editor& e, int64_t start, int64_t end) {
     auto m = bracketsAround(e, start, end);
     if (!m) return std::nullopt;
     EXPECT_EQ(m->Open.End, m->Open.Start + 1);
@@ -29,7 +29,7 @@ std::optional<std::pair<int64_t, int64_t>> enclosing(editor& e, int64_t start, i
 using Pair = std::optional<std::pair<int64_t, int64_t>>;
 
 TEST(Brackets, PlainTextMatchesAndEncloses) {
-    editor e = editorWith("(a[b]c)");
+    Editor e = editorWith("(a[b]c)");
     EXPECT_EQ(matched(e, 0), Pair({0, 6}));
     EXPECT_EQ(matched(e, 6), Pair({0, 6}));
     EXPECT_EQ(matched(e, 4), Pair({2, 4}));
@@ -58,20 +58,20 @@ TEST(Brackets, CaretNextToBracketsPicksTheShorterPair) {
         {"((a) b (c))", 5, Pair({0, 10})},
     };
     for (const Case& c : cases) {
-        editor e = editorWith(c.text);
+        Editor e = editorWith(c.text);
         EXPECT_EQ(enclosing(e, c.at, c.at), c.want) << c.text << " at " << c.at;
     }
 }
 
 TEST(Brackets, SelectionInsideAPair) {
-    editor e = editorWith("f(a, [b, c], d)");
+    Editor e = editorWith("f(a, [b, c], d)");
     EXPECT_EQ(enclosing(e, 6, 10), Pair({5, 10}));  // "b, c" inside the square brackets
     EXPECT_EQ(enclosing(e, 5, 11), Pair({5, 10}));  // the square pair itself, by its opener
     EXPECT_EQ(enclosing(e, 3, 12), Pair({1, 14}));  // across the square pair
 }
 
 TEST(Brackets, StringsAndCommentsAreSkipped) {
-    editor e = editorWith("f(\"(\", g(')'), x) // (\n", "Go");
+    Editor e = editorWith("f(\"(\", g(')'), x) // (\n", "Go");
     EXPECT_EQ(matched(e, 1), Pair({1, 16}));
     EXPECT_EQ(matched(e, 16), Pair({1, 16}));
     EXPECT_EQ(matched(e, 8), Pair({8, 12}));
@@ -83,7 +83,7 @@ TEST(Brackets, StringsAndCommentsAreSkipped) {
 }
 
 TEST(Brackets, BlockCommentsAcrossLinesCountOnceHighlighted) {
-    editor e = editorWith("f(\n/*\n)\n*/\n)", "Go");
+    Editor e = editorWith("f(\n/*\n)\n*/\n)", "Go");
     // Before highlighting, the comment's inner line looks like code.
     EXPECT_EQ(matched(e, 1), Pair({1, 6}));
     Highlighter* hl = takeHighlighter(e);
@@ -94,22 +94,22 @@ TEST(Brackets, BlockCommentsAcrossLinesCountOnceHighlighted) {
 }
 
 TEST(Brackets, LineTokensSkipPlainLines) {
-    editor e = editorWith("a(b)\nx = \"s\"\n", "Go");
+    Editor e = editorWith("a(b)\nx = \"s\"\n", "Go");
     takeHighlighter(e);
     EXPECT_TRUE(lineTokens(e, 0, "a(b)").empty());
     EXPECT_FALSE(lineTokens(e, 1, "x = \"s\"").empty());
     EXPECT_TRUE(lineTokens(e, 0, std::string(10001, '"')).empty());
-    editor plain = editorWith("x = \"s\"");
+    Editor plain = editorWith("x = \"s\"");
     EXPECT_TRUE(lineTokens(plain, 0, "x = \"s\"").empty());
 }
 
 TEST(Brackets, MismatchedClosersDoNotStopTheBackwardSearch) {
-    editor e = editorWith("{[(]x}");
+    Editor e = editorWith("{[(]x}");
     auto o = unmatchedOpener(e, 4, "([{", ")]}");
     ASSERT_TRUE(o);
     EXPECT_EQ(o->offset, 0);
     EXPECT_EQ(o->pair, 2u);
-    editor wider = editorWith("{[(]x y}");
+    Editor wider = editorWith("{[(]x y}");
     EXPECT_EQ(enclosing(wider, 5, 5), Pair({0, 7}));
     EXPECT_EQ(unmatchedOpener(e, -1, "(", ")"), std::nullopt);
     // Sets of unequal length: an opener without a closer is no opener.
@@ -123,20 +123,20 @@ std::string lines(int64_t n) {
 
 TEST(Brackets, ScanWindowInLines) {
     {
-        editor e = editorWith("(" + lines(999) + ")");  // closer on line 999
+        Editor e = editorWith("(" + lines(999) + ")");  // closer on line 999
         EXPECT_TRUE(matched(e, 0));
     }
     {
-        editor e = editorWith("(" + lines(1000) + ")");  // closer on line 1000
+        Editor e = editorWith("(" + lines(1000) + ")");  // closer on line 1000
         EXPECT_FALSE(matched(e, 0));
     }
     {
         // Backward from line 1000 down to line 0: 1001 lines.
-        editor e = editorWith("(" + lines(1000) + "x)");
+        Editor e = editorWith("(" + lines(1000) + "x)");
         EXPECT_EQ(matched(e, 1002), Pair({0, 1002}));
     }
     {
-        editor e = editorWith("(" + lines(1001) + "x)");
+        Editor e = editorWith("(" + lines(1001) + "x)");
         EXPECT_FALSE(matched(e, 1003));
     }
 }
@@ -145,19 +145,19 @@ TEST(Brackets, ScanWindowInBytes) {
     const std::string longLine(70000, 'x');
     {
         // The line holding the byte 65,536 ahead is still scanned.
-        editor e = editorWith("(\n" + longLine + ")");
+        Editor e = editorWith("(\n" + longLine + ")");
         EXPECT_TRUE(matched(e, 0));
     }
     {
-        editor e = editorWith("(\n" + longLine + "\n)");
+        Editor e = editorWith("(\n" + longLine + "\n)");
         EXPECT_FALSE(matched(e, 0));
     }
     {
-        editor e = editorWith("(" + longLine + "\nx)");
+        Editor e = editorWith("(" + longLine + "\nx)");
         EXPECT_EQ(matched(e, 70003), Pair({0, 70003}));
     }
     {
-        editor e = editorWith("(\n" + longLine + "\nx)");
+        Editor e = editorWith("(\n" + longLine + "\nx)");
         EXPECT_FALSE(matched(e, 70004));
         EXPECT_FALSE(unmatchedOpener(e, 70003, "(", ")"));
     }
@@ -167,7 +167,7 @@ TEST(Brackets, LanguagePairsDecide) {
     Language angles;
     angles.Name = "Angles";
     angles.Brackets = {{"<", ">", {}}, {"begin", "end", {}}};
-    editor e = editorWith("(<a>)");
+    Editor e = editorWith("(<a>)");
     e.view.buf->SetLanguage(&angles);
     EXPECT_EQ(bracketPairs(e).openers, "");
     EXPECT_FALSE(matched(e, 0));
@@ -182,7 +182,7 @@ TEST(Brackets, LanguagePairsDecide) {
 }
 
 TEST(Brackets, EnclosingAnswersAreCachedPerVersionAndOffset) {
-    editor e = editorWith("(a)(b)");
+    Editor e = editorWith("(a)(b)");
     ASSERT_TRUE(enclosingBrackets(e, 1));
     EXPECT_TRUE(e.brackets.valid);
     EXPECT_EQ(e.brackets.at, 1);
@@ -199,7 +199,7 @@ TEST(Brackets, EnclosingAnswersAreCachedPerVersionAndOffset) {
     EXPECT_FALSE(e.brackets.valid);
 }
 
-class fixedMatcher final : public Highlighter, public BracketMatcher {
+class FixedMatcher final : public Highlighter, public BracketMatcher {
 public:
     void Edit(const Snapshot&, const Snapshot&, std::span<const Change>) override {}
     bool Highlight(int64_t, Clock::Duration) override { return true; }
@@ -214,9 +214,9 @@ TEST(Brackets, HighlighterMatcherAnswersFirst) {
     own.Name = "Own";
     own.Brackets = {{"(", ")", {}}};
     own.Highlighter = [](const Snapshot&, std::function<void()>) {
-        return std::make_unique<fixedMatcher>();
+        return std::make_unique<FixedMatcher>();
     };
-    editor e = editorWith("(a)");
+    Editor e = editorWith("(a)");
     const int gen = e.view.hlGen;
     e.view.buf->SetLanguage(&own);
     EXPECT_EQ(bracketsAround(e, 1, 1), (BracketRanges{{1, 3}, {4, 6}}));
@@ -270,7 +270,7 @@ TEST(Brackets, RandomTextsAgreeWithAStackWalk) {
         for (int i = 0; i < n; i++) {
             s += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
         }
-        editor e = editorWith(s);
+        Editor e = editorWith(s);
         for (int64_t at = 0; at < std::ssize(s); at++) {
             auto m = matchBracket(e, at);
             auto want = modelPartner(s, at);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "editor/editor.h"
 #include "editor/document/line_ends.h"
+#include "editor/editor.h"
 
 namespace tolva::editor {
 
@@ -37,28 +37,28 @@ std::optional<std::vector<std::string>> linesFor(std::string_view t, size_t sele
 
 }  // namespace
 
-clipboardRecord& clipboard() {
-    static clipboardRecord record;
+ClipboardRecord& clipboard() {
+    static ClipboardRecord record;
     return record;
 }
 
 void resetClipboard() {
-    clipboard() = clipboardRecord{};
+    clipboard() = ClipboardRecord{};
 }
 
-void uiServices::writeClipboard(std::string_view text) const {
+void UiServices::writeClipboard(std::string_view text) const {
     if (clipboard) clipboard->setText(text);
 }
 
-std::string uiServices::readClipboard() const {
+std::string UiServices::readClipboard() const {
     return clipboard ? clipboard->text() : "";
 }
 
-void copy(editor& e, bool cut) {
+void copy(Editor& e, bool cut) {
     const rope::Text& text = e.view.text;
-    clipboardRecord record;
+    ClipboardRecord record;
     std::vector<Edit> deletions;
-    for (const sel& s : e.sels) {
+    for (const Sel& s : e.sels) {
         if (!s.empty()) {
             record.pieces.push_back(text.Slice(s.start(), s.end()));
             record.lines.push_back(false);
@@ -84,13 +84,13 @@ void copy(editor& e, bool cut) {
     }
     clipboard() = std::move(record);
     e.services.writeClipboard(clipboard().text);
-    if (cut && !e.o.readOnly) e.applyEnds(std::move(deletions), editKind::none);
+    if (cut && !e.o.readOnly) e.applyEnds(std::move(deletions), EditKind::none);
 }
 
-void paste(editor& e, std::string_view t, bool distribute) {
+void paste(Editor& e, std::string_view t, bool distribute) {
     if (e.o.readOnly || t.empty()) return;
     const std::string text = withoutCRLF(t);
-    const clipboardRecord& record = clipboard();
+    const ClipboardRecord& record = clipboard();
     std::vector<std::string> pieces;
     std::vector<bool> whole;
     const bool known = text == record.text && record.lines.size() == record.pieces.size();
@@ -104,7 +104,7 @@ void paste(editor& e, std::string_view t, bool distribute) {
     } else {
         if (distribute && e.sels.size() > 1) {
             if (auto lines = linesFor(t, e.sels.size())) {
-                e.replaceEach(editKind::none, false, [&lines](size_t i) { return (*lines)[i]; });
+                e.replaceEach(EditKind::none, false, [&lines](size_t i) { return (*lines)[i]; });
                 return;
             }
         }
@@ -114,7 +114,7 @@ void paste(editor& e, std::string_view t, bool distribute) {
     const rope::Text& view = e.view.text;
     std::vector<Edit> batch;
     for (size_t i = 0; i < e.sels.size(); i++) {
-        const sel& s = e.sels[i];
+        const Sel& s = e.sels[i];
         const size_t k = pieces.size() == e.sels.size() ? i : 0;
         if (whole[k] && s.empty()) {
             const int64_t at = view.LineStart(view.LineOf(s.head));
@@ -123,14 +123,14 @@ void paste(editor& e, std::string_view t, bool distribute) {
             batch.push_back({s.start(), s.end(), pieces[k]});
         }
     }
-    const std::vector<sel> current = e.sels;
-    e.applyEnds(std::move(batch), editKind::none, [&current](const editor::offsetMap& map) {
-        std::vector<sel> out;
-        for (const sel& s : current) {
+    const std::vector<Sel> current = e.sels;
+    e.applyEnds(std::move(batch), EditKind::none, [&current](const Editor::OffsetMap& map) {
+        std::vector<Sel> out;
+        for (const Sel& s : current) {
             const int64_t at = map(s.end(), true);
             out.push_back({at, at, -1, s.id});
         }
-        return std::optional<std::vector<sel>>(std::move(out));
+        return std::optional<std::vector<Sel>>(std::move(out));
     });
 }
 

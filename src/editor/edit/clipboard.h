@@ -6,17 +6,16 @@
 #include <type_traits>
 #include <vector>
 
-#include "editor/document/buffer.h"  // before the editor class hides the namespace name
 #include "platform/ui/clipboard.h"
 
 namespace tolva::editor {
 
-class editor;
+class Editor;
 
 // What the last copy in any editor of the process put on the system
 // clipboard, piece by piece, so that pasting it back restores its shape.
 // Its zero value means nothing was copied.
-struct clipboardRecord {
+struct ClipboardRecord {
     std::string text;                 // as written to the system clipboard
     std::vector<std::string> pieces;  // one per selection, in selection order
     std::vector<bool> lines;          // per piece: a whole line, ending in "\n"
@@ -24,24 +23,24 @@ struct clipboardRecord {
 
 // The host inspects this layout and resets the record to release memory:
 // exactly these three fields, in this order.
-static_assert(std::is_standard_layout_v<clipboardRecord>);
-static_assert(std::is_same_v<decltype(clipboardRecord::text), std::string>);
-static_assert(std::is_same_v<decltype(clipboardRecord::pieces), std::vector<std::string>>);
-static_assert(std::is_same_v<decltype(clipboardRecord::lines), std::vector<bool>>);
-static_assert(offsetof(clipboardRecord, text) == 0);
-static_assert(offsetof(clipboardRecord, pieces) == sizeof(std::string));
-static_assert(offsetof(clipboardRecord, lines) ==
+static_assert(std::is_standard_layout_v<ClipboardRecord>);
+static_assert(std::is_same_v<decltype(ClipboardRecord::text), std::string>);
+static_assert(std::is_same_v<decltype(ClipboardRecord::pieces), std::vector<std::string>>);
+static_assert(std::is_same_v<decltype(ClipboardRecord::lines), std::vector<bool>>);
+static_assert(offsetof(ClipboardRecord, text) == 0);
+static_assert(offsetof(ClipboardRecord, pieces) == sizeof(std::string));
+static_assert(offsetof(ClipboardRecord, lines) ==
               sizeof(std::string) + sizeof(std::vector<std::string>));
-static_assert(sizeof(clipboardRecord) ==
+static_assert(sizeof(ClipboardRecord) ==
               sizeof(std::string) + sizeof(std::vector<std::string>) + sizeof(std::vector<bool>));
 
 // The process-wide record; UI thread only.
-clipboardRecord& clipboard();
+ClipboardRecord& clipboard();
 // Back to the zero value.
 void resetClipboard();
 
 // The services of the window that shows an editor.
-struct uiServices {
+struct UiServices {
     // The system clipboard; none when the editor has no window.
     platform::ui::Clipboard* clipboard = nullptr;
 
@@ -53,11 +52,11 @@ struct uiServices {
 // Copies every selection (a caret copies its whole line) to the record and
 // the system clipboard; a cut also deletes what it copied, unless the editor
 // is read-only.
-void copy(editor& e, bool cut);
+void copy(Editor& e, bool cut);
 
 // Inserts a text at every selection: the record's pieces when the text is
 // the last copy, else the text whole or, with `distribute`, one line per
 // selection when the counts agree.
-void paste(editor& e, std::string_view text, bool distribute);
+void paste(Editor& e, std::string_view text, bool distribute);
 
 }  // namespace tolva::editor

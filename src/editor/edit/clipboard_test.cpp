@@ -20,8 +20,8 @@ protected:
     void TearDown() override { resetClipboard(); }
 
     // An editor on `text` whose window clipboard is `system`.
-    editor on(std::string text, std::vector<sel> sels) {
-        editor e = editorWith(std::move(text), {}, std::move(sels));
+    Editor on(std::string text, std::vector<Sel> sels) {
+        Editor e = editorWith(std::move(text), {}, std::move(sels));
         e.services.clipboard = &system;
         return e;
     }
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(Clipboard, WholeLineCutAndPasteAbove) {
-    editor e = on("one\ntwo\nthree", {caret(5)});
+    Editor e = on("one\ntwo\nthree", {caret(5)});
     copy(e, true);
     EXPECT_EQ(e.view.text.String(), "one\nthree");
     EXPECT_EQ(system.text(), "two\n");
@@ -44,7 +44,7 @@ TEST_F(Clipboard, WholeLineCutAndPasteAbove) {
 }
 
 TEST_F(Clipboard, CopyOfALineDuplicatesItAbove) {
-    editor e = on("ab\ncd", {caret(4)});
+    Editor e = on("ab\ncd", {caret(4)});
     copy(e, false);
     EXPECT_EQ(e.view.text.String(), "ab\ncd");
     EXPECT_EQ(system.text(), "cd\n");  // the last line gets its line feed
@@ -54,19 +54,19 @@ TEST_F(Clipboard, CopyOfALineDuplicatesItAbove) {
 }
 
 TEST_F(Clipboard, CutOfTheLastLineTakesTheBreakBeforeIt) {
-    editor e = on("ab\ncd", {caret(4)});
+    Editor e = on("ab\ncd", {caret(4)});
     copy(e, true);
     EXPECT_EQ(e.view.text.String(), "ab");
     EXPECT_EQ(system.text(), "cd\n");
 
-    editor only = on("solo", {caret(1)});
+    Editor only = on("solo", {caret(1)});
     copy(only, true);
     EXPECT_EQ(only.view.text.String(), "");
     EXPECT_EQ(system.text(), "solo\n");
 }
 
 TEST_F(Clipboard, PiecesGoBackToTheirSelections) {
-    editor e = on("aa x\nbb y\ncc z", {range(0, 2), range(5, 7), range(10, 12)});
+    Editor e = on("aa x\nbb y\ncc z", {range(0, 2), range(5, 7), range(10, 12)});
     copy(e, false);
     EXPECT_EQ(system.text(), "aa\nbb\ncc");
     EXPECT_EQ(clipboard().lines, (std::vector<bool>{false, false, false}));
@@ -77,13 +77,13 @@ TEST_F(Clipboard, PiecesGoBackToTheirSelections) {
     EXPECT_EQ(heads(e), (std::vector<int64_t>{6, 13, 20}));
 
     // Two carets: the whole joined text at both.
-    editor two = on("1\n2", {caret(1), caret(3)});
+    Editor two = on("1\n2", {caret(1), caret(3)});
     paste(two, system.text(), true);
     EXPECT_EQ(two.view.text.String(), "1aa\nbb\ncc\n2aa\nbb\ncc");
 }
 
 TEST_F(Clipboard, MixedPiecesAndWholeLines) {
-    editor e = on("ab\ncd\nef", {range(0, 1), caret(4)});
+    Editor e = on("ab\ncd\nef", {range(0, 1), caret(4)});
     copy(e, false);
     // The whole-line piece already ends with a break; the word gets one.
     EXPECT_EQ(system.text(), "a\ncd\n");
@@ -109,35 +109,35 @@ TEST_F(Clipboard, TextFromElsewhereIsDistributedByLines) {
          "1x\ny\nz\n2x\ny\nz\n3x\ny\nz\n4x\ny\nz"},
     };
     for (const Case& c : cases) {
-        std::vector<sel> sels;
+        std::vector<Sel> sels;
         for (int i = 0; i < c.carets; i++)
             sels.push_back(caret(1 + 2 * i));
-        editor e = on("1\n2\n3\n4", sels);
+        Editor e = on("1\n2\n3\n4", sels);
         paste(e, c.text, true);
         EXPECT_EQ(e.view.text.String(), c.want) << c.name;
     }
     // The host's insertion never distributes.
-    editor host = on("1\n2", {caret(1), caret(3)});
+    Editor host = on("1\n2", {caret(1), caret(3)});
     paste(host, "x\ny", false);
     EXPECT_EQ(host.view.text.String(), "1x\ny\n2x\ny");
 }
 
 TEST_F(Clipboard, OnlyTheExactCopiedTextUsesThePieces) {
-    editor e = on("ab\ncd", {caret(1)});
+    Editor e = on("ab\ncd", {caret(1)});
     copy(e, false);  // "ab\n", whole line
     e.sels = {caret(4)};
     paste(e, "ab\n\n", true);  // an added final line feed: plain text
     EXPECT_EQ(e.view.text.String(), "ab\ncab\n\nd");
 
     // A clipboard that rewrote the breaks as CR LF still matches.
-    editor crlf = on("ab\ncd", {caret(1)});
+    Editor crlf = on("ab\ncd", {caret(1)});
     copy(crlf, false);
     paste(crlf, "ab\r\n", true);
     EXPECT_EQ(crlf.view.text.String(), "ab\nab\ncd");
 }
 
 TEST_F(Clipboard, WholeLinesSpreadOverMoreCarets) {
-    editor e = on("ab\ncd", {caret(1)});
+    Editor e = on("ab\ncd", {caret(1)});
     copy(e, false);
     e.sels = {caret(0), caret(4)};
     paste(e, system.text(), true);
@@ -146,7 +146,7 @@ TEST_F(Clipboard, WholeLinesSpreadOverMoreCarets) {
 
 TEST_F(Clipboard, ARecordWithoutAMarkPerPieceIsIgnored) {
     clipboard() = {"a\nb", {"a", "b"}, {false}};
-    editor e = on("12", {caret(1), caret(2)});
+    Editor e = on("12", {caret(1), caret(2)});
     paste(e, "a\nb", false);
     EXPECT_EQ(e.view.text.String(), "1a\nb2a\nb");
 }
@@ -166,7 +166,7 @@ TEST_F(Clipboard, CutThenPasteRestoresTheText) {
         }
         // Disjoint selections with room between them, so that no two carets
         // meet after the cut; carets only on lines that are not the last.
-        std::vector<sel> sels;
+        std::vector<Sel> sels;
         const auto len = static_cast<int64_t>(text.size());
         for (int64_t at = pick(0, 3); at < len; at += pick(2, 6)) {
             const int64_t end = std::min(len, at + pick(0, 3));
@@ -176,8 +176,8 @@ TEST_F(Clipboard, CutThenPasteRestoresTheText) {
             at = end;
         }
         if (sels.empty()) continue;
-        editor e = on(text, sels);
-        const std::vector<sel> before = e.sels;
+        Editor e = on(text, sels);
+        const std::vector<Sel> before = e.sels;
         copy(e, true);
         if (e.sels.size() != before.size()) continue;  // whole lines cut at neighbouring carets
         paste(e, system.text(), true);
@@ -188,7 +188,7 @@ TEST_F(Clipboard, CutThenPasteRestoresTheText) {
 }
 
 TEST_F(Clipboard, ReadOnlyCopiesButNeitherCutsNorPastes) {
-    editor e = on("ab\ncd", {caret(1)});
+    Editor e = on("ab\ncd", {caret(1)});
     e.o.readOnly = true;
     copy(e, true);
     EXPECT_EQ(e.view.text.String(), "ab\ncd");
@@ -199,7 +199,7 @@ TEST_F(Clipboard, ReadOnlyCopiesButNeitherCutsNorPastes) {
 }
 
 TEST_F(Clipboard, EmptyPastesNothingAndResetForgets) {
-    editor e = on("ab", {caret(1)});
+    Editor e = on("ab", {caret(1)});
     paste(e, "", true);
     EXPECT_EQ(e.view.text.String(), "ab");
     copy(e, false);
@@ -209,7 +209,7 @@ TEST_F(Clipboard, EmptyPastesNothingAndResetForgets) {
     EXPECT_TRUE(clipboard().pieces.empty());
     EXPECT_TRUE(clipboard().lines.empty());
     // Without a window nothing is written or read.
-    editor lone = editorWith("ab", {}, {caret(1)});
+    Editor lone = editorWith("ab", {}, {caret(1)});
     copy(lone, false);
     EXPECT_EQ(lone.services.readClipboard(), "");
     EXPECT_EQ(clipboard().text, "ab\n");

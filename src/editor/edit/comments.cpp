@@ -11,13 +11,13 @@ namespace tolva::editor {
 
 namespace {
 
-const Language* languageOf(const editor& e) {
+const Language* languageOf(const Editor& e) {
     return e.view.buf ? e.view.buf->Language() : nullptr;
 }
 
 }  // namespace
 
-bool toggleComment(editor& e) {
+bool toggleComment(Editor& e) {
     const Language* language = languageOf(e);
     if (!language) return false;
     const std::string& marker = language->LineComment;
@@ -25,7 +25,7 @@ bool toggleComment(editor& e) {
 
     const rope::Text t = e.view.text;
     std::vector<Edit> batch;
-    for (const lineSpan& span : selLines(t, e.sels)) {
+    for (const LineSpan& span : selLines(t, e.sels)) {
         std::vector<std::string> lines;
         for (int64_t line = span.from; line <= span.to; line++)
             lines.push_back(t.Line(line));
@@ -63,19 +63,19 @@ bool toggleComment(editor& e) {
             }
         }
     }
-    const std::vector<sel> current = e.sels;
-    auto place = [current](const editor::offsetMap& map) {
-        std::vector<sel> out = current;
-        for (sel& s : out) {
+    const std::vector<Sel> current = e.sels;
+    auto place = [current](const Editor::OffsetMap& map) {
+        std::vector<Sel> out = current;
+        for (Sel& s : out) {
             s.anchor = map(s.anchor, true);
             s.head = map(s.head, true);
         }
-        return std::optional<std::vector<sel>>(std::move(out));
+        return std::optional<std::vector<Sel>>(std::move(out));
     };
-    return e.applyEnds(std::move(batch), editKind::none, place);
+    return e.applyEnds(std::move(batch), EditKind::none, place);
 }
 
-bool toggleBlockComment(editor& e) {
+bool toggleBlockComment(Editor& e) {
     const Language* language = languageOf(e);
     if (!language || language->BlockComment[0].empty()) return false;
     const std::string& open = language->BlockComment[0];
@@ -86,7 +86,7 @@ bool toggleBlockComment(editor& e) {
     std::vector<Edit> batch;
     // A range that overlaps or repeats the previous one is wrapped once.
     std::optional<std::pair<int64_t, int64_t>> previous;
-    for (const sel& s : e.sels) {
+    for (const Sel& s : e.sels) {
         int64_t from = s.start();
         int64_t to = s.end();
         if (s.empty()) {
@@ -113,7 +113,7 @@ bool toggleBlockComment(editor& e) {
             batch.push_back({to, to, " " + close});
         }
     }
-    return e.applyEnds(std::move(batch), editKind::none);
+    return e.applyEnds(std::move(batch), EditKind::none);
 }
 
 }  // namespace tolva::editor

@@ -10,10 +10,10 @@ namespace tolva::editor {
 // Comments the lines of every selection at their smallest indentation, or
 // uncomments them when every non-blank line already is. A language with only
 // block comments toggles a block comment instead.
-bool toggleComment(editor& e);
+bool toggleComment(Editor& e);
 
 // Wraps each selection, or a caret's line after its indentation, in the block
 // markers, or unwraps it when it is wrapped already.
-bool toggleBlockComment(editor& e);
+bool toggleBlockComment(Editor& e);
 
 }  // namespace tolva::editor

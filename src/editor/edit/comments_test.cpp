@@ -8,13 +8,13 @@
 namespace tolva::editor {
 namespace {
 
-using testing::markedEditor;
+using testing::drawnEditor;
 
-void runTable(const std::vector<testing::markedCase>& cases, bool (*op)(editor&),
+void runTable(const std::vector<testing::DrawnCase>& cases, bool (*op)(Editor&),
               std::string_view language) {
     const Language* l = LanguageNamed(language);
     ASSERT_NE(l, nullptr) << language;
-    testing::expectMarked(cases, op, l);
+    testing::expectDrawn(cases, op, l);
 }
 
 TEST(Comments, LineComments) {
@@ -40,7 +40,7 @@ TEST(Comments, LineComments) {
 
 TEST(Comments, LineCommentFallsBackToBlocks) {
     runTable({{"a {|}", "/* a {|} */"}}, toggleComment, "CSS");
-    auto e = markedEditor("a|");
+    auto e = drawnEditor("a|");
     EXPECT_FALSE(toggleComment(*e));
     EXPECT_FALSE(toggleBlockComment(*e));
 }

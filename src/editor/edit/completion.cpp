@@ -62,19 +62,19 @@ std::pair<int64_t, bool> fuzzyScore(std::string_view candidate, std::string_view
     return {sum - (static_cast<int64_t>(c.size()) - static_cast<int64_t>(q.size())), true};
 }
 
-void completions::close() {
+void Completions::close() {
     shown = false;
     request = false;
     items.clear();
     filtered.clear();
 }
 
-void completions::moved(const std::vector<change>& changes) {
+void Completions::moved(const std::vector<AppliedChange>& changes) {
     at = mapOffset(at, changes, false);
     caret = mapOffset(caret, changes, true);
 }
 
-void completions::filter(std::string_view typed) {
+void Completions::filter(std::string_view typed) {
     prefix = typed;
     filtered.clear();
     scores.clear();

@@ -47,7 +47,7 @@ struct CompletionRequest {
 std::pair<int64_t, bool> fuzzyScore(std::string_view candidate, std::string_view query);
 
 // The completion menu's state.
-struct completions {
+struct Completions {
     bool shown = false;
     // Where the completed word starts: the menu's anchor.
     int64_t at = 0;
@@ -66,7 +66,7 @@ struct completions {
 
     void close();
     // Keeps `at` before and `caret` after text inserted at them.
-    void moved(const std::vector<change>& changes);
+    void moved(const std::vector<AppliedChange>& changes);
     // Ranks the items against the prefix; equal scores keep the host's order.
     void filter(std::string_view typed);
 };

@@ -44,7 +44,7 @@ TEST(FuzzyScore, Table) {
 }
 
 TEST(CompletionFilter, RanksStablyAndUsesFilterText) {
-    completions c;
+    Completions c;
     c.items = {item("getValue"), item("gv_helper"), item("other"), item("b"), item("a")};
     c.items[2].FilterText = "gvx";
     c.filter("gv");
@@ -80,7 +80,7 @@ protected:
         e.sels = {{6, 6, -1, 1}};
         e.o.onCompletion = [this](const CompletionRequest& r) { asked.push_back(r); };
     }
-    editor e;
+    Editor e;
     std::vector<CompletionRequest> asked;
 };
 
@@ -152,7 +152,7 @@ TEST_F(Completing, AcceptReplacesThePrefixAtEveryCaret) {
     EXPECT_TRUE(e.acceptCompletion());
     // The caret after "xy" has no typed prefix: the item goes in at the caret.
     EXPECT_EQ(e.view.text.String(), "private private xyprivate");
-    EXPECT_EQ(e.sels, (std::vector<sel>{{7, 7, -1, 5}, {15, 15, -1, 2}, {25, 25, -1, 3}}));
+    EXPECT_EQ(e.sels, (std::vector<Sel>{{7, 7, -1, 5}, {15, 15, -1, 2}, {25, 25, -1, 3}}));
     EXPECT_FALSE(e.complete.shown);
     EXPECT_FALSE(e.acceptCompletion());
 }
@@ -168,7 +168,7 @@ TEST_F(Completing, AStaleViewKeepsTheMenuForTheRetry) {
     e.showCompletions(-1, {item("print")});
     {
         Buffer::Locked l(*e.view.buf);
-        e.view.buf->editEnds(l, std::vector<Edit>{{0, 0, ">"}}, {}, editKind::none, nullptr, {});
+        e.view.buf->editEnds(l, std::vector<Edit>{{0, 0, ">"}}, {}, EditKind::none, nullptr, {});
     }
     EXPECT_FALSE(e.acceptCompletion());
     EXPECT_TRUE(e.stale);
@@ -182,8 +182,8 @@ TEST_F(Completing, SnippetsGoThroughTheSnippetEngine) {
     // The snippet's type is opaque here: any pointer stands for one.
     loop.Snippet = std::shared_ptr<const Snippet>(reinterpret_cast<const Snippet*>(&loop),
                                                   [](const Snippet*) {});
-    const snippetInserter engine = editor::insertSnippet;
-    editor::insertSnippet = nullptr;
+    const SnippetInserter engine = Editor::insertSnippet;
+    Editor::insertSnippet = nullptr;
     e.showCompletions(-1, {loop});
     ASSERT_TRUE(e.completing());
     // Without an engine the item is not accepted and nothing changes.
@@ -191,13 +191,13 @@ TEST_F(Completing, SnippetsGoThroughTheSnippetEngine) {
     EXPECT_EQ(e.view.text.String(), "say pr");
 
     static std::vector<Edit> got;
-    editor::insertSnippet = [](editor&, const Snippet&, std::vector<Edit> edits) {
+    Editor::insertSnippet = [](Editor&, const Snippet&, std::vector<Edit> edits) {
         got = std::move(edits);
         return true;
     };
     e.showCompletions(-1, {loop});
     EXPECT_TRUE(e.acceptCompletion());
-    editor::insertSnippet = engine;
+    Editor::insertSnippet = engine;
     EXPECT_EQ(got, (std::vector<Edit>{{4, 6, ""}}));
 }
 

@@ -3,24 +3,24 @@
 #include <algorithm>
 
 #include "editor/edit/brackets.h"
+#include "editor/edit/words.h"
 #include "editor/editor.h"
 #include "editor/syntax/highlighter.h"
 #include "editor/view/replacements.h"
-#include "editor/edit/words.h"
 
 namespace tolva::editor {
 
 namespace {
 
 bool acceptable(std::string_view text, int64_t at, size_t n, bool whole, std::string_view extra,
-                const matchTest& skip) {
+                const MatchTest& skip) {
     if (whole && !isWholeWord(text, at, at + static_cast<int64_t>(n), extra)) return false;
     return !skip || skip(at);
 }
 
 // The first acceptable occurrence starting in [lo, hi).
 int64_t firstIn(std::string_view text, std::string_view needle, int64_t lo, int64_t hi, bool whole,
-                std::string_view extra, const matchTest& skip) {
+                std::string_view extra, const MatchTest& skip) {
     size_t p = static_cast<size_t>(lo);
     while (static_cast<int64_t>(p) < hi) {
         const size_t at = text.find(needle, p);
@@ -34,7 +34,7 @@ int64_t firstIn(std::string_view text, std::string_view needle, int64_t lo, int6
 
 // The last acceptable occurrence starting in [lo, hi).
 int64_t lastIn(std::string_view text, std::string_view needle, int64_t lo, int64_t hi, bool whole,
-               std::string_view extra, const matchTest& skip) {
+               std::string_view extra, const MatchTest& skip) {
     int64_t before = hi;  // candidates start before this
     while (before > lo) {
         const size_t at = text.rfind(needle, static_cast<size_t>(before - 1));
@@ -46,9 +46,9 @@ int64_t lastIn(std::string_view text, std::string_view needle, int64_t lo, int64
     return -1;
 }
 
-bool overlapsAny(const std::vector<sel>& sels, int64_t start, int64_t end) {
+bool overlapsAny(const std::vector<Sel>& sels, int64_t start, int64_t end) {
     return std::any_of(sels.begin(), sels.end(),
-                       [&](const sel& s) { return s.start() < end && s.end() > start; });
+                       [&](const Sel& s) { return s.start() < end && s.end() > start; });
 }
 
 // Whether [s, e) holds start..end and is longer.
@@ -59,7 +59,7 @@ bool strictlyAround(int64_t s, int64_t e, int64_t start, int64_t end) {
 }  // namespace
 
 int64_t searchFwd(std::string_view text, std::string_view needle, int64_t from, bool whole,
-                  std::string_view extra, const matchTest& skip) {
+                  std::string_view extra, const MatchTest& skip) {
     if (needle.empty()) return -1;
     const auto len = static_cast<int64_t>(text.size());
     from = std::clamp<int64_t>(from, 0, len);
@@ -68,7 +68,7 @@ int64_t searchFwd(std::string_view text, std::string_view needle, int64_t from, 
 }
 
 int64_t searchBack(std::string_view text, std::string_view needle, int64_t from, bool whole,
-                   std::string_view extra, const matchTest& skip) {
+                   std::string_view extra, const MatchTest& skip) {
     if (needle.empty()) return -1;
     const auto len = static_cast<int64_t>(text.size());
     from = std::clamp<int64_t>(from, 0, len);
@@ -76,14 +76,14 @@ int64_t searchBack(std::string_view text, std::string_view needle, int64_t from,
     return found >= 0 ? found : lastIn(text, needle, from, len, whole, extra, skip);
 }
 
-bool selectNext(editor& e, bool backwards) {
+bool selectNext(Editor& e, bool backwards) {
     const size_t pi = primaryIndex(e.sels);
-    const sel p = e.sels[pi];
+    const Sel p = e.sels[pi];
     const rope::Text& text = e.view.text;
     if (p.empty()) {
         const auto [s, end] = wordAt(text, p.head, e.wordChars());
         if (s == end) return false;
-        std::vector<sel> next = e.sels;
+        std::vector<Sel> next = e.sels;
         next[pi] = {s, end, -1, p.id};
         e.setSels(std::move(next), 1);
         e.wholeWord = true;
@@ -93,13 +93,13 @@ bool selectNext(editor& e, bool backwards) {
     const std::string_view needle = std::string_view(whole).substr(
         static_cast<size_t>(p.start()), static_cast<size_t>(p.end() - p.start()));
     const auto n = static_cast<int64_t>(needle.size());
-    const std::vector<sel>& sels = e.sels;
-    const matchTest free = [&sels, n](int64_t at) { return !overlapsAny(sels, at, at + n); };
+    const std::vector<Sel>& sels = e.sels;
+    const MatchTest free = [&sels, n](int64_t at) { return !overlapsAny(sels, at, at + n); };
     const std::string extra = e.wordChars();
     const int64_t m = backwards ? searchBack(whole, needle, p.start(), e.wholeWord, extra, free)
                                 : searchFwd(whole, needle, p.end(), e.wholeWord, extra, free);
     if (m < 0) return false;
-    std::vector<sel> next = e.sels;
+    std::vector<Sel> next = e.sels;
     next.push_back({m, m + n, -1, ++e.nextID});
     const bool wholeWord = e.wholeWord;
     e.setSels(std::move(next), 1);
@@ -107,11 +107,11 @@ bool selectNext(editor& e, bool backwards) {
     return true;
 }
 
-bool selectAllMatches(editor& e) {
-    const sel p = e.primary();
+bool selectAllMatches(Editor& e) {
+    const Sel p = e.primary();
     const rope::Text& text = e.view.text;
     bool whole = e.wholeWord;
-    sel range = p;
+    Sel range = p;
     const std::string extra = e.wordChars();
     if (p.empty()) {
         const auto [s, end] = wordAt(text, p.head, extra);
@@ -122,7 +122,7 @@ bool selectAllMatches(editor& e) {
     const std::string all = text.String();
     const std::string_view needle = std::string_view(all).substr(
         static_cast<size_t>(range.start()), static_cast<size_t>(range.end() - range.start()));
-    std::vector<sel> next;
+    std::vector<Sel> next;
     size_t pos = 0;
     while (true) {
         const size_t at = all.find(needle, pos);
@@ -138,13 +138,13 @@ bool selectAllMatches(editor& e) {
     return true;
 }
 
-bool addCursor(editor& e, int direction) {
+bool addCursor(Editor& e, int direction) {
     const int d = direction < 0 ? -1 : 1;
     if (e.addDir == -d && !e.addStack.empty()) {
         const int64_t id = e.addStack.back();
         e.addStack.pop_back();
-        std::vector<sel> rest = e.sels;
-        std::erase_if(rest, [id](const sel& s) { return s.id == id; });
+        std::vector<Sel> rest = e.sels;
+        std::erase_if(rest, [id](const Sel& s) { return s.id == id; });
         if (rest.empty()) return false;
         mergeSels(rest);
         e.sels = std::move(rest);
@@ -153,9 +153,9 @@ bool addCursor(editor& e, int direction) {
     }
     if (e.addStack.empty()) e.addDir = d;
     const rope::Text& text = e.view.text;
-    const sel& p = e.primary();
+    const Sel& p = e.primary();
     float goal = p.goal;
-    auto heads = [](const sel& a, const sel& b) { return a.head < b.head; };
+    auto heads = [](const Sel& a, const Sel& b) { return a.head < b.head; };
     const int64_t b = d < 0 ? std::min_element(e.sels.begin(), e.sels.end(), heads)->head
                             : std::max_element(e.sels.begin(), e.sels.end(), heads)->head;
     const int64_t line = text.LineOf(b);
@@ -167,7 +167,7 @@ bool addCursor(editor& e, int direction) {
     if (goal < 0 && blockAtHead) {
         goal = 0;
     } else if (goal < 0) {
-        const caretBox box = e.caretRect(p.head);
+        const CaretBox box = e.caretRect(p.head);
         if (box.present) goal = box.x;
     }
     const int64_t at = e.verticalMove(b, d, goal).offset;
@@ -179,7 +179,7 @@ bool addCursor(editor& e, int direction) {
     return true;
 }
 
-std::optional<std::pair<int64_t, int64_t>> stringAround(editor& e, int64_t start, int64_t end) {
+std::optional<std::pair<int64_t, int64_t>> stringAround(Editor& e, int64_t start, int64_t end) {
     const rope::Text& text = e.view.text;
     const int64_t line = text.LineOf(start);
     if (text.LineOf(end) != line) return std::nullopt;
@@ -208,7 +208,7 @@ std::optional<std::pair<int64_t, int64_t>> stringAround(editor& e, int64_t start
     return std::nullopt;
 }
 
-std::pair<int64_t, int64_t> larger(editor& e, int64_t start, int64_t end) {
+std::pair<int64_t, int64_t> larger(Editor& e, int64_t start, int64_t end) {
     const rope::Text& text = e.view.text;
     if (Highlighter* hl = takeHighlighter(e)) {
         if (auto* syntax = dynamic_cast<SyntaxSelector*>(hl)) {
@@ -243,10 +243,10 @@ std::pair<int64_t, int64_t> larger(editor& e, int64_t start, int64_t end) {
     return {0, text.Len()};
 }
 
-bool selectLarger(editor& e) {
-    std::vector<sel> next = e.sels;
-    std::vector<sel> before;
-    for (sel& s : next) {
+bool selectLarger(Editor& e) {
+    std::vector<Sel> next = e.sels;
+    std::vector<Sel> before;
+    for (Sel& s : next) {
         const auto [ls, le] = larger(e, s.start(), s.end());
         if (ls >= s.start() && le <= s.end()) continue;
         before.push_back({s.anchor, s.head, 0, s.id});
@@ -254,18 +254,18 @@ bool selectLarger(editor& e) {
         s.head = le;
     }
     if (before.empty()) return false;
-    std::vector<sel> kept = e.larged;
+    std::vector<Sel> kept = e.larged;
     kept.insert(kept.end(), before.begin(), before.end());
     e.setSels(std::move(next), 1);
     e.larged = std::move(kept);
     return true;
 }
 
-bool selectSmaller(editor& e) {
+bool selectSmaller(Editor& e) {
     if (e.larged.empty()) return false;
-    std::vector<sel> next = e.sels;
+    std::vector<Sel> next = e.sels;
     bool restored = false;
-    for (sel& s : next) {
+    for (Sel& s : next) {
         for (size_t i = e.larged.size(); i-- > 0;) {
             if (e.larged[i].id != s.id) continue;
             s.anchor = e.larged[i].anchor;

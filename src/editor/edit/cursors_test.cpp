@@ -12,9 +12,9 @@ using testing::caret;
 using testing::editorWith;
 using testing::range;
 
-std::vector<std::pair<int64_t, int64_t>> ranges(const editor& e) {
+std::vector<std::pair<int64_t, int64_t>> ranges(const Editor& e) {
     std::vector<std::pair<int64_t, int64_t>> out;
-    for (const sel& s : e.sels)
+    for (const Sel& s : e.sels)
         out.push_back({s.anchor, s.head});
     return out;
 }
@@ -60,7 +60,7 @@ TEST(OccurrenceSearch, ForwardAndBackWithWrap) {
 }
 
 TEST(SelectNext, FromACaretSelectsWholeWordOccurrences) {
-    editor e = editorWith("foo foobar foo xfoo foo", {}, {caret(12)});
+    Editor e = editorWith("foo foobar foo xfoo foo", {}, {caret(12)});
     ASSERT_TRUE(selectNext(e, false));
     EXPECT_EQ(ranges(e), (Ranges{{11, 14}}));
     EXPECT_TRUE(e.wholeWord);
@@ -79,7 +79,7 @@ TEST(SelectNext, FromACaretSelectsWholeWordOccurrences) {
 }
 
 TEST(SelectNext, FromAManualSelectionMatchesSubstrings) {
-    editor e = editorWith("foo foobar xfoo", {}, {range(1, 3)});
+    Editor e = editorWith("foo foobar xfoo", {}, {range(1, 3)});
     ASSERT_TRUE(selectNext(e, false));
     ASSERT_TRUE(selectNext(e, false));
     EXPECT_EQ(ranges(e), (Ranges{{1, 3}, {5, 7}, {13, 15}}));
@@ -87,7 +87,7 @@ TEST(SelectNext, FromAManualSelectionMatchesSubstrings) {
 }
 
 TEST(SelectNext, PreviousWrapsToTheLast) {
-    editor e = editorWith("ab cd ab cd ab", {}, {caret(1)});
+    Editor e = editorWith("ab cd ab cd ab", {}, {caret(1)});
     ASSERT_TRUE(selectNext(e, true));
     EXPECT_EQ(ranges(e), (Ranges{{0, 2}}));
     ASSERT_TRUE(selectNext(e, true));
@@ -96,17 +96,17 @@ TEST(SelectNext, PreviousWrapsToTheLast) {
     EXPECT_EQ(ranges(e), (Ranges{{0, 2}, {6, 8}, {12, 14}}));
     EXPECT_EQ(e.primary().start(), 6);
     // A caret on an empty line selects nothing.
-    editor blank = editorWith("a\n\nb", {}, {caret(2)});
+    Editor blank = editorWith("a\n\nb", {}, {caret(2)});
     EXPECT_FALSE(selectNext(blank, false));
 }
 
 TEST(SelectAllMatches, EveryWholeWordWithTheCaretWordPrimary) {
-    editor e = editorWith("id x idx id\nid", {}, {caret(0), caret(10)});
+    Editor e = editorWith("id x idx id\nid", {}, {caret(0), caret(10)});
     ASSERT_TRUE(selectAllMatches(e));
     EXPECT_EQ(ranges(e), (Ranges{{0, 2}, {9, 11}, {12, 14}}));
     EXPECT_EQ(e.primary().start(), 9);
     // From a selection made by hand: substrings, and the anchor kept.
-    editor m = editorWith("abcab cab", {}, {range(2, 0)});
+    Editor m = editorWith("abcab cab", {}, {range(2, 0)});
     ASSERT_TRUE(selectAllMatches(m));
     EXPECT_EQ(ranges(m), (Ranges{{2, 0}, {3, 5}, {7, 9}}));
     EXPECT_EQ(m.primary().anchor, 2);
@@ -114,7 +114,7 @@ TEST(SelectAllMatches, EveryWholeWordWithTheCaretWordPrimary) {
 
 TEST(AddCursor, BelowAboveAndReversal) {
     // Lines of 6 bytes: "line0\nline1\n...".
-    editor e = editorWith("line0\nline1\nline2\nline3\nline4\nline5\nline6", {},
+    Editor e = editorWith("line0\nline1\nline2\nline3\nline4\nline5\nline6", {},
                           {caret(3 * 6 + 2), caret(5 * 6 + 4)});
     const int64_t primaryCol = 4;
     ASSERT_TRUE(addCursor(e, 1));
@@ -127,7 +127,7 @@ TEST(AddCursor, BelowAboveAndReversal) {
     EXPECT_EQ(e.sels.size(), 3u);
 
     // Three below and two above leave one added caret.
-    editor r = editorWith("a\nb\nc\nd\ne", {}, {caret(0)});
+    Editor r = editorWith("a\nb\nc\nd\ne", {}, {caret(0)});
     for (int i = 0; i < 3; i++)
         ASSERT_TRUE(addCursor(r, 1));
     for (int i = 0; i < 2; i++)
@@ -143,14 +143,14 @@ TEST(AddCursor, BelowAboveAndReversal) {
     EXPECT_EQ(testing::heads(r), (std::vector<int64_t>{0, 2}));
 
     // Nothing below the last line or above the first.
-    editor last = editorWith("ab\ncd", {}, {caret(4)});
+    Editor last = editorWith("ab\ncd", {}, {caret(4)});
     EXPECT_FALSE(addCursor(last, 1));
-    editor first = editorWith("ab\ncd", {}, {caret(1)});
+    Editor first = editorWith("ab\ncd", {}, {caret(1)});
     EXPECT_FALSE(addCursor(first, -1));
 }
 
 TEST(AddCursor, StepsOverFoldedLines) {
-    editor e = editorWith("ab\ncd\nef\ngh", {}, {caret(1)});
+    Editor e = editorWith("ab\ncd\nef\ngh", {}, {caret(1)});
     e.folds = {{0, 2}};  // lines 1 and 2 hidden
     ASSERT_TRUE(addCursor(e, 1));
     EXPECT_EQ(testing::heads(e), (std::vector<int64_t>{1, 10}));
@@ -158,7 +158,7 @@ TEST(AddCursor, StepsOverFoldedLines) {
 
 TEST(SelectLarger, GrowsThroughWordStringBracketsLineAndText) {
     const std::string text = "x\n  call(12, \"ab cd\") // c\ny";
-    editor e = editorWith(text, "Go", {caret(text.find("ab") + 1)});
+    Editor e = editorWith(text, "Go", {caret(text.find("ab") + 1)});
     const auto at = [&](std::string_view s) { return static_cast<int64_t>(text.find(s)); };
     const Ranges steps = {
         {at("ab"), at("ab") + 2},     // the word
@@ -184,7 +184,7 @@ TEST(SelectLarger, GrowsThroughWordStringBracketsLineAndText) {
 }
 
 TEST(SelectLarger, EachSelectionGrowsOnItsOwn) {
-    editor e = editorWith("aa (bb)\ncc", {}, {caret(1), range(4, 6)});
+    Editor e = editorWith("aa (bb)\ncc", {}, {caret(1), range(4, 6)});
     ASSERT_TRUE(selectLarger(e));
     EXPECT_EQ(ranges(e), (Ranges{{0, 2}, {3, 7}}));
     ASSERT_TRUE(selectLarger(e));

@@ -17,13 +17,13 @@
 // and "»ab«" backwards. Offsets are those of the text with its breaks folded.
 namespace tolva::editor::testing {
 
-struct marked {
+struct DrawnText {
     std::string text;  // without the marks, breaks as written
-    std::vector<sel> sels;
+    std::vector<Sel> sels;
 };
 
-inline marked parseMarks(std::string_view s) {
-    marked out;
+inline DrawnText parseMarks(std::string_view s) {
+    DrawnText out;
     int64_t folded = 0;  // offset in the text with CR LF folded to one byte
     int64_t anchor = -1, head = -1;
     int64_t id = 1;
@@ -53,15 +53,15 @@ inline marked parseMarks(std::string_view s) {
         }
     }
     std::sort(out.sels.begin(), out.sels.end(),
-              [](const sel& a, const sel& b) { return a.start() < b.start(); });
+              [](const Sel& a, const Sel& b) { return a.start() < b.start(); });
     return out;
 }
 
 // The editor's text with its selections drawn in.
-inline std::string showMarks(const editor& e) {
+inline std::string showMarks(const Editor& e) {
     std::string text = e.view.text.String();
     std::vector<std::pair<int64_t, std::string>> marks;
-    for (const sel& s : e.sels) {
+    for (const Sel& s : e.sels) {
         if (s.empty()) {
             marks.emplace_back(s.head, "|");
         } else {
@@ -76,11 +76,10 @@ inline std::string showMarks(const editor& e) {
     return text;
 }
 
-// An editor on a new buffer holding the marked text.
-inline std::unique_ptr<editor> markedEditor(std::string_view s,
-                                            const Language* language = nullptr) {
-    marked m = parseMarks(s);
-    auto e = std::make_unique<editor>();
+// An editor on a new buffer holding the drawn text.
+inline std::unique_ptr<Editor> drawnEditor(std::string_view s, const Language* language = nullptr) {
+    DrawnText m = parseMarks(s);
+    auto e = std::make_unique<Editor>();
     e->view.buf = NewBuffer(m.text);
     e->view.buf->SetLanguage(language);
     e->sync();
@@ -88,21 +87,21 @@ inline std::unique_ptr<editor> markedEditor(std::string_view s,
     return e;
 }
 
-// One run of an operation: the marked text before, the marked text after and
+// One run of an operation: the drawn text before, the drawn text after and
 // whether the operation says it acted.
-struct markedCase {
+struct DrawnCase {
     std::string before;
     std::string after;
     bool acted = true;
 };
 
 // Runs `op` on a fresh editor for each case, after `setup` when given.
-inline void expectMarked(const std::vector<markedCase>& cases,
-                         const std::function<bool(editor&)>& op, const Language* language = nullptr,
-                         const std::function<void(editor&)>& setup = {}) {
-    for (const markedCase& c : cases) {
+inline void expectDrawn(const std::vector<DrawnCase>& cases, const std::function<bool(Editor&)>& op,
+                        const Language* language = nullptr,
+                        const std::function<void(Editor&)>& setup = {}) {
+    for (const DrawnCase& c : cases) {
         SCOPED_TRACE(c.before);
-        auto e = markedEditor(c.before, language);
+        auto e = drawnEditor(c.before, language);
         if (setup) setup(*e);
         EXPECT_EQ(op(*e), c.acted);
         EXPECT_EQ(showMarks(*e), c.after);

@@ -21,9 +21,9 @@ bool blankLine(std::string_view text) {
     return platform::unicode::trimSpace(text).empty();
 }
 
-bool hiddenIn(const std::vector<lineSpan>& spans, int64_t line, lineSpan* found = nullptr) {
+bool hiddenIn(const std::vector<LineSpan>& spans, int64_t line, LineSpan* found = nullptr) {
     auto it = std::upper_bound(spans.begin(), spans.end(), line,
-                               [](int64_t l, const lineSpan& s) { return l < s.from; });
+                               [](int64_t l, const LineSpan& s) { return l < s.from; });
     if (it == spans.begin()) return false;
     --it;
     if (line > it->to) return false;
@@ -31,16 +31,16 @@ bool hiddenIn(const std::vector<lineSpan>& spans, int64_t line, lineSpan* found 
     return true;
 }
 
-bool startsFold(const editor& e, int64_t line) {
+bool startsFold(const Editor& e, int64_t line) {
     return std::any_of(e.folds.begin(), e.folds.end(),
-                       [line](const fold& f) { return f.start == line; });
+                       [line](const FoldedRegion& f) { return f.start == line; });
 }
 
 // What the rules read, taken once per operation: the text, the language, the
 // buffer's highlighter and the tab size.
-class folder {
+class FoldRules {
 public:
-    explicit folder(editor& e)
+    explicit FoldRules(Editor& e)
         : e_(e),
           text_(e.view.text),
           language_(e.view.buf ? e.view.buf->Language() : nullptr),
@@ -286,7 +286,7 @@ private:
         return false;
     }
 
-    editor& e_;
+    Editor& e_;
     rope::Text text_;
     const Language* language_;
     Folder* folder_;
@@ -308,32 +308,32 @@ private:
 
 }  // namespace
 
-std::optional<int64_t> foldEnd(editor& e, int64_t line) {
-    return folder(e).foldEnd(line);
+std::optional<int64_t> foldEnd(Editor& e, int64_t line) {
+    return FoldRules(e).foldEnd(line);
 }
 
-bool foldable(editor& e, int64_t line) {
-    return folder(e).foldable(line);
+bool foldable(Editor& e, int64_t line) {
+    return FoldRules(e).foldable(line);
 }
 
-std::optional<int64_t> importsEnd(editor& e, int64_t line) {
-    return folder(e).importsEnd(line);
+std::optional<int64_t> importsEnd(Editor& e, int64_t line) {
+    return FoldRules(e).importsEnd(line);
 }
 
-bool isImport(editor& e, const Language* language, int64_t line) {
-    return folder(e).isImport(language, line);
+bool isImport(Editor& e, const Language* language, int64_t line) {
+    return FoldRules(e).isImport(language, line);
 }
 
-int64_t importEnd(editor& e, int64_t line) {
-    return folder(e).importEnd(line);
+int64_t importEnd(Editor& e, int64_t line) {
+    return FoldRules(e).importEnd(line);
 }
 
-std::optional<int64_t> trailingOpener(editor& e, int64_t line, std::string_view text) {
-    return folder(e).trailingOpener(line, text);
+std::optional<int64_t> trailingOpener(Editor& e, int64_t line, std::string_view text) {
+    return FoldRules(e).trailingOpener(line, text);
 }
 
-bool foldAt(editor& e, int64_t offset) {
-    folder f(e);
+bool foldAt(Editor& e, int64_t offset) {
+    FoldRules f(e);
     const int64_t below = e.view.text.LineOf(std::clamp<int64_t>(offset, 0, e.view.text.Len()));
     for (int64_t line = below; line >= 0 && line > below - kFoldAtLines; line--) {
         if (startsFold(e, line)) continue;
@@ -346,13 +346,13 @@ bool foldAt(editor& e, int64_t offset) {
     return false;
 }
 
-void afterFold(editor& e, int64_t line) {
+void afterFold(Editor& e, int64_t line) {
     e.needsBuild = true;
-    const std::vector<lineSpan> hidden = e.hiddenSpans();
+    const std::vector<LineSpan> hidden = e.hiddenSpans();
     const rope::Text& text = e.view.text;
     const int64_t end = text.LineEnd(std::clamp<int64_t>(line, 0, text.LineCount() - 1));
     bool moved = false;
-    for (sel& s : e.sels) {
+    for (Sel& s : e.sels) {
         if (!hiddenIn(hidden, text.LineOf(s.head))) continue;
         s = {end, end, -1, s.id};
         moved = true;
@@ -360,18 +360,18 @@ void afterFold(editor& e, int64_t line) {
     if (moved) mergeSels(e.sels);
 }
 
-bool unfoldAt(editor& e, int64_t offset, bool recursive) {
+bool unfoldAt(Editor& e, int64_t offset, bool recursive) {
     const int64_t line = e.view.text.LineOf(std::clamp<int64_t>(offset, 0, e.view.text.Len()));
-    auto around = [line](const fold& f) {
+    auto around = [line](const FoldedRegion& f) {
         return f.start == line || (f.start < line && line <= f.end);
     };
-    std::optional<fold> largest;
-    for (const fold& f : e.folds) {
+    std::optional<FoldedRegion> largest;
+    for (const FoldedRegion& f : e.folds) {
         if (around(f) && (!largest || f.end - f.start > largest->end - largest->start)) {
             largest = f;
         }
     }
-    const size_t removed = std::erase_if(e.folds, [&](const fold& f) {
+    const size_t removed = std::erase_if(e.folds, [&](const FoldedRegion& f) {
         return around(f) ||
                (recursive && largest && f.start >= largest->start && f.end <= largest->end);
     });
@@ -379,11 +379,11 @@ bool unfoldAt(editor& e, int64_t offset, bool recursive) {
     return removed > 0;
 }
 
-foldRegions foldRanges(editor& e) {
-    folder f(e);
+FoldRegions foldRanges(Editor& e) {
+    FoldRules f(e);
     f.memoise();
-    foldRegions out;
-    std::vector<fold> open;
+    FoldRegions out;
+    std::vector<FoldedRegion> open;
     for (int64_t line = 0; line < f.last(); line++) {
         while (!open.empty() && open.back().end < line)
             open.pop_back();
@@ -397,8 +397,8 @@ foldRegions foldRanges(editor& e) {
     return out;
 }
 
-bool foldLevel(editor& e, int level) {
-    const foldRegions found = foldRanges(e);
+bool foldLevel(Editor& e, int level) {
+    const FoldRegions found = foldRanges(e);
     e.folds.clear();
     for (size_t i = 0; i < found.regions.size(); i++) {
         if (level == 0 || found.depths[i] == level) e.folds.push_back(found.regions[i]);
@@ -408,10 +408,10 @@ bool foldLevel(editor& e, int level) {
     return true;
 }
 
-bool foldRecursive(editor& e, int64_t offset) {
+bool foldRecursive(Editor& e, int64_t offset) {
     if (!foldAt(e, offset)) return false;
-    const fold outer = e.folds.back();
-    for (const fold& r : foldRanges(e).regions) {
+    const FoldedRegion outer = e.folds.back();
+    for (const FoldedRegion& r : foldRanges(e).regions) {
         if (r.start > outer.start && r.end <= outer.end && !startsFold(e, r.start)) {
             e.folds.push_back(r);
         }
@@ -419,11 +419,11 @@ bool foldRecursive(editor& e, int64_t offset) {
     return true;
 }
 
-void moveOutOfFolds(editor& e) {
-    const std::vector<lineSpan> hidden = e.hiddenSpans();
+void moveOutOfFolds(Editor& e) {
+    const std::vector<LineSpan> hidden = e.hiddenSpans();
     const rope::Text& text = e.view.text;
-    for (sel& s : e.sels) {
-        lineSpan span;
+    for (Sel& s : e.sels) {
+        LineSpan span;
         if (!hiddenIn(hidden, text.LineOf(s.head), &span)) continue;
         // merged spans never touch, so the line above a span is visible
         const int64_t end = text.LineEnd(std::max<int64_t>(0, span.from - 1));
@@ -432,9 +432,9 @@ void moveOutOfFolds(editor& e) {
     mergeSels(e.sels);
 }
 
-void toggleFoldLine(editor& e, int64_t line) {
+void toggleFoldLine(Editor& e, int64_t line) {
     if (startsFold(e, line)) {
-        std::erase_if(e.folds, [line](const fold& f) { return f.start == line; });
+        std::erase_if(e.folds, [line](const FoldedRegion& f) { return f.start == line; });
         e.needsBuild = true;
         return;
     }

@@ -13,14 +13,14 @@
 namespace tolva::editor {
 namespace {
 
-using testing::markedEditor;
+using testing::drawnEditor;
 using testing::showMarks;
 
-using region = std::tuple<int64_t, int64_t, int>;  // start, end, depth
+using Region = std::tuple<int64_t, int64_t, int>;  // start, end, depth
 
-std::vector<region> regionsOf(editor& e) {
-    const foldRegions found = foldRanges(e);
-    std::vector<region> out;
+std::vector<Region> regionsOf(Editor& e) {
+    const FoldRegions found = foldRanges(e);
+    std::vector<Region> out;
     for (size_t i = 0; i < found.regions.size(); i++)
         out.emplace_back(found.regions[i].start, found.regions[i].end, found.depths[i]);
     return out;
@@ -33,7 +33,7 @@ const Language* named(std::string_view name) {
 }
 
 TEST(Folding, GoRegions) {
-    auto e = markedEditor(
+    auto e = drawnEditor(
         "package main\n"            // 0
         "\n"                        // 1
         "import (\n"                // 2
@@ -50,7 +50,7 @@ TEST(Folding, GoRegions) {
         "\tb\n",                    // 13
         named("Go"));
     // a lone import is no imports region: the bracket rule folds it
-    EXPECT_EQ(regionsOf(*e), (std::vector<region>{{2, 4, 1}, {7, 10, 1}, {8, 9, 2}, {12, 13, 1}}));
+    EXPECT_EQ(regionsOf(*e), (std::vector<Region>{{2, 4, 1}, {7, 10, 1}, {8, 9, 2}, {12, 13, 1}}));
     EXPECT_EQ(importsEnd(*e, 2), std::nullopt);
     EXPECT_EQ(trailingOpener(*e, 7, e->view.text.Line(7)), 12);
     EXPECT_EQ(trailingOpener(*e, 12, e->view.text.Line(12)), std::nullopt);
@@ -61,7 +61,7 @@ TEST(Folding, GoRegions) {
 
 TEST(Folding, GoImportBlocks) {
     const Language* go = named("Go");
-    auto e = markedEditor(
+    auto e = drawnEditor(
         "import \"fmt\"\n"      // 0
         "import \"os\"\n"       // 1
         "\n"                    // 2
@@ -73,10 +73,10 @@ TEST(Folding, GoImportBlocks) {
     EXPECT_EQ(importsEnd(*e, 1), std::nullopt);
     EXPECT_EQ(importsEnd(*e, 3), std::nullopt);
     EXPECT_TRUE(foldable(*e, 0));
-    EXPECT_EQ(regionsOf(*e), (std::vector<region>{{0, 3, 1}}));
+    EXPECT_EQ(regionsOf(*e), (std::vector<Region>{{0, 3, 1}}));
 
     // the last import's bracket runs the region to its closer, which is hidden too
-    e = markedEditor(
+    e = drawnEditor(
         "import \"fmt\"\n"  // 0
         "import (\n"        // 1
         "\t\"os\"\n"        // 2
@@ -94,7 +94,7 @@ TEST(Folding, GoImportBlocks) {
 }
 
 TEST(Folding, PythonRegions) {
-    auto e = markedEditor(
+    auto e = drawnEditor(
         "import os\n"               // 0
         "import sys\n"              // 1
         "\n"                        // 2
@@ -114,14 +114,14 @@ TEST(Folding, PythonRegions) {
         "x",
         named("Python"));
     EXPECT_EQ(regionsOf(*e),
-              (std::vector<region>{{0, 1, 1}, {3, 7, 1}, {4, 5, 2}, {10, 11, 1}, {14, 15, 1}}));
+              (std::vector<Region>{{0, 1, 1}, {3, 7, 1}, {4, 5, 2}, {10, 11, 1}, {14, 15, 1}}));
     EXPECT_EQ(trailingOpener(*e, 10, e->view.text.Line(10)), 8);
     // "#" inside a string is no comment, and the line ends in a quote
     EXPECT_EQ(trailingOpener(*e, 13, e->view.text.Line(13)), std::nullopt);
 }
 
 TEST(Folding, JavaScriptRegions) {
-    auto e = markedEditor(
+    auto e = drawnEditor(
         "import { a } from \"a\";\n"  // 0
         "import b from \"b\";\n"      // 1
         "// import c from \"c\";\n"   // 2
@@ -138,7 +138,7 @@ TEST(Folding, JavaScriptRegions) {
         named("JavaScript"));
     // openers closed on the very next line have nothing to fold, whatever
     // the indentation says
-    EXPECT_EQ(regionsOf(*e), (std::vector<region>{{0, 1, 1}, {3, 8, 1}, {4, 6, 2}}));
+    EXPECT_EQ(regionsOf(*e), (std::vector<Region>{{0, 1, 1}, {3, 8, 1}, {4, 6, 2}}));
     EXPECT_EQ(foldEnd(*e, 5), std::nullopt);
     EXPECT_EQ(foldEnd(*e, 10), std::nullopt);
     EXPECT_FALSE(isImport(*e, e->view.buf->Language(), 2));
@@ -146,21 +146,21 @@ TEST(Folding, JavaScriptRegions) {
 
 TEST(Folding, RegionEdgeCases) {
     // a document of one line has no regions
-    auto e = markedEditor("{", named("Go"));
+    auto e = drawnEditor("{", named("Go"));
     EXPECT_TRUE(regionsOf(*e).empty());
 
     // an opener without a closer falls through to the indentation rule
-    e = markedEditor("f(\n  a\n  b", named("Go"));
+    e = drawnEditor("f(\n  a\n  b", named("Go"));
     EXPECT_EQ(foldEnd(*e, 0), 2);
 
     // trailing blank lines after an indented block stay out, inner ones belong
-    e = markedEditor("a\n  b\n\n  c\n\n \nd");
+    e = drawnEditor("a\n  b\n\n  c\n\n \nd");
     EXPECT_EQ(foldEnd(*e, 0), 3);
     EXPECT_EQ(foldEnd(*e, 1), std::nullopt);
     EXPECT_EQ(foldEnd(*e, 2), std::nullopt);  // a blank line
 
     // tabs reach the next tab stop
-    e = markedEditor("  a\n\tb\n    c\nd");
+    e = drawnEditor("  a\n\tb\n    c\nd");
     e->o.tabSize = 4;
     EXPECT_EQ(foldEnd(*e, 0), 2);
     EXPECT_EQ(foldEnd(*e, 1), std::nullopt);
@@ -169,26 +169,26 @@ TEST(Folding, RegionEdgeCases) {
 TEST(Folding, FoldableLooksFortyNineLinesAhead) {
     for (int blanks : {48, 49}) {
         SCOPED_TRACE(blanks);
-        auto e = markedEditor("a\n" + std::string(static_cast<size_t>(blanks), '\n') + "  b\nc");
+        auto e = drawnEditor("a\n" + std::string(static_cast<size_t>(blanks), '\n') + "  b\nc");
         EXPECT_EQ(foldable(*e, 0), blanks == 48);
         EXPECT_EQ(foldEnd(*e, 0), blanks + 1);
     }
-    auto e = markedEditor("a\n\n\n");
+    auto e = drawnEditor("a\n\n\n");
     EXPECT_FALSE(foldable(*e, 0));
     EXPECT_FALSE(foldable(*e, 3));
 }
 
 TEST(Folding, FoldAtFoldsTheInnermostUnfoldedRegion) {
-    auto e = markedEditor("a\n  b\n    c|\n    d\n  e\nf");
+    auto e = drawnEditor("a\n  b\n    c|\n    d\n  e\nf");
     EXPECT_TRUE(foldAt(*e, e->sels[0].head));
-    EXPECT_EQ(e->folds, (std::vector<fold>{{1, 3}}));
+    EXPECT_EQ(e->folds, (std::vector<FoldedRegion>{{1, 3}}));
     // the caret was hidden: it goes to the end of the fold's line
     EXPECT_EQ(showMarks(*e), "a\n  b|\n    c\n    d\n  e\nf");
     EXPECT_TRUE(e->needsBuild);
 
     // on a line that already starts a fold, the enclosing region folds
     EXPECT_TRUE(foldAt(*e, e->sels[0].head));
-    EXPECT_EQ(e->folds, (std::vector<fold>{{1, 3}, {0, 4}}));
+    EXPECT_EQ(e->folds, (std::vector<FoldedRegion>{{1, 3}, {0, 4}}));
     EXPECT_EQ(showMarks(*e), "a|\n  b\n    c\n    d\n  e\nf");
     EXPECT_FALSE(foldAt(*e, e->sels[0].head));
     EXPECT_FALSE(foldAt(*e, e->view.text.Len()));
@@ -204,35 +204,35 @@ TEST(Folding, LevelFoldsReplaceFolds) {
         "f\n"      // 5
         "  g\n"    // 6
         "h";
-    auto e = markedEditor(text);
-    EXPECT_EQ(regionsOf(*e), (std::vector<region>{{0, 4, 1}, {1, 2, 2}, {3, 4, 2}, {5, 6, 1}}));
+    auto e = drawnEditor(text);
+    EXPECT_EQ(regionsOf(*e), (std::vector<Region>{{0, 4, 1}, {1, 2, 2}, {3, 4, 2}, {5, 6, 1}}));
     e->folds = {{5, 6}};
     EXPECT_TRUE(foldLevel(*e, 2));
-    EXPECT_EQ(e->folds, (std::vector<fold>{{1, 2}, {3, 4}}));
+    EXPECT_EQ(e->folds, (std::vector<FoldedRegion>{{1, 2}, {3, 4}}));
     EXPECT_TRUE(foldLevel(*e, 1));
-    EXPECT_EQ(e->folds, (std::vector<fold>{{0, 4}, {5, 6}}));
+    EXPECT_EQ(e->folds, (std::vector<FoldedRegion>{{0, 4}, {5, 6}}));
     EXPECT_TRUE(foldLevel(*e, 7));
     EXPECT_TRUE(e->folds.empty());
 
     // after folding everything, carets sit at the end of the outermost
     // region's first line and merge there
-    e = markedEditor("a\n  b\n    c|\n  d|\n    e\nf|\n  g\nh");
+    e = drawnEditor("a\n  b\n    c|\n  d|\n    e\nf|\n  g\nh");
     EXPECT_TRUE(foldLevel(*e, 0));
-    EXPECT_EQ(e->folds, (std::vector<fold>{{0, 4}, {1, 2}, {3, 4}, {5, 6}}));
+    EXPECT_EQ(e->folds, (std::vector<FoldedRegion>{{0, 4}, {1, 2}, {3, 4}, {5, 6}}));
     EXPECT_EQ(showMarks(*e), "a|\n  b\n    c\n  d\n    e\nf|\n  g\nh");
 }
 
 TEST(Folding, RecursiveFoldAndUnfold) {
     const std::string text = "a|\n  b\n    c\n  d\n    e\nf\n  g\nh";
-    auto e = markedEditor(text);
+    auto e = drawnEditor(text);
     EXPECT_TRUE(foldRecursive(*e, 0));
-    EXPECT_EQ(e->folds, (std::vector<fold>{{0, 4}, {1, 2}, {3, 4}}));
+    EXPECT_EQ(e->folds, (std::vector<FoldedRegion>{{0, 4}, {1, 2}, {3, 4}}));
     EXPECT_FALSE(foldRecursive(*e, e->view.text.Len()));
 
     // plain unfold removes only the outer fold; the inner ones stay folded
-    std::vector<fold> folded = e->folds;
+    std::vector<FoldedRegion> folded = e->folds;
     EXPECT_TRUE(unfoldAt(*e, 0, false));
-    EXPECT_EQ(e->folds, (std::vector<fold>{{1, 2}, {3, 4}}));
+    EXPECT_EQ(e->folds, (std::vector<FoldedRegion>{{1, 2}, {3, 4}}));
     EXPECT_FALSE(unfoldAt(*e, e->view.text.LineStart(5), false));
 
     e->folds = folded;
@@ -242,13 +242,13 @@ TEST(Folding, RecursiveFoldAndUnfold) {
     // unfolding inside a region removes every fold around the line
     e->folds = {{0, 4}, {3, 4}, {5, 6}};
     EXPECT_TRUE(unfoldAt(*e, e->view.text.LineStart(4), false));
-    EXPECT_EQ(e->folds, (std::vector<fold>{{5, 6}}));
+    EXPECT_EQ(e->folds, (std::vector<FoldedRegion>{{5, 6}}));
 }
 
 TEST(Folding, ToggleFoldLine) {
-    auto e = markedEditor("a\n  b|\nc");
+    auto e = drawnEditor("a\n  b|\nc");
     toggleFoldLine(*e, 0);
-    EXPECT_EQ(e->folds, (std::vector<fold>{{0, 1}}));
+    EXPECT_EQ(e->folds, (std::vector<FoldedRegion>{{0, 1}}));
     EXPECT_EQ(showMarks(*e), "a|\n  b\nc");
     e->needsBuild = false;
     toggleFoldLine(*e, 0);
@@ -264,10 +264,10 @@ TEST(Folding, ToggleFoldLine) {
 }
 
 TEST(Folding, FoldsFollowEdits) {
-    auto e = markedEditor("a|\n  b\n  c\nd");
+    auto e = drawnEditor("a|\n  b\n  c\nd");
     ASSERT_TRUE(foldAt(*e, 0));
     e->insert("\n  z");
-    EXPECT_EQ(e->folds, (std::vector<fold>{{0, 3}}));
+    EXPECT_EQ(e->folds, (std::vector<FoldedRegion>{{0, 3}}));
     // a fold whose lines are deleted goes
     e->sels = {{0, static_cast<int64_t>(e->view.text.LineEnd(3)), -1, 9}};
     e->insert("q");
@@ -275,9 +275,9 @@ TEST(Folding, FoldsFollowEdits) {
 }
 
 // Folds every line up to the one its number names, when that line is later.
-class lineNumberFolder final : public Highlighter, public Folder {
+class LineNumberFolder final : public Highlighter, public Folder {
 public:
-    explicit lineNumberFolder(const Snapshot& s) : text_(s.Text()) {}
+    explicit LineNumberFolder(const Snapshot& s) : text_(s.Text()) {}
     void Edit(const Snapshot&, const Snapshot& now, std::span<const Change>) override {
         text_ = now.Text();
     }
@@ -297,15 +297,15 @@ TEST(Folding, TheHighlightersRegionsWin) {
     Language language;
     language.Name = "Numbered";
     language.Highlighter = [](const Snapshot& s, std::function<void()>) {
-        return std::make_unique<lineNumberFolder>(s);
+        return std::make_unique<LineNumberFolder>(s);
     };
-    auto e = markedEditor("3\n  x\n  y\nz\n", &language);
+    auto e = drawnEditor("3\n  x\n  y\nz\n", &language);
     EXPECT_EQ(foldEnd(*e, 0), 3);
     EXPECT_EQ(foldEnd(*e, 1), std::nullopt);
     EXPECT_TRUE(foldable(*e, 0));
     EXPECT_FALSE(foldable(*e, 1));
     // lines outside the text or before their own start are no region
-    e = markedEditor("9\n0\nx", &language);
+    e = drawnEditor("9\n0\nx", &language);
     EXPECT_EQ(foldEnd(*e, 0), std::nullopt);
     EXPECT_EQ(foldEnd(*e, 1), std::nullopt);
 }
@@ -329,9 +329,9 @@ TEST(Folding, DocumentRunsAgreeWithLineByLineRules) {
             text += bodies[random() % std::size(bodies)];
         }
         SCOPED_TRACE(text);
-        auto e = markedEditor(text, round % 2 ? named("Python") : nullptr);
+        auto e = drawnEditor(text, round % 2 ? named("Python") : nullptr);
         e->o.tabSize = 1 + round % 4;
-        std::vector<region> want;
+        std::vector<Region> want;
         std::vector<int64_t> open;
         for (int64_t line = 0; line + 1 < e->view.text.LineCount(); line++) {
             while (!open.empty() && open.back() < line)
@@ -346,12 +346,14 @@ TEST(Folding, DocumentRunsAgreeWithLineByLineRules) {
 
         // folding at the last line walks up over many regions
         const int64_t below = e->view.text.LineCount() - 1;
-        std::optional<fold> expected;
+        std::optional<FoldedRegion> expected;
         for (int64_t line = below; line >= 0 && !expected; line--) {
-            if (auto end = foldEnd(*e, line); end && *end >= below) expected = fold{line, *end};
+            if (auto end = foldEnd(*e, line); end && *end >= below)
+                expected = FoldedRegion{line, *end};
         }
         EXPECT_EQ(foldAt(*e, e->view.text.Len()), expected.has_value());
-        EXPECT_EQ(e->folds, expected ? std::vector<fold>{*expected} : std::vector<fold>{});
+        EXPECT_EQ(e->folds,
+                  expected ? std::vector<FoldedRegion>{*expected} : std::vector<FoldedRegion>{});
     }
 }
 

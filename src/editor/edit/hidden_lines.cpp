@@ -2,7 +2,7 @@
 
 namespace tolva::editor {
 
-const std::vector<lineSpan>& editor::hiddenSpans() {
+const std::vector<LineSpan>& Editor::hiddenSpans() {
     if (folds != foldSnapshot) {
         foldSnapshot = folds;
         foldHidden = foldedSpans(folds);
@@ -10,12 +10,12 @@ const std::vector<lineSpan>& editor::hiddenSpans() {
     return foldHidden;
 }
 
-const std::vector<lineSpan>& editor::hiddenLines() {
+const std::vector<LineSpan>& Editor::hiddenLines() {
     hiddenScratch = hiddenSpans();
     const size_t folded = hiddenScratch.size();
     if (o.decor)
         hiddenScratch.insert(hiddenScratch.end(), o.decor->hide.begin(), o.decor->hide.end());
-    const std::vector<lineSpan>& replacedSpans = replacedLines(view);
+    const std::vector<LineSpan>& replacedSpans = replacedLines(view);
     hiddenScratch.insert(hiddenScratch.end(), replacedSpans.begin(), replacedSpans.end());
     if (hiddenScratch.size() != folded) hiddenScratch = mergeSpans(std::move(hiddenScratch));
     return hiddenScratch;

@@ -18,7 +18,7 @@ int64_t tabStop(int64_t width) {
 
 }  // namespace
 
-Indentation editor::detectIndent() {
+Indentation Editor::detectIndent() {
     if (!view.buf) return {};
     Buffer& buf = *view.buf;
     const uint64_t sets = buf.setCount();
@@ -27,9 +27,9 @@ Indentation editor::detectIndent() {
         indentLang == language) {
         return indent;
     }
-    const rope::Text text = buf.snapshot().first;
+    const rope::Text text = buf.textAndVersion().first;
     const std::string head = text.Slice(0, std::min(text.Len(), kDetectBytes));
-    indent = tolva::editor::detectIndent(head, language && language->HardTabs);
+    indent = editor::detectIndent(head, language && language->HardTabs);
     indentBuf = view.buf;
     indentSets = sets;
     indentLang = language;
@@ -37,7 +37,7 @@ Indentation editor::detectIndent() {
     return indent;
 }
 
-int64_t editor::tabSize() {
+int64_t Editor::tabSize() {
     if (o.tabSize > 0) return tabStop(o.tabSize);
     if (o.indent == static_cast<int>(IndentStyle::detect)) {
         const Indentation found = detectIndent();
@@ -48,7 +48,7 @@ int64_t editor::tabSize() {
     return 4;
 }
 
-bool editor::hardTabs() {
+bool Editor::hardTabs() {
     const Language* language = view.buf ? view.buf->Language() : nullptr;
     switch (static_cast<IndentStyle>(o.indent)) {
         case IndentStyle::spaces:
@@ -66,7 +66,7 @@ bool editor::hardTabs() {
     return language && language->HardTabs;
 }
 
-std::string editor::indentUnit() {
+std::string Editor::indentUnit() {
     if (hardTabs()) return "\t";
     return std::string(static_cast<size_t>(tabSize()), ' ');
 }

@@ -48,7 +48,7 @@ TEST(IndentSettings, OptionsDetectionAndLanguage) {
         Language language;
         language.TabSize = c.langTabSize;
         language.HardTabs = c.langHardTabs;
-        editor e;
+        Editor e;
         e.view.buf = NewBuffer(c.text);
         if (c.langTabSize >= 0) e.view.buf->SetLanguage(&language);
         e.o.tabSize = c.tabOption;
@@ -61,7 +61,7 @@ TEST(IndentSettings, OptionsDetectionAndLanguage) {
 }
 
 TEST(IndentSettings, WithoutABuffer) {
-    editor e;
+    Editor e;
     EXPECT_EQ(e.detectIndent(), Indentation{});
     EXPECT_EQ(e.tabSize(), 4);
     EXPECT_FALSE(e.hardTabs());
@@ -69,7 +69,7 @@ TEST(IndentSettings, WithoutABuffer) {
 }
 
 TEST(IndentSettings, DetectionIsCachedUntilTheTextIsReplacedOrTheLanguageChanges) {
-    editor e;
+    Editor e;
     e.view.buf = NewBuffer(kTwoSpaces);
     e.o.indent = static_cast<int>(IndentStyle::detect);
     EXPECT_EQ(e.tabSize(), 2);
@@ -105,7 +105,7 @@ TEST(IndentSettings, DetectionReadsOnlyTheHead) {
         text += "a\n  b\n";
     for (int i = 0; i < 10000; i++)
         text += "\tc\n";
-    editor e;
+    Editor e;
     e.view.buf = NewBuffer(text);
     EXPECT_EQ(e.detectIndent(), (Indentation{IndentStyle::spaces, 2}));
 }

@@ -6,8 +6,8 @@
 #include "base/utf8.h"
 #include "editor/edit/blanks.h"
 #include "editor/edit/grapheme.h"
-#include "editor/syntax/languages.h"
 #include "editor/edit/words.h"
+#include "editor/syntax/languages.h"
 #include "platform/unicode/casing.h"
 #include "platform/unicode/properties.h"
 
@@ -38,17 +38,17 @@ int64_t runeColumn(const rope::Text& t, int64_t offset) {
     return utf8::count(t.Slice(start, offset)).runes;
 }
 
-const Language* languageOf(const editor& e) {
+const Language* languageOf(const Editor& e) {
     return e.view.buf ? e.view.buf->Language() : nullptr;
 }
 
 }  // namespace
 
-bool deleteLines(editor& e) {
+bool deleteLines(Editor& e) {
     const rope::Text t = e.view.text;
     const int64_t last = t.LineCount() - 1;
     std::vector<Edit> batch;
-    for (const lineSpan& span : selLines(t, e.sels)) {
+    for (const LineSpan& span : selLines(t, e.sels)) {
         int64_t start = t.LineStart(span.from);
         int64_t end = 0;
         if (span.to >= last) {
@@ -59,33 +59,33 @@ bool deleteLines(editor& e) {
         }
         batch.push_back({start, end, ""});
     }
-    const std::vector<sel> current = e.sels;
+    const std::vector<Sel> current = e.sels;
     std::vector<int64_t> columns;
-    for (const sel& s : current)
+    for (const Sel& s : current)
         columns.push_back(runeColumn(t, s.head));
-    auto place = [t, batch, current, columns](const editor::offsetMap& map) {
+    auto place = [t, batch, current, columns](const Editor::OffsetMap& map) {
         const rope::Text after = afterBatch(t, batch);
-        std::vector<sel> out;
+        std::vector<Sel> out;
         for (size_t i = 0; i < current.size(); i++) {
             const int64_t line = after.LineOf(map(current[i].head, false));
             const int64_t at = atRuneColumn(after, line, columns[i]);
             out.push_back({at, at, -1, current[i].id});
         }
-        return std::optional<std::vector<sel>>(std::move(out));
+        return std::optional<std::vector<Sel>>(std::move(out));
     };
-    return e.applyEnds(std::move(batch), editKind::none, place);
+    return e.applyEnds(std::move(batch), EditKind::none, place);
 }
 
 namespace {
 
 // One block of moved lines: its bytes before the move and how far they go.
-struct shift {
+struct Shift {
     int64_t from = 0;
     int64_t to = 0;
     int64_t by = 0;
 };
 
-std::string codesOf(const lineEnds& ends, int64_t from, int64_t to) {
+std::string codesOf(const LineEnds& ends, int64_t from, int64_t to) {
     std::string out;
     for (int64_t i = from; i < to; i++)
         out.push_back(ends.at(i));
@@ -94,9 +94,9 @@ std::string codesOf(const lineEnds& ends, int64_t from, int64_t to) {
 
 }  // namespace
 
-bool moveLines(editor& e, int direction) {
+bool moveLines(Editor& e, int direction) {
     const rope::Text t = e.view.text;
-    const std::vector<lineSpan> spans = selLines(t, e.sels);
+    const std::vector<LineSpan> spans = selLines(t, e.sels);
     const int64_t last = t.LineCount() - 1;
     if (spans.empty() || direction == 0) return false;
     direction = direction < 0 ? -1 : 1;
@@ -104,8 +104,8 @@ bool moveLines(editor& e, int direction) {
     if (direction > 0 && spans.back().to >= last) return false;
 
     std::vector<Edit> batch;
-    std::vector<shift> shifts;
-    for (const lineSpan& span : spans) {
+    std::vector<Shift> shifts;
+    for (const LineSpan& span : spans) {
         const int64_t from = t.LineStart(span.from);
         const int64_t to = t.LineEnd(span.to);
         const std::string block = t.Slice(from, to);
@@ -122,9 +122,9 @@ bool moveLines(editor& e, int direction) {
 
     // Every line takes its own ending along; the break after the edited range
     // is restored through the extra trailing code.
-    auto ends = [spans, direction, last](const lineEnds& codes) {
+    auto ends = [spans, direction, last](const LineEnds& codes) {
         std::vector<std::string> out;
-        for (const lineSpan& span : spans) {
+        for (const LineSpan& span : spans) {
             const std::string inner = codesOf(codes, span.from, span.to);
             if (direction < 0) {
                 const char above = codes.at(span.from - 1);
@@ -145,25 +145,25 @@ bool moveLines(editor& e, int direction) {
         return out;
     };
 
-    const std::vector<sel> current = e.sels;
+    const std::vector<Sel> current = e.sels;
     const int64_t length = t.Len();
-    auto place = [current, shifts, length](const editor::offsetMap&) {
-        std::vector<sel> out = current;
-        for (sel& s : out) {
-            for (const shift& sh : shifts) {
+    auto place = [current, shifts, length](const Editor::OffsetMap&) {
+        std::vector<Sel> out = current;
+        for (Sel& s : out) {
+            for (const Shift& sh : shifts) {
                 if (s.start() < sh.from || s.end() > sh.to + 1) continue;
                 s.anchor = std::clamp<int64_t>(s.anchor + sh.by, 0, length);
                 s.head = std::clamp<int64_t>(s.head + sh.by, 0, length);
                 break;
             }
         }
-        return std::optional<std::vector<sel>>(std::move(out));
+        return std::optional<std::vector<Sel>>(std::move(out));
     };
 
-    std::vector<fold> folds = e.folds;
-    if (!e.applyEnds(std::move(batch), ends, editKind::none, place)) return false;
-    for (fold& f : folds) {
-        for (const lineSpan& span : spans) {
+    std::vector<FoldedRegion> folds = e.folds;
+    if (!e.applyEnds(std::move(batch), ends, EditKind::none, place)) return false;
+    for (FoldedRegion& f : folds) {
+        for (const LineSpan& span : spans) {
             if (f.start >= span.from && f.end <= span.to) {
                 f.start += direction;
                 f.end += direction;
@@ -176,21 +176,21 @@ bool moveLines(editor& e, int direction) {
     return true;
 }
 
-bool duplicateLines(editor& e, bool up) {
+bool duplicateLines(Editor& e, bool up) {
     const rope::Text t = e.view.text;
-    const std::vector<lineSpan> spans = selLines(t, e.sels);
+    const std::vector<LineSpan> spans = selLines(t, e.sels);
     std::vector<Edit> batch;
-    for (const lineSpan& span : spans) {
+    for (const LineSpan& span : spans) {
         const int64_t from = t.LineStart(span.from);
         const int64_t to = t.LineEnd(span.to);
         batch.push_back({to, to, "\n" + t.Slice(from, to)});
     }
-    const std::vector<sel> current = e.sels;
-    auto place = [t, spans, current, up](const editor::offsetMap& map) {
-        std::vector<sel> out = current;
-        for (sel& s : out) {
+    const std::vector<Sel> current = e.sels;
+    auto place = [t, spans, current, up](const Editor::OffsetMap& map) {
+        std::vector<Sel> out = current;
+        for (Sel& s : out) {
             const int64_t line = lineSpanOf(t, s).from;
-            auto span = std::find_if(spans.begin(), spans.end(), [line](const lineSpan& sp) {
+            auto span = std::find_if(spans.begin(), spans.end(), [line](const LineSpan& sp) {
                 return sp.from <= line && line <= sp.to;
             });
             if (span == spans.end()) continue;
@@ -200,18 +200,18 @@ bool duplicateLines(editor& e, bool up) {
             s.anchor += by;
             s.head += by;
         }
-        return std::optional<std::vector<sel>>(std::move(out));
+        return std::optional<std::vector<Sel>>(std::move(out));
     };
-    return e.applyEnds(std::move(batch), editKind::none, place);
+    return e.applyEnds(std::move(batch), EditKind::none, place);
 }
 
-bool joinLines(editor& e) {
+bool joinLines(Editor& e) {
     const rope::Text t = e.view.text;
     const int64_t last = t.LineCount() - 1;
     const Language* language = languageOf(e);
     const std::string marker = language ? language->LineComment : std::string();
     std::vector<Edit> batch;
-    for (const lineSpan& span : selLines(t, e.sels)) {
+    for (const LineSpan& span : selLines(t, e.sels)) {
         const int64_t lastJoin = span.from == span.to ? span.from : span.to - 1;
         int64_t consumed = -1;  // end of the previous join's edit in this span
         for (int64_t i = span.from; i <= lastJoin && i < last; i++) {
@@ -232,16 +232,16 @@ bool joinLines(editor& e) {
             consumed = restStart;
         }
     }
-    return e.applyEnds(std::move(batch), editKind::none);
+    return e.applyEnds(std::move(batch), EditKind::none);
 }
 
-bool transpose(editor& e) {
+bool transpose(Editor& e) {
     const rope::Text t = e.view.text;
     std::vector<Edit> batch;
     std::vector<std::optional<int64_t>> carets(e.sels.size());
     int64_t prevEnd = 0;
     for (size_t i = 0; i < e.sels.size(); i++) {
-        const sel& s = e.sels[i];
+        const Sel& s = e.sels[i];
         if (!s.empty()) continue;
         int64_t at = s.head;
         const int64_t line = t.LineOf(at);
@@ -254,18 +254,18 @@ bool transpose(editor& e) {
         carets[i] = after;
         prevEnd = after;
     }
-    const std::vector<sel> current = e.sels;
-    auto place = [current, carets](const editor::offsetMap& map) {
-        std::vector<sel> out = current;
+    const std::vector<Sel> current = e.sels;
+    auto place = [current, carets](const Editor::OffsetMap& map) {
+        std::vector<Sel> out = current;
         for (size_t i = 0; i < out.size(); i++) {
             if (!carets[i]) continue;
             const int64_t at = map(*carets[i], true);
             out[i] = {at, at, -1, out[i].id};
         }
-        return std::optional<std::vector<sel>>(std::move(out));
+        return std::optional<std::vector<Sel>>(std::move(out));
     };
     if (batch.empty()) return false;
-    return e.applyEnds(std::move(batch), editKind::none, place);
+    return e.applyEnds(std::move(batch), EditKind::none, place);
 }
 
 namespace {
@@ -280,12 +280,12 @@ std::vector<std::string_view> splitLines(std::string_view s) {
     }
 }
 
-void reorder(std::vector<std::string_view>& lines, lineOrder order) {
+void reorder(std::vector<std::string_view>& lines, LineOrder order) {
     switch (order) {
-        case lineOrder::sort:
+        case LineOrder::sort:
             std::sort(lines.begin(), lines.end());
             return;
-        case lineOrder::sortCaseInsensitive: {
+        case LineOrder::sortCaseInsensitive: {
             std::vector<std::pair<std::string, std::string_view>> keyed;
             keyed.reserve(lines.size());
             for (std::string_view l : lines)
@@ -296,10 +296,10 @@ void reorder(std::vector<std::string_view>& lines, lineOrder order) {
                 lines[i] = keyed[i].second;
             return;
         }
-        case lineOrder::reverse:
+        case LineOrder::reverse:
             std::reverse(lines.begin(), lines.end());
             return;
-        case lineOrder::unique: {
+        case LineOrder::unique: {
             std::unordered_set<std::string_view> seen;
             std::erase_if(lines, [&seen](std::string_view l) { return !seen.insert(l).second; });
             return;
@@ -308,7 +308,7 @@ void reorder(std::vector<std::string_view>& lines, lineOrder order) {
 }
 
 // A reordered span: its old byte range and where its new text lies.
-struct reordered {
+struct Reordered {
     int64_t from = 0;
     int64_t to = 0;
     int64_t newFrom = 0;
@@ -317,14 +317,14 @@ struct reordered {
 
 }  // namespace
 
-bool manipulateLines(editor& e, lineOrder order) {
+bool manipulateLines(Editor& e, LineOrder order) {
     const rope::Text t = e.view.text;
-    std::vector<lineSpan> spans = selLines(t, e.sels);
+    std::vector<LineSpan> spans = selLines(t, e.sels);
     if (spans.size() == 1 && spans[0].from == spans[0].to) spans = {{0, t.LineCount() - 1}};
     std::vector<Edit> batch;
-    std::vector<reordered> placed;
+    std::vector<Reordered> placed;
     int64_t delta = 0;
-    for (const lineSpan& span : spans) {
+    for (const LineSpan& span : spans) {
         const int64_t from = t.LineStart(span.from);
         const int64_t to = t.LineEnd(span.to);
         const std::string old = t.Slice(from, to);
@@ -340,12 +340,12 @@ bool manipulateLines(editor& e, lineOrder order) {
         delta += length - (to - from);
         batch.push_back({from, to, std::move(text)});
     }
-    const std::vector<sel> current = e.sels;
-    auto place = [t, batch, placed, current](const editor::offsetMap&) {
+    const std::vector<Sel> current = e.sels;
+    auto place = [t, batch, placed, current](const Editor::OffsetMap&) {
         const rope::Text after = afterBatch(t, batch);
         const int64_t length = after.Len();
-        std::vector<sel> out = current;
-        for (sel& s : out) {
+        std::vector<Sel> out = current;
+        for (Sel& s : out) {
             if (s.empty()) {
                 int64_t at = std::min(s.head, length);
                 while (at > 0 && at < length && !utf8::isRuneStart(after.ByteAt(at)))
@@ -353,7 +353,7 @@ bool manipulateLines(editor& e, lineOrder order) {
                 s = {at, at, -1, s.id};
                 continue;
             }
-            for (const reordered& r : placed) {
+            for (const Reordered& r : placed) {
                 if (s.start() < r.from || s.end() > r.to + 1) continue;
                 int64_t end = r.newFrom + r.newLength;
                 if (s.end() > r.to) end = std::min(end + 1, length);
@@ -362,23 +362,23 @@ bool manipulateLines(editor& e, lineOrder order) {
                 break;
             }
         }
-        return std::optional<std::vector<sel>>(std::move(out));
+        return std::optional<std::vector<Sel>>(std::move(out));
     };
-    return e.applyEnds(std::move(batch), editKind::none, place);
+    return e.applyEnds(std::move(batch), EditKind::none, place);
 }
 
 namespace {
 
 // One rune of a text with its bytes; a byte that is not UTF-8 stands alone
 // and converts to itself.
-struct rune {
+struct Rune {
     char32_t r = 0;
     std::string_view bytes;
     bool valid = true;
 };
 
-std::vector<rune> runesOf(std::string_view s) {
-    std::vector<rune> out;
+std::vector<Rune> runesOf(std::string_view s) {
+    std::vector<Rune> out;
     while (!s.empty()) {
         const utf8::Decoded d = utf8::decode(s);
         const auto size = static_cast<size_t>(std::max(1, d.size));
@@ -389,7 +389,7 @@ std::vector<rune> runesOf(std::string_view s) {
     return out;
 }
 
-void appendMapped(std::string& out, const rune& r, char32_t (*map)(char32_t)) {
+void appendMapped(std::string& out, const Rune& r, char32_t (*map)(char32_t)) {
     if (r.valid) {
         utf8::append(out, map(r.r));
     } else {
@@ -405,12 +405,12 @@ bool separates(char32_t r) {
 // upper-case letter starts one after lower case, or before lower case at the
 // end of a run of capitals.
 std::vector<std::string> wordsOf(std::string_view text) {
-    const std::vector<rune> runes = runesOf(text);
+    const std::vector<Rune> runes = runesOf(text);
     std::vector<std::string> words;
     std::string current;
     char32_t lastRune = 0;
     for (size_t i = 0; i < runes.size(); i++) {
-        const rune& r = runes[i];
+        const Rune& r = runes[i];
         if (r.valid && separates(r.r)) {
             if (!current.empty()) words.push_back(std::move(current));
             current.clear();
@@ -434,7 +434,7 @@ std::vector<std::string> wordsOf(std::string_view text) {
 }
 
 std::string capitalised(std::string_view word) {
-    const std::vector<rune> runes = runesOf(word);
+    const std::vector<Rune> runes = runesOf(word);
     std::string out;
     if (runes.empty()) return out;
     appendMapped(out, runes[0], unicode::toTitle);
@@ -455,51 +455,51 @@ std::string joined(const std::vector<std::string>& words, std::string_view separ
 
 }  // namespace
 
-std::string convertCase(std::string_view text, caseStyle style) {
+std::string convertCase(std::string_view text, CaseStyle style) {
     switch (style) {
-        case caseStyle::upper:
-        case caseStyle::lower: {
+        case CaseStyle::upper:
+        case CaseStyle::lower: {
             char32_t (*map)(char32_t) = unicode::toLower;
-            if (style == caseStyle::upper) map = unicode::toUpper;
+            if (style == CaseStyle::upper) map = unicode::toUpper;
             std::string out;
-            for (const rune& r : runesOf(text))
+            for (const Rune& r : runesOf(text))
                 appendMapped(out, r, map);
             return out;
         }
-        case caseStyle::title: {
+        case CaseStyle::title: {
             std::string out;
             char32_t previous = ' ';
             char32_t (*lower)(char32_t) = unicode::toLower;
-            for (const rune& r : runesOf(text)) {
+            for (const Rune& r : runesOf(text)) {
                 appendMapped(out, r, isWordRune(previous) ? lower : unicode::toTitle);
                 previous = r.valid ? r.r : utf8::kRuneError;
             }
             return out;
         }
-        case caseStyle::snake:
+        case CaseStyle::snake:
             return joined(wordsOf(text), "_", false, false);
-        case caseStyle::kebab:
+        case CaseStyle::kebab:
             return joined(wordsOf(text), "-", false, false);
-        case caseStyle::camel:
+        case CaseStyle::camel:
             return joined(wordsOf(text), "", false, true);
-        case caseStyle::pascal:
+        case CaseStyle::pascal:
             return joined(wordsOf(text), "", true, true);
     }
     return std::string(text);
 }
 
-bool convertCase(editor& e, caseStyle style) {
+bool convertCase(Editor& e, CaseStyle style) {
     const std::string extra = e.wordChars();
-    std::vector<sel> widened = e.sels;
-    for (sel& s : widened) {
+    std::vector<Sel> widened = e.sels;
+    for (Sel& s : widened) {
         if (!s.empty()) continue;
         const auto [from, to] = wordAt(e.view.text, s.head, extra);
         s = {from, to, -1, s.id};
     }
     mergeSels(widened);
     e.sels = std::move(widened);
-    const std::vector<sel> current = e.sels;
-    return e.replaceEach(editKind::none, true, [&e, &current, style](size_t i) {
+    const std::vector<Sel> current = e.sels;
+    return e.replaceEach(EditKind::none, true, [&e, &current, style](size_t i) {
         return convertCase(e.view.text.Slice(current[i].start(), current[i].end()), style);
     });
 }

@@ -12,29 +12,29 @@ namespace tolva::editor {
 
 // Deletes the lines of the selections; carets keep their rune column where
 // the line allows it.
-bool deleteLines(editor& e);
+bool deleteLines(Editor& e);
 // Swaps the lines of each selection with the line above (direction below 0)
 // or below (above 0).
 // Every moved line keeps its own line ending and folds move with the lines.
-bool moveLines(editor& e, int direction);
+bool moveLines(Editor& e, int direction);
 // Copies the lines of each selection below them; the selections go with the
 // copy unless `up` keeps them on the upper of the two.
-bool duplicateLines(editor& e, bool up);
+bool duplicateLines(Editor& e, bool up);
 // Joins each line with the next one, or all lines of a multi-line selection.
-bool joinLines(editor& e);
+bool joinLines(Editor& e);
 // Swaps the graphemes around each caret.
-bool transpose(editor& e);
+bool transpose(Editor& e);
 
-enum class lineOrder { sort, sortCaseInsensitive, reverse, unique };
+enum class LineOrder { sort, sortCaseInsensitive, reverse, unique };
 // Reorders the lines of each selection; a single caret or a selection inside
 // one line takes the whole text.
-bool manipulateLines(editor& e, lineOrder order);
+bool manipulateLines(Editor& e, LineOrder order);
 
-enum class caseStyle { upper, lower, title, snake, kebab, camel, pascal };
+enum class CaseStyle { upper, lower, title, snake, kebab, camel, pascal };
 // `text` in the given style; bytes that are not UTF-8 are kept.
-std::string convertCase(std::string_view text, caseStyle style);
+std::string convertCase(std::string_view text, CaseStyle style);
 // Converts each selection, a caret first taking the word at it, and leaves
 // the converted texts selected.
-bool convertCase(editor& e, caseStyle style);
+bool convertCase(Editor& e, CaseStyle style);
 
 }  // namespace tolva::editor

@@ -10,13 +10,13 @@
 namespace tolva::editor {
 namespace {
 
-using testing::markedEditor;
+using testing::drawnEditor;
 using testing::showMarks;
 using testing::written;
 
-void runLineOpsTable(const std::vector<testing::markedCase>& cases,
-                     const std::function<bool(editor&)>& op, const Language* language = nullptr) {
-    testing::expectMarked(cases, op, language);
+void runLineOpsTable(const std::vector<testing::DrawnCase>& cases,
+                     const std::function<bool(Editor&)>& op, const Language* language = nullptr) {
+    testing::expectDrawn(cases, op, language);
 }
 
 TEST(LineOps, DeleteLines) {
@@ -37,7 +37,7 @@ TEST(LineOps, DeleteLines) {
 }
 
 TEST(LineOps, DeleteLinesKeepsOtherEndings) {
-    auto e = markedEditor("one\r\ntw|o\r\nthree\nfour");
+    auto e = drawnEditor("one\r\ntw|o\r\nthree\nfour");
     EXPECT_TRUE(deleteLines(*e));
     EXPECT_EQ(written(*e->view.buf), "one\r\nthree\nfour");
 }
@@ -52,7 +52,7 @@ TEST(LineOps, MoveLines) {
             // a selection that ends at the start of the next line moves along
             {"x\n«a\n»b", "«a\n»x\nb"},
         },
-        [](editor& e) { return moveLines(e, -1); });
+        [](Editor& e) { return moveLines(e, -1); });
     runLineOpsTable(
         {
             {"a|\nb\nc", "b\na|\nc"},
@@ -60,17 +60,17 @@ TEST(LineOps, MoveLines) {
             {"a|\nb\nc|", "a|\nb\nc|", false},
             {"a|\nb\nc|\nd", "b\na|\nd\nc|"},
         },
-        [](editor& e) { return moveLines(e, +1); });
+        [](Editor& e) { return moveLines(e, +1); });
 }
 
-struct endingCase {
+struct EndingCase {
     std::string before;
     int direction;
     std::string after;
 };
 
 TEST(LineOps, MovedLinesKeepTheirEndings) {
-    const std::vector<endingCase> cases = {
+    const std::vector<EndingCase> cases = {
         {"on|e\r\ntwo\nthree", +1, "two\none\r\nthree"},
         {"one\r\ntwo\nthr|ee", -1, "one\r\nthree\ntwo"},
         // the last line has no break: the one break between the two keeps its code
@@ -80,9 +80,9 @@ TEST(LineOps, MovedLinesKeepTheirEndings) {
         {"x\r\n«a\rb»\nc\r\n", +1, "x\r\nc\r\na\rb\n"},
         {"x\r\n«a\rb»\nc\r\n\n", +1, "x\r\nc\r\na\rb\n\n"},
     };
-    for (const endingCase& c : cases) {
+    for (const EndingCase& c : cases) {
         SCOPED_TRACE(c.before);
-        auto e = markedEditor(c.before);
+        auto e = drawnEditor(c.before);
         const std::string original = written(*e->view.buf);
         ASSERT_TRUE(moveLines(*e, c.direction));
         EXPECT_EQ(written(*e->view.buf), c.after);
@@ -94,21 +94,21 @@ TEST(LineOps, MovedLinesKeepTheirEndings) {
 }
 
 TEST(LineOps, FoldsMoveWithTheirLines) {
-    auto e = markedEditor("a\nb\n«c\nd\ne»\nf");
+    auto e = drawnEditor("a\nb\n«c\nd\ne»\nf");
     e->folds = {{2, 3}, {0, 5}, {1, 2}};
     ASSERT_TRUE(moveLines(*e, -1));
     EXPECT_EQ(e->view.text.String(), "a\nc\nd\ne\nb\nf");
     // inside the block: moved; around the passed line: kept
-    EXPECT_EQ(e->folds, (std::vector<fold>{{1, 2}, {0, 5}, {1, 2}}));
+    EXPECT_EQ(e->folds, (std::vector<FoldedRegion>{{1, 2}, {0, 5}, {1, 2}}));
 
     EXPECT_TRUE(moveLines(*e, +1));
     EXPECT_EQ(e->view.text.String(), "a\nb\nc\nd\ne\nf");
-    EXPECT_EQ(e->folds, (std::vector<fold>{{2, 3}, {0, 5}, {2, 3}}));
+    EXPECT_EQ(e->folds, (std::vector<FoldedRegion>{{2, 3}, {0, 5}, {2, 3}}));
 
     // any direction moves by one line
     EXPECT_TRUE(moveLines(*e, -7));
     EXPECT_EQ(e->view.text.String(), "a\nc\nd\ne\nb\nf");
-    EXPECT_EQ(e->folds, (std::vector<fold>{{1, 2}, {0, 5}, {1, 2}}));
+    EXPECT_EQ(e->folds, (std::vector<FoldedRegion>{{1, 2}, {0, 5}, {1, 2}}));
 }
 
 TEST(LineOps, DuplicateLines) {
@@ -119,17 +119,17 @@ TEST(LineOps, DuplicateLines) {
             {"«a\nb»\nc", "a\nb\n«a\nb»\nc"},
             {"|", "\n|"},
         },
-        [](editor& e) { return duplicateLines(e, false); });
+        [](Editor& e) { return duplicateLines(e, false); });
     runLineOpsTable(
         {
             {"a«b»c\nd", "a«b»c\nabc\nd"},
             {"a|\nb\nc|", "a|\na\nb\nc|\nc"},
         },
-        [](editor& e) { return duplicateLines(e, true); });
+        [](Editor& e) { return duplicateLines(e, true); });
 }
 
 TEST(LineOps, DuplicatedLinesOfACRLFDocument) {
-    auto e = markedEditor("a|b\r\ncd\r\n");
+    auto e = drawnEditor("a|b\r\ncd\r\n");
     EXPECT_TRUE(duplicateLines(*e, false));
     EXPECT_EQ(written(*e->view.buf), "ab\r\nab\r\ncd\r\n");
 }
@@ -173,7 +173,7 @@ TEST(LineOps, Transpose) {
 }
 
 TEST(LineOps, ManipulateLines) {
-    auto sortLines = [](editor& e) { return manipulateLines(e, lineOrder::sort); };
+    auto sortLines = [](Editor& e) { return manipulateLines(e, LineOrder::sort); };
     runLineOpsTable(
         {
             {"c\nb|\na", "a\nb|\nc"},
@@ -187,61 +187,61 @@ TEST(LineOps, ManipulateLines) {
         },
         sortLines);
     runLineOpsTable({{"«b\nA\na\nB»", "«A\na\nb\nB»"}},
-                    [](editor& e) { return manipulateLines(e, lineOrder::sortCaseInsensitive); });
+                    [](Editor& e) { return manipulateLines(e, LineOrder::sortCaseInsensitive); });
     runLineOpsTable({{"|a\nb\nc", "|c\nb\na"}},
-                    [](editor& e) { return manipulateLines(e, lineOrder::reverse); });
+                    [](Editor& e) { return manipulateLines(e, LineOrder::reverse); });
     runLineOpsTable({{"a\nb\na\nc|", "a\nb\nc|"}, {"a\na\na|", "a|"}},
-                    [](editor& e) { return manipulateLines(e, lineOrder::unique); });
+                    [](Editor& e) { return manipulateLines(e, LineOrder::unique); });
 }
 
 TEST(LineOps, SortedLinesKeepTheBreaksEndings) {
     // the codes stay with the break positions, as in any replaced range
-    auto e = markedEditor("b\r\na|\r\nc");
-    EXPECT_TRUE(manipulateLines(*e, lineOrder::sort));
+    auto e = drawnEditor("b\r\na|\r\nc");
+    EXPECT_TRUE(manipulateLines(*e, LineOrder::sort));
     EXPECT_EQ(written(*e->view.buf), "a\r\nb\r\nc");
 }
 
-struct caseRow {
+struct CaseRow {
     std::string text;
-    caseStyle style;
+    CaseStyle style;
     std::string want;
 };
 
 TEST(LineOps, ConvertCaseTable) {
-    const std::vector<caseRow> rows = {
-        {"XMLParserError", caseStyle::snake, "xml_parser_error"},
-        {"fooBar baz", caseStyle::snake, "foo_bar_baz"},
-        {"foo_bar", caseStyle::kebab, "foo-bar"},
-        {"foo_bar", caseStyle::camel, "fooBar"},
-        {"foo bar", caseStyle::pascal, "FooBar"},
-        {"hello world_x", caseStyle::title, "Hello World_x"},
-        {"_- \t", caseStyle::snake, ""},
-        {"HTTPServer", caseStyle::camel, "httpServer"},
-        {"http-server", caseStyle::pascal, "HttpServer"},
-        {"some_HTTPServer-name", caseStyle::kebab, "some-http-server-name"},
-        {"parseHTTP2Request", caseStyle::snake, "parse_http2request"},
-        {"ÉtéChaud", caseStyle::snake, "été_chaud"},
-        {"привет мир", caseStyle::upper, "ПРИВЕТ МИР"},
-        {"ПРИВЕТ Мир", caseStyle::lower, "привет мир"},
-        {"привет мир", caseStyle::pascal, "ПриветМир"},
-        {"ǆemal ǆ", caseStyle::title, "ǅemal ǅ"},
-        {"ǆemal_ǆ", caseStyle::pascal, "ǅemalǅ"},
-        {"naïve\u00a0café", caseStyle::kebab, "naïve-café"},
-        {"a1b2", caseStyle::title, "A1b2"},
-        {"x-y", caseStyle::title, "X-Y"},
+    const std::vector<CaseRow> rows = {
+        {"XMLParserError", CaseStyle::snake, "xml_parser_error"},
+        {"fooBar baz", CaseStyle::snake, "foo_bar_baz"},
+        {"foo_bar", CaseStyle::kebab, "foo-bar"},
+        {"foo_bar", CaseStyle::camel, "fooBar"},
+        {"foo bar", CaseStyle::pascal, "FooBar"},
+        {"hello world_x", CaseStyle::title, "Hello World_x"},
+        {"_- \t", CaseStyle::snake, ""},
+        {"HTTPServer", CaseStyle::camel, "httpServer"},
+        {"http-server", CaseStyle::pascal, "HttpServer"},
+        {"some_HTTPServer-name", CaseStyle::kebab, "some-http-server-name"},
+        {"parseHTTP2Request", CaseStyle::snake, "parse_http2request"},
+        {"ÉtéChaud", CaseStyle::snake, "été_chaud"},
+        {"привет мир", CaseStyle::upper, "ПРИВЕТ МИР"},
+        {"ПРИВЕТ Мир", CaseStyle::lower, "привет мир"},
+        {"привет мир", CaseStyle::pascal, "ПриветМир"},
+        {"ǆemal ǆ", CaseStyle::title, "ǅemal ǅ"},
+        {"ǆemal_ǆ", CaseStyle::pascal, "ǅemalǅ"},
+        {"naïve\u00a0café", CaseStyle::kebab, "naïve-café"},
+        {"a1b2", CaseStyle::title, "A1b2"},
+        {"x-y", CaseStyle::title, "X-Y"},
         {"a\xff"
          "B",
-         caseStyle::snake,
+         CaseStyle::snake,
          "a\xff"
          "b"},
         {"a\xff"
          "b",
-         caseStyle::upper,
+         CaseStyle::upper,
          "A\xff"
          "B"},
-        {"MiXeD", caseStyle::upper, "MIXED"},
+        {"MiXeD", CaseStyle::upper, "MIXED"},
     };
-    for (const caseRow& r : rows) {
+    for (const CaseRow& r : rows) {
         SCOPED_TRACE(r.text);
         EXPECT_EQ(convertCase(r.text, r.style), r.want);
     }
@@ -249,18 +249,18 @@ TEST(LineOps, ConvertCaseTable) {
 
 TEST(LineOps, ConvertCaseWidensCaretsToWords) {
     runLineOpsTable({{"foo|Bar baz", "«foo_bar» baz"}, {"a«b c»d |ee", "a«b_c»d «ee»"}},
-                    [](editor& e) { return convertCase(e, caseStyle::snake); });
+                    [](Editor& e) { return convertCase(e, CaseStyle::snake); });
     runLineOpsTable({{"x «a»", "x «A»"}},
-                    [](editor& e) { return convertCase(e, caseStyle::upper); });
+                    [](Editor& e) { return convertCase(e, CaseStyle::upper); });
 
-    auto e = markedEditor("foo|Bar");
+    auto e = drawnEditor("foo|Bar");
     e->o.readOnly = true;
-    EXPECT_FALSE(convertCase(*e, caseStyle::snake));
+    EXPECT_FALSE(convertCase(*e, CaseStyle::snake));
     EXPECT_EQ(showMarks(*e), "«fooBar»");
 }
 
 TEST(LineOps, EachOperationIsOneUndoStep) {
-    auto e = markedEditor("b\na|\nc");
+    auto e = drawnEditor("b\na|\nc");
     ASSERT_TRUE(moveLines(*e, -1));
     ASSERT_TRUE(moveLines(*e, +1));
     ASSERT_TRUE(e->undo(false));
@@ -270,13 +270,13 @@ TEST(LineOps, EachOperationIsOneUndoStep) {
 }
 
 TEST(LineOps, ReadOnlyEditorRefuses) {
-    auto e = markedEditor("a|\nb");
+    auto e = drawnEditor("a|\nb");
     e->o.readOnly = true;
     EXPECT_FALSE(deleteLines(*e));
     EXPECT_FALSE(moveLines(*e, +1));
     EXPECT_FALSE(duplicateLines(*e, false));
     EXPECT_FALSE(joinLines(*e));
-    EXPECT_FALSE(manipulateLines(*e, lineOrder::reverse));
+    EXPECT_FALSE(manipulateLines(*e, LineOrder::reverse));
     EXPECT_EQ(e->view.text.String(), "a\nb");
 }
 

@@ -27,7 +27,7 @@ size_t skipBlanks(std::string_view s, size_t at) {
     return at;
 }
 
-int64_t itemWidth(const markdownLine& m, int64_t tabSize) {
+int64_t itemWidth(const MarkdownLine& m, int64_t tabSize) {
     return indentColumns(m.quote.empty() ? m.indent : m.gap, tabSize);
 }
 
@@ -46,8 +46,8 @@ bool markdownBreak(std::string_view text) {
     return count >= 3;
 }
 
-std::optional<markdownLine> parseMarkdownLine(std::string_view line) {
-    markdownLine m;
+std::optional<MarkdownLine> parseMarkdownLine(std::string_view line) {
+    MarkdownLine m;
     size_t at = skipBlanks(line, 0);
     m.indent = line.substr(0, at);
     const size_t quoteStart = at;
@@ -61,7 +61,7 @@ std::optional<markdownLine> parseMarkdownLine(std::string_view line) {
     m.gap = line.substr(gapStart, at - gapStart);
     m.content = static_cast<int64_t>(at);
     const std::string_view rest = line.substr(at);
-    auto plain = [&]() -> std::optional<markdownLine> {
+    auto plain = [&]() -> std::optional<MarkdownLine> {
         if (m.quote.empty()) return std::nullopt;
         return m;
     };
@@ -104,7 +104,7 @@ std::optional<markdownLine> parseMarkdownLine(std::string_view line) {
     return plain();
 }
 
-std::string markdownLine::continuation() const {
+std::string MarkdownLine::continuation() const {
     if (!list) return std::string(trimBlanksRight(indent + quote)) + " ";
     std::string next(trimBlanksRight(marker));
     if (task) {
@@ -115,7 +115,7 @@ std::string markdownLine::continuation() const {
     return indent + quote + gap + next + " ";
 }
 
-bool markdownLine::active(editor& e, int64_t line) const {
+bool MarkdownLine::active(Editor& e, int64_t line) const {
     if (!list) return !quote.empty();
     const int64_t tabSize = e.tabSize();
     const int64_t width = itemWidth(*this, tabSize);
@@ -130,8 +130,8 @@ bool markdownLine::active(editor& e, int64_t line) const {
     return false;
 }
 
-bool markdownFenced(editor& e, int64_t line) {
-    if (auto* th = dynamic_cast<tokenHighlighter*>(takeHighlighter(e))) {
+bool markdownFenced(Editor& e, int64_t line) {
+    if (auto* th = dynamic_cast<TokenHighlighter*>(takeHighlighter(e))) {
         const auto& states = th->states();
         if (line >= 0 && line < th->frontier() && line < static_cast<int64_t>(states.size())) {
             return (states[static_cast<size_t>(line)] & kFencedBit) != 0;
@@ -149,12 +149,12 @@ bool markdownFenced(editor& e, int64_t line) {
     return (state & kFencedBit) != 0;
 }
 
-bool markdownNewline(editor& e) {
+bool markdownNewline(Editor& e) {
     const Language* lang = e.view.buf ? e.view.buf->Language() : nullptr;
     if (!lang || lang->Name != "Markdown") return false;
     const rope::Text& text = e.view.text;
     std::vector<Edit> batch;
-    for (const sel& s : e.sels) {
+    for (const Sel& s : e.sels) {
         if (!s.empty()) return false;
         const int64_t line = text.LineOf(s.head);
         const int64_t lineStart = text.LineStart(line);
@@ -173,14 +173,14 @@ bool markdownNewline(editor& e) {
             batch.push_back({s.head, s.head, "\n" + m->continuation()});
         }
     }
-    const std::vector<sel> current = e.sels;
-    return e.applyEnds(std::move(batch), editKind::none, [&current](const editor::offsetMap& map) {
-        std::vector<sel> out;
-        for (const sel& s : current) {
+    const std::vector<Sel> current = e.sels;
+    return e.applyEnds(std::move(batch), EditKind::none, [&current](const Editor::OffsetMap& map) {
+        std::vector<Sel> out;
+        for (const Sel& s : current) {
             const int64_t at = map(s.head, true);
             out.push_back({at, at, -1, s.id});
         }
-        return std::optional<std::vector<sel>>(std::move(out));
+        return std::optional<std::vector<Sel>>(std::move(out));
     });
 }
 

@@ -5,14 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "editor/document/buffer.h"  // before the editor class hides the namespace name
-
 namespace tolva::editor {
 
-class editor;
+class Editor;
 
 // The structural prefix of one Markdown line: quote markers and a list item.
-struct markdownLine {
+struct MarkdownLine {
     std::string indent;  // leading spaces and tabs
     std::string quote;   // ">" markers, each with one optional space or tab
     std::string gap;     // spaces and tabs after the quote markers
@@ -30,21 +28,21 @@ struct markdownLine {
     std::string continuation() const;
     // Whether this item or quote really is one: an item indented four columns
     // or more may be indented code unless a list item above leads to it.
-    bool active(editor& e, int64_t line) const;
+    bool active(Editor& e, int64_t line) const;
 };
 
 // Parses a line; none unless it has quote markers or is a list item.
-std::optional<markdownLine> parseMarkdownLine(std::string_view line);
+std::optional<MarkdownLine> parseMarkdownLine(std::string_view line);
 
 // A thematic break, which is never a list item.
 bool markdownBreak(std::string_view text);
 
 // Whether the line lies inside a fenced code block.
-bool markdownFenced(editor& e, int64_t line);
+bool markdownFenced(Editor& e, int64_t line);
 
 // Enter in a Markdown buffer: continues the list item or quote of every
 // caret's line, or ends it on a line without content. Declines, changing
 // nothing, unless every caret qualifies.
-bool markdownNewline(editor& e);
+bool markdownNewline(Editor& e);
 
 }  // namespace tolva::editor

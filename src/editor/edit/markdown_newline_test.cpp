@@ -36,7 +36,7 @@ TEST(MarkdownNewline, ContinuesAndEndsStructures) {
     };
     for (const Case& c : cases) {
         const std::string line = c.line;
-        editor e = editorWith(line, "Markdown", {caret(static_cast<int64_t>(line.size()))});
+        Editor e = editorWith(line, "Markdown", {caret(static_cast<int64_t>(line.size()))});
         EXPECT_TRUE(markdownNewline(e)) << c.line;
         EXPECT_EQ(e.view.text.String(), c.want) << c.line;
         EXPECT_EQ(heads(e), std::vector<int64_t>{e.view.text.Len()}) << c.line;
@@ -60,32 +60,32 @@ TEST(MarkdownNewline, Declines) {
         {"indented item with nothing above", "    - code", 10},
     };
     for (const Case& c : cases) {
-        editor e = editorWith(c.text, "Markdown", {caret(c.at)});
+        Editor e = editorWith(c.text, "Markdown", {caret(c.at)});
         const uint64_t version = e.view.version;
         EXPECT_FALSE(markdownNewline(e)) << c.name;
         EXPECT_EQ(e.view.version, version) << c.name;
     }
-    editor other = editorWith("- item", "C", {caret(6)});
+    Editor other = editorWith("- item", "C", {caret(6)});
     EXPECT_FALSE(markdownNewline(other));
-    editor mixed = editorWith("- a\nplain", "Markdown", {caret(3), caret(9)});
+    Editor mixed = editorWith("- a\nplain", "Markdown", {caret(3), caret(9)});
     EXPECT_FALSE(markdownNewline(mixed));
-    editor selection = editorWith("- item", "Markdown", {testing::range(2, 6)});
+    Editor selection = editorWith("- item", "Markdown", {testing::range(2, 6)});
     EXPECT_FALSE(markdownNewline(selection));
 }
 
 TEST(MarkdownNewline, MiddleOfALineAndSeveralCarets) {
-    editor e = editorWith("- ab\n1. cd", "Markdown", {caret(3), caret(10)});
+    Editor e = editorWith("- ab\n1. cd", "Markdown", {caret(3), caret(10)});
     EXPECT_TRUE(markdownNewline(e));
     EXPECT_EQ(e.view.text.String(), "- a\n- b\n1. cd\n2. ");
     EXPECT_EQ(heads(e), (std::vector<int64_t>{6, 17}));
 }
 
 TEST(MarkdownNewline, IndentedItemsNeedAListAbove) {
-    editor e = editorWith("- top\n    - nested", "Markdown", {caret(18)});
+    Editor e = editorWith("- top\n    - nested", "Markdown", {caret(18)});
     EXPECT_TRUE(markdownNewline(e));
     EXPECT_EQ(e.view.text.String(), "- top\n    - nested\n    - ");
     // Fenced code ends with its closing fence.
-    editor after = editorWith("```\nx\n```\n- item", "Markdown", {caret(16)});
+    Editor after = editorWith("```\nx\n```\n- item", "Markdown", {caret(16)});
     EXPECT_TRUE(markdownNewline(after));
 }
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "editor/view/blocks.h"
 #include "editor/edit/brackets.h"
-#include "editor/editor.h"
-#include "editor/view/replacements.h"
 #include "editor/edit/spans.h"
+#include "editor/editor.h"
+#include "editor/view/blocks.h"
+#include "editor/view/replacements.h"
 
 namespace tolva::editor {
 
@@ -21,7 +21,7 @@ bool blank(const rope::Text& text, int64_t line) {
 
 // The row of the line that holds the offset: the first ending beyond it, else
 // the last.
-size_t rowOf(const std::vector<displayRow>& rows, int64_t offset) {
+size_t rowOf(const std::vector<DisplayRow>& rows, int64_t offset) {
     for (size_t i = 0; i < rows.size(); i++)
         if (rows[i].end > offset) return i;
     return rows.empty() ? 0 : rows.size() - 1;
@@ -29,22 +29,22 @@ size_t rowOf(const std::vector<displayRow>& rows, int64_t offset) {
 
 }  // namespace
 
-double lineHeightOf(const editor& e) {
+double lineHeightOf(const Editor& e) {
     if (e.view.lineHeight > 0) return e.view.lineHeight;
     const float lh = e.view.layout->lineHeights().lh;
     return lh > 0 ? lh : 1;
 }
 
-void endGroup(editor& e) {
+void endGroup(Editor& e) {
     if (e.view.buf) e.view.buf->endGroup();
     e.complete.close();
 }
 
-bool move(editor& e, bool extend, headTarget target) {
-    std::vector<sel> next = e.sels;
-    for (sel& s : next) {
+bool move(Editor& e, bool extend, HeadTarget target) {
+    std::vector<Sel> next = e.sels;
+    for (Sel& s : next) {
         auto m = [&](int64_t anchor, int64_t head, int64_t id, float goal) {
-            return target(sel{anchor, head, goal, id});
+            return target(Sel{anchor, head, goal, id});
         };
         auto hidden = [&](int64_t origin, int64_t t) { return overFolds(e, origin, t); };
         const int64_t head = stepTo(e, s.anchor, s.head, s.id, m, s.goal, hidden);
@@ -57,17 +57,17 @@ bool move(editor& e, bool extend, headTarget target) {
     return true;
 }
 
-int64_t pageRows(const editor& e) {
+int64_t pageRows(const Editor& e) {
     const auto lines = int64_t(std::trunc(double(e.viewH) / lineHeightOf(e)));
     return std::max<int64_t>(1, lines - 2);
 }
 
-bool moveRows(editor& e, bool extend, int64_t rows) {
-    std::vector<sel> next = e.sels;
-    for (sel& s : next) {
+bool moveRows(Editor& e, bool extend, int64_t rows) {
+    std::vector<Sel> next = e.sels;
+    for (Sel& s : next) {
         int64_t from = s.head;
         if (!extend && !s.empty()) from = rows < 0 ? s.start() : s.end();
-        const verticalTarget t = e.verticalMove(from, rows, s.goal);
+        const VerticalTarget t = e.verticalMove(from, rows, s.goal);
         s.head = std::clamp<int64_t>(t.offset, 0, e.view.text.Len());
         if (!extend) s.anchor = s.head;
         s.goal = t.goal;
@@ -77,7 +77,7 @@ bool moveRows(editor& e, bool extend, int64_t rows) {
     return true;
 }
 
-int64_t smartHome(const editor& e, int64_t offset) {
+int64_t smartHome(const Editor& e, int64_t offset) {
     const rope::Text& text = e.view.text;
     const int64_t line = text.LineOf(offset);
     const auto rows = e.view.layout->rows(text, line);
@@ -90,7 +90,7 @@ int64_t smartHome(const editor& e, int64_t offset) {
     return offset == start + indent ? start : start + indent;
 }
 
-int64_t rowEnd(const editor& e, int64_t offset) {
+int64_t rowEnd(const Editor& e, int64_t offset) {
     const rope::Text& text = e.view.text;
     const int64_t line = text.LineOf(offset);
     const auto rows = e.view.layout->rows(text, line);
@@ -102,7 +102,7 @@ int64_t rowEnd(const editor& e, int64_t offset) {
     return end;
 }
 
-int64_t paragraph(const editor& e, int64_t offset, int direction) {
+int64_t paragraph(const Editor& e, int64_t offset, int direction) {
     const rope::Text& text = e.view.text;
     const int64_t last = text.LineOf(text.Len());
     int64_t line = text.LineOf(offset);
@@ -118,22 +118,22 @@ int64_t paragraph(const editor& e, int64_t offset, int direction) {
     }
 }
 
-int64_t overFolds(editor& e, int64_t origin, int64_t target) {
+int64_t overFolds(Editor& e, int64_t origin, int64_t target) {
     const rope::Text& text = e.view.text;
-    std::vector<lineSpan> spans = e.hiddenSpans();
+    std::vector<LineSpan> spans = e.hiddenSpans();
     const auto& replaced = replacedLines(e.view);
     spans.insert(spans.end(), replaced.begin(), replaced.end());
     spans = mergeSpans(std::move(spans));
     const int64_t line = text.LineOf(target);
     auto it =
-        std::ranges::partition_point(spans, [line](const lineSpan& s) { return s.to < line; });
+        std::ranges::partition_point(spans, [line](const LineSpan& s) { return s.to < line; });
     if (it == spans.end() || it->from > line) return target;
     const bool forward = origin < target;
     // A block standing in for replaced lines is a stop of its own: its
     // replacement's start, left forward by its end.
     if (const Replacement* r = standIn(e, line))
         return forward && origin >= r->Start ? r->End : r->Start;
-    const lineSpan span = *it;
+    const LineSpan span = *it;
     const Replacement* passedOver = forward ? standInWithin(e, line + 1, span.to, true)
                                             : standInWithin(e, span.from, line - 1, false);
     if (passedOver) return passedOver->Start;
@@ -148,7 +148,7 @@ int64_t overFolds(editor& e, int64_t origin, int64_t target) {
     return text.LineEnd(span.from - 1);
 }
 
-int64_t toBracket(editor& e, int64_t head) {
+int64_t toBracket(Editor& e, int64_t head) {
     const auto pair = enclosingBrackets(e, head);
     if (!pair) return head;
     const Range open = pair->Open, close = pair->Close;

@@ -6,16 +6,16 @@
 #include "editor/edit/clipboard.h"
 #include "editor/edit/comments.h"
 #include "editor/edit/cursors.h"
-#include "editor/editor.h"
 #include "editor/edit/folding.h"
 #include "editor/edit/grapheme.h"
-#include "editor/edit/indenting.h"
+#include "editor/edit/indent_lines.h"
 #include "editor/edit/line_ops.h"
 #include "editor/edit/markdown_newline.h"
 #include "editor/edit/motions.h"
 #include "editor/edit/spans.h"
 #include "editor/edit/typing.h"
 #include "editor/edit/words.h"
+#include "editor/editor.h"
 
 namespace tolva::editor {
 
@@ -32,7 +32,7 @@ bool within(Command c, Command first, Command last) {
 }
 
 // Moves the completion menu's selected entry, wrapping around.
-void stepCompletion(editor& e, int direction) {
+void stepCompletion(Editor& e, int direction) {
     const auto count = int64_t(e.complete.filtered.size());
     const int64_t next = (int64_t(e.complete.selected) + direction + count) % count;
     e.complete.selected = size_t(next);
@@ -40,44 +40,44 @@ void stepCompletion(editor& e, int direction) {
 }
 
 // The motions, by their move command.
-bool runMotion(editor& e, Command c, bool extend) {
+bool runMotion(Editor& e, Command c, bool extend) {
     const rope::Text& text = e.view.text;
     const std::string extra = e.wordChars();
     switch (c) {
         case C::moveLeft:
-            return move(e, extend, [&](const sel& s) {
+            return move(e, extend, [&](const Sel& s) {
                 return !s.empty() && !extend ? s.start() : graphemeLeft(text, s.head);
             });
         case C::moveRight:
-            return move(e, extend, [&](const sel& s) {
+            return move(e, extend, [&](const Sel& s) {
                 return !s.empty() && !extend ? s.end() : graphemeRight(text, s.head);
             });
         case C::moveWordLeft:
         case C::moveSubwordLeft: {
             const bool sub = c == C::moveSubwordLeft;
             return move(e, extend,
-                        [&](const sel& s) { return wordLeft(text, s.head, extra, sub); });
+                        [&](const Sel& s) { return wordLeft(text, s.head, extra, sub); });
         }
         case C::moveWordRight:
         case C::moveSubwordRight: {
             const bool sub = c == C::moveSubwordRight;
             return move(e, extend,
-                        [&](const sel& s) { return wordRight(text, s.head, extra, sub); });
+                        [&](const Sel& s) { return wordRight(text, s.head, extra, sub); });
         }
         case C::moveLineStart:
-            return move(e, extend, [&](const sel& s) { return smartHome(e, s.head); });
+            return move(e, extend, [&](const Sel& s) { return smartHome(e, s.head); });
         case C::moveLineEnd:
-            return move(e, extend, [&](const sel& s) { return rowEnd(e, s.head); });
+            return move(e, extend, [&](const Sel& s) { return rowEnd(e, s.head); });
         case C::moveDocStart:
-            return move(e, extend, [](const sel&) { return int64_t(0); });
+            return move(e, extend, [](const Sel&) { return int64_t(0); });
         case C::moveDocEnd:
-            return move(e, extend, [&](const sel&) { return text.Len(); });
+            return move(e, extend, [&](const Sel&) { return text.Len(); });
         case C::moveParagraphUp:
-            return move(e, extend, [&](const sel& s) { return paragraph(e, s.head, -1); });
+            return move(e, extend, [&](const Sel& s) { return paragraph(e, s.head, -1); });
         case C::moveParagraphDown:
-            return move(e, extend, [&](const sel& s) { return paragraph(e, s.head, +1); });
+            return move(e, extend, [&](const Sel& s) { return paragraph(e, s.head, +1); });
         case C::moveToBracket:
-            return move(e, extend, [&](const sel& s) { return toBracket(e, s.head); });
+            return move(e, extend, [&](const Sel& s) { return toBracket(e, s.head); });
         case C::moveUp:
         case C::moveDown:
             if (e.completing()) {
@@ -97,11 +97,11 @@ bool runMotion(editor& e, Command c, bool extend) {
     }
 }
 
-bool selectLine(editor& e) {
+bool selectLine(Editor& e) {
     const rope::Text& text = e.view.text;
     const int64_t last = text.LineOf(text.Len());
-    std::vector<sel> next = e.sels;
-    for (sel& s : next) {
+    std::vector<Sel> next = e.sels;
+    for (Sel& s : next) {
         const int64_t endLine = text.LineOf(s.end());
         const int64_t start = text.LineStart(text.LineOf(s.start()));
         s.anchor = start;
@@ -111,15 +111,15 @@ bool selectLine(editor& e) {
     return true;
 }
 
-bool splitIntoLines(editor& e) {
+bool splitIntoLines(Editor& e) {
     const rope::Text& text = e.view.text;
-    std::vector<sel> next;
-    for (const sel& s : e.sels) {
+    std::vector<Sel> next;
+    for (const Sel& s : e.sels) {
         if (s.empty()) {
             next.push_back({s.head, s.head, -1, e.nextID++});
             continue;
         }
-        const lineSpan span = lineSpanOf(text, s);
+        const LineSpan span = lineSpanOf(text, s);
         for (int64_t line = span.from; line <= span.to; line++) {
             const int64_t from = std::max(s.start(), text.LineStart(line));
             const int64_t to = std::min(s.end(), text.LineEnd(line));
@@ -132,14 +132,14 @@ bool splitIntoLines(editor& e) {
 
 // Takes the newest list off one history into the selections, the current
 // list going on the other.
-bool restoreSelections(editor& e, std::vector<std::vector<sel>>& from,
-                       std::vector<std::vector<sel>>& to) {
+bool restoreSelections(Editor& e, std::vector<std::vector<Sel>>& from,
+                       std::vector<std::vector<Sel>>& to) {
     if (from.empty()) return false;
     to.push_back(e.sels);
-    std::vector<sel> next = std::move(from.back());
+    std::vector<Sel> next = std::move(from.back());
     from.pop_back();
     const int64_t n = e.view.text.Len();
-    for (sel& s : next) {
+    for (Sel& s : next) {
         s.anchor = std::clamp<int64_t>(s.anchor, 0, n);
         s.head = std::clamp<int64_t>(s.head, 0, n);
     }
@@ -150,7 +150,7 @@ bool restoreSelections(editor& e, std::vector<std::vector<sel>>& from,
     return true;
 }
 
-bool cancel(editor& e) {
+bool cancel(Editor& e) {
     if (e.completing()) {
         e.complete.close();
         return true;
@@ -173,7 +173,7 @@ bool cancel(editor& e) {
         e.refocus = true;
         return true;
     }
-    const sel p = e.primary();
+    const Sel p = e.primary();
     if (e.snippet) {
         e.snippet.reset();
         e.setSels({{p.head, p.head, -1, p.id}}, 1);
@@ -190,11 +190,11 @@ bool cancel(editor& e) {
 
 // cutToLineEnd: a caret's piece runs to its line's end (the break itself at
 // the end); a selection's piece is the selection, which is what it deletes.
-void copyToLineEnds(editor& e) {
+void copyToLineEnds(Editor& e) {
     const rope::Text& text = e.view.text;
     std::string out;
     for (size_t i = 0; i < e.sels.size(); i++) {
-        const sel& s = e.sels[i];
+        const Sel& s = e.sels[i];
         if (i > 0) out += '\n';
         if (!s.empty()) {
             out += text.Slice(s.start(), s.end());
@@ -207,7 +207,7 @@ void copyToLineEnds(editor& e) {
     e.services.writeClipboard(out);
 }
 
-bool deletion(editor& e, Command c) {
+bool deletion(Editor& e, Command c) {
     const rope::Text& text = e.view.text;
     const std::string extra = e.wordChars();
     auto toLineEnd = [&](int64_t, int64_t head, int64_t, float) {
@@ -252,18 +252,18 @@ bool deletion(editor& e, Command c) {
     }
 }
 
-bool duplicateSelection(editor& e) {
-    if (std::ranges::any_of(e.sels, [](const sel& s) { return s.empty(); }))
+bool duplicateSelection(Editor& e) {
+    if (std::ranges::any_of(e.sels, [](const Sel& s) { return s.empty(); }))
         return duplicateLines(e, false);
     std::vector<std::string> texts;
-    for (const sel& s : e.sels) {
+    for (const Sel& s : e.sels) {
         std::string t = e.view.text.Slice(s.start(), s.end());
         texts.push_back(t + t);
     }
-    return e.replaceEach(editKind::none, true, [&](size_t i) { return texts[i]; });
+    return e.replaceEach(EditKind::none, true, [&](size_t i) { return texts[i]; });
 }
 
-bool trimTrailingWhitespace(editor& e) {
+bool trimTrailingWhitespace(Editor& e) {
     const rope::Text& text = e.view.text;
     const int64_t last = text.LineOf(text.Len());
     std::vector<Edit> batch;
@@ -276,12 +276,12 @@ bool trimTrailingWhitespace(editor& e) {
         }
     }
     if (batch.empty()) return false;
-    return e.applyEnds(std::move(batch), editKind::none);
+    return e.applyEnds(std::move(batch), EditKind::none);
 }
 
-bool foldSelection(editor& e) {
-    for (const sel& s : e.sels) {
-        const lineSpan span = lineSpanOf(e.view.text, s);
+bool foldSelection(Editor& e) {
+    for (const Sel& s : e.sels) {
+        const LineSpan span = lineSpanOf(e.view.text, s);
         if (span.to > span.from) e.folds.push_back({span.from, span.to});
     }
     moveOutOfFolds(e);
@@ -289,7 +289,7 @@ bool foldSelection(editor& e) {
     return true;
 }
 
-bool folding(editor& e, Command c) {
+bool folding(Editor& e, Command c) {
     const int64_t head = e.primary().head;
     if (within(c, C::foldLevel1, C::foldLevel9))
         return foldLevel(e, number(c) - number(C::foldLevel1) + 1);
@@ -317,7 +317,7 @@ bool folding(editor& e, Command c) {
     }
 }
 
-bool findCommand(editor& e, Command c) {
+bool findCommand(Editor& e, Command c) {
     switch (c) {
         case C::find:
         case C::findReplace:
@@ -352,10 +352,10 @@ bool findCommand(editor& e, Command c) {
     }
 }
 
-bool scrolling(editor& e, Command c) {
+bool scrolling(Editor& e, Command c) {
     switch (c) {
         case C::scrollCursorCenter: {
-            const caretBox box = e.caretRect(e.primary().head);
+            const CaretBox box = e.caretRect(e.primary().head);
             if (!box.present) return false;
             const double h = std::min<double>(box.height, e.viewH);
             e.setScroll(box.y - (e.viewH - h) / 2);
@@ -372,22 +372,22 @@ bool scrolling(editor& e, Command c) {
     }
 }
 
-bool lineOrderCommand(editor& e, Command c) {
-    static constexpr lineOrder orders[] = {lineOrder::sort, lineOrder::sortCaseInsensitive,
-                                           lineOrder::reverse, lineOrder::unique};
+bool lineOrderCommand(Editor& e, Command c) {
+    static constexpr LineOrder orders[] = {LineOrder::sort, LineOrder::sortCaseInsensitive,
+                                           LineOrder::reverse, LineOrder::unique};
     return manipulateLines(e, orders[number(c) - number(C::sortLines)]);
 }
 
-bool caseCommand(editor& e, Command c) {
-    static constexpr caseStyle styles[] = {caseStyle::upper, caseStyle::lower, caseStyle::title,
-                                           caseStyle::snake, caseStyle::kebab, caseStyle::camel,
-                                           caseStyle::pascal};
+bool caseCommand(Editor& e, Command c) {
+    static constexpr CaseStyle styles[] = {CaseStyle::upper, CaseStyle::lower, CaseStyle::title,
+                                           CaseStyle::snake, CaseStyle::kebab, CaseStyle::camel,
+                                           CaseStyle::pascal};
     return convertCase(e, styles[number(c) - number(C::uppercase)]);
 }
 
 }  // namespace
 
-bool run(editor& e, Command c) {
+bool run(Editor& e, Command c) {
     if (within(c, C::moveLeft, C::moveToBracket)) return runMotion(e, c, false);
     if (within(c, C::selectLeft, C::selectToBracket))
         return runMotion(e, Command(number(c) - 17), true);

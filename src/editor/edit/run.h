@@ -7,6 +7,6 @@ namespace tolva::editor {
 
 // Executes one command on the editor; whether it acted. A number without a
 // command, or a command that cannot act here, gives false.
-bool run(editor& e, Command c);
+bool run(Editor& e, Command c);
 
 }  // namespace tolva::editor

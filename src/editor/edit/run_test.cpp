@@ -10,26 +10,26 @@
 namespace tolva::editor {
 namespace {
 
-using testing::markedEditor;
+using testing::drawnEditor;
 using testing::showMarks;
 
-// Runs one command on a marked text and shows the result.
+// Runs one command on a drawn text and shows the result.
 std::string after(std::string_view marked, Command c, int times = 1) {
-    auto e = markedEditor(marked);
+    auto e = drawnEditor(marked);
     for (int i = 0; i < times; i++)
         run(*e, c);
     return showMarks(*e);
 }
 
-struct commandCase {
+struct CommandCase {
     const char* before;
     Command command;
     int times;
     const char* want;
 };
 
-TEST(Run, MotionsAndSelectionsOnMarkedTexts) {
-    const commandCase cases[] = {
+TEST(Run, MotionsAndSelectionsOnDrawnTexts) {
+    const CommandCase cases[] = {
         // A selection collapses to its side without moving further.
         {"a«bc»d", Command::moveLeft, 1, "a|bcd"},
         {"a«bc»d", Command::moveRight, 1, "abc|d"},
@@ -72,8 +72,8 @@ TEST(Run, MotionsAndSelectionsOnMarkedTexts) {
             << c.before << " " << String(c.command) << " x" << c.times;
 }
 
-TEST(Run, EditsOnMarkedTexts) {
-    const commandCase cases[] = {
+TEST(Run, EditsOnDrawnTexts) {
+    const CommandCase cases[] = {
         {"ab\n|cd", Command::deleteToLineStart, 1, "ab|cd"},
         {"  ab|c", Command::deleteToLineStart, 1, "  |c"},
         {"ab|cd\nef", Command::deleteToLineEnd, 1, "ab|\nef"},
@@ -87,12 +87,12 @@ TEST(Run, EditsOnMarkedTexts) {
     for (const auto& c : cases)
         EXPECT_EQ(after(c.before, c.command, c.times), c.want)
             << c.before << " " << String(c.command);
-    auto clean = markedEditor("a\n|b");
+    auto clean = drawnEditor("a\n|b");
     EXPECT_FALSE(run(*clean, Command::trimTrailingWhitespace));
 }
 
 TEST(Run, NoneAndNumbersPastTheLastDoNothing) {
-    auto e = markedEditor("a|b");
+    auto e = drawnEditor("a|b");
     EXPECT_FALSE(run(*e, Command::none));
     EXPECT_FALSE(run(*e, Command(kCommandCount)));
     EXPECT_FALSE(run(*e, Command(0xffff)));
@@ -100,7 +100,7 @@ TEST(Run, NoneAndNumbersPastTheLastDoNothing) {
 }
 
 TEST(Run, VerticalMotionKeepsEachCaretsGoalAcrossAShorterLine) {
-    auto e = markedEditor("abc|def\nabc|def\nabc|def\nab\nabcdef\nabcdef");
+    auto e = drawnEditor("abc|def\nabc|def\nabc|def\nab\nabcdef\nabcdef");
     run(*e, Command::moveDown);
     EXPECT_EQ(showMarks(*e), "abcdef\nabc|def\nabc|def\nab|\nabcdef\nabcdef");
     run(*e, Command::moveDown);
@@ -108,10 +108,10 @@ TEST(Run, VerticalMotionKeepsEachCaretsGoalAcrossAShorterLine) {
     run(*e, Command::moveDown);
     EXPECT_EQ(showMarks(*e), "abcdef\nabcdef\nabcdef\nab|\nabc|def\nabc|def");
     // Going down from a selection starts at its end; up from its start.
-    auto s = markedEditor("a«b\ncd\ne»f\ngh");
+    auto s = drawnEditor("a«b\ncd\ne»f\ngh");
     run(*s, Command::moveDown);
     EXPECT_EQ(showMarks(*s), "ab\ncd\nef\ng|h");
-    auto u = markedEditor("ab\na«b\ncd»");
+    auto u = drawnEditor("ab\na«b\ncd»");
     run(*u, Command::moveUp);
     EXPECT_EQ(showMarks(*u), "a|b\nab\ncd");
 }
@@ -120,7 +120,7 @@ TEST(Run, PageMotionsMoveTheViewportLessTwoAndScroll) {
     std::string text;
     for (int i = 0; i < 60; i++)
         text += "line\n";
-    auto e = markedEditor("|" + text);
+    auto e = drawnEditor("|" + text);
     e->viewH = 400;  // 20 lines of 20 px
     EXPECT_EQ(pageRows(*e), 18);
     run(*e, Command::movePageDown);
@@ -137,23 +137,23 @@ TEST(Run, PageMotionsMoveTheViewportLessTwoAndScroll) {
 }
 
 // Rows of at most `width` bytes over the fixed layout.
-class wrappedLayout final : public viewServices {
+class WrappedLayout final : public ViewServices {
 public:
-    explicit wrappedLayout(int64_t width) : width_(width) {}
-    heights& lineHeights() override { return inner_.lineHeights(); }
-    const heights& lineHeights() const override { return inner_.lineHeights(); }
+    explicit WrappedLayout(int64_t width) : width_(width) {}
+    Heights& lineHeights() override { return inner_.lineHeights(); }
+    const Heights& lineHeights() const override { return inner_.lineHeights(); }
     int64_t offsetAt(const rope::Text& t, float x, double y) const override {
         return inner_.offsetAt(t, x, y);
     }
-    caretBox caretRect(const rope::Text& t, int64_t offset) const override {
+    CaretBox caretRect(const rope::Text& t, int64_t offset) const override {
         return inner_.caretRect(t, offset);
     }
-    verticalTarget verticalMove(const rope::Text& t, int64_t offset, int64_t rows,
+    VerticalTarget verticalMove(const rope::Text& t, int64_t offset, int64_t rows,
                                 float goal) const override {
         return inner_.verticalMove(t, offset, rows, goal);
     }
-    std::vector<displayRow> rows(const rope::Text& t, int64_t line) const override {
-        std::vector<displayRow> out;
+    std::vector<DisplayRow> rows(const rope::Text& t, int64_t line) const override {
+        std::vector<DisplayRow> out;
         const int64_t start = t.LineStart(line), end = t.LineEnd(line);
         for (int64_t at = start; at < end || out.empty(); at += width_)
             out.push_back({at, std::min(at + width_, end)});
@@ -162,13 +162,13 @@ public:
 
 private:
     int64_t width_;
-    fixedLayout inner_;
+    FixedLayout inner_;
 };
 
 TEST(Run, LineStartAndEndOnWrappedRows) {
     // Rows "  aa bb " and "cc dd".
-    auto e = markedEditor("  aa bb cc d|d");
-    e->view.layout = std::make_shared<wrappedLayout>(8);
+    auto e = drawnEditor("  aa bb cc d|d");
+    e->view.layout = std::make_shared<WrappedLayout>(8);
     run(*e, Command::moveLineStart);
     EXPECT_EQ(showMarks(*e), "  aa bb |cc dd");
     run(*e, Command::moveLineStart);
@@ -186,7 +186,7 @@ TEST(Run, LineStartAndEndOnWrappedRows) {
 }
 
 TEST(Run, CancelClosesTheInnermostThingFirst) {
-    auto e = markedEditor("a|b|c");
+    auto e = drawnEditor("a|b|c");
     e->goTo.open = true;
     e->goTo.savedY = 0;
     e->scrollY = 0;
@@ -205,7 +205,7 @@ TEST(Run, CancelClosesTheInnermostThingFirst) {
     EXPECT_EQ(e->primary().id, 7);
     EXPECT_FALSE(run(*e, Command::cancel));
 
-    auto s = markedEditor("»ab«c");
+    auto s = drawnEditor("»ab«c");
     EXPECT_TRUE(run(*s, Command::cancel));
     EXPECT_EQ(showMarks(*s), "|abc");
     EXPECT_FALSE(run(*s, Command::cancel));
@@ -215,7 +215,7 @@ TEST(Run, GoToLineBarSavesTheScrollAndCancelRestoresIt) {
     std::string text;
     for (int i = 0; i < 60; i++)
         text += "line\n";
-    auto e = markedEditor("|" + text);
+    auto e = drawnEditor("|" + text);
     e->viewH = 200;
     e->setScroll(100);
     EXPECT_TRUE(run(*e, Command::goToLine));
@@ -228,7 +228,7 @@ TEST(Run, GoToLineBarSavesTheScrollAndCancelRestoresIt) {
 }
 
 TEST(Run, SelectionHistoryUndoAndRedo) {
-    auto e = markedEditor("a|b|c");
+    auto e = drawnEditor("a|b|c");
     EXPECT_FALSE(run(*e, Command::undoSelection));
     run(*e, Command::selectAll);
     EXPECT_EQ(showMarks(*e), "«abc»");
@@ -247,13 +247,13 @@ protected:
 };
 
 TEST_F(RunClipboard, CutToLineEndTakesWhatItDeletes) {
-    auto e = markedEditor("ab|cd\nef|\ngh");
+    auto e = drawnEditor("ab|cd\nef|\ngh");
     e->services.clipboard = &system;
     EXPECT_TRUE(run(*e, Command::cutToLineEnd));
     EXPECT_EQ(showMarks(*e), "ab|\nef|gh");
     EXPECT_EQ(e->services.readClipboard(), "cd\n\n");
     // A selection puts its own text there, and goes.
-    auto s = markedEditor("a«bc»d\nef");
+    auto s = drawnEditor("a«bc»d\nef");
     s->services.clipboard = &system;
     EXPECT_TRUE(run(*s, Command::cutToLineEnd));
     EXPECT_EQ(showMarks(*s), "a|d\nef");
@@ -261,7 +261,7 @@ TEST_F(RunClipboard, CutToLineEndTakesWhatItDeletes) {
 }
 
 TEST_F(RunClipboard, CutCopyAndPaste) {
-    auto e = markedEditor("«ab»cd");
+    auto e = drawnEditor("«ab»cd");
     e->services.clipboard = &system;
     EXPECT_TRUE(run(*e, Command::copy));
     EXPECT_EQ(system.text(), "ab");
@@ -273,7 +273,7 @@ TEST_F(RunClipboard, CutCopyAndPaste) {
 }
 
 TEST(Run, FoldingCommandsAtThePrimaryCaret) {
-    auto e = markedEditor("f() {\n|  a\n  b\n}\nx");
+    auto e = drawnEditor("f() {\n|  a\n  b\n}\nx");
     e->sels = {{0, 0, -1, 4}};
     EXPECT_TRUE(run(*e, Command::toggleFold));
     ASSERT_EQ(e->folds.size(), 1u);
@@ -288,11 +288,11 @@ TEST(Run, FoldingCommandsAtThePrimaryCaret) {
     e->sels = {{e->view.text.LineStart(1), e->view.text.LineStart(3), -1, 5}};
     EXPECT_TRUE(run(*e, Command::foldSelection));
     ASSERT_EQ(e->folds.size(), 1u);
-    EXPECT_EQ(e->folds[0], (fold{1, 2}));
+    EXPECT_EQ(e->folds[0], (FoldedRegion{1, 2}));
 }
 
 TEST(Run, MotionsStepOverFoldedLines) {
-    auto e = markedEditor("a|a\nbb\ncc\ndd");
+    auto e = drawnEditor("a|a\nbb\ncc\ndd");
     e->folds = {{0, 2}};
     run(*e, Command::moveDown);
     EXPECT_EQ(e->view.text.LineOf(e->primary().head), 3);
@@ -305,7 +305,7 @@ TEST(Run, MotionsStepOverFoldedLines) {
 }
 
 TEST(Run, ViewTogglesAndHostCommands) {
-    auto e = markedEditor("a|b");
+    auto e = drawnEditor("a|b");
     EXPECT_TRUE(run(*e, Command::toggleSoftWrap));
     EXPECT_TRUE(e->toggledWrap);
     EXPECT_TRUE(run(*e, Command::toggleLineNumbers));

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "editor/editor.h"
 #include "editor/edit/motions.h"
+#include "editor/editor.h"
 
 namespace tolva::editor {
 
@@ -15,18 +15,18 @@ bool runeBoundary(std::string_view text, int64_t at) {
     return (static_cast<unsigned char>(text[static_cast<size_t>(at)]) & 0xC0) != 0x80;
 }
 
-std::string_view fieldText(std::string_view text, const snippetField& f) {
+std::string_view fieldText(std::string_view text, const SnippetField& f) {
     return text.substr(static_cast<size_t>(f.start), static_cast<size_t>(f.end - f.start));
 }
 
 // Pairs the current stop's fields with the items in order; `fits` checks one
 // pair. The counts must agree.
 template <class T, class Fits>
-bool pairsWith(const snippetSession& s, std::span<const T> items, Fits fits) {
+bool pairsWith(const SnippetSession& s, std::span<const T> items, Fits fits) {
     if (s.at >= s.stops.size()) return false;
     const int64_t stop = s.stops[s.at];
     size_t i = 0;
-    for (const snippetField& f : s.fields) {
+    for (const SnippetField& f : s.fields) {
         if (f.id != stop) continue;
         if (i >= items.size() || !fits(f, items[i], items[0])) return false;
         i++;
@@ -35,21 +35,21 @@ bool pairsWith(const snippetSession& s, std::span<const T> items, Fits fits) {
 }
 
 // The current stop's first field: the one the first item is measured against.
-const snippetField* firstCurrent(const snippetSession& s) {
+const SnippetField* firstCurrent(const SnippetSession& s) {
     if (s.at >= s.stops.size()) return nullptr;
-    for (const snippetField& f : s.fields)
+    for (const SnippetField& f : s.fields)
         if (f.id == s.stops[s.at]) return &f;
     return nullptr;
 }
 
 }  // namespace
 
-Result<Snippet> Snippet::make(std::string text, std::vector<snippetField> fields,
+Result<Snippet> Snippet::make(std::string text, std::vector<SnippetField> fields,
                               std::vector<int64_t> stops) {
     const auto len = static_cast<int64_t>(text.size());
     int64_t prevEnd = 0;
     for (size_t i = 0; i < fields.size(); i++) {
-        const snippetField& f = fields[i];
+        const SnippetField& f = fields[i];
         if (f.start < prevEnd || f.end < f.start || f.end > len)
             return fail("snippet fields must be ordered, apart and within the text");
         if (!runeBoundary(text, f.start) || !runeBoundary(text, f.end))
@@ -57,7 +57,7 @@ Result<Snippet> Snippet::make(std::string text, std::vector<snippetField> fields
         if (std::ranges::find(stops, f.id) == stops.end())
             return fail("a snippet field belongs to no stop");
         for (size_t j = 0; j < i; j++) {
-            const snippetField& g = fields[j];
+            const SnippetField& g = fields[j];
             if (g.id != f.id) continue;
             if (g.start == f.start && g.end == f.end) return fail("a snippet field is given twice");
             if (fieldText(text, g) != fieldText(text, f))
@@ -69,10 +69,10 @@ Result<Snippet> Snippet::make(std::string text, std::vector<snippetField> fields
         if (std::find(stops.begin(), stops.begin() + static_cast<std::ptrdiff_t>(i), stops[i]) !=
             stops.begin() + static_cast<std::ptrdiff_t>(i))
             return fail("a snippet stop is listed twice");
-        if (std::ranges::none_of(fields, [&](const snippetField& f) { return f.id == stops[i]; }))
+        if (std::ranges::none_of(fields, [&](const SnippetField& f) { return f.id == stops[i]; }))
             return fail("a snippet stop has no field");
     }
-    for (snippetField& f : fields)
+    for (SnippetField& f : fields)
         f.site = 0;
     Snippet s;
     s.text_ = std::move(text);
@@ -81,12 +81,12 @@ Result<Snippet> Snippet::make(std::string text, std::vector<snippetField> fields
     return s;
 }
 
-std::vector<sel> snippetSession::selections(editor& e) const {
-    std::vector<sel> out;
+std::vector<Sel> SnippetSession::selections(Editor& e) const {
+    std::vector<Sel> out;
     if (at >= stops.size()) return out;
     const int64_t stop = stops[at];
     std::optional<size_t> primary;
-    for (const snippetField& f : fields) {
+    for (const SnippetField& f : fields) {
         if (f.id != stop) continue;
         if (!primary && f.site == primarySite) primary = out.size();
         out.push_back({f.start, f.end, -1, e.nextID++});
@@ -95,41 +95,41 @@ std::vector<sel> snippetSession::selections(editor& e) const {
     return out;
 }
 
-bool snippetSession::contains(std::span<const sel> sels) const {
-    const snippetField* first = firstCurrent(*this);
+bool SnippetSession::contains(std::span<const Sel> sels) const {
+    const SnippetField* first = firstCurrent(*this);
     if (!first || sels.empty()) return false;
     const int64_t anchor = sels[0].anchor - first->start;
     const int64_t head = sels[0].head - first->start;
-    return pairsWith(*this, sels, [&](const snippetField& f, const sel& s, const sel&) {
+    return pairsWith(*this, sels, [&](const SnippetField& f, const Sel& s, const Sel&) {
         return s.start() >= f.start && s.end() <= f.end && s.anchor - f.start == anchor &&
                s.head - f.start == head;
     });
 }
 
-bool snippetSession::accepts(std::span<const Edit> batch) const {
-    const snippetField* first = firstCurrent(*this);
+bool SnippetSession::accepts(std::span<const Edit> batch) const {
+    const SnippetField* first = firstCurrent(*this);
     if (!first || batch.empty()) return false;
     const int64_t start = batch[0].Start - first->start;
     const int64_t end = batch[0].End - first->start;
-    return pairsWith(*this, batch, [&](const snippetField& f, const Edit& e, const Edit& e0) {
+    return pairsWith(*this, batch, [&](const SnippetField& f, const Edit& e, const Edit& e0) {
         return e.Start >= f.start && e.End <= f.end && e.Start - f.start == start &&
                e.End - f.start == end && e.Text == e0.Text;
     });
 }
 
-bool snippetSession::moved(const std::vector<change>& changes) {
+bool SnippetSession::moved(const std::vector<AppliedChange>& changes) {
     if (!local) return false;
     local = false;
     if (at >= stops.size()) return false;
     const int64_t stop = stops[at];
     int64_t shift = 0;
     size_t next = 0;
-    for (snippetField& f : fields) {
+    for (SnippetField& f : fields) {
         const int64_t start = f.start, end = f.end;
         f.start += shift;
         f.end += shift;
         if (f.id != stop || next >= changes.size()) continue;
-        const change& c = changes[next];
+        const AppliedChange& c = changes[next];
         // A field the batch left alone (its edit changed nothing) comes
         // before the next change.
         if (c.oldStart > end) continue;
@@ -140,10 +140,10 @@ bool snippetSession::moved(const std::vector<change>& changes) {
         next++;
     }
     if (next != changes.size()) return false;
-    std::vector<snippetField> kept;
+    std::vector<SnippetField> kept;
     kept.reserve(fields.size());
-    for (const snippetField& f : fields) {
-        const bool dup = std::ranges::any_of(kept, [&](const snippetField& k) {
+    for (const SnippetField& f : fields) {
+        const bool dup = std::ranges::any_of(kept, [&](const SnippetField& k) {
             return k.id == f.id && k.start == f.start && k.end == f.end;
         });
         if (!dup) kept.push_back(f);
@@ -152,7 +152,7 @@ bool snippetSession::moved(const std::vector<change>& changes) {
     return true;
 }
 
-bool insertSnippet(editor& e, const Snippet& s, std::vector<Edit> edits) {
+bool insertSnippet(Editor& e, const Snippet& s, std::vector<Edit> edits) {
     if (e.o.readOnly || !e.view.buf) return false;
     Snippet one;
     const Snippet* snip = &s;
@@ -165,7 +165,7 @@ bool insertSnippet(editor& e, const Snippet& s, std::vector<Edit> edits) {
         snip = &one;
     }
 
-    std::vector<sel> sites;
+    std::vector<Sel> sites;
     sites.reserve(edits.size());
     for (size_t i = 0; i < edits.size(); i++) {
         const int64_t id = i < e.sels.size() ? e.sels[i].id : e.nextID++;
@@ -175,31 +175,31 @@ bool insertSnippet(editor& e, const Snippet& s, std::vector<Edit> edits) {
     if (sites.empty()) return false;
     std::vector<Edit> batch;
     batch.reserve(sites.size());
-    for (const sel& site : sites)
+    for (const Sel& site : sites)
         batch.push_back({site.start(), site.end(), snip->text_});
 
     e.snippet.reset();
     e.view.buf->endGroup();
 
-    snippetSession session;
+    SnippetSession session;
     session.stops = snip->stops_;
     const int64_t primaryID = e.primary().id;
     for (size_t i = 0; i < sites.size(); i++) {
         if (sites[i].id == primaryID) session.primarySite = static_cast<int64_t>(i);
     }
     const auto textLen = static_cast<int64_t>(snip->text_.size());
-    auto place = [&](const editor::offsetMap&) {
+    auto place = [&](const Editor::OffsetMap&) {
         int64_t shift = 0;
         for (size_t i = 0; i < sites.size(); i++) {
             const int64_t at = sites[i].start() + shift;
-            for (const snippetField& f : snip->fields_)
+            for (const SnippetField& f : snip->fields_)
                 session.fields.push_back({f.id, at + f.start, at + f.end, static_cast<int64_t>(i)});
             shift += textLen - (sites[i].end() - sites[i].start());
         }
-        return std::optional<std::vector<sel>>(session.selections(e));
+        return std::optional<std::vector<Sel>>(session.selections(e));
     };
     const uint64_t version = e.view.version;
-    const bool applied = e.applyEnds(std::move(batch), editKind::none, place);
+    const bool applied = e.applyEnds(std::move(batch), EditKind::none, place);
     if (e.stale) return false;
     e.complete.close();
     if (applied && session.stops.size() > 1 && e.view.version <= version + 1)
@@ -207,13 +207,13 @@ bool insertSnippet(editor& e, const Snippet& s, std::vector<Edit> edits) {
     return applied;
 }
 
-bool stepSnippet(editor& e, bool backwards) {
+bool stepSnippet(Editor& e, bool backwards) {
     if (!e.snippet) return false;
     if (e.o.readOnly || !e.snippet->contains(e.sels)) {
         e.snippet.reset();
         return false;
     }
-    snippetSession s = std::move(*e.snippet);
+    SnippetSession s = std::move(*e.snippet);
     e.snippet.reset();
     if (backwards) {
         if (s.at > 0) s.at--;
@@ -226,7 +226,7 @@ bool stepSnippet(editor& e, bool backwards) {
     return true;
 }
 
-std::vector<Edit> mergeDeletes(const editor& e, std::vector<Edit> batch) {
+std::vector<Edit> mergeDeletes(const Editor& e, std::vector<Edit> batch) {
     if (e.snippet && e.snippet->accepts(batch)) return batch;
     return mergeEdits(std::move(batch));
 }

@@ -10,10 +10,10 @@
 namespace tolva::editor {
 namespace {
 
-using testing::markedEditor;
+using testing::drawnEditor;
 using testing::showMarks;
 
-Snippet make(std::string text, std::vector<snippetField> fields, std::vector<int64_t> stops) {
+Snippet make(std::string text, std::vector<SnippetField> fields, std::vector<int64_t> stops) {
     Result<Snippet> s = Snippet::make(std::move(text), std::move(fields), std::move(stops));
     EXPECT_TRUE(s.has_value()) << s.error().message;
     return s ? *s : Snippet{};
@@ -30,15 +30,15 @@ Snippet mirrored() {
 }
 
 // One edit per selection, each replacing the selection.
-bool insertAtSels(editor& e, const Snippet& s) {
+bool insertAtSels(Editor& e, const Snippet& s) {
     std::vector<Edit> edits;
-    for (const sel& x : e.sels)
+    for (const Sel& x : e.sels)
         edits.push_back({x.start(), x.end(), ""});
     return e.retry([&] { return insertSnippet(e, s, edits); });
 }
 
 TEST(Snippet, StopsAtTwoCursorsTypedTogetherAndEndOnTheLastStop) {
-    auto e = markedEditor("x|\ny|");
+    auto e = drawnEditor("x|\ny|");
     ASSERT_TRUE(insertAtSels(*e, call()));
     EXPECT_EQ(showMarks(*e), "xf(«a», b)\nyf(«a», b)");
     ASSERT_TRUE(e->snippet);
@@ -62,7 +62,7 @@ TEST(Snippet, StopsAtTwoCursorsTypedTogetherAndEndOnTheLastStop) {
 }
 
 TEST(Snippet, BackTabStaysOnTheFirstStopAndGoesBackFromLaterOnes) {
-    auto e = markedEditor("|");
+    auto e = drawnEditor("|");
     ASSERT_TRUE(insertAtSels(*e, call()));
     EXPECT_TRUE(run(*e, Command::backtab));
     EXPECT_EQ(showMarks(*e), "f(«a», b)");
@@ -76,7 +76,7 @@ TEST(Snippet, BackTabStaysOnTheFirstStopAndGoesBackFromLaterOnes) {
 }
 
 TEST(Snippet, MirroredFieldsAreSelectedAndEditedInEveryCopy) {
-    auto e = markedEditor("|\n|");
+    auto e = drawnEditor("|\n|");
     ASSERT_TRUE(insertAtSels(*e, mirrored()));
     EXPECT_EQ(showMarks(*e), "«v» = «v»;\n«v» = «v»;");
     e->insert("name");
@@ -91,7 +91,7 @@ TEST(Snippet, MirroredFieldsAreSelectedAndEditedInEveryCopy) {
 }
 
 TEST(Snippet, PrimaryCursorKeepsItsFieldAsPrimary) {
-    auto e = markedEditor("|\n|");
+    auto e = drawnEditor("|\n|");
     e->sels[0].id = 50;  // the first cursor is the primary
     ASSERT_TRUE(insertAtSels(*e, call()));
     EXPECT_EQ(e->primary().start(), 2);
@@ -100,32 +100,32 @@ TEST(Snippet, PrimaryCursorKeepsItsFieldAsPrimary) {
 }
 
 TEST(Snippet, SessionEndsOnClickUndoForeignEditAndCancel) {
-    struct endCase {
+    struct EndCase {
         const char* name;
-        std::function<void(editor&)> act;
+        std::function<void(Editor&)> act;
     };
-    const std::vector<endCase> cases = {
+    const std::vector<EndCase> cases = {
         {"click elsewhere",
-         [](editor& e) {
+         [](Editor& e) {
              e.setSels({{0, 0, -1, e.nextID++}}, 1);
          }},
-        {"undo", [](editor& e) { e.undo(false); }},
+        {"undo", [](Editor& e) { e.undo(false); }},
         {"edit from the host",
-         [](editor& e) {
+         [](Editor& e) {
              const Edit edit{0, 0, "#"};
              e.view.buf->Edit(std::span(&edit, 1));
              e.sync();
          }},
         {"typing outside the fields",
-         [](editor& e) {
+         [](Editor& e) {
              e.setSels({{0, 0, -1, e.nextID++}}, 0);
              e.insert("w");
          }},
-        {"cancel", [](editor& e) { run(e, Command::cancel); }},
+        {"cancel", [](Editor& e) { run(e, Command::cancel); }},
     };
-    for (const endCase& c : cases) {
+    for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto e = markedEditor("x |");
+        auto e = drawnEditor("x |");
         ASSERT_TRUE(insertAtSels(*e, call()));
         ASSERT_TRUE(e->snippet);
         c.act(*e);
@@ -134,7 +134,7 @@ TEST(Snippet, SessionEndsOnClickUndoForeignEditAndCancel) {
 }
 
 TEST(Snippet, UndoRemovesTheInsertionAsOneStep) {
-    auto e = markedEditor("a|b");
+    auto e = drawnEditor("a|b");
     ASSERT_TRUE(insertAtSels(*e, call()));
     e->insert("1");
     EXPECT_TRUE(e->undo(false));
@@ -145,28 +145,28 @@ TEST(Snippet, UndoRemovesTheInsertionAsOneStep) {
 }
 
 TEST(Snippet, OverlappingRangesMakeOneInsertion) {
-    auto e = markedEditor("abcdef");
+    auto e = drawnEditor("abcdef");
     const std::vector<Edit> edits = {{1, 3, ""}, {2, 4, ""}};
     ASSERT_TRUE(e->retry([&] { return insertSnippet(*e, call(), edits); }));
     EXPECT_EQ(showMarks(*e), "af(«a», b)ef");
 }
 
 TEST(Snippet, SnippetsWithoutStops) {
-    struct stopless {
+    struct Stopless {
         const char* before;
         Snippet snippet;
         const char* after;
     };
-    const std::vector<stopless> cases = {
+    const std::vector<Stopless> cases = {
         // The zero snippet deletes the selected text and leaves carets.
         {"«ab»c«de»", Snippet{}, "|c|"},
         {"a|b", Snippet{}, "a|b"},
         // Text without stops is inserted with the caret after it.
         {"«ab»c|", make("xy", {}, {}), "xy|cxy|"},
     };
-    for (const stopless& c : cases) {
+    for (const Stopless& c : cases) {
         SCOPED_TRACE(c.before);
-        auto e = markedEditor(c.before);
+        auto e = drawnEditor(c.before);
         insertAtSels(*e, c.snippet);
         EXPECT_EQ(showMarks(*e), c.after);
         EXPECT_FALSE(e->snippet);
@@ -174,19 +174,19 @@ TEST(Snippet, SnippetsWithoutStops) {
 }
 
 TEST(Snippet, OneStopLeavesCaretsOnItsFieldsWithoutSession) {
-    auto e = markedEditor("|");
+    auto e = drawnEditor("|");
     ASSERT_TRUE(insertAtSels(*e, make("(x)", {{0, 1, 2}}, {0})));
     EXPECT_EQ(showMarks(*e), "(«x»)");
     EXPECT_FALSE(e->snippet);
 }
 
 TEST(Snippet, ReadOnlyInsertsNothingAndEndsTheSessionOnTab) {
-    auto e = markedEditor("|");
+    auto e = drawnEditor("|");
     e->o.readOnly = true;
     EXPECT_FALSE(insertAtSels(*e, call()));
     EXPECT_EQ(e->view.text.String(), "");
 
-    auto f = markedEditor("|");
+    auto f = drawnEditor("|");
     ASSERT_TRUE(insertAtSels(*f, call()));
     f->o.readOnly = true;
     EXPECT_FALSE(stepSnippet(*f, false));
@@ -194,7 +194,7 @@ TEST(Snippet, ReadOnlyInsertsNothingAndEndsTheSessionOnTab) {
 }
 
 TEST(Snippet, CompletionItemInsertsItsSnippet) {
-    auto e = markedEditor("fo|");
+    auto e = drawnEditor("fo|");
     Completion item;
     item.Label = "foo";
     item.Snippet = std::make_shared<Snippet>(call());
@@ -206,13 +206,13 @@ TEST(Snippet, CompletionItemInsertsItsSnippet) {
 }
 
 TEST(Snippet, MakeRejectsMalformedSnippets) {
-    struct bad {
+    struct Bad {
         const char* why;
         std::string text;
-        std::vector<snippetField> fields;
+        std::vector<SnippetField> fields;
         std::vector<int64_t> stops;
     };
-    const std::vector<bad> cases = {
+    const std::vector<Bad> cases = {
         {"past the end", "ab", {{1, 1, 3}}, {1}},
         {"reversed", "ab", {{1, 2, 1}}, {1}},
         {"overlapping", "abc", {{1, 0, 2}, {2, 1, 3}}, {1, 2}},
@@ -224,7 +224,7 @@ TEST(Snippet, MakeRejectsMalformedSnippets) {
         {"field twice", "ab", {{1, 1, 1}, {1, 1, 1}}, {1}},
         {"inside a character", "\xC3\xA9", {{1, 1, 2}}, {1}},
     };
-    for (const bad& c : cases) {
+    for (const Bad& c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_FALSE(Snippet::make(c.text, c.fields, c.stops).has_value());
     }
@@ -242,7 +242,7 @@ TEST(Snippet, RandomEditsKeepCopiesAlike) {
         std::string start;
         for (int i = 0; i < cursors; i++)
             start += "##|;\n";
-        auto e = markedEditor(start);
+        auto e = drawnEditor(start);
         ASSERT_TRUE(insertAtSels(*e, rng() % 2 ? call() : mirrored()));
         for (int step = 0; step < 12 && e->snippet; step++) {
             switch (rng() % 4) {

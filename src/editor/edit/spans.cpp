@@ -4,17 +4,17 @@
 
 namespace tolva::editor {
 
-lineSpan lineSpanOf(const rope::Text& text, const sel& s) {
+LineSpan lineSpanOf(const rope::Text& text, const Sel& s) {
     const int64_t first = text.LineOf(s.start());
     int64_t last = text.LineOf(s.end());
     if (last > first && std::clamp<int64_t>(s.end(), 0, text.Len()) == text.LineStart(last)) last--;
     return {first, last};
 }
 
-std::vector<lineSpan> selLines(const rope::Text& text, std::span<const sel> sels) {
-    std::vector<lineSpan> out;
-    for (const sel& s : sels) {
-        lineSpan span = lineSpanOf(text, s);
+std::vector<LineSpan> selLines(const rope::Text& text, std::span<const Sel> sels) {
+    std::vector<LineSpan> out;
+    for (const Sel& s : sels) {
+        LineSpan span = lineSpanOf(text, s);
         if (!out.empty() && out.back().to + 1 >= span.from) {
             out.back().to = std::max(out.back().to, span.to);
         } else {
@@ -24,12 +24,12 @@ std::vector<lineSpan> selLines(const rope::Text& text, std::span<const sel> sels
     return out;
 }
 
-std::vector<lineSpan> mergeSpans(std::vector<lineSpan> spans) {
+std::vector<LineSpan> mergeSpans(std::vector<LineSpan> spans) {
     std::sort(spans.begin(), spans.end(),
-              [](const lineSpan& a, const lineSpan& b) { return a.from < b.from; });
-    std::vector<lineSpan> out;
+              [](const LineSpan& a, const LineSpan& b) { return a.from < b.from; });
+    std::vector<LineSpan> out;
     out.reserve(spans.size());
-    for (const lineSpan& s : spans) {
+    for (const LineSpan& s : spans) {
         // Compared without adding to `to`, which may be the largest line.
         if (!out.empty() && s.from - 1 <= out.back().to) {
             out.back().to = std::max(out.back().to, s.to);
@@ -40,10 +40,10 @@ std::vector<lineSpan> mergeSpans(std::vector<lineSpan> spans) {
     return out;
 }
 
-std::vector<lineSpan> foldedSpans(std::span<const fold> folds) {
-    std::vector<lineSpan> spans;
+std::vector<LineSpan> foldedSpans(std::span<const FoldedRegion> folds) {
+    std::vector<LineSpan> spans;
     spans.reserve(folds.size());
-    for (const fold& f : folds) {
+    for (const FoldedRegion& f : folds) {
         if (f.start < f.end) spans.push_back({f.start + 1, f.end});
     }
     return mergeSpans(std::move(spans));

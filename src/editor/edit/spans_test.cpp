@@ -12,15 +12,15 @@ rope::Text lines() {
     return rope::Text(rope::Build("l0\nl1\nl2\nl3\nl4\nl5\nl6"));
 }
 
-sel range(int64_t anchor, int64_t head) {
+Sel range(int64_t anchor, int64_t head) {
     return {anchor, head, -1, 0};
 }
 
 TEST(SelLines, Table) {
     struct Case {
         const char* name;
-        std::vector<sel> sels;
-        std::vector<lineSpan> want;
+        std::vector<Sel> sels;
+        std::vector<LineSpan> want;
     };
     const Case cases[] = {
         {"carets on adjacent lines join", {range(9, 9), range(13, 13)}, {{3, 4}}},
@@ -63,7 +63,7 @@ TEST(MergeEdits, Table) {
 TEST(MergeSpans, Table) {
     struct Case {
         const char* name;
-        std::vector<lineSpan> in, want;
+        std::vector<LineSpan> in, want;
     };
     const Case cases[] = {
         {"empty", {}, {}},
@@ -83,8 +83,8 @@ TEST(MergeSpans, Table) {
 
 TEST(FoldedSpans, HideTheLinesAfterEachStart) {
     // Nested and overlapping folds merge; a fold of one line hides nothing.
-    const std::vector<fold> folds = {{10, 14}, {2, 8}, {3, 5}, {8, 9}, {20, 20}, {21, 19}};
-    EXPECT_EQ(foldedSpans(folds), (std::vector<lineSpan>{{3, 9}, {11, 14}}));
+    const std::vector<FoldedRegion> folds = {{10, 14}, {2, 8}, {3, 5}, {8, 9}, {20, 20}, {21, 19}};
+    EXPECT_EQ(foldedSpans(folds), (std::vector<LineSpan>{{3, 9}, {11, 14}}));
 }
 
 }  // namespace

@@ -1,56 +1,56 @@
 #include "editor/document/changelog.h"
-#include "editor/editor.h"
 #include "editor/document/sel_map.h"
+#include "editor/editor.h"
 
 namespace tolva::editor {
 
 namespace {
 
-void mapAll(std::vector<sel>& list, const std::vector<change>& changes) {
-    for (sel& s : list)
+void mapAll(std::vector<Sel>& list, const std::vector<AppliedChange>& changes) {
+    for (Sel& s : list)
         s = mapSel(s, changes);
 }
 
 }  // namespace
 
-void editor::mapThrough(const std::vector<change>& changes) {
+void Editor::mapThrough(const std::vector<AppliedChange>& changes) {
     if (changes.empty()) return;
     if (snippet && !snippet->moved(changes)) snippet.reset();
     moveRepls(view, changes);
-    for (appBlock& b : view.blocks.list)
+    for (AppBlock& b : view.blocks.list)
         b.at = mapOffset(b.at, changes, true);
     mapAll(sels, changes);
     for (auto* stack : {&selUndo, &selRedo}) {
-        for (std::vector<sel>& list : *stack)
+        for (std::vector<Sel>& list : *stack)
             mapAll(list, changes);
     }
-    for (fold& f : folds) {
+    for (FoldedRegion& f : folds) {
         f.start = mapLine(f.start, changes);
         f.end = mapLine(f.end, changes);
     }
-    std::erase_if(folds, [](const fold& f) { return f.start >= f.end; });
+    std::erase_if(folds, [](const FoldedRegion& f) { return f.start >= f.end; });
     mapAll(larged, changes);
     gesture.origin = mapSel(gesture.origin, changes);
     mapAll(gesture.others, changes);
     if (find.scope) mapAll(*find.scope, changes);
-    for (autoclose& a : autoclosed)
+    for (Autoclose& a : autoclosed)
         a.at = mapOffset(a.at, changes, true);
     for (auto& [start, end] : marked) {
         start = mapOffset(start, changes, false);
         end = mapOffset(end, changes, true);
     }
     moveDiagnostics(diags, changes);
-    for (inlay& i : view.inlays)
+    for (ShownInlay& i : view.inlays)
         i.at = mapOffset(i.at, changes, true);
     complete.moved(changes);
     if (hover.shown) hover.close();
 }
 
-void editor::sync() {
+void Editor::sync() {
     if (!view.buf) return;
     ChangesTo to = view.buf->changesTo(view.version);
     const bool findCurrent = find.upToDate(view.version);
-    auto replay = [&](const std::vector<change>& changes) {
+    auto replay = [&](const std::vector<AppliedChange>& changes) {
         mapThrough(changes);
         if (changes.empty()) return;
         if (findCurrent)

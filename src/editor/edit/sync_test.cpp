@@ -8,7 +8,7 @@ namespace {
 // An edit made elsewhere: another view or the host.
 void editElsewhere(Buffer& b, std::vector<Edit> batch) {
     Buffer::Locked l(b);
-    b.editEnds(l, batch, {}, editKind::none, nullptr, {});
+    b.editEnds(l, batch, {}, EditKind::none, nullptr, {});
 }
 
 class Sync : public ::testing::Test {
@@ -17,7 +17,7 @@ protected:
         e.view.buf = NewBuffer("hello world");
         e.sync();
     }
-    editor e;
+    Editor e;
 };
 
 TEST_F(Sync, TakesTextAndVersion) {
@@ -35,9 +35,9 @@ TEST_F(Sync, MapsSelectionsStacksAndMarks) {
     editElsewhere(*e.view.buf, {{6, 6, "big "}, {0, 0, ">"}});
     e.sync();
     EXPECT_EQ(e.view.text.String(), ">hello big world");
-    EXPECT_EQ(e.sels, (std::vector<sel>{{1, 6, -1, 3}, {11, 11, 40, 2}}));
+    EXPECT_EQ(e.sels, (std::vector<Sel>{{1, 6, -1, 3}, {11, 11, 40, 2}}));
     EXPECT_EQ(e.selUndo[0][0].head, 16);
-    EXPECT_EQ(e.larged[0], (sel{11, 16, -1, 2}));  // insertion at the start stays outside
+    EXPECT_EQ(e.larged[0], (Sel{11, 16, -1, 2}));  // insertion at the start stays outside
     EXPECT_EQ(e.autoclosed[0].at, 11);
     EXPECT_EQ(e.marked[0], (std::pair<int64_t, int64_t>{7, 16}));
 }
@@ -48,7 +48,7 @@ TEST_F(Sync, MergesSelectionsThatMeet) {
     e.sync();
     // The caret lands on the end of the first range and merges into it; the
     // ranges only touch and stay apart.
-    EXPECT_EQ(e.sels, (std::vector<sel>{{2, 3, -1, 3}, {3, 5, -1, 4}}));
+    EXPECT_EQ(e.sels, (std::vector<Sel>{{2, 3, -1, 3}, {3, 5, -1, 4}}));
 }
 
 TEST_F(Sync, FallsBackToALineDiffWhenTheLogIsTrimmed) {
@@ -63,33 +63,33 @@ TEST_F(Sync, FallsBackToALineDiffWhenTheLogIsTrimmed) {
     EXPECT_EQ(e.view.text.String(), b.String());
     const int64_t tail = e.view.text.Len() - 4;
     EXPECT_EQ(e.sels.back().head, tail + 1);
-    for (const sel& s : e.sels)
+    for (const Sel& s : e.sels)
         EXPECT_LE(s.end(), e.view.text.Len());
 }
 
 TEST(SyncFolds, FollowLinesAndDropCollapsed) {
-    editor e;
+    Editor e;
     std::string text;
     for (int i = 0; i < 12; i++)
         text += "line\n";
     e.view.buf = NewBuffer(text);
     e.sync();
     e.folds = {{5, 9}, {1, 3}};
-    EXPECT_EQ(e.hiddenSpans(), (std::vector<lineSpan>{{2, 3}, {6, 9}}));
+    EXPECT_EQ(e.hiddenSpans(), (std::vector<LineSpan>{{2, 3}, {6, 9}}));
     // Two lines inserted above line 5 move that fold only.
     editElsewhere(*e.view.buf, {{e.view.text.LineStart(4), e.view.text.LineStart(4), "a\nb\n"}});
     e.sync();
-    EXPECT_EQ(e.folds, (std::vector<fold>{{7, 11}, {1, 3}}));
-    EXPECT_EQ(e.hiddenSpans(), (std::vector<lineSpan>{{2, 3}, {8, 11}}));
+    EXPECT_EQ(e.folds, (std::vector<FoldedRegion>{{7, 11}, {1, 3}}));
+    EXPECT_EQ(e.hiddenSpans(), (std::vector<LineSpan>{{2, 3}, {8, 11}}));
     // Deleting the folded lines removes the fold.
     editElsewhere(*e.view.buf, {{e.view.text.LineStart(7), e.view.text.LineStart(12), ""}});
     e.sync();
-    EXPECT_EQ(e.folds, (std::vector<fold>{{1, 3}}));
-    EXPECT_EQ(e.hiddenLines(), (std::vector<lineSpan>{{2, 3}}));
+    EXPECT_EQ(e.folds, (std::vector<FoldedRegion>{{1, 3}}));
+    EXPECT_EQ(e.hiddenLines(), (std::vector<LineSpan>{{2, 3}}));
 }
 
 TEST(SyncWithoutBuffer, DoesNothing) {
-    editor e;
+    Editor e;
     e.sync();
     EXPECT_EQ(e.view.version, 0u);
     EXPECT_EQ(e.sels.size(), 1u);

@@ -6,10 +6,10 @@
 #include "base/utf8.h"
 #include "editor/edit/blanks.h"
 #include "editor/edit/brackets.h"
-#include "editor/editor.h"
 #include "editor/edit/grapheme.h"
-#include "editor/syntax/languages.h"
 #include "editor/edit/words.h"
+#include "editor/editor.h"
+#include "editor/syntax/languages.h"
 #include "platform/unicode/properties.h"
 
 namespace tolva::editor {
@@ -18,7 +18,7 @@ namespace uni = platform::unicode;
 
 namespace {
 
-const Language* languageOf(const editor& e) {
+const Language* languageOf(const Editor& e) {
     return e.view.buf ? e.view.buf->Language() : nullptr;
 }
 
@@ -38,10 +38,10 @@ bool blankLine(std::string_view s) {
 
 // Places each selection as a caret at its edit's start, shifted by what the
 // earlier edits added, plus `offsets[i]`. The batch is in selection order.
-editor::selPlacer caretsAfter(const std::vector<sel>& current, const std::vector<Edit>& batch,
+Editor::SelPlacer caretsAfter(const std::vector<Sel>& current, const std::vector<Edit>& batch,
                               std::vector<int64_t> offsets) {
-    return [current, batch, offsets = std::move(offsets)](const editor::offsetMap&) {
-        std::vector<sel> out;
+    return [current, batch, offsets = std::move(offsets)](const Editor::OffsetMap&) {
+        std::vector<Sel> out;
         int64_t delta = 0;
         for (size_t i = 0; i < batch.size(); i++) {
             const Edit& ed = batch[i];
@@ -49,52 +49,52 @@ editor::selPlacer caretsAfter(const std::vector<sel>& current, const std::vector
             out.push_back({at, at, -1, current[i].id});
             delta += static_cast<int64_t>(ed.Text.size()) - (ed.End - ed.Start);
         }
-        return std::optional<std::vector<sel>>(std::move(out));
+        return std::optional<std::vector<Sel>>(std::move(out));
     };
 }
 
-bool stepOver(editor& e, std::string_view typed) {
+bool stepOver(Editor& e, std::string_view typed) {
     std::vector<int64_t> ats;
-    for (const autoclose& a : e.autoclosed) {
+    for (const Autoclose& a : e.autoclosed) {
         if (a.close == typed) ats.push_back(a.at);
     }
     if (ats.empty()) return false;
     const auto n = static_cast<int64_t>(typed.size());
-    for (const sel& s : e.sels) {
+    for (const Sel& s : e.sels) {
         if (!s.empty() || std::ranges::find(ats, s.head) == ats.end()) return false;
         if (e.view.text.Slice(s.head, s.head + n) != typed) return false;
     }
-    for (sel& s : e.sels) {
+    for (Sel& s : e.sels) {
         s.head += n;
         s.anchor = s.head;
         s.goal = -1;
     }
-    std::erase_if(e.autoclosed, [typed](const autoclose& a) { return a.close == typed; });
+    std::erase_if(e.autoclosed, [typed](const Autoclose& a) { return a.close == typed; });
     if (e.reveal == 0) e.reveal = 1;
     return true;
 }
 
-bool wrapSelections(editor& e, const BracketPair& pair) {
-    if (std::ranges::any_of(e.sels, [](const sel& s) { return s.empty(); })) return false;
+bool wrapSelections(Editor& e, const BracketPair& pair) {
+    if (std::ranges::any_of(e.sels, [](const Sel& s) { return s.empty(); })) return false;
     std::vector<Edit> batch;
-    for (const sel& s : e.sels) {
+    for (const Sel& s : e.sels) {
         batch.push_back({s.start(), s.start(), pair.Open});
         batch.push_back({s.end(), s.end(), pair.Close});
     }
-    const std::vector<sel> current = e.sels;
-    return e.applyEnds(std::move(batch), editKind::none, [current](const editor::offsetMap& map) {
-        std::vector<sel> out;
-        for (const sel& s : current) {
+    const std::vector<Sel> current = e.sels;
+    return e.applyEnds(std::move(batch), EditKind::none, [current](const Editor::OffsetMap& map) {
+        std::vector<Sel> out;
+        for (const Sel& s : current) {
             const int64_t start = map(s.start(), true);
             const int64_t end = map(s.end(), false);
             const bool backward = s.head < s.anchor;
             out.push_back({backward ? end : start, backward ? start : end, -1, s.id});
         }
-        return std::optional<std::vector<sel>>(std::move(out));
+        return std::optional<std::vector<Sel>>(std::move(out));
     });
 }
 
-bool closesHere(editor& e, const BracketPair& pair, int64_t at) {
+bool closesHere(Editor& e, const BracketPair& pair, int64_t at) {
     const rope::Text& text = e.view.text;
     if (at < text.Len()) {
         const char32_t next = text.RuneAt(at).rune;
@@ -132,23 +132,23 @@ bool isCJKAfterPunct(char32_t r) {
            (r >= 0xFE10 && r <= 0xFE16) || r == 0xFE19 || (r >= 0xFE50 && r <= 0xFE58);
 }
 
-bool autoPair(editor& e, std::string_view typed) {
+bool autoPair(Editor& e, std::string_view typed) {
     if (!e.o.autoClose || !oneRune(typed)) return false;
     const Language* lang = languageOf(e);
     if (!lang) return false;
     if (stepOver(e, typed)) return true;
     auto pair = std::ranges::find(lang->AutoClose, typed, &BracketPair::Open);
     if (pair == lang->AutoClose.end()) return false;
-    if (std::ranges::any_of(e.sels, [](const sel& s) { return !s.empty(); })) {
+    if (std::ranges::any_of(e.sels, [](const Sel& s) { return !s.empty(); })) {
         return wrapSelections(e, *pair);
     }
-    for (const sel& s : e.sels) {
+    for (const Sel& s : e.sels) {
         if (!closesHere(e, *pair, s.head)) return false;
     }
     const std::string both = pair->Open + pair->Close;
-    if (!e.replaceEach(editKind::typing, false, [&both](size_t) { return both; })) return false;
+    if (!e.replaceEach(EditKind::typing, false, [&both](size_t) { return both; })) return false;
     const auto back = static_cast<int64_t>(pair->Close.size());
-    for (sel& s : e.sels) {
+    for (Sel& s : e.sels) {
         s.head -= back;
         s.anchor = s.head;
         s.goal = -1;
@@ -172,7 +172,7 @@ std::string outdentOnce(std::string_view indentation, int64_t tabSize) {
     return out;
 }
 
-std::optional<std::string> closedIndent(editor& e, int64_t line, int64_t indentEnd,
+std::optional<std::string> closedIndent(Editor& e, int64_t line, int64_t indentEnd,
                                         std::string_view lineText, int64_t caretCol,
                                         std::string_view typed) {
     const Language* lang = languageOf(e);
@@ -209,13 +209,13 @@ std::optional<std::string> closedIndent(editor& e, int64_t line, int64_t indentE
     return std::nullopt;
 }
 
-void outdentTyped(editor& e, std::string_view typed) {
+void outdentTyped(Editor& e, std::string_view typed) {
     if (!languageOf(e) || typed.find('\n') != std::string_view::npos) return;
     const rope::Text& text = e.view.text;
     const auto n = static_cast<int64_t>(typed.size());
     std::vector<Edit> batch;
     int64_t lastLine = -1;
-    for (const sel& s : e.sels) {
+    for (const Sel& s : e.sels) {
         if (!s.empty()) continue;
         const int64_t line = text.LineOf(s.head);
         if (line == lastLine) continue;
@@ -234,10 +234,10 @@ void outdentTyped(editor& e, std::string_view typed) {
             batch.push_back({start, start + indentLen, *closed});
         }
     }
-    if (!batch.empty()) e.applyEnds(std::move(batch), editKind::typing);
+    if (!batch.empty()) e.applyEnds(std::move(batch), EditKind::typing);
 }
 
-bool increasesIndent(const editor& e, std::string_view lineText) {
+bool increasesIndent(const Editor& e, std::string_view lineText) {
     const Language* lang = languageOf(e);
     if (!lang) return false;
     if (lang->IncreaseIndent) return lang->IncreaseIndent->search(lineText);
@@ -254,7 +254,7 @@ bool increasesIndent(const editor& e, std::string_view lineText) {
     });
 }
 
-bool closesBefore(const editor& e, std::string_view before, std::string_view after) {
+bool closesBefore(const Editor& e, std::string_view before, std::string_view after) {
     const Language* lang = languageOf(e);
     if (!lang) return false;
     before = trimBlanksRight(before);
@@ -265,19 +265,19 @@ bool closesBefore(const editor& e, std::string_view before, std::string_view aft
     });
 }
 
-int indentAfter(editor& e, int64_t offset, std::string_view before) {
+int indentAfter(Editor& e, int64_t offset, std::string_view before) {
     if (auto* indenter = dynamic_cast<Indenter*>(takeHighlighter(e))) {
         if (auto levels = indenter->IndentAfter(offset)) return *levels;
     }
     return increasesIndent(e, before) ? 1 : 0;
 }
 
-bool newline(editor& e) {
+bool newline(Editor& e) {
     const rope::Text& text = e.view.text;
     const Language* lang = languageOf(e);
     std::vector<Edit> batch;
     std::vector<int64_t> carets;
-    for (const sel& s : e.sels) {
+    for (const Sel& s : e.sels) {
         const int64_t line = text.LineOf(s.start());
         const int64_t lineStart = text.LineStart(line);
         const std::string body = text.Line(line);
@@ -309,15 +309,15 @@ bool newline(editor& e) {
         batch.push_back({from, s.end(), std::move(inserted)});
     }
     auto place = caretsAfter(e.sels, batch, carets);
-    return e.applyEnds(std::move(batch), editKind::none, place);
+    return e.applyEnds(std::move(batch), EditKind::none, place);
 }
 
-bool newlineAround(editor& e, bool above) {
+bool newlineAround(Editor& e, bool above) {
     const rope::Text& text = e.view.text;
     std::vector<Edit> batch;
     std::vector<int64_t> carets;
-    for (const sel& s : e.sels) {
-        const lineSpan span = lineSpanOf(text, s);
+    for (const Sel& s : e.sels) {
+        const LineSpan span = lineSpanOf(text, s);
         if (above) {
             const std::string indent(indentationOf(text.Line(span.from)));
             const int64_t at = text.LineStart(span.from);
@@ -333,14 +333,14 @@ bool newlineAround(editor& e, bool above) {
         }
     }
     auto place = caretsAfter(e.sels, batch, carets);
-    return e.applyEnds(std::move(batch), editKind::none, place);
+    return e.applyEnds(std::move(batch), EditKind::none, place);
 }
 
-bool backspace(editor& e) {
+bool backspace(Editor& e) {
     const rope::Text& text = e.view.text;
     const Language* lang = languageOf(e);
     std::vector<Edit> batch;
-    for (const sel& s : e.sels) {
+    for (const Sel& s : e.sels) {
         if (!s.empty()) {
             batch.push_back({s.start(), s.end(), ""});
             continue;
@@ -366,7 +366,7 @@ bool backspace(editor& e) {
                     if (pair.Open != deleted || text.Slice(q, q + closeLen) != pair.Close) continue;
                     const bool inserted = std::ranges::any_of(
                         e.autoclosed,
-                        [&](const autoclose& a) { return a.at == q && a.close == pair.Close; });
+                        [&](const Autoclose& a) { return a.at == q && a.close == pair.Close; });
                     if (!inserted) continue;
                     to = q + closeLen;
                     break;
@@ -376,12 +376,12 @@ bool backspace(editor& e) {
         if (from < to) batch.push_back({from, to, ""});
     }
     if (batch.empty()) return false;
-    return e.applyEnds(mergeDeletes(e, std::move(batch)), editKind::deleting);
+    return e.applyEnds(mergeDeletes(e, std::move(batch)), EditKind::deleting);
 }
 
-bool deleteMove(editor& e, motion m) {
+bool deleteMove(Editor& e, MotionRule m) {
     std::vector<Edit> batch;
-    for (const sel& s : e.sels) {
+    for (const Sel& s : e.sels) {
         if (!s.empty()) {
             batch.push_back({s.start(), s.end(), ""});
             continue;
@@ -390,7 +390,7 @@ bool deleteMove(editor& e, motion m) {
         if (from < to) batch.push_back({from, to, ""});
     }
     if (batch.empty()) return false;
-    return e.applyEnds(mergeDeletes(e, std::move(batch)), editKind::deleting);
+    return e.applyEnds(mergeDeletes(e, std::move(batch)), EditKind::deleting);
 }
 
 }  // namespace tolva::editor

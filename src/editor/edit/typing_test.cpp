@@ -23,8 +23,8 @@ struct TypedCase {
 
 // Types the case's text at its caret in C and checks the text and the caret
 // after it; returns the editor for further checks.
-editor typedIn(const TypedCase& c) {
-    editor e = editorWith(c.text, "C", {caret(c.at)});
+Editor typedIn(const TypedCase& c) {
+    Editor e = editorWith(c.text, "C", {caret(c.at)});
     e.insert(c.typed);
     EXPECT_EQ(e.view.text.String(), c.want) << c.name;
     EXPECT_EQ(heads(e), std::vector<int64_t>{c.caretAfter}) << c.name;
@@ -52,7 +52,7 @@ TEST(AutoPair, PairsOnlyWhereAPairFits) {
         {"no pair for other runes", "", 0, "x", "x", 1},
     };
     for (const TypedCase& c : cases) {
-        const editor e = typedIn(c);
+        const Editor e = typedIn(c);
         const bool paired =
             e.view.text.Len() == static_cast<int64_t>(std::string(c.text).size()) +
                                      2 * static_cast<int64_t>(std::string(c.typed).size());
@@ -61,17 +61,17 @@ TEST(AutoPair, PairsOnlyWhereAPairFits) {
 }
 
 TEST(AutoPair, DeclinesWithoutLanguageOrOption) {
-    editor plain = editorWith("", {}, {caret(0)});
+    Editor plain = editorWith("", {}, {caret(0)});
     plain.insert("(");
     EXPECT_EQ(plain.view.text.String(), "(");
-    editor off = editorWith("", "C", {caret(0)});
+    Editor off = editorWith("", "C", {caret(0)});
     off.o.autoClose = false;
     off.insert("(");
     EXPECT_EQ(off.view.text.String(), "(");
 }
 
 TEST(AutoPair, StepsOverInsertedClosers) {
-    editor e = editorWith("x\ny", "C", {caret(1), caret(3)});
+    Editor e = editorWith("x\ny", "C", {caret(1), caret(3)});
     e.insert("(");
     EXPECT_EQ(e.view.text.String(), "x()\ny()");
     EXPECT_EQ(heads(e), (std::vector<int64_t>{2, 6}));
@@ -89,13 +89,13 @@ TEST(AutoPair, StepsOverInsertedClosers) {
 }
 
 TEST(AutoPair, StepsOverOnlyWhenEveryCaretStandsBeforeAnInsertedCloser) {
-    editor e = editorWith("x\ny", "C", {caret(1), caret(3)});
+    Editor e = editorWith("x\ny", "C", {caret(1), caret(3)});
     e.insert("(");
     e.autoclosed.erase(e.autoclosed.begin());  // as if the first ")" was typed by hand
     e.insert(")");
     EXPECT_EQ(e.view.text.String(), "x())\ny())");
 
-    editor moved = editorWith("", "C", {caret(0)});
+    Editor moved = editorWith("", "C", {caret(0)});
     moved.insert("(");
     moved.setSels(moved.sels, 1);  // moving away and back forgets the pair
     moved.insert(")");
@@ -103,7 +103,7 @@ TEST(AutoPair, StepsOverOnlyWhenEveryCaretStandsBeforeAnInsertedCloser) {
 }
 
 TEST(AutoPair, TypingInsideAPairKeepsItsCloserKnown) {
-    editor e = editorWith("", "C", {caret(0)});
+    Editor e = editorWith("", "C", {caret(0)});
     e.insert("(");
     e.insert("a");
     e.insert("b");
@@ -115,7 +115,7 @@ TEST(AutoPair, TypingInsideAPairKeepsItsCloserKnown) {
 }
 
 TEST(AutoPair, WrapsSelections) {
-    editor e = editorWith("foo bar", "C", {range(0, 3), range(7, 4)});
+    Editor e = editorWith("foo bar", "C", {range(0, 3), range(7, 4)});
     e.insert("(");
     EXPECT_EQ(e.view.text.String(), "(foo) (bar)");
     ASSERT_EQ(e.sels.size(), 2u);
@@ -125,18 +125,18 @@ TEST(AutoPair, WrapsSelections) {
     EXPECT_EQ(e.sels[1].head, 7);
     EXPECT_TRUE(e.autoclosed.empty());
 
-    editor quoted = editorWith("word", "C", {range(0, 4)});
+    Editor quoted = editorWith("word", "C", {range(0, 4)});
     quoted.insert("\"");
     EXPECT_EQ(quoted.view.text.String(), "\"word\"");
 
     // A caret among the selections: typed normally everywhere.
-    editor mixed = editorWith("foo bar", "C", {range(0, 3), caret(7)});
+    Editor mixed = editorWith("foo bar", "C", {range(0, 3), caret(7)});
     mixed.insert("(");
     EXPECT_EQ(mixed.view.text.String(), "( bar(");
 }
 
 TEST(AutoPair, APairClosesTheCompletionListLikeTyping) {
-    editor e = editorWith("", "C", {caret(0)});
+    Editor e = editorWith("", "C", {caret(0)});
     int asked = 0;
     e.o.onCompletion = [&asked](const CompletionRequest&) { asked++; };
     e.complete.shown = true;
@@ -163,7 +163,7 @@ TEST(AutoPair, CJKRunes) {
 struct EnterCase {
     const char* name;
     const char* text;
-    sel s;
+    Sel s;
     const char* want;
     int64_t caretAfter;
 };
@@ -185,7 +185,7 @@ TEST(Newline, IndentsContinuesCommentsAndSplitsPairs) {
         {"selection between brackets", "a{x}b", range(2, 3), "a{\n    \n}b", 7},
     };
     for (const EnterCase& c : cases) {
-        editor e = editorWith(c.text, "C", {c.s});
+        Editor e = editorWith(c.text, "C", {c.s});
         EXPECT_TRUE(newline(e)) << c.name;
         EXPECT_EQ(e.view.text.String(), c.want) << c.name;
         EXPECT_EQ(heads(e), std::vector<int64_t>{c.caretAfter}) << c.name;
@@ -193,44 +193,44 @@ TEST(Newline, IndentsContinuesCommentsAndSplitsPairs) {
 }
 
 TEST(Newline, SeveralCaretsAndTabs) {
-    editor e = editorWith("{}\n{}", "C", {caret(1), caret(4)});
+    Editor e = editorWith("{}\n{}", "C", {caret(1), caret(4)});
     EXPECT_TRUE(newline(e));
     EXPECT_EQ(e.view.text.String(), "{\n    \n}\n{\n    \n}");
     EXPECT_EQ(heads(e), (std::vector<int64_t>{6, 15}));
 
-    editor go = editorWith("\tif x {", "Go", {caret(7)});
+    Editor go = editorWith("\tif x {", "Go", {caret(7)});
     EXPECT_TRUE(newline(go));
     EXPECT_EQ(go.view.text.String(), "\tif x {\n\t\t");
 
-    editor ro = editorWith("{}", "C", {caret(1)});
+    Editor ro = editorWith("{}", "C", {caret(1)});
     ro.o.readOnly = true;
     EXPECT_FALSE(newline(ro));
 }
 
 TEST(Newline, AboveAndBelow) {
-    editor below = editorWith("    x {\ny", "C", {caret(2)});
+    Editor below = editorWith("    x {\ny", "C", {caret(2)});
     EXPECT_TRUE(newlineAround(below, false));
     EXPECT_EQ(below.view.text.String(), "    x {\n        \ny");
     EXPECT_EQ(heads(below), std::vector<int64_t>{16});
 
-    editor above = editorWith("a\n  y", "C", {caret(4)});
+    Editor above = editorWith("a\n  y", "C", {caret(4)});
     EXPECT_TRUE(newlineAround(above, true));
     EXPECT_EQ(above.view.text.String(), "a\n  \n  y");
     EXPECT_EQ(heads(above), std::vector<int64_t>{4});
 }
 
 TEST(Newline, IncreasesIndent) {
-    editor c = editorWith("", "C");
+    Editor c = editorWith("", "C");
     EXPECT_TRUE(increasesIndent(c, "if (x) {  "));
     EXPECT_TRUE(increasesIndent(c, "f( // call"));
     EXPECT_FALSE(increasesIndent(c, "x = 1 // {"));
     // After a quote the marker may stand in a string: the line is taken whole.
     EXPECT_TRUE(increasesIndent(c, "s = \"//\" {"));
     EXPECT_FALSE(increasesIndent(c, "x = 1"));
-    editor py = editorWith("", "Python");
+    Editor py = editorWith("", "Python");
     EXPECT_TRUE(increasesIndent(py, "def f():"));
     EXPECT_FALSE(increasesIndent(py, "x = 1"));
-    editor plain = editorWith("");
+    Editor plain = editorWith("");
     EXPECT_FALSE(increasesIndent(plain, "{"));
     EXPECT_TRUE(closesBefore(c, "f(  ", "  )"));
     EXPECT_FALSE(closesBefore(c, "f(", "]"));
@@ -249,18 +249,18 @@ TEST(OutdentTyped, CloserTakesItsOpenersIndentation) {
 }
 
 TEST(OutdentTyped, DecreasePatterns) {
-    editor e = editorWith("def f\n  x = 1\n  en", "Ruby", {caret(18)});
+    Editor e = editorWith("def f\n  x = 1\n  en", "Ruby", {caret(18)});
     e.insert("d");
     EXPECT_EQ(e.view.text.String(), "def f\n  x = 1\nend");
     // The line above opens a block: its own indentation.
-    editor opened = editorWith("  if x\n\n      els", "Ruby", {caret(17)});
+    Editor opened = editorWith("  if x\n\n      els", "Ruby", {caret(17)});
     opened.insert("e");
     EXPECT_EQ(opened.view.text.String(), "  if x\n\n  else");
     // Matching before the keystroke already: nothing moves.
-    editor before = editorWith("def f\n  x\n  end", "Ruby", {caret(15)});
+    Editor before = editorWith("def f\n  x\n  end", "Ruby", {caret(15)});
     before.insert(" ");
     EXPECT_EQ(before.view.text.String(), "def f\n  x\n  end ");
-    editor word = editorWith("def f\n  x\n  end", "Ruby", {caret(15)});
+    Editor word = editorWith("def f\n  x\n  end", "Ruby", {caret(15)});
     word.insert("s");
     EXPECT_EQ(word.view.text.String(), "def f\n  x\n  ends");
 }
@@ -276,7 +276,7 @@ TEST(OutdentTyped, OutdentOnce) {
 struct BackspaceCase {
     const char* name;
     const char* text;
-    sel s;
+    Sel s;
     const char* want;
 };
 
@@ -293,27 +293,27 @@ TEST(Backspace, SoftTabsMarksAndClusters) {
         {"at the start", "ab", caret(0), "ab"},
     };
     for (const BackspaceCase& c : cases) {
-        editor e = editorWith(c.text, "C", {c.s});
+        Editor e = editorWith(c.text, "C", {c.s});
         backspace(e);
         EXPECT_EQ(e.view.text.String(), c.want) << c.name;
     }
-    editor tabs = editorWith("    x", "C", {caret(4)});
+    Editor tabs = editorWith("    x", "C", {caret(4)});
     tabs.o.indent = 2;
     backspace(tabs);
     EXPECT_EQ(tabs.view.text.String(), "   x");
 }
 
 TEST(Backspace, RemovesOnlyPairsItInserted) {
-    editor e = editorWith("", "C", {caret(0)});
+    Editor e = editorWith("", "C", {caret(0)});
     e.insert("(");
     EXPECT_TRUE(backspace(e));
     EXPECT_EQ(e.view.text.String(), "");
 
-    editor typed = editorWith("()", "C", {caret(1)});
+    Editor typed = editorWith("()", "C", {caret(1)});
     EXPECT_TRUE(backspace(typed));
     EXPECT_EQ(typed.view.text.String(), ")");
 
-    editor quotes = editorWith("", "C", {caret(0)});
+    Editor quotes = editorWith("", "C", {caret(0)});
     quotes.insert("\"");
     quotes.o.autoClose = false;
     backspace(quotes);
@@ -321,11 +321,11 @@ TEST(Backspace, RemovesOnlyPairsItInserted) {
 }
 
 TEST(Backspace, SeveralCaretsAndReplacements) {
-    editor e = editorWith("ab", "C", {caret(1), caret(2)});
+    Editor e = editorWith("ab", "C", {caret(1), caret(2)});
     EXPECT_TRUE(backspace(e));
     EXPECT_EQ(e.view.text.String(), "");
 
-    editor hidden = editorWith("abcde", "C", {caret(4)});
+    Editor hidden = editorWith("abcde", "C", {caret(4)});
     Replacement r;
     r.Start = 2;
     r.End = 4;
@@ -333,7 +333,7 @@ TEST(Backspace, SeveralCaretsAndReplacements) {
     backspace(hidden);
     EXPECT_EQ(hidden.view.text.String(), "acde");  // the invisible range is passed
 
-    editor shown = editorWith("abcde", "C", {caret(4)});
+    Editor shown = editorWith("abcde", "C", {caret(4)});
     r.Text = "X";
     setReplacements(shown, {r});
     backspace(shown);
@@ -346,23 +346,23 @@ TEST(DeleteMove, MotionsHonourReplacements) {
     r.Start = 2;
     r.End = 5;
     r.Text = "F";
-    editor shown = editorWith("a foo b", {}, {caret(2)});
+    Editor shown = editorWith("a foo b", {}, {caret(2)});
     setReplacements(shown, {r});
     EXPECT_TRUE(deleteMove(shown, right));
     EXPECT_EQ(shown.view.text.String(), "a  b");
 
     r.Text.clear();
-    editor hidden = editorWith("a foo b", {}, {caret(2)});
+    Editor hidden = editorWith("a foo b", {}, {caret(2)});
     setReplacements(hidden, {r});
     EXPECT_TRUE(deleteMove(hidden, right));
     EXPECT_EQ(hidden.view.text.String(), "a foob");
     EXPECT_EQ(hidden.view.repls.size(), 1u);
 
-    editor both = editorWith("abcdef", {}, {range(0, 2), caret(4)});
+    Editor both = editorWith("abcdef", {}, {range(0, 2), caret(4)});
     EXPECT_TRUE(deleteMove(both, right));
     EXPECT_EQ(both.view.text.String(), "cdf");
 
-    editor atEnd = editorWith("ab", {}, {caret(2)});
+    Editor atEnd = editorWith("ab", {}, {caret(2)});
     auto stay = [](int64_t, int64_t head, int64_t, float) -> int64_t { return head; };
     EXPECT_FALSE(deleteMove(atEnd, stay));
 }

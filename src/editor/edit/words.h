@@ -10,7 +10,7 @@
 // Offsets are byte offsets; every result lies within the text.
 namespace tolva::editor {
 
-enum charClass : int { classSpace = 0, classOther = 1, classWord = 2 };
+enum CharClass : int { classSpace = 0, classOther = 1, classWord = 2 };
 
 // "_", letters and decimal digits.
 bool isWordRune(char32_t r);

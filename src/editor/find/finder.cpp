@@ -3,30 +3,30 @@
 #include <algorithm>
 
 #include "editor/document/changelog.h"
-#include "editor/editor.h"
-#include "editor/find/expand.h"
 #include "editor/document/line_ends.h"
-#include "editor/find/matcher.h"
 #include "editor/document/sel_map.h"
 #include "editor/edit/spans.h"
 #include "editor/edit/words.h"
+#include "editor/editor.h"
+#include "editor/find/expand.h"
+#include "editor/find/matcher.h"
 
 namespace tolva::editor {
 
 namespace {
 
-int64_t hiddenCounter(const editor& e) {
+int64_t hiddenCounter(const Editor& e) {
     return e.o.decor ? e.o.decor->hideV : 0;
 }
 
 // The byte ranges of a comparison side's collapsed lines, each with the
 // break after its last line, sorted and joined.
-std::vector<diffRange> hiddenRanges(const editor& e) {
-    std::vector<diffRange> out;
+std::vector<FindMatch> hiddenRanges(const Editor& e) {
+    std::vector<FindMatch> out;
     if (!e.o.decor) return out;
     const rope::Text& text = e.view.text;
     const int64_t last = text.LineCount() - 1;
-    for (const lineSpan& span : e.o.decor->hide) {
+    for (const LineSpan& span : e.o.decor->hide) {
         const int64_t from = std::clamp<int64_t>(span.from, 0, last);
         const int64_t to = std::clamp<int64_t>(span.to, 0, last);
         if (to < from) continue;
@@ -35,9 +35,9 @@ std::vector<diffRange> hiddenRanges(const editor& e) {
         if (end > start) out.push_back({start, end});
     }
     std::sort(out.begin(), out.end(),
-              [](const diffRange& a, const diffRange& b) { return a.start < b.start; });
-    std::vector<diffRange> merged;
-    for (const diffRange& r : out) {
+              [](const FindMatch& a, const FindMatch& b) { return a.start < b.start; });
+    std::vector<FindMatch> merged;
+    for (const FindMatch& r : out) {
         if (!merged.empty() && r.start <= merged.back().end)
             merged.back().end = std::max(merged.back().end, r.end);
         else
@@ -52,14 +52,14 @@ bool hasLineBreak(std::string_view s) {
 
 }  // namespace
 
-bool finder::upToDate(uint64_t textVersion) const {
+bool Finder::upToDate(uint64_t textVersion) const {
     return version == textVersion && searched == query && options == currentOptions();
 }
 
-void finder::show(editor& e, bool replaceRow) {
+void Finder::show(Editor& e, bool replaceRow) {
     open = true;
     if (replaceRow) replacing = true;
-    const sel& p = e.primary();
+    const Sel& p = e.primary();
     const rope::Text& text = e.view.text;
     if (!p.empty()) {
         if (text.LineOf(p.start()) == text.LineOf(p.end())) query = text.Slice(p.start(), p.end());
@@ -75,7 +75,7 @@ void finder::show(editor& e, bool replaceRow) {
     e.needsBuild = true;
 }
 
-void finder::update(editor& e) {
+void Finder::update(Editor& e) {
     if (query != typed) {
         typed = query;
         scrollTo = true;
@@ -88,14 +88,14 @@ void finder::update(editor& e) {
     e.doReveal();
 }
 
-Result<std::shared_ptr<const matcher>> finder::matcherFor() {
-    const findOptions opts = currentOptions();
+Result<std::shared_ptr<const Matcher>> Finder::matcherFor() {
+    const FindOptions opts = currentOptions();
     if (!matcher_ || matcherQuery_ != query || matcherOptions_.caseSens != opts.caseSens ||
         matcherOptions_.regex != opts.regex) {
         matcher_.reset();
-        auto m = matcher::make(query, caseSens, regex);
+        auto m = Matcher::make(query, caseSens, regex);
         if (!m) return std::unexpected(m.error());
-        matcher_ = std::make_shared<const matcher>(std::move(*m));
+        matcher_ = std::make_shared<const Matcher>(std::move(*m));
         matcherQuery_ = query;
         matcherOptions_ = opts;
     }
@@ -124,7 +124,7 @@ void copyText(const rope::Text& text, std::string& out, bool lowered) {
 
 }  // namespace
 
-std::string_view finder::flatText(const rope::Text& text) {
+std::string_view Finder::flatText(const rope::Text& text) {
     if (!flatValid_ || !flatOf_.Same(text)) {
         copyText(text, flat_, false);
         flatOf_ = text;
@@ -133,7 +133,7 @@ std::string_view finder::flatText(const rope::Text& text) {
     return flat_;
 }
 
-std::string_view finder::loweredText(const rope::Text& text, uint64_t textVersion) {
+std::string_view Finder::loweredText(const rope::Text& text, uint64_t textVersion) {
     if (lowerVer != textVersion || !lowerOf_.Same(text) || (lower.empty() && text.Len() > 0)) {
         copyText(text, lower, true);
         lowerVer = textVersion;
@@ -142,17 +142,17 @@ std::string_view finder::loweredText(const rope::Text& text, uint64_t textVersio
     return lower;
 }
 
-void finder::scan(const editor& e, std::string_view text, int64_t base, const matcher& m,
-                  found report) const {
+void Finder::scan(const Editor& e, std::string_view text, int64_t base, const Matcher& m,
+                  Found report) const {
     const std::string extra = wholeWord ? e.wordChars() : std::string();
-    matcher::filter f{wholeWord, extra, inSelection && scope ? &*scope : nullptr};
+    Matcher::Filter f{wholeWord, extra, inSelection && scope ? &*scope : nullptr};
     const int64_t end = base + static_cast<int64_t>(text.size());
     auto piece = [&](int64_t from, int64_t to) {
         return m.scan(text.substr(static_cast<size_t>(from - base), static_cast<size_t>(to - from)),
                       from, f, report);
     };
     int64_t pos = base;
-    for (const diffRange& h : hiddenRanges(e)) {
+    for (const FindMatch& h : hiddenRanges(e)) {
         if (h.end <= pos) continue;
         if (h.start >= end) break;
         if (h.start > pos && !piece(pos, h.start)) return;
@@ -161,13 +161,13 @@ void finder::scan(const editor& e, std::string_view text, int64_t base, const ma
     if (pos < end) piece(pos, end);
 }
 
-void finder::clampCurrent() {
+void Finder::clampCurrent() {
     const auto n = static_cast<int64_t>(matches.size());
     current = std::clamp<int64_t>(current, 0, std::max<int64_t>(n - 1, 0));
 }
 
-void finder::search(editor& e) {
-    const findOptions opts = currentOptions();
+void Finder::search(Editor& e) {
+    const FindOptions opts = currentOptions();
     const int64_t hidden = hiddenCounter(e);
     const bool same = upToDate(e.view.version);
     if (same && !stale && hidden == hiddenVer) {
@@ -190,8 +190,8 @@ void finder::search(editor& e) {
         return;
     }
     if (inSelection && !scope) {
-        std::vector<sel> chosen;
-        for (const sel& s : e.sels) {
+        std::vector<Sel> chosen;
+        for (const Sel& s : e.sels) {
             if (!s.empty()) chosen.push_back(s);
         }
         if (!chosen.empty()) scope = std::move(chosen);
@@ -202,8 +202,8 @@ void finder::search(editor& e) {
         current = 0;
         return;
     }
-    const matcher& how = **m;
-    const std::string_view text = how.how() == matcher::kind::lowered
+    const Matcher& how = **m;
+    const std::string_view text = how.how() == Matcher::Kind::lowered
                                       ? loweredText(e.view.text, e.view.version)
                                       : flatText(e.view.text);
     scan(e, text, 0, how, [this](int64_t s, int64_t end, std::span<const int64_t> groups) {
@@ -217,16 +217,16 @@ void finder::search(editor& e) {
         clampCurrent();
 }
 
-void finder::searchLines(editor& e) {
-    std::vector<lineSpan> spans = mergeSpans(std::move(dirty));
+void Finder::searchLines(Editor& e) {
+    std::vector<LineSpan> spans = mergeSpans(std::move(dirty));
     dirty.clear();
     auto m = matcherFor();
     if (!m) return;
-    const matcher& how = **m;
+    const Matcher& how = **m;
     const rope::Text& text = e.view.text;
     const int64_t last = text.LineCount() - 1;
-    auto startsBefore = [](const diffRange& r, int64_t at) { return r.start < at; };
-    for (const lineSpan& span : spans) {
+    auto startsBefore = [](const FindMatch& r, int64_t at) { return r.start < at; };
+    for (const LineSpan& span : spans) {
         const int64_t a = text.LineStart(std::clamp<int64_t>(span.from, 0, last));
         const int64_t b = text.LineEnd(std::clamp<int64_t>(span.to, 0, last));
         if (b < a) continue;
@@ -234,8 +234,8 @@ void finder::searchLines(editor& e) {
         auto hi = std::lower_bound(lo, matches.end(), b + 1, startsBefore);
         const auto at = matches.erase(lo, hi) - matches.begin();
         std::string piece = text.Slice(a, b);
-        if (how.how() == matcher::kind::lowered) lowerASCII(piece);
-        std::vector<diffRange> found;
+        if (how.how() == Matcher::Kind::lowered) lowerASCII(piece);
+        std::vector<FindMatch> found;
         scan(e, piece, a, how, [&found](int64_t s, int64_t end, std::span<const int64_t>) {
             found.push_back({s, end});
             return true;
@@ -246,7 +246,7 @@ void finder::searchLines(editor& e) {
     clampCurrent();
 }
 
-void finder::moved(const std::vector<change>& changes) {
+void Finder::moved(const std::vector<AppliedChange>& changes) {
     if (stale || regex || query.empty() || hasLineBreak(query)) {
         stale = true;
         return;
@@ -256,7 +256,7 @@ void finder::moved(const std::vector<change>& changes) {
     // either end too) and shifts the others by the changes before them.
     // Matches that end before the first change stay as they are.
     auto first = std::lower_bound(matches.begin(), matches.end(), changes.front().oldStart,
-                                  [](const diffRange& m, int64_t at) { return m.end < at; });
+                                  [](const FindMatch& m, int64_t at) { return m.end < at; });
     auto out = first;
     size_t ci = 0;
     int64_t delta = 0;
@@ -269,37 +269,37 @@ void finder::moved(const std::vector<change>& changes) {
         *out++ = {it->start + delta, it->end + delta};
     }
     matches.erase(out, matches.end());
-    for (lineSpan& span : dirty) {
+    for (LineSpan& span : dirty) {
         span.from = mapLine(span.from, changes);
         span.to = mapLine(span.to, changes);
     }
-    for (const change& c : changes)
+    for (const AppliedChange& c : changes)
         dirty.push_back({c.newLine, c.newEndLine});
 }
 
-size_t finder::nearest(int64_t offset) const {
+size_t Finder::nearest(int64_t offset) const {
     auto it = std::lower_bound(matches.begin(), matches.end(), offset,
-                               [](const diffRange& m, int64_t at) { return m.start < at; });
+                               [](const FindMatch& m, int64_t at) { return m.start < at; });
     return it == matches.end() ? 0 : static_cast<size_t>(it - matches.begin());
 }
 
-void finder::select(editor& e, size_t index, uint8_t revealLevel) {
-    const diffRange m = matches[index];
-    e.setSels({sel{m.start, m.end, -1, ++e.nextID}}, revealLevel);
+void Finder::select(Editor& e, size_t index, uint8_t revealLevel) {
+    const FindMatch m = matches[index];
+    e.setSels({Sel{m.start, m.end, -1, ++e.nextID}}, revealLevel);
     e.revealed = m.start;
     e.revealAt = m.start;
 }
 
-bool finder::step(editor& e, int dir) {
+bool Finder::step(Editor& e, int dir) {
     search(e);
     if (matches.empty()) return false;
-    const sel& p = e.primary();
+    const Sel& p = e.primary();
     size_t index;
     if (dir > 0) {
         index = nearest(p.end());
     } else {
         auto it = std::lower_bound(matches.begin(), matches.end(), p.start(),
-                                   [](const diffRange& m, int64_t at) { return m.start < at; });
+                                   [](const FindMatch& m, int64_t at) { return m.start < at; });
         index = it == matches.begin() ? matches.size() - 1
                                       : static_cast<size_t>(it - matches.begin()) - 1;
     }
@@ -308,28 +308,28 @@ bool finder::step(editor& e, int dir) {
     return true;
 }
 
-std::string_view finder::textForReplacing(const editor& e) {
+std::string_view Finder::textForReplacing(const Editor& e) {
     if (!regex || subs.empty()) return {};
     return flatText(e.view.text);
 }
 
-std::string finder::replacement(std::string_view whole, size_t index) const {
+std::string Finder::replacement(std::string_view whole, size_t index) const {
     if (!regex || index >= subs.size()) return replace;
-    auto m = matcher::make(query, caseSens, true);
+    auto m = Matcher::make(query, caseSens, true);
     return expand(m ? m->engine() : nullptr, whole, index);
 }
 
-std::string finder::expand(const platform::regex::Regex* engine, std::string_view whole,
+std::string Finder::expand(const platform::regex::Regex* engine, std::string_view whole,
                            size_t index) const {
     if (!regex || index >= subs.size() || !engine) return replace;
     return expandTemplate(replace, whole, subs[index],
                           [engine](std::string_view name) { return engine->groupNamed(name); });
 }
 
-void finder::replaceOne(editor& e) {
+void Finder::replaceOne(Editor& e) {
     search(e);
-    const sel& p = e.primary();
-    const auto it = std::find_if(matches.begin(), matches.end(), [&p](const diffRange& m) {
+    const Sel& p = e.primary();
+    const auto it = std::find_if(matches.begin(), matches.end(), [&p](const FindMatch& m) {
         return m.start == p.start() && m.end == p.end();
     });
     if (it == matches.end()) {
@@ -337,38 +337,38 @@ void finder::replaceOne(editor& e) {
         return;
     }
     const auto index = static_cast<size_t>(it - matches.begin());
-    const diffRange m = *it;
+    const FindMatch m = *it;
     std::string text = readEnds(replacement(textForReplacing(e), index)).text;
     const auto length = static_cast<int64_t>(text.size());
     const int64_t id = ++e.nextID;
-    e.applyEnds({Edit{m.start, m.end, std::move(text)}}, editKind::none,
-                [&](const editor::offsetMap& map) {
+    e.applyEnds({Edit{m.start, m.end, std::move(text)}}, EditKind::none,
+                [&](const Editor::OffsetMap& map) {
                     const int64_t at = map(m.start, false) + length;
-                    return std::optional<std::vector<sel>>({sel{at, at, -1, id}});
+                    return std::optional<std::vector<Sel>>({Sel{at, at, -1, id}});
                 });
     search(e);
     current = static_cast<int64_t>(std::min(index, matches.empty() ? 0 : matches.size() - 1));
     step(e, 1);
 }
 
-void finder::replaceAll(editor& e) {
+void Finder::replaceAll(Editor& e) {
     search(e);
     if (matches.empty()) return;
     const std::string_view whole = textForReplacing(e);
     // One compile for every match.
-    std::optional<matcher> m;
+    std::optional<Matcher> m;
     if (regex) {
-        if (auto made = matcher::make(query, caseSens, true)) m = std::move(*made);
+        if (auto made = Matcher::make(query, caseSens, true)) m = std::move(*made);
     }
     const platform::regex::Regex* engine = m ? m->engine() : nullptr;
     std::vector<Edit> batch;
     batch.reserve(matches.size());
     for (size_t i = 0; i < matches.size(); i++)
         batch.push_back({matches[i].start, matches[i].end, expand(engine, whole, i)});
-    e.applyEnds(std::move(batch), editKind::none);
+    e.applyEnds(std::move(batch), EditKind::none);
 }
 
-std::string finder::status(const Texts& texts) const {
+std::string Finder::status(const Texts& texts) const {
     if (err) return texts.Invalid();
     if (query.empty()) return {};
     if (matches.empty()) return texts.NoResults();
@@ -377,12 +377,12 @@ std::string finder::status(const Texts& texts) const {
     return texts.MatchesMore(current + 1, total);
 }
 
-void finder::selectAll(editor& e) {
+void Finder::selectAll(Editor& e) {
     search(e);
     if (matches.empty()) return;
-    std::vector<sel> next;
+    std::vector<Sel> next;
     next.reserve(matches.size());
-    for (const diffRange& m : matches)
+    for (const FindMatch& m : matches)
         next.push_back({m.start, m.end, -1, ++e.nextID});
     e.setSels(std::move(next), 1);
     open = false;

@@ -19,30 +19,30 @@
 
 namespace tolva::editor {
 
-class editor;
-class matcher;
+class Editor;
+class Matcher;
 
 // A half-open byte range of the text.
-struct diffRange {
+struct FindMatch {
     int64_t start = 0;
     int64_t end = 0;
 
-    bool operator==(const diffRange&) const = default;
+    bool operator==(const FindMatch&) const = default;
 };
 
-struct findOptions {
+struct FindOptions {
     bool caseSens = false;
     bool wholeWord = false;
     bool regex = false;
     bool inSelection = false;
 
-    bool operator==(const findOptions&) const = default;
+    bool operator==(const FindOptions&) const = default;
 };
 
 // The find-and-replace state of one editor. The application reads and writes
 // `query`, the options and `stale` directly to keep its own find bar in step;
 // after changing any of them it sets `stale`.
-class finder {
+class Finder {
 public:
     static constexpr size_t kMaxMatches = 100000;
 
@@ -55,24 +55,24 @@ public:
     bool regex = false;
     bool inSelection = false;
     // The selections an in-selection search keeps to; none until captured.
-    std::optional<std::vector<sel>> scope;
+    std::optional<std::vector<Sel>> scope;
     bool focusQuery = false;
     // The query as `update` last saw it.
     std::string typed;
 
     // Sorted, never empty, never overlapping, at most kMaxMatches.
-    std::vector<diffRange> matches;
+    std::vector<FindMatch> matches;
     // Regular expressions only: per match the offsets of the match and its
     // groups in the whole text, -1 for a group that took no part.
     std::vector<std::vector<int64_t>> subs;
     // Lines changed since the last search, still to be scanned again.
-    std::vector<lineSpan> dirty;
+    std::vector<LineSpan> dirty;
     int64_t current = 0;
     bool stale = false;
     // What the matches were found for.
     uint64_t version = 0;
     std::string searched;
-    findOptions options;
+    FindOptions options;
     int64_t hiddenVer = 0;
     std::optional<Error> err;
     // The text with A-Z lowered, for case-insensitive ASCII queries.
@@ -81,51 +81,51 @@ public:
     bool scrollTo = false;
     float builtW = 0;
 
-    findOptions currentOptions() const { return {caseSens, wholeWord, regex, inSelection}; }
+    FindOptions currentOptions() const { return {caseSens, wholeWord, regex, inSelection}; }
 
     // Opens the bar and seeds the query from the primary selection.
-    void show(editor& e, bool replace);
+    void show(Editor& e, bool replace);
     // Searches again; a newly typed query selects the match nearest the caret.
-    void update(editor& e);
+    void update(Editor& e);
     // Brings `matches` up to date: a full search, or a scan of dirty lines.
-    void search(editor& e);
+    void search(Editor& e);
     // Whether the matches belong to `textVersion` with the current query and
     // options.
     bool upToDate(uint64_t textVersion) const;
     // Keeps the matches across one batch of changes when a plain query allows
     // it; otherwise marks the finder stale.
-    void moved(const std::vector<change>& changes);
+    void moved(const std::vector<AppliedChange>& changes);
     // The first match starting at or after `offset`; 0 when none does.
     size_t nearest(int64_t offset) const;
     // Selects the next (dir > 0) or previous match; false without matches.
-    bool step(editor& e, int dir);
+    bool step(Editor& e, int dir);
     // Replaces the match under the primary selection and steps on; without
     // one only steps to the next match.
-    void replaceOne(editor& e);
+    void replaceOne(Editor& e);
     // Replaces every match in one undo step.
-    void replaceAll(editor& e);
+    void replaceAll(Editor& e);
     // The whole text when regular-expression groups are in use, else empty;
     // valid until the next search.
-    std::string_view textForReplacing(const editor& e);
+    std::string_view textForReplacing(const Editor& e);
     // The replacement for match `index`; `whole` is the text its group
     // offsets refer to.
     std::string replacement(std::string_view whole, size_t index) const;
     std::string status(const Texts& texts) const;
     // Makes every match a selection and closes the bar.
-    void selectAll(editor& e);
+    void selectAll(Editor& e);
 
 private:
-    using found = FunctionRef<bool(int64_t, int64_t, std::span<const int64_t>)>;
-    void scan(const editor& e, std::string_view text, int64_t base, const matcher& m,
-              found report) const;
-    void searchLines(editor& e);
+    using Found = FunctionRef<bool(int64_t, int64_t, std::span<const int64_t>)>;
+    void scan(const Editor& e, std::string_view text, int64_t base, const Matcher& m,
+              Found report) const;
+    void searchLines(Editor& e);
     void clampCurrent();
     std::string expand(const platform::regex::Regex* engine, std::string_view whole,
                        size_t index) const;
-    void select(editor& e, size_t index, uint8_t revealLevel);
+    void select(Editor& e, size_t index, uint8_t revealLevel);
     std::string_view flatText(const rope::Text& text);
     std::string_view loweredText(const rope::Text& text, uint64_t textVersion);
-    Result<std::shared_ptr<const matcher>> matcherFor();
+    Result<std::shared_ptr<const Matcher>> matcherFor();
 
     // Caches: the text of one version in one piece (with the rope it came
     // from, so another buffer at the same version is not taken for it), the
@@ -134,9 +134,9 @@ private:
     rope::Text flatOf_;
     bool flatValid_ = false;
     rope::Text lowerOf_;
-    std::shared_ptr<const matcher> matcher_;
+    std::shared_ptr<const Matcher> matcher_;
     std::string matcherQuery_;
-    findOptions matcherOptions_;
+    FindOptions matcherOptions_;
 };
 
 }  // namespace tolva::editor

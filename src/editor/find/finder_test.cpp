@@ -12,15 +12,15 @@
 namespace tolva::editor {
 namespace {
 
-using MatchRanges = std::vector<diffRange>;
+using MatchRanges = std::vector<FindMatch>;
 
 void editElsewhere(Buffer& b, std::vector<Edit> batch) {
     Buffer::Locked l(b);
-    b.editEnds(l, batch, {}, editKind::none, nullptr, {});
+    b.editEnds(l, batch, {}, EditKind::none, nullptr, {});
 }
 
-editor editorOn(std::string text, std::vector<sel> sels = {{0, 0, -1, 1}}) {
-    editor e;
+Editor editorOn(std::string text, std::vector<Sel> sels = {{0, 0, -1, 1}}) {
+    Editor e;
     e.view.buf = NewBuffer(std::move(text));
     e.sync();
     e.sels = std::move(sels);
@@ -28,7 +28,7 @@ editor editorOn(std::string text, std::vector<sel> sels = {{0, 0, -1, 1}}) {
     return e;
 }
 
-void setQuery(editor& e, std::string q, bool caseSens = true, bool wholeWord = false,
+void setQuery(Editor& e, std::string q, bool caseSens = true, bool wholeWord = false,
               bool regex = false) {
     e.find.query = std::move(q);
     e.find.caseSens = caseSens;
@@ -38,8 +38,8 @@ void setQuery(editor& e, std::string q, bool caseSens = true, bool wholeWord = f
 }
 
 // What a search from scratch finds in the editor's current text.
-MatchRanges fullSearch(const editor& e) {
-    editor fresh;
+MatchRanges fullSearch(const Editor& e) {
+    Editor fresh;
     fresh.view = e.view;
     fresh.sels = e.sels;
     fresh.find.query = e.find.query;
@@ -51,7 +51,7 @@ MatchRanges fullSearch(const editor& e) {
 }
 
 TEST(Finder, RegexSearchRecordsGroupsAndErrors) {
-    editor e = editorOn("k1=v1\nk2=v2 x=\n");
+    Editor e = editorOn("k1=v1\nk2=v2 x=\n");
     setQuery(e, "(\\w+)=(\\w+)?", true, false, true);
     e.find.search(e);
     EXPECT_EQ(e.find.matches, (MatchRanges{{0, 5}, {6, 11}, {12, 14}}));
@@ -79,7 +79,7 @@ TEST(Finder, RegexSearchRecordsGroupsAndErrors) {
 }
 
 TEST(Finder, StatusTexts) {
-    editor e = editorOn("abc");
+    Editor e = editorOn("abc");
     EXPECT_EQ(e.find.status(Texts()), "");
     setQuery(e, "z");
     e.find.search(e);
@@ -89,16 +89,16 @@ TEST(Finder, StatusTexts) {
 
 TEST(Finder, StatusAtTheCap) {
     for (const size_t count :
-         {finder::kMaxMatches - 1, finder::kMaxMatches, finder::kMaxMatches + 5}) {
-        editor e = editorOn(std::string(count, 'a'));
+         {Finder::kMaxMatches - 1, Finder::kMaxMatches, Finder::kMaxMatches + 5}) {
+        Editor e = editorOn(std::string(count, 'a'));
         setQuery(e, "a");
         e.find.search(e);
-        const auto shown = static_cast<int64_t>(std::min(count, finder::kMaxMatches));
+        const auto shown = static_cast<int64_t>(std::min(count, Finder::kMaxMatches));
         ASSERT_EQ(e.find.matches.size(), static_cast<size_t>(shown));
         const std::string want =
-            count < finder::kMaxMatches ? Texts().Matches(1, shown) : Texts().MatchesMore(1, shown);
+            count < Finder::kMaxMatches ? Texts().Matches(1, shown) : Texts().MatchesMore(1, shown);
         EXPECT_EQ(e.find.status(Texts()), want) << count;
-        EXPECT_EQ(e.find.status(Texts()).back() == '+', count >= finder::kMaxMatches);
+        EXPECT_EQ(e.find.status(Texts()).back() == '+', count >= Finder::kMaxMatches);
     }
 }
 
@@ -109,7 +109,7 @@ TEST(Finder, EmptyMatchesNeverFillTheCap) {
     for (int i = 0; i < 30000; i++)
         text += "aaaa\n";
     text += "xbbx";
-    editor e = editorOn(text);
+    Editor e = editorOn(text);
     setQuery(e, "b*", true, false, true);
     e.find.search(e);
     const auto at = static_cast<int64_t>(text.size()) - 3;
@@ -118,10 +118,10 @@ TEST(Finder, EmptyMatchesNeverFillTheCap) {
 }
 
 TEST(Finder, StepWrapsBothWays) {
-    editor e = editorOn("ab ab ab end", {{10, 10, -1, 1}});
+    Editor e = editorOn("ab ab ab end", {{10, 10, -1, 1}});
     setQuery(e, "ab");
     ASSERT_TRUE(e.find.step(e, 1));
-    EXPECT_EQ(e.sels, (std::vector<sel>{{0, 2, -1, 11}}));
+    EXPECT_EQ(e.sels, (std::vector<Sel>{{0, 2, -1, 11}}));
     EXPECT_EQ(e.find.current, 0);
     EXPECT_EQ(e.reveal, 2);
     EXPECT_EQ(e.revealAt, 0);
@@ -130,7 +130,7 @@ TEST(Finder, StepWrapsBothWays) {
     // Back from the first match goes to the last.
     e.sels = {{0, 0, -1, 20}};
     ASSERT_TRUE(e.find.step(e, -1));
-    EXPECT_EQ(e.sels, (std::vector<sel>{{6, 8, -1, 13}}));
+    EXPECT_EQ(e.sels, (std::vector<Sel>{{6, 8, -1, 13}}));
     EXPECT_EQ(e.find.current, 2);
     ASSERT_TRUE(e.find.step(e, -1));
     EXPECT_EQ(e.primary().start(), 3);
@@ -139,7 +139,7 @@ TEST(Finder, StepWrapsBothWays) {
 }
 
 TEST(Finder, ReplaceOneFirstSelectsThenReplacesAndSteps) {
-    editor e = editorOn("foo x foo y foo", {{4, 4, -1, 1}});
+    Editor e = editorOn("foo x foo y foo", {{4, 4, -1, 1}});
     setQuery(e, "foo");
     e.find.replace = "bar";
     e.find.replaceOne(e);
@@ -160,7 +160,7 @@ TEST(Finder, ReplaceOneFirstSelectsThenReplacesAndSteps) {
 }
 
 TEST(Finder, ReplaceOneWithTemplateTakesTheDocumentsLineEnds) {
-    editor e = editorOn("key=value;", {{0, 9, -1, 1}});
+    Editor e = editorOn("key=value;", {{0, 9, -1, 1}});
     setQuery(e, "(\\w+)=(\\w+)", true, false, true);
     e.find.replace = "$2=$1\r\n$$1";
     e.find.replaceOne(e);
@@ -168,7 +168,7 @@ TEST(Finder, ReplaceOneWithTemplateTakesTheDocumentsLineEnds) {
 }
 
 TEST(Finder, ReplaceAllIsOneUndoStep) {
-    editor e = editorOn("a1 a22 a333", {{0, 0, -1, 1}});
+    Editor e = editorOn("a1 a22 a333", {{0, 0, -1, 1}});
     setQuery(e, "a(\\d+)", true, false, true);
     e.find.replace = "<${1}x>";
     e.find.replaceAll(e);
@@ -185,7 +185,7 @@ TEST(Finder, ReplaceAllIsOneUndoStep) {
 }
 
 TEST(Finder, ReplacingAReadOnlyTextOnlySearches) {
-    editor e = editorOn("aa", {{0, 1, -1, 1}});
+    Editor e = editorOn("aa", {{0, 1, -1, 1}});
     e.o.readOnly = true;
     setQuery(e, "a");
     e.find.replace = "b";
@@ -196,18 +196,18 @@ TEST(Finder, ReplacingAReadOnlyTextOnlySearches) {
 }
 
 TEST(Finder, SelectAllKeepsTouchingMatchesApart) {
-    editor e = editorOn("aaa");
+    Editor e = editorOn("aaa");
     e.find.open = true;
     setQuery(e, "a");
     e.find.selectAll(e);
-    EXPECT_EQ(e.sels, (std::vector<sel>{{0, 1, -1, 11}, {1, 2, -1, 12}, {2, 3, -1, 13}}));
+    EXPECT_EQ(e.sels, (std::vector<Sel>{{0, 1, -1, 11}, {1, 2, -1, 12}, {2, 3, -1, 13}}));
     EXPECT_EQ(primaryIndex(e.sels), 2u);
     EXPECT_FALSE(e.find.open);
     EXPECT_TRUE(e.refocus);
 }
 
 TEST(Finder, InSelectionKeepsToTheCapturedScope) {
-    editor e = editorOn("ab ab ab ab", {{0, 5, -1, 1}, {9, 6, -1, 2}});
+    Editor e = editorOn("ab ab ab ab", {{0, 5, -1, 1}, {9, 6, -1, 2}});
     setQuery(e, "ab");
     e.find.inSelection = true;
     e.find.search(e);
@@ -232,8 +232,8 @@ TEST(Finder, InSelectionKeepsToTheCapturedScope) {
 }
 
 TEST(Finder, HiddenComparisonLinesAreSkipped) {
-    editor e = editorOn("x0\nx1\nx2\nx3\nx4", {{13, 13, -1, 1}});
-    auto side = std::make_shared<diffSide>();
+    Editor e = editorOn("x0\nx1\nx2\nx3\nx4", {{13, 13, -1, 1}});
+    auto side = std::make_shared<DiffSide>();
     side->hide = {{1, 2}, {4, 9}};
     side->hideV = 1;
     e.o.decor = side;
@@ -255,7 +255,7 @@ TEST(Finder, HiddenComparisonLinesAreSkipped) {
 }
 
 TEST(Finder, TypingNextToAMatchRescansItsLine) {
-    editor e = editorOn("foo bar\nfoo\nzzz foo", {{0, 0, -1, 1}});
+    Editor e = editorOn("foo bar\nfoo\nzzz foo", {{0, 0, -1, 1}});
     setQuery(e, "foo", true, true);
     e.find.search(e);
     ASSERT_EQ(e.find.matches, (MatchRanges{{0, 3}, {8, 11}, {16, 19}}));
@@ -264,7 +264,7 @@ TEST(Finder, TypingNextToAMatchRescansItsLine) {
     e.sync();
     EXPECT_FALSE(e.find.stale);
     EXPECT_EQ(e.find.matches, (MatchRanges{{0, 3}, {17, 20}}));
-    EXPECT_EQ(e.find.dirty, (std::vector<lineSpan>{{1, 1}}));
+    EXPECT_EQ(e.find.dirty, (std::vector<LineSpan>{{1, 1}}));
     e.find.search(e);
     EXPECT_EQ(e.find.matches, (MatchRanges{{0, 3}, {17, 20}}));
     // A space makes it one again.
@@ -276,7 +276,7 @@ TEST(Finder, TypingNextToAMatchRescansItsLine) {
 
 TEST(Finder, RegexOrMultiLineQueriesSearchAgainAfterEdits) {
     for (const auto& [query, regex] : {std::pair{"a", true}, std::pair{"a\nb", false}}) {
-        editor e = editorOn("a\nb a\nb");
+        Editor e = editorOn("a\nb a\nb");
         setQuery(e, query, true, false, regex);
         e.find.search(e);
         const size_t before = e.find.matches.size();
@@ -296,7 +296,7 @@ TEST(Finder, IncrementalMatchesEqualAFullSearch) {
         std::string text;
         for (int i = 0; i < 80; i++)
             text += alphabet[rng() % std::size(alphabet)];
-        editor e = editorOn(text);
+        Editor e = editorOn(text);
         if (round % 3 == 0) e.view.buf->SetLanguage(LanguageNamed("CSS"));
         setQuery(e, queries[round % std::size(queries)], round % 2 == 0, round % 4 < 2);
         e.find.search(e);
@@ -329,23 +329,23 @@ TEST(Finder, IncrementalMatchesEqualAFullSearch) {
 }
 
 TEST(Finder, UpdateSelectsTheMatchNearestTheCaret) {
-    editor e = editorOn("cat car cat car", {{5, 5, -1, 1}});
+    Editor e = editorOn("cat car cat car", {{5, 5, -1, 1}});
     e.find.query = "ca";
     e.find.update(e);
-    EXPECT_EQ(e.sels, (std::vector<sel>{{8, 10, -1, 11}}));
+    EXPECT_EQ(e.sels, (std::vector<Sel>{{8, 10, -1, 11}}));
     EXPECT_EQ(e.find.current, 2);
     // Further typing searches from the start of the chosen match.
     e.find.query = "car";
     e.find.update(e);
-    EXPECT_EQ(e.sels, (std::vector<sel>{{12, 15, -1, 12}}));
+    EXPECT_EQ(e.sels, (std::vector<Sel>{{12, 15, -1, 12}}));
     // Without a change of query the selection stays.
     e.sels = {{0, 0, -1, 20}};
     e.find.update(e);
-    EXPECT_EQ(e.sels, (std::vector<sel>{{0, 0, -1, 20}}));
+    EXPECT_EQ(e.sels, (std::vector<Sel>{{0, 0, -1, 20}}));
 }
 
 TEST(Finder, ShowSeedsTheQuery) {
-    editor e = editorOn("alpha beta\ngamma", {{6, 10, -1, 1}});
+    Editor e = editorOn("alpha beta\ngamma", {{6, 10, -1, 1}});
     e.find.show(e, false);
     EXPECT_EQ(e.find.query, "beta");
     EXPECT_TRUE(e.find.open && e.find.stale && e.find.focusQuery && e.find.scrollTo);

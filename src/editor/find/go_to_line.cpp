@@ -54,7 +54,7 @@ int64_t byteColumn(std::string_view line, int64_t chars) {
 
 }  // namespace
 
-lineTarget goToLine::target(const rope::Text& doc, std::span<const sel> sels) const {
+LineTarget GoToLine::target(const rope::Text& doc, std::span<const Sel> sels) const {
     std::string_view s = trim(text);
     if (s.empty()) return {};
     const int64_t base = sels.empty() ? 0 : doc.LineOf(sels[primaryIndex(sels)].head);

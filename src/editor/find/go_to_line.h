@@ -10,16 +10,16 @@
 namespace tolva::editor {
 
 // Where the go-to-line bar's text points: a 0-based line and a byte column.
-struct lineTarget {
+struct LineTarget {
     int64_t line = 0;
     int64_t col = 0;
     bool ok = false;
 
-    bool operator==(const lineTarget&) const = default;
+    bool operator==(const LineTarget&) const = default;
 };
 
 // The go-to-line bar's state.
-struct goToLine {
+struct GoToLine {
     bool open = false;
     std::string text;
     // Asks the bar to focus its input; the bar clears it.
@@ -33,7 +33,7 @@ struct goToLine {
     // Reads `text` as "N", "+N", "-N", each optionally followed by ":column"
     // (1-based, in characters). Relative targets count from the line of the
     // primary selection's head. The line is clamped to the text.
-    lineTarget target(const rope::Text& doc, std::span<const sel> sels) const;
+    LineTarget target(const rope::Text& doc, std::span<const Sel> sels) const;
 };
 
 }  // namespace tolva::editor

@@ -23,20 +23,20 @@ protected:
         sels = {{0, 0, -1, 2}, {caret, caret, -1, 5}};
     }
 
-    lineTarget at(std::string text) const {
-        goToLine g;
+    LineTarget at(std::string text) const {
+        GoToLine g;
         g.text = std::move(text);
         return g.target(doc, sels);
     }
 
     rope::Text doc;
-    std::vector<sel> sels;
+    std::vector<Sel> sels;
 };
 
 TEST_F(GoToLineTarget, Grammar) {
     struct Case {
         const char* text;
-        lineTarget want;
+        LineTarget want;
     };
     const Case cases[] = {
         {"5", {4, 0, true}},
@@ -77,7 +77,7 @@ TEST_F(GoToLineTarget, Grammar) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        lineTarget got = at(c.text);
+        LineTarget got = at(c.text);
         EXPECT_EQ(got.ok, c.want.ok);
         if (c.want.ok) {
             EXPECT_EQ(got.line, c.want.line);
@@ -87,15 +87,15 @@ TEST_F(GoToLineTarget, Grammar) {
 }
 
 TEST(GoToLineRecord, FreshStateAndEmptyText) {
-    goToLine g;
+    GoToLine g;
     EXPECT_FALSE(g.open);
     EXPECT_EQ(g.preview, -1);
     g.text = "3";
     // A one-line text clamps every line to 0.
-    EXPECT_EQ(g.target(rope::Text(), std::vector<sel>{{0, 0, -1, 0}}), (lineTarget{0, 0, true}));
+    EXPECT_EQ(g.target(rope::Text(), std::vector<Sel>{{0, 0, -1, 0}}), (LineTarget{0, 0, true}));
     g.text = "+3:4";
-    EXPECT_EQ(g.target(rope::Text(rope::Build("héllo")), std::vector<sel>{{5, 5, -1, 0}}),
-              (lineTarget{0, 4, true}));
+    EXPECT_EQ(g.target(rope::Text(rope::Build("héllo")), std::vector<Sel>{{5, 5, -1, 0}}),
+              (LineTarget{0, 4, true}));
 }
 
 }  // namespace

@@ -15,11 +15,11 @@ bool isASCII(std::string_view s) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool inScope(const std::vector<sel>& scope, int64_t start, int64_t end) {
+bool inScope(const std::vector<Sel>& scope, int64_t start, int64_t end) {
     // The scope is sorted and disjoint: only the last selection starting at
     // or before the match can hold it.
     auto it = std::upper_bound(scope.begin(), scope.end(), start,
-                               [](int64_t at, const sel& s) { return at < s.start(); });
+                               [](int64_t at, const Sel& s) { return at < s.start(); });
     if (it == scope.begin()) return false;
     --it;
     return it->start() <= start && end <= it->end();
@@ -33,36 +33,36 @@ void lowerASCII(std::span<char> s) {
     }
 }
 
-Result<matcher> matcher::make(std::string_view query, bool caseSens, bool regex) {
-    matcher m;
+Result<Matcher> Matcher::make(std::string_view query, bool caseSens, bool regex) {
+    Matcher m;
     if (regex) {
         std::string pattern = caseSens ? "(?m)" : "(?m)(?i)";
         pattern += query;
         auto re = platform::regex::Regex::compile(pattern);
         if (!re) return std::unexpected(re.error());
-        m.kind_ = kind::pattern;
+        m.kind_ = Kind::pattern;
         m.re_ = std::move(*re);
         return m;
     }
     if (caseSens) {
-        m.kind_ = kind::plain;
+        m.kind_ = Kind::plain;
         m.needle_ = query;
         return m;
     }
     if (isASCII(query)) {
-        m.kind_ = kind::lowered;
+        m.kind_ = Kind::lowered;
         m.needle_ = query;
         lowerASCII(m.needle_);
         return m;
     }
     auto re = platform::regex::Regex::compile("(?i)" + platform::regex::Regex::quote(query));
     if (!re) return std::unexpected(re.error());
-    m.kind_ = kind::literal;
+    m.kind_ = Kind::literal;
     m.re_ = std::move(*re);
     return m;
 }
 
-bool matcher::scan(std::string_view piece, int64_t at, const filter& f, sink report) const {
+bool Matcher::scan(std::string_view piece, int64_t at, const Filter& f, Sink report) const {
     auto passes = [&](int64_t s, int64_t e) {
         if (f.wholeWord && !isWholeWord(piece, s, e, f.extra)) return false;
         return !f.scope || inScope(*f.scope, at + s, at + e);
@@ -82,7 +82,7 @@ bool matcher::scan(std::string_view piece, int64_t at, const filter& f, sink rep
         }
         return true;
     }
-    const bool groups = kind_ == kind::pattern;
+    const bool groups = kind_ == Kind::pattern;
     bool stopped = false;
     int64_t found = 0;
     std::vector<int64_t> moved;

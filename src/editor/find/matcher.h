@@ -15,9 +15,9 @@
 namespace tolva::editor {
 
 // How a find query is looked for in the text.
-class matcher {
+class Matcher {
 public:
-    enum class kind {
+    enum class Kind {
         plain,    // the query's bytes
         lowered,  // the query with A-Z lowered, in a text lowered the same way
         literal,  // the escaped query, case-insensitively, for non-ASCII queries
@@ -26,9 +26,9 @@ public:
 
     // The matcher for a non-empty query; an invalid regular expression fails
     // with the engine's reason.
-    static Result<matcher> make(std::string_view query, bool caseSens, bool regex);
+    static Result<Matcher> make(std::string_view query, bool caseSens, bool regex);
 
-    kind how() const { return kind_; }
+    Kind how() const { return kind_; }
     // The regular expression of the two engine kinds; none for byte searches.
     const platform::regex::Regex* engine() const { return re_ ? &*re_ : nullptr; }
 
@@ -36,21 +36,21 @@ public:
     // `piece` is that stretch, already lowered for the lowered kind. Each match
     // that passes the filters goes to `report` with document offsets; false
     // when `report` asked to stop.
-    struct filter {
+    struct Filter {
         bool wholeWord = false;
         std::string_view extra;
         // When set, a match must lie inside one of these sorted selections.
-        const std::vector<sel>* scope = nullptr;
+        const std::vector<Sel>* scope = nullptr;
     };
     // (start, end, group offsets or empty) -> whether to go on.
-    using sink = FunctionRef<bool(int64_t, int64_t, std::span<const int64_t>)>;
-    bool scan(std::string_view piece, int64_t at, const filter& f, sink report) const;
+    using Sink = FunctionRef<bool(int64_t, int64_t, std::span<const int64_t>)>;
+    bool scan(std::string_view piece, int64_t at, const Filter& f, Sink report) const;
 
     // Engine calls stop after this many matches in one stretch.
     static constexpr int64_t kEngineCap = 100000;
 
 private:
-    kind kind_ = kind::plain;
+    Kind kind_ = Kind::plain;
     std::string needle_;
     std::optional<platform::regex::Regex> re_;
 };

@@ -11,11 +11,11 @@ namespace {
 using Ranges = std::vector<std::pair<int64_t, int64_t>>;
 
 Ranges scanAll(std::string_view query, std::string text, bool caseSens, bool regex,
-               matcher::filter f = {}) {
-    auto m = matcher::make(query, caseSens, regex);
+               Matcher::Filter f = {}) {
+    auto m = Matcher::make(query, caseSens, regex);
     EXPECT_TRUE(m.has_value()) << query;
     if (!m) return {};
-    if (m->how() == matcher::kind::lowered) lowerASCII(text);
+    if (m->how() == Matcher::Kind::lowered) lowerASCII(text);
     Ranges out;
     m->scan(text, 0, f, [&](int64_t s, int64_t e, std::span<const int64_t>) {
         out.push_back({s, e});
@@ -28,18 +28,18 @@ TEST(Matcher, KindFollowsOptionsAndQuery) {
     struct Case {
         const char* query;
         bool caseSens, regex;
-        matcher::kind want;
+        Matcher::Kind want;
     };
     const Case cases[] = {
-        {"a.b", true, true, matcher::kind::pattern},
-        {"a.b", false, true, matcher::kind::pattern},
-        {"a.b", true, false, matcher::kind::plain},
-        {"A.b", false, false, matcher::kind::lowered},
-        {"Ä.b", false, false, matcher::kind::literal},
-        {"Ä.b", true, false, matcher::kind::plain},
+        {"a.b", true, true, Matcher::Kind::pattern},
+        {"a.b", false, true, Matcher::Kind::pattern},
+        {"a.b", true, false, Matcher::Kind::plain},
+        {"A.b", false, false, Matcher::Kind::lowered},
+        {"Ä.b", false, false, Matcher::Kind::literal},
+        {"Ä.b", true, false, Matcher::Kind::plain},
     };
     for (const Case& c : cases) {
-        auto m = matcher::make(c.query, c.caseSens, c.regex);
+        auto m = Matcher::make(c.query, c.caseSens, c.regex);
         ASSERT_TRUE(m.has_value());
         EXPECT_EQ(m->how(), c.want) << c.query;
     }
@@ -81,7 +81,7 @@ TEST(Matcher, MatchTable) {
         {"b\\nc", "ab\ncd", true, true, false, "", {{1, 4}}},
     };
     for (const Case& c : cases) {
-        matcher::filter f{c.wholeWord, c.extra, nullptr};
+        Matcher::Filter f{c.wholeWord, c.extra, nullptr};
         EXPECT_EQ(scanAll(c.query, c.text, c.caseSens, c.regex, f), c.want)
             << c.query << " in " << c.text;
     }
@@ -89,21 +89,21 @@ TEST(Matcher, MatchTable) {
 
 TEST(Matcher, InvalidPatternFailsButLiteralsAlwaysCompile) {
     for (const char* bad : {"(", "[a", "a{2,1}", "(?P<x"}) {
-        auto m = matcher::make(bad, true, true);
+        auto m = Matcher::make(bad, true, true);
         EXPECT_FALSE(m.has_value()) << bad;
     }
     for (const char* odd : {"(", "[é", "\\é", "$1*"}) {
-        EXPECT_TRUE(matcher::make(odd, false, false).has_value()) << odd;
-        EXPECT_TRUE(matcher::make(odd, true, false).has_value()) << odd;
+        EXPECT_TRUE(Matcher::make(odd, false, false).has_value()) << odd;
+        EXPECT_TRUE(Matcher::make(odd, true, false).has_value()) << odd;
     }
 }
 
 TEST(Matcher, ScopeAndPiecePosition) {
     // The piece starts at offset 100 of the document; the scope is in
     // document offsets and a match must lie wholly inside one selection.
-    const std::vector<sel> scope = {{100, 104, -1, 1}, {110, 106, -1, 2}};
-    matcher::filter f{false, "", &scope};
-    auto m = matcher::make("ab", true, false);
+    const std::vector<Sel> scope = {{100, 104, -1, 1}, {110, 106, -1, 2}};
+    Matcher::Filter f{false, "", &scope};
+    auto m = Matcher::make("ab", true, false);
     ASSERT_TRUE(m.has_value());
     Ranges out;
     m->scan("abab_ab_abab", 100, f, [&](int64_t s, int64_t e, std::span<const int64_t>) {
@@ -114,7 +114,7 @@ TEST(Matcher, ScopeAndPiecePosition) {
 }
 
 TEST(Matcher, GroupsMoveWithThePieceAndStopEndsTheScan) {
-    auto m = matcher::make("(a)|(b)", true, true);
+    auto m = Matcher::make("(a)|(b)", true, true);
     ASSERT_TRUE(m.has_value());
     std::vector<std::vector<int64_t>> groups;
     const bool done = m->scan("ab", 10, {}, [&](int64_t, int64_t, std::span<const int64_t> g) {
@@ -132,16 +132,16 @@ TEST(Matcher, GroupsMoveWithThePieceAndStopEndsTheScan) {
 
 TEST(Matcher, EmptyMatchesDoNotUseUpTheEngineCap) {
     // More empty matches than the cap, then real ones: they are still found.
-    std::string text(matcher::kEngineCap + 20, 'a');
+    std::string text(Matcher::kEngineCap + 20, 'a');
     text += "bb a b";
-    auto m = matcher::make("b*", true, true);
+    auto m = Matcher::make("b*", true, true);
     ASSERT_TRUE(m.has_value());
     Ranges out;
     m->scan(text, 0, {}, [&](int64_t s, int64_t e, std::span<const int64_t>) {
         out.push_back({s, e});
         return true;
     });
-    const auto at = static_cast<int64_t>(matcher::kEngineCap + 20);
+    const auto at = static_cast<int64_t>(Matcher::kEngineCap + 20);
     EXPECT_EQ(out, (Ranges{{at, at + 2}, {at + 5, at + 6}}));
 }
 

@@ -159,7 +159,7 @@ private:
 
 }  // namespace
 
-uint64_t cssLexer::Tokenize(std::string_view line, uint64_t state, std::vector<Token>& toks) const {
+uint64_t CssLexer::Tokenize(std::string_view line, uint64_t state, std::vector<Token>& toks) const {
     return CssScan(line, toks).run(state);
 }
 

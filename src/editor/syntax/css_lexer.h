@@ -10,7 +10,7 @@ namespace tolva::editor {
 //
 // State: bits 0-3 are 1 inside a "/*" comment; bits 8-15 hold the number of
 // open "{" (0-255).
-class cssLexer final : public Tokenizer {
+class CssLexer final : public Tokenizer {
 public:
     uint64_t Tokenize(std::string_view line, uint64_t state,
                       std::vector<Token>& toks) const override;

@@ -13,7 +13,7 @@ using testing::lexLines;
 using testing::Spans;
 
 TEST(CssLexer, SelectorsPropertiesAndPseudoClasses) {
-    const cssLexer css;
+    const CssLexer css;
     EXPECT_EQ(lexLine(css, "a:hover, .x#y > li::before {"), (Spans{{"a", K::Tag},
                                                                    {":hover", K::Keyword},
                                                                    {",", K::Punctuation},
@@ -74,7 +74,7 @@ TEST(CssLexer, SelectorsPropertiesAndPseudoClasses) {
 }
 
 TEST(CssLexer, Comments) {
-    const cssLexer css;
+    const CssLexer css;
     const uint64_t inBlock = 1 << 8;
     // "//" right after ":" (a URL) is not a comment; after ";" and a blank it is.
     EXPECT_EQ(lexLine(css, "b: url(http://x); // c", inBlock).back(),
@@ -88,7 +88,7 @@ TEST(CssLexer, Comments) {
 }
 
 TEST(CssLexer, ValueFlagEndsWithTheLine) {
-    const cssLexer css;
+    const CssLexer css;
     auto lexed = lexLines(css, {"a {", "  font:", "    bold x;", "}"});
     EXPECT_EQ(lexed.lines[1][1], (testing::Span{"font", K::Property}));
     // On the next line the value flag is gone: names read as at a declaration's start.
@@ -97,7 +97,7 @@ TEST(CssLexer, ValueFlagEndsWithTheLine) {
 }
 
 TEST(CssLexer, DepthBounds) {
-    const cssLexer css;
+    const CssLexer css;
     std::vector<Token> toks;
     EXPECT_EQ(css.Tokenize("}}}", 0, toks), 0u);
     toks.clear();

@@ -20,7 +20,7 @@ void replaceTail(std::vector<Token>& toks, size_t start, std::span<const Token> 
 
 }  // namespace
 
-uint64_t jsonLexer::Tokenize(std::string_view line, uint64_t state,
+uint64_t JsonLexer::Tokenize(std::string_view line, uint64_t state,
                              std::vector<Token>& toks) const {
     size_t start = toks.size();
     uint64_t end = base_.Tokenize(line, state, toks);
@@ -52,7 +52,7 @@ uint64_t jsonLexer::Tokenize(std::string_view line, uint64_t state,
     return end;
 }
 
-uint64_t tomlLexer::Tokenize(std::string_view line, uint64_t state,
+uint64_t TomlLexer::Tokenize(std::string_view line, uint64_t state,
                              std::vector<Token>& toks) const {
     size_t start = toks.size();
     uint64_t end = base_.Tokenize(line, state, toks);
@@ -83,7 +83,7 @@ uint64_t tomlLexer::Tokenize(std::string_view line, uint64_t state,
     return end;
 }
 
-uint64_t hclLexer::Tokenize(std::string_view line, uint64_t state, std::vector<Token>& toks) const {
+uint64_t HclLexer::Tokenize(std::string_view line, uint64_t state, std::vector<Token>& toks) const {
     if ((state & 0xFF) == kHeredoc) {
         appendTok(toks, static_cast<int64_t>(line.size()), TokenKind::String);
         return hclHash(platform::unicode::trimSpace(line)) == state >> 8 ? 0 : state;

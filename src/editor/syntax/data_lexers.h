@@ -6,38 +6,38 @@
 namespace tolva::editor {
 
 // Quoted object keys become properties. State: the generic lexer's.
-class jsonLexer final : public Tokenizer {
+class JsonLexer final : public Tokenizer {
 public:
-    explicit jsonLexer(lexerSettings settings) : base_(std::move(settings)) {}
+    explicit JsonLexer(LexerSettings settings) : base_(std::move(settings)) {}
     uint64_t Tokenize(std::string_view line, uint64_t state,
                       std::vector<Token>& toks) const override;
 
 private:
-    lexer base_;
+    Lexer base_;
 };
 
 // Table headers become types and bare keys properties. State: the generic lexer's.
-class tomlLexer final : public Tokenizer {
+class TomlLexer final : public Tokenizer {
 public:
-    explicit tomlLexer(lexerSettings settings) : base_(std::move(settings)) {}
+    explicit TomlLexer(LexerSettings settings) : base_(std::move(settings)) {}
     uint64_t Tokenize(std::string_view line, uint64_t state,
                       std::vector<Token>& toks) const override;
 
 private:
-    lexer base_;
+    Lexer base_;
 };
 
 // Adds heredocs and shows block words used in references as variables.
 // State: the generic lexer's, or inside a heredoc 254 in the low byte and the
 // FNV-1a hash of the end marker in bits 8-39.
-class hclLexer final : public Tokenizer {
+class HclLexer final : public Tokenizer {
 public:
-    explicit hclLexer(lexerSettings settings) : base_(std::move(settings)) {}
+    explicit HclLexer(LexerSettings settings) : base_(std::move(settings)) {}
     uint64_t Tokenize(std::string_view line, uint64_t state,
                       std::vector<Token>& toks) const override;
 
 private:
-    lexer base_;
+    Lexer base_;
 };
 
 // 32-bit FNV-1a of the bytes of `s`.

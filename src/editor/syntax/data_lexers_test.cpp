@@ -14,7 +14,7 @@ using testing::lexLines;
 using testing::Spans;
 
 TEST(JsonLexer, KeysAreProperties) {
-    const jsonLexer json(builtinLexerSettings("JSON"));
+    const JsonLexer json(builtinLexerSettings("JSON"));
     EXPECT_EQ(lexLine(json, R"({"a\"b" : "v", "n": 1, "t": true})"),
               (Spans{{"{", K::Punctuation},
                      {R"("a\"b")", K::Property},
@@ -45,7 +45,7 @@ TEST(JsonLexer, KeysAreProperties) {
 }
 
 TEST(TomlLexer, HeadersAndKeys) {
-    const tomlLexer toml(builtinLexerSettings("TOML"));
+    const TomlLexer toml(builtinLexerSettings("TOML"));
     struct Case {
         std::string line;
         Spans want;
@@ -89,7 +89,7 @@ TEST(TomlLexer, HeadersAndKeys) {
 }
 
 TEST(HclLexer, Heredocs) {
-    const hclLexer hcl(builtinLexerSettings("HCL"));
+    const HclLexer hcl(builtinLexerSettings("HCL"));
     auto lexed = lexLines(hcl, {"policy = <<-EOT", "  body ${x}", "", "  EOT  ", "y = 1"});
     EXPECT_EQ(lexed.lines[0], (Spans{{"policy", K::Property},
                                      {" ", K::Text},
@@ -111,7 +111,7 @@ TEST(HclLexer, Heredocs) {
 }
 
 TEST(HclLexer, NotHeredocs) {
-    const hclLexer hcl(builtinLexerSettings("HCL"));
+    const HclLexer hcl(builtinLexerSettings("HCL"));
     for (const char* line :
          {"x = \"a <<EOT\"", "# <<EOT", "x = <<9X", "x = <<", "x = << EOT", "x = a<EOT"}) {
         SCOPED_TRACE(line);
@@ -124,7 +124,7 @@ TEST(HclLexer, NotHeredocs) {
 }
 
 TEST(HclLexer, KeywordsInReferences) {
-    const hclLexer hcl(builtinLexerSettings("HCL"));
+    const HclLexer hcl(builtinLexerSettings("HCL"));
     EXPECT_EQ(testing::kindOf(hcl, "x = data.aws_ami.id", "data"), K::Variable);
     EXPECT_EQ(testing::kindOf(hcl, "data \"aws_ami\" \"x\" {", "data"), K::Keyword);
     EXPECT_EQ(testing::kindOf(hcl, "for x in var.list", "for"), K::Keyword);

@@ -55,17 +55,17 @@ void eachLine(const rope::Text& t, int64_t from, int64_t to, int64_t cap, std::s
 
 }  // namespace
 
-tokenHighlighter::tokenHighlighter(const Tokenizer& t, Snapshot text, const Clock& clock)
+TokenHighlighter::TokenHighlighter(const Tokenizer& t, Snapshot text, const Clock& clock)
     : t_(t), clock_(clock) {
     adopt(text);
 }
 
-void tokenHighlighter::adopt(const Snapshot& now) {
+void TokenHighlighter::adopt(const Snapshot& now) {
     text_ = now;
     restarts_ = now.Restarts().value_or(std::vector<int64_t>{});
 }
 
-void tokenHighlighter::Edit(const Snapshot& old, const Snapshot& now,
+void TokenHighlighter::Edit(const Snapshot& old, const Snapshot& now,
                             std::span<const Change> changes) {
     adopt(now);
     const rope::Text& before = old.Text();
@@ -105,7 +105,7 @@ void tokenHighlighter::Edit(const Snapshot& old, const Snapshot& now,
     }
 }
 
-bool tokenHighlighter::Highlight(int64_t upTo, Clock::Duration budget) {
+bool TokenHighlighter::Highlight(int64_t upTo, Clock::Duration budget) {
     int64_t last = text_.LineCount() - 1;
     if (static_cast<int64_t>(states_.size()) > last + 1)
         states_.resize(static_cast<size_t>(last + 1));
@@ -119,7 +119,7 @@ bool tokenHighlighter::Highlight(int64_t upTo, Clock::Duration budget) {
     return done;
 }
 
-bool tokenHighlighter::advance(int64_t upTo, Clock::Duration budget) {
+bool TokenHighlighter::advance(int64_t upTo, Clock::Duration budget) {
     Clock::Duration start = clock_.now();
     int64_t lines = 0;
     int64_t bytes = 0;
@@ -164,7 +164,7 @@ bool tokenHighlighter::advance(int64_t upTo, Clock::Duration budget) {
     return true;
 }
 
-bool tokenHighlighter::Tokens(int64_t line, std::string_view text, std::vector<Token>& buf) {
+bool TokenHighlighter::Tokens(int64_t line, std::string_view text, std::vector<Token>& buf) {
     uint64_t state = 0;
     bool exact = false;
     if (line >= 0 && line < static_cast<int64_t>(states_.size())) {
@@ -180,7 +180,7 @@ std::shared_ptr<Highlighter> newHighlighter(const Language& language, const Snap
                                             std::function<void()> wake, const Clock& clock) {
     if (language.Highlighter) return language.Highlighter(text, std::move(wake));
     if (!language.Tokenizer) return nullptr;
-    return std::make_shared<tokenHighlighter>(*language.Tokenizer, text, clock);
+    return std::make_shared<TokenHighlighter>(*language.Tokenizer, text, clock);
 }
 
 }  // namespace tolva::editor

@@ -86,7 +86,7 @@ public:
 // The default highlighter over a line tokenizer: it keeps the tokenizer state
 // at the start of every line it has reached and recomputes tokens on demand.
 // Bracket and fold lookups read `states` directly.
-class tokenHighlighter final : public Highlighter {
+class TokenHighlighter final : public Highlighter {
 public:
     // Lines longer than this are never tokenized.
     static constexpr int64_t kMaxLineBytes = 10000;
@@ -96,7 +96,7 @@ public:
     static constexpr int64_t kClockBytes = 16384;
 
     // `t` and `clock` must outlive the highlighter.
-    tokenHighlighter(const Tokenizer& t, Snapshot text, const Clock& clock = Clock::system());
+    TokenHighlighter(const Tokenizer& t, Snapshot text, const Clock& clock = Clock::system());
 
     void Edit(const Snapshot& old, const Snapshot& now, std::span<const Change> changes) override;
     bool Highlight(int64_t upTo, Clock::Duration budget) override;
@@ -131,7 +131,7 @@ private:
 };
 
 // The language's own highlighter when it has a factory (handed `text` and
-// `wake`), else a tokenHighlighter over its tokenizer; none when it has
+// `wake`), else a TokenHighlighter over its tokenizer; none when it has
 // neither. `clock` must outlive the result.
 std::shared_ptr<Highlighter> newHighlighter(const Language& language, const Snapshot& text,
                                             std::function<void()> wake,

@@ -35,7 +35,7 @@ std::string numbered(int n, const std::vector<std::pair<int, std::string>>& over
 // Applies one replacement to `h`, returning the new snapshot.
 Snapshot replace(Highlighter& h, const Snapshot& old, int64_t start, int64_t end,
                  std::string_view with) {
-    Snapshot now(old.Text().Replace(start, end, with), old.Version() + 1, lineEnds{}, nullptr);
+    Snapshot now(old.Text().Replace(start, end, with), old.Version() + 1, LineEnds{}, nullptr);
     Change c{start, end, start, start + static_cast<int64_t>(with.size())};
     h.Edit(old, now, std::span<const Change>(&c, 1));
     return now;
@@ -43,7 +43,7 @@ Snapshot replace(Highlighter& h, const Snapshot& old, int64_t start, int64_t end
 
 TEST(TokenHighlighter, NewAnswersOnlyLineZeroExactly) {
     CommentTokenizer t;
-    tokenHighlighter h(t, snap("/* a\nb */\nc"));
+    TokenHighlighter h(t, snap("/* a\nb */\nc"));
     std::vector<Token> buf;
     EXPECT_TRUE(h.Tokens(0, "/* a", buf));
     EXPECT_EQ(buf, (std::vector<Token>{{4, TokenKind::Comment}}));
@@ -68,7 +68,7 @@ TEST(TokenHighlighter, NewAnswersOnlyLineZeroExactly) {
 
 TEST(TokenHighlighter, BelowTheFrontierReturnsAtOnce) {
     CommentTokenizer t;
-    tokenHighlighter h(t, snap(numbered(10)));
+    TokenHighlighter h(t, snap(numbered(10)));
     EXPECT_TRUE(h.Highlight(5, kForever));
     EXPECT_EQ(h.frontier(), 6);
     EXPECT_EQ(t.seen.size(), 5u);  // lines 0..4 give the states of 1..5
@@ -92,7 +92,7 @@ TEST(TokenHighlighter, BudgetIsCheckedEvery64LinesOr16KiB) {
         std::string text;
         for (int i = 0; i < 300; ++i)
             text += line + "\n";
-        tokenHighlighter h(t, snap(text), clock);
+        TokenHighlighter h(t, snap(text), clock);
         auto tokenized = static_cast<size_t>(c.perCall);
         EXPECT_FALSE(h.Highlight(300, 0ns));
         EXPECT_EQ(t.seen.size(), tokenized);
@@ -110,7 +110,7 @@ TEST(TokenHighlighter, BudgetIsCheckedEvery64LinesOr16KiB) {
 TEST(TokenHighlighter, BudgetLetsWorkRunUntilItIsSpent) {
     ManualClock clock;
     CommentTokenizer t(&clock);  // 1 µs a line
-    tokenHighlighter h(t, snap(numbered(1000)), clock);
+    TokenHighlighter h(t, snap(numbered(1000)), clock);
     EXPECT_FALSE(h.Highlight(999, 200us));
     // The clock is read before lines 64, 128, 192 and 256 (1-based).
     EXPECT_EQ(t.seen.size(), 255u);
@@ -124,7 +124,7 @@ TEST(TokenHighlighter, LongLinesAreNotTokenized) {
         SCOPED_TRACE(extra);
         CommentTokenizer t;
         std::string longLine = "*/" + std::string(9998 + static_cast<size_t>(extra), 'x');
-        tokenHighlighter h(t, snap("/*\n" + longLine + "\nafter\n"));
+        TokenHighlighter h(t, snap("/*\n" + longLine + "\nafter\n"));
         EXPECT_TRUE(h.Highlight(3, kForever));
         // A line over the cap passes its start state through.
         EXPECT_EQ(h.states(), (std::vector<uint64_t>{0, 1, extra ? 1u : 0u, extra ? 1u : 0u}));
@@ -139,7 +139,7 @@ TEST(TokenHighlighter, LongLinesAmongShortOnesKeepNumbering) {
     CommentTokenizer t;
     std::string huge(100000, 'y');
     std::string text = "/*\n" + huge + "\n*/\n" + huge + "\n/*";
-    tokenHighlighter h(t, snap(text));
+    TokenHighlighter h(t, snap(text));
     EXPECT_TRUE(h.Highlight(4, kForever));
     EXPECT_EQ(h.states(), (std::vector<uint64_t>{0, 1, 1, 0, 0}));
     EXPECT_EQ(t.seen, (std::vector<std::string>{"/*", "*/"}));
@@ -148,7 +148,7 @@ TEST(TokenHighlighter, LongLinesAmongShortOnesKeepNumbering) {
 TEST(TokenHighlighter, RestartLineStartsAtStateZero) {
     CommentTokenizer t;
     // Line 2 restarts although line 1 ends inside a comment.
-    tokenHighlighter h(t, snap("a /*\nb\nc */ d /*\ne", {2}));
+    TokenHighlighter h(t, snap("a /*\nb\nc */ d /*\ne", {2}));
     EXPECT_TRUE(h.Highlight(3, kForever));
     EXPECT_EQ(h.states(), (std::vector<uint64_t>{0, 1, 0, 1}));
     std::vector<Token> buf;
@@ -159,7 +159,7 @@ TEST(TokenHighlighter, RestartLineStartsAtStateZero) {
 TEST(TokenHighlighter, RestartLinesMoveWithTheText) {
     CommentTokenizer t;
     Snapshot old = snap("/*\nx\ny\nz", {2});
-    tokenHighlighter h(t, old);
+    TokenHighlighter h(t, old);
     ASSERT_TRUE(h.Highlight(3, kForever));
     EXPECT_EQ(h.states(), (std::vector<uint64_t>{0, 1, 0, 0}));
     // A line break at the top moves the restart line down by one.
@@ -176,7 +176,7 @@ TEST(TokenHighlighter, RestartLinesMoveWithTheText) {
 TEST(TokenHighlighter, EditMovesStatesAndBookkeeping) {
     CommentTokenizer t;
     Snapshot old = snap(numbered(40, {{5, "/*"}, {20, "*/"}}));
-    tokenHighlighter h(t, old);
+    TokenHighlighter h(t, old);
     ASSERT_TRUE(h.Highlight(39, kForever));
     std::vector<uint64_t> before = h.states();
     ASSERT_EQ(h.confirmed(), 40);
@@ -209,7 +209,7 @@ TEST(TokenHighlighter, EditMovesStatesAndBookkeeping) {
 TEST(TokenHighlighter, ChangesOfOneBatchCompareInTheirOwnNumbering) {
     CommentTokenizer t;
     Snapshot start = snap(numbered(200));
-    tokenHighlighter h(t, start);
+    TokenHighlighter h(t, start);
     ASSERT_TRUE(h.Highlight(199, kForever));
     // An edit not yet highlighted: line 100 opens a comment that never closes.
     Snapshot opened = replace(h, start, start.LineStart(100), start.LineStart(100), "/*\na\nb\n");
@@ -221,7 +221,7 @@ TEST(TokenHighlighter, ChangesOfOneBatchCompareInTheirOwnNumbering) {
     int64_t at = opened.LineStart(90);
     std::string breaks(50, '\n');
     rope::Text text = opened.Text().Replace(at, at, breaks).Replace(cut, cutEnd, "");
-    Snapshot now(text, 2, lineEnds{}, nullptr);
+    Snapshot now(text, 2, LineEnds{}, nullptr);
     int64_t gone = cutEnd - cut;
     std::vector<Change> changes{{cut, cutEnd, cut, cut}, {at, at, at - gone, at - gone + 50}};
     h.Edit(opened, now, changes);
@@ -229,7 +229,7 @@ TEST(TokenHighlighter, ChangesOfOneBatchCompareInTheirOwnNumbering) {
     EXPECT_EQ(h.confirmed(), 233);
 
     ASSERT_TRUE(h.Highlight(now.LineCount(), kForever));
-    tokenHighlighter fresh(t, now);
+    TokenHighlighter fresh(t, now);
     ASSERT_TRUE(fresh.Highlight(now.LineCount(), kForever));
     EXPECT_EQ(h.states(), fresh.states());
 }
@@ -237,7 +237,7 @@ TEST(TokenHighlighter, ChangesOfOneBatchCompareInTheirOwnNumbering) {
 TEST(TokenHighlighter, DeletingTheLastLinesKeepsDirtyInTheText) {
     CommentTokenizer t;
     Snapshot old = snap(numbered(30));
-    tokenHighlighter h(t, old);
+    TokenHighlighter h(t, old);
     Snapshot typed = replace(h, old, old.LineStart(29), old.LineStart(29), "q");
     EXPECT_EQ(h.dirty(), 29);
     replace(h, typed, typed.LineStart(20) - 1, typed.Len(), "");
@@ -249,7 +249,7 @@ TEST(TokenHighlighter, DeletingTheLastLinesKeepsDirtyInTheText) {
 TEST(TokenHighlighter, EditBeyondTheStatesLeavesThemAlone) {
     CommentTokenizer t;
     Snapshot old = snap(numbered(40));
-    tokenHighlighter h(t, old);
+    TokenHighlighter h(t, old);
     ASSERT_TRUE(h.Highlight(10, kForever));  // states for lines 0..10
     int64_t at = old.LineStart(30);
     replace(h, old, at, old.LineStart(32), "");
@@ -262,7 +262,7 @@ TEST(TokenHighlighter, EditBeyondTheStatesLeavesThemAlone) {
 TEST(TokenHighlighter, TypingJumpsToConfirmedOpeningACommentDoesNot) {
     CommentTokenizer t;
     Snapshot old = snap(numbered(500));
-    tokenHighlighter h(t, old);
+    TokenHighlighter h(t, old);
     ASSERT_TRUE(h.Highlight(499, kForever));
     int64_t at = old.LineStart(100) + 1;
 
@@ -282,7 +282,7 @@ TEST(TokenHighlighter, TypingJumpsToConfirmedOpeningACommentDoesNot) {
 TEST(TokenHighlighter, DirtyClearsOnceTheFrontierPassesIt) {
     CommentTokenizer t;
     Snapshot old = snap(numbered(40));
-    tokenHighlighter h(t, old);
+    TokenHighlighter h(t, old);
     ASSERT_TRUE(h.Highlight(39, kForever));
     // A paste that ends inside an open comment: its own first lines compute
     // the state the placeholders hold, which must not end the walk early.
@@ -304,7 +304,7 @@ TEST(TokenHighlighter, DirtyClearsOnceTheFrontierPassesIt) {
 TEST(TokenHighlighter, HighlightCutsStatesToTheText) {
     CommentTokenizer t;
     Snapshot old = snap(numbered(20));
-    tokenHighlighter h(t, old);
+    TokenHighlighter h(t, old);
     ASSERT_TRUE(h.Highlight(19, kForever));
     // Everything but the first line removed.
     replace(h, old, 2, old.Len(), "");
@@ -315,7 +315,7 @@ TEST(TokenHighlighter, HighlightCutsStatesToTheText) {
 
 TEST(TokenHighlighter, OffersNoOptionalOperations) {
     CommentTokenizer t;
-    tokenHighlighter h(t, snap("x"));
+    TokenHighlighter h(t, snap("x"));
     Highlighter* base = &h;
     EXPECT_EQ(dynamic_cast<Folder*>(base), nullptr);
     EXPECT_EQ(dynamic_cast<Indenter*>(base), nullptr);
@@ -331,7 +331,7 @@ TEST(NewHighlighter, FactoryTokenizerOrNone) {
     Language tokenized;
     tokenized.Tokenizer = &t;
     auto h = newHighlighter(tokenized, snap("x"), {});
-    auto* th = dynamic_cast<tokenHighlighter*>(h.get());
+    auto* th = dynamic_cast<TokenHighlighter*>(h.get());
     ASSERT_NE(th, nullptr);
     EXPECT_EQ(th->states(), (std::vector<uint64_t>{0}));
     EXPECT_EQ(th->frontier(), 1);
@@ -344,7 +344,7 @@ TEST(NewHighlighter, FactoryTokenizerOrNone) {
     own.Highlighter = [&](const Snapshot& s, std::function<void()> wake) {
         made = s;
         wake();
-        return std::make_unique<tokenHighlighter>(t, s);
+        return std::make_unique<TokenHighlighter>(t, s);
     };
     auto mine = newHighlighter(own, snap("abc"), [&] { ++woken; });
     EXPECT_NE(mine, nullptr);

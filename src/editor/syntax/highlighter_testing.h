@@ -53,7 +53,7 @@ private:
 inline Snapshot snap(std::string_view s, std::vector<int64_t> restarts = {}) {
     LineList list;
     if (!restarts.empty()) list = std::make_shared<const std::vector<int64_t>>(std::move(restarts));
-    return Snapshot(rope::Text(rope::Build(s)), 0, lineEnds{}, list);
+    return Snapshot(rope::Text(rope::Build(s)), 0, LineEnds{}, list);
 }
 
 }  // namespace tolva::editor::testing

@@ -68,7 +68,7 @@ public:
     const Tokenizer* generic(std::string_view name) {
         auto it = generic_.find(name);
         if (it != generic_.end()) return it->second;
-        const Tokenizer* t = own(std::make_unique<lexer>(builtinLexerSettings(name)));
+        const Tokenizer* t = own(std::make_unique<Lexer>(builtinLexerSettings(name)));
         generic_.emplace(std::string(name), t);
         return t;
     }
@@ -112,15 +112,15 @@ LanguageTable makeLanguages() {
     const Tokenizer* javaScript = b.generic("JavaScript");
     const Tokenizer* typeScript = b.generic("TypeScript");
     const Tokenizer* ruby = b.generic("Ruby");
-    const Tokenizer* css = b.own(std::make_unique<cssLexer>());
+    const Tokenizer* css = b.own(std::make_unique<CssLexer>());
 
-    auto htmlLexer = std::make_unique<markupLexer>();
+    auto htmlLexer = std::make_unique<MarkupLexer>();
     htmlLexer->html = true;
     htmlLexer->script = javaScript;
     htmlLexer->style = css;
     const Tokenizer* html = b.own(std::move(htmlLexer));
 
-    auto erbLexer = std::make_unique<templateLexer>();
+    auto erbLexer = std::make_unique<TemplateLexer>();
     erbLexer->host = html;
     erbLexer->code = ruby;
     erbLexer->tags = {{"<%#", "%>", true}, {"<%", "%>", false}};
@@ -129,7 +129,7 @@ LanguageTable makeLanguages() {
     erbLexer->escape = "<%%";
     const Tokenizer* erb = b.own(std::move(erbLexer));
 
-    auto svelteLexer = std::make_unique<markupLexer>();
+    auto svelteLexer = std::make_unique<MarkupLexer>();
     svelteLexer->html = true;
     svelteLexer->script = javaScript;
     svelteLexer->style = css;
@@ -137,20 +137,20 @@ LanguageTable makeLanguages() {
     svelteLexer->ts = typeScript;
     const Tokenizer* svelte = b.own(std::move(svelteLexer));
 
-    const Tokenizer* xml = b.own(std::make_unique<markupLexer>());
-    const Tokenizer* markdown = b.own(std::make_unique<markdownLexer>());
+    const Tokenizer* xml = b.own(std::make_unique<MarkupLexer>());
+    const Tokenizer* markdown = b.own(std::make_unique<MarkdownLexer>());
     const Tokenizer* diff = b.own(std::make_unique<TokenizerFunc>(tokenizeDiff));
 
-    auto jinjaLexer = std::make_unique<templateLexer>();
+    auto jinjaLexer = std::make_unique<TemplateLexer>();
     jinjaLexer->code = b.generic("Jinja");
     jinjaLexer->tags = {{"{#", "#}", true}, {"{{", "}}", false}, {"{%", "%}", false}};
     jinjaLexer->marks = "-+";
     jinjaLexer->trims = "-+";
     const Tokenizer* jinja = b.own(std::move(jinjaLexer));
 
-    const Tokenizer* json = b.own(std::make_unique<jsonLexer>(builtinLexerSettings("JSON")));
-    const Tokenizer* toml = b.own(std::make_unique<tomlLexer>(builtinLexerSettings("TOML")));
-    const Tokenizer* hcl = b.own(std::make_unique<hclLexer>(builtinLexerSettings("HCL")));
+    const Tokenizer* json = b.own(std::make_unique<JsonLexer>(builtinLexerSettings("JSON")));
+    const Tokenizer* toml = b.own(std::make_unique<TomlLexer>(builtinLexerSettings("TOML")));
+    const Tokenizer* hcl = b.own(std::make_unique<HclLexer>(builtinLexerSettings("HCL")));
 
     Pattern importJs = b.pattern(R"(^import[\s{*'"])");
     Pattern importC = b.pattern(R"(^#\s*(include|import)\b)");

@@ -38,7 +38,7 @@ std::string_view baseName(std::string_view path, std::string& scratch) {
 // Template languages combined with an inner language, built once per pair.
 class Combinations {
 public:
-    const Language* loadOrStore(const Language* tmpl, const templateLexer* lexer,
+    const Language* loadOrStore(const Language* tmpl, const TemplateLexer* lexer,
                                 const Language* inner) {
         Key key{tmpl, inner};
         {
@@ -47,7 +47,7 @@ public:
                 return it->second.language.get();
         }
         Entry made;
-        auto combined = std::make_unique<templateLexer>(*lexer);
+        auto combined = std::make_unique<TemplateLexer>(*lexer);
         combined->host = inner != nullptr ? inner->Tokenizer : nullptr;
         made.language = std::make_unique<Language>(*tmpl);
         made.language->Tokenizer = combined.get();
@@ -60,7 +60,7 @@ public:
 private:
     using Key = std::pair<const Language*, const Language*>;
     struct Entry {
-        std::unique_ptr<templateLexer> tokenizer;
+        std::unique_ptr<TemplateLexer> tokenizer;
         std::unique_ptr<Language> language;
     };
     std::mutex mu_;
@@ -72,7 +72,7 @@ Combinations& combinations() {
     return *c;
 }
 
-const Language* templateIn(const Language* tmpl, const templateLexer* lexer,
+const Language* templateIn(const Language* tmpl, const TemplateLexer* lexer,
                            const Language* inner) {
     return combinations().loadOrStore(tmpl, lexer, inner);
 }
@@ -106,13 +106,13 @@ const Language* LanguageFor(std::string_view path) {
     std::string_view base = baseName(path, scratch);
     const Language* lang = languageForBase(base);
     if (lang == nullptr) return nullptr;
-    const auto* tmpl = dynamic_cast<const templateLexer*>(lang->Tokenizer);
+    const auto* tmpl = dynamic_cast<const TemplateLexer*>(lang->Tokenizer);
     if (tmpl == nullptr) return lang;
 
     std::string_view innerName = base.substr(0, base.rfind('.'));
     const Language* inner = languageForBase(innerName);
     if (inner == nullptr && innerName.find('.') == std::string_view::npos) return lang;
-    if (inner != nullptr && dynamic_cast<const templateLexer*>(inner->Tokenizer) != nullptr) {
+    if (inner != nullptr && dynamic_cast<const TemplateLexer*>(inner->Tokenizer) != nullptr) {
         return lang;  // templates do not nest
     }
     const Tokenizer* host = inner != nullptr ? inner->Tokenizer : nullptr;

@@ -156,31 +156,31 @@ TEST(Languages, Patterns) {
 }
 
 TEST(Languages, EmbeddedTokenizersAreTheRows) {
-    auto* html = dynamic_cast<const markupLexer*>(named("HTML")->Tokenizer);
+    auto* html = dynamic_cast<const MarkupLexer*>(named("HTML")->Tokenizer);
     ASSERT_NE(html, nullptr);
     EXPECT_EQ(html->script, named("JavaScript")->Tokenizer);
     EXPECT_EQ(html->style, named("CSS")->Tokenizer);
     EXPECT_TRUE(html->html);
     EXPECT_FALSE(html->braces);
     EXPECT_EQ(html->ts, nullptr);
-    auto* svelte = dynamic_cast<const markupLexer*>(named("Svelte")->Tokenizer);
+    auto* svelte = dynamic_cast<const MarkupLexer*>(named("Svelte")->Tokenizer);
     ASSERT_NE(svelte, nullptr);
     EXPECT_EQ(svelte->script, named("JavaScript")->Tokenizer);
     EXPECT_EQ(svelte->ts, named("TypeScript")->Tokenizer);
     EXPECT_TRUE(svelte->braces);
-    auto* erb = dynamic_cast<const templateLexer*>(named("ERB")->Tokenizer);
+    auto* erb = dynamic_cast<const TemplateLexer*>(named("ERB")->Tokenizer);
     ASSERT_NE(erb, nullptr);
     EXPECT_EQ(erb->host, named("HTML")->Tokenizer);
     EXPECT_EQ(erb->code, named("Ruby")->Tokenizer);
-    auto* jinja = dynamic_cast<const templateLexer*>(named("Jinja")->Tokenizer);
+    auto* jinja = dynamic_cast<const TemplateLexer*>(named("Jinja")->Tokenizer);
     ASSERT_NE(jinja, nullptr);
     EXPECT_EQ(jinja->host, nullptr);
     EXPECT_NE(jinja->code, nullptr);
-    auto* xml = dynamic_cast<const markupLexer*>(named("XML")->Tokenizer);
+    auto* xml = dynamic_cast<const MarkupLexer*>(named("XML")->Tokenizer);
     ASSERT_NE(xml, nullptr);
     EXPECT_FALSE(xml->html);
     EXPECT_EQ(xml->script, nullptr);
-    EXPECT_NE(dynamic_cast<const cssLexer*>(named("CSS")->Tokenizer), nullptr);
+    EXPECT_NE(dynamic_cast<const CssLexer*>(named("CSS")->Tokenizer), nullptr);
 }
 
 TEST(LanguageFor, Paths) {
@@ -240,7 +240,7 @@ TEST(LanguageFor, TemplateCombinations) {
     const Language* erb = named("ERB");
     const Language* jinja = named("Jinja");
     auto hostOf = [](const Language* l) -> const Tokenizer* {
-        auto* t = dynamic_cast<const templateLexer*>(l->Tokenizer);
+        auto* t = dynamic_cast<const TemplateLexer*>(l->Tokenizer);
         return t == nullptr ? reinterpret_cast<const Tokenizer*>(1) : t->host;
     };
     struct Case {
@@ -282,8 +282,8 @@ TEST(LanguageFor, TemplateCombinations) {
         EXPECT_EQ(got->IncreaseIndent, tmpl->IncreaseIndent);
         const Tokenizer* want = *c.host == 0 ? nullptr : named(c.host)->Tokenizer;
         EXPECT_EQ(hostOf(got), want);
-        auto* inner = dynamic_cast<const templateLexer*>(got->Tokenizer);
-        auto* outer = dynamic_cast<const templateLexer*>(tmpl->Tokenizer);
+        auto* inner = dynamic_cast<const TemplateLexer*>(got->Tokenizer);
+        auto* outer = dynamic_cast<const TemplateLexer*>(tmpl->Tokenizer);
         EXPECT_EQ(inner->code, outer->code);
         EXPECT_EQ(LanguageFor(c.path), got);  // the same record every time
         EXPECT_EQ(std::find(Languages().begin(), Languages().end(), got), Languages().end());

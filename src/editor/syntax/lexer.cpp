@@ -74,7 +74,7 @@ bool startsAt(std::string_view line, size_t p, std::string_view s) {
 // The scanner of one call: the line, the output and the state being carried.
 class Scan {
 public:
-    Scan(const lexerSettings& s, const lexer::Tables& t, std::string_view line,
+    Scan(const LexerSettings& s, const Lexer::Tables& t, std::string_view line,
          std::vector<Token>& toks)
         : s_(s), t_(t), line_(line), n_(line.size()), toks_(toks) {}
 
@@ -180,7 +180,7 @@ private:
             uint32_t level = stack_ & 0xFF;
             size_t form = (level >> 3) - 1;
             uint32_t braces = level & 7;
-            const lexString& f = s_.strings[form];
+            const LexString& f = s_.strings[form];
             bool braceClose = f.interpClose == "}";
             if (c == '{' && braceClose) {
                 if (braces < kMaxBraces) ++stack_;
@@ -412,7 +412,7 @@ private:
     // returns the offset after the opener, or 0 when none opens.
     size_t stringStart(size_t p, std::string_view prefix) {
         for (size_t i = 0; i < s_.strings.size(); ++i) {
-            const lexString& f = s_.strings[i];
+            const LexString& f = s_.strings[i];
             if (f.prefix == prefix && startsAt(line_, p, f.open)) {
                 mode_ = kModeString + i;
                 member_ = false;
@@ -447,7 +447,7 @@ private:
 
     size_t inString(size_t p) {
         size_t form = mode_ - kModeString;
-        const lexString& f = s_.strings[form];
+        const LexString& f = s_.strings[form];
         const auto& stops = t_.stringStops[form];
         size_t q = p;
         while (q < n_) {
@@ -490,8 +490,8 @@ private:
         return emit(n_, f.kind);
     }
 
-    const lexerSettings& s_;
-    const lexer::Tables& t_;
+    const LexerSettings& s_;
+    const Lexer::Tables& t_;
     std::string_view line_;
     size_t n_;
     std::vector<Token>& toks_;
@@ -504,8 +504,8 @@ private:
     size_t firstNonBlank_ = kUnknown;  // found on the first "#"
 };
 
-lexer::Tables buildTables(const lexerSettings& s) {
-    lexer::Tables t;
+Lexer::Tables buildTables(const LexerSettings& s) {
+    Lexer::Tables t;
     for (unsigned char c : s.operators)
         t.op[c] = true;
     for (const auto& c : s.lineComments)
@@ -521,7 +521,7 @@ lexer::Tables buildTables(const lexerSettings& s) {
         t.identStartAscii[c] = isAsciiLetter(c) || c == '_' || (extra && c != '-' && c != '.');
         t.identPartAscii[c] = isIdentByte(c) || extra;
     }
-    for (const lexString& f : s.strings) {
+    for (const LexString& f : s.strings) {
         auto first = static_cast<unsigned char>(f.open[0]);
         if (f.prefix.empty()) {
             t.stringFirst[first] = true;
@@ -540,7 +540,7 @@ lexer::Tables buildTables(const lexerSettings& s) {
 }
 
 // The settings are built-in data; a malformed row is a programming error.
-void check(const lexerSettings& s) {
+void check(const LexerSettings& s) {
     bool ok = s.blockComments.size() <= kMaxBlockComments && s.strings.size() <= kMaxStrings;
     for (const auto& c : s.lineComments)
         ok = ok && !c.empty();
@@ -554,12 +554,12 @@ void check(const lexerSettings& s) {
 
 }  // namespace
 
-lexer::lexer(lexerSettings settings) : s_(std::move(settings)) {
+Lexer::Lexer(LexerSettings settings) : s_(std::move(settings)) {
     check(s_);
     t_ = buildTables(s_);
 }
 
-uint64_t lexer::Tokenize(std::string_view line, uint64_t state, std::vector<Token>& toks) const {
+uint64_t Lexer::Tokenize(std::string_view line, uint64_t state, std::vector<Token>& toks) const {
     return Scan(s_, t_, line, toks).run(state);
 }
 

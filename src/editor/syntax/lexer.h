@@ -15,7 +15,7 @@
 namespace tolva::editor {
 
 // One string form of a language.
-struct lexString {
+struct LexString {
     std::string open{};
     std::string close{};  // may be empty: the form ends right after its opener
     char escape = 0;      // 0: no escapes
@@ -56,11 +56,11 @@ WordMap words(const std::vector<WordItem>& items);
 WordMap words(std::initializer_list<WordItem> items);
 
 // How one language is lexed by the generic lexer.
-struct lexerSettings {
+struct LexerSettings {
     std::vector<std::string> lineComments{};
     std::vector<std::array<std::string, 2>> blockComments{};  // at most 31 pairs
     bool nestComments = false;
-    std::vector<lexString> strings{};  // tried in order; at most 224
+    std::vector<LexString> strings{};  // tried in order; at most 224
     WordMap words{};
     bool foldCase = false;  // words are looked up lower-cased
     std::string identChars{};
@@ -81,14 +81,14 @@ struct lexerSettings {
 // string of form mode-32), bits 8-15 block comment nesting depth, bits 16-39 up
 // to three interpolation levels (innermost lowest; each level holds the form
 // number + 1 in bits 3-7 and the open braces, 0-7, in bits 0-2).
-class lexer final : public Tokenizer {
+class Lexer final : public Tokenizer {
 public:
-    explicit lexer(lexerSettings settings);
+    explicit Lexer(LexerSettings settings);
 
     uint64_t Tokenize(std::string_view line, uint64_t state,
                       std::vector<Token>& toks) const override;
 
-    const lexerSettings& settings() const { return s_; }
+    const LexerSettings& settings() const { return s_; }
 
     // Tables derived from the settings for the scanner.
     struct Tables {
@@ -104,7 +104,7 @@ public:
     };
 
 private:
-    lexerSettings s_;
+    LexerSettings s_;
     Tables t_;
 };
 

@@ -24,7 +24,7 @@ const std::string kCFamilyOperators = "+-*/%=&|^!<>~?:@#";
 
 // A string form, written as opener and closer with its attributes chained.
 struct Form {
-    lexString s;
+    LexString s;
     Form(std::string open, std::string close) {
         s.open = std::move(open);
         s.close = std::move(close);
@@ -54,10 +54,10 @@ struct Form {
         s.kind = k;
         return *this;
     }
-    operator lexString() const { return s; }  // NOLINT: forms read as list entries
+    operator LexString() const { return s; }  // NOLINT: forms read as list entries
 };
 
-std::vector<lexString> forms(std::initializer_list<Form> list) {
+std::vector<LexString> forms(std::initializer_list<Form> list) {
     return {list.begin(), list.end()};
 }
 
@@ -72,10 +72,10 @@ const std::vector<std::array<std::string, 2>> cBlock = {{"/*", "*/"}};
 
 // Python: four quote forms for each of the accepted prefixes; raw prefixes take
 // no escapes and format prefixes interpolate.
-std::vector<lexString> pythonStrings() {
+std::vector<LexString> pythonStrings() {
     const char* prefixes[] = {"f", "F", "fr", "rf", "Fr", "rF", "",   "r", "R",
                               "b", "B", "u",  "U",  "rb", "br", "Rb", "bR"};
-    std::vector<lexString> out;
+    std::vector<LexString> out;
     for (std::string_view p : prefixes) {
         bool raw = p.find_first_of("rR") != std::string_view::npos;
         bool format = p.find_first_of("fF") != std::string_view::npos;
@@ -92,8 +92,8 @@ std::vector<lexString> pythonStrings() {
 }
 
 // R: raw strings r"(...)", R'[...]' and the like.
-std::vector<lexString> rStrings() {
-    std::vector<lexString> out = forms({
+std::vector<LexString> rStrings() {
+    std::vector<LexString> out = forms({
         Form(D, D).esc().ml(),
         Form(S, S).esc().ml(),
         Form("%", "%").kind(TokenKind::Operator),
@@ -138,7 +138,7 @@ std::vector<WordItem> cWords() {
     };
 }
 
-lexerSettings javaScriptLike(std::vector<WordItem> wordList) {
+LexerSettings javaScriptLike(std::vector<WordItem> wordList) {
     return {
         .lineComments = slashes,
         .blockComments = cBlock,
@@ -157,7 +157,7 @@ lexerSettings javaScriptLike(std::vector<WordItem> wordList) {
     };
 }
 
-lexerSettings go() {
+LexerSettings go() {
     return {
         .lineComments = slashes,
         .blockComments = cBlock,
@@ -180,11 +180,11 @@ lexerSettings go() {
     };
 }
 
-lexerSettings javaScript() {
+LexerSettings javaScript() {
     return javaScriptLike(javaScriptWords());
 }
 
-lexerSettings typeScript() {
+LexerSettings typeScript() {
     return javaScriptLike(cat(
         javaScriptWords(), {
                                kw,
@@ -195,7 +195,7 @@ lexerSettings typeScript() {
                            }));
 }
 
-lexerSettings json() {
+LexerSettings json() {
     return {
         .lineComments = slashes,
         .blockComments = cBlock,
@@ -208,7 +208,7 @@ lexerSettings json() {
     };
 }
 
-lexerSettings python() {
+LexerSettings python() {
     return {
         .lineComments = hash,
         .strings = pythonStrings(),
@@ -232,7 +232,7 @@ lexerSettings python() {
     };
 }
 
-lexerSettings rust() {
+LexerSettings rust() {
     return {
         .lineComments = slashes,
         .blockComments = cBlock,
@@ -262,7 +262,7 @@ lexerSettings rust() {
     };
 }
 
-lexerSettings c() {
+LexerSettings c() {
     return {
         .lineComments = slashes,
         .blockComments = cBlock,
@@ -274,7 +274,7 @@ lexerSettings c() {
     };
 }
 
-lexerSettings cpp() {
+LexerSettings cpp() {
     return {
         .lineComments = slashes,
         .blockComments = cBlock,
@@ -301,7 +301,7 @@ lexerSettings cpp() {
     };
 }
 
-lexerSettings java() {
+LexerSettings java() {
     return {
         .lineComments = slashes,
         .blockComments = cBlock,
@@ -324,7 +324,7 @@ lexerSettings java() {
     };
 }
 
-lexerSettings kotlin() {
+LexerSettings kotlin() {
     return {
         .lineComments = slashes,
         .blockComments = cBlock,
@@ -354,7 +354,7 @@ lexerSettings kotlin() {
     };
 }
 
-lexerSettings scala() {
+LexerSettings scala() {
     return {
         .lineComments = slashes,
         .blockComments = cBlock,
@@ -390,7 +390,7 @@ lexerSettings scala() {
     };
 }
 
-lexerSettings swift() {
+LexerSettings swift() {
     return {
         .lineComments = slashes,
         .blockComments = cBlock,
@@ -417,7 +417,7 @@ lexerSettings swift() {
     };
 }
 
-lexerSettings dart() {
+LexerSettings dart() {
     return {
         .lineComments = slashes,
         .blockComments = cBlock,
@@ -453,7 +453,7 @@ lexerSettings dart() {
     };
 }
 
-lexerSettings cSharp() {
+LexerSettings cSharp() {
     return {
         .lineComments = slashes,
         .blockComments = cBlock,
@@ -484,7 +484,7 @@ lexerSettings cSharp() {
     };
 }
 
-lexerSettings shell() {
+LexerSettings shell() {
     return {
         .lineComments = hash,
         .strings = forms({Form(D, D).esc().ml().dollar(), Form(S, S).ml(), Form(B, B).esc()}),
@@ -503,7 +503,7 @@ lexerSettings shell() {
     };
 }
 
-lexerSettings yaml() {
+LexerSettings yaml() {
     return {
         .lineComments = hash,
         .strings = forms({Form(D, D).esc(), Form(S, S)}),
@@ -517,7 +517,7 @@ lexerSettings yaml() {
     };
 }
 
-lexerSettings toml() {
+LexerSettings toml() {
     return {
         .lineComments = {"#", ";"},
         .strings =
@@ -531,7 +531,7 @@ lexerSettings toml() {
     };
 }
 
-lexerSettings sql() {
+LexerSettings sql() {
     return {
         .lineComments = {"--"},
         .blockComments = cBlock,
@@ -561,7 +561,7 @@ lexerSettings sql() {
     };
 }
 
-lexerSettings r() {
+LexerSettings r() {
     return {
         .lineComments = hash,
         .strings = rStrings(),
@@ -579,7 +579,7 @@ lexerSettings r() {
     };
 }
 
-lexerSettings ruby() {
+LexerSettings ruby() {
     return {
         .lineComments = hash,
         .strings = forms({Form(D, D).esc().ml().interp("#{", "}"), Form(S, S).esc().ml()}),
@@ -599,7 +599,7 @@ lexerSettings ruby() {
     };
 }
 
-lexerSettings lua() {
+LexerSettings lua() {
     return {
         .lineComments = {"--"},
         .blockComments = {{"--[[", "]]"}},
@@ -616,7 +616,7 @@ lexerSettings lua() {
     };
 }
 
-lexerSettings php() {
+LexerSettings php() {
     return {
         .lineComments = {"//", "#"},
         .blockComments = cBlock,
@@ -639,7 +639,7 @@ lexerSettings php() {
     };
 }
 
-lexerSettings dockerfile() {
+LexerSettings dockerfile() {
     return {
         .lineComments = hash,
         .strings = forms({Form(D, D).esc().dollar(), Form(S, S)}),
@@ -654,7 +654,7 @@ lexerSettings dockerfile() {
     };
 }
 
-lexerSettings makefile() {
+LexerSettings makefile() {
     return {
         .lineComments = hash,
         .strings = forms({Form(D, D).esc().dollar(), Form(S, S)}),
@@ -669,7 +669,7 @@ lexerSettings makefile() {
     };
 }
 
-lexerSettings protobuf() {
+LexerSettings protobuf() {
     return {
         .lineComments = slashes,
         .blockComments = cBlock,
@@ -689,7 +689,7 @@ lexerSettings protobuf() {
     };
 }
 
-lexerSettings graphQL() {
+LexerSettings graphQL() {
     return {
         .lineComments = hash,
         .strings = forms({
@@ -714,7 +714,7 @@ lexerSettings graphQL() {
     };
 }
 
-lexerSettings zig() {
+LexerSettings zig() {
     return {
         .lineComments = slashes,
         .strings = forms({
@@ -743,7 +743,7 @@ lexerSettings zig() {
     };
 }
 
-lexerSettings nix() {
+LexerSettings nix() {
     return {
         .lineComments = hash,
         .blockComments = cBlock,
@@ -766,7 +766,7 @@ lexerSettings nix() {
     };
 }
 
-lexerSettings hcl() {
+LexerSettings hcl() {
     return {
         .lineComments = {"#", "//"},
         .blockComments = cBlock,
@@ -787,7 +787,7 @@ lexerSettings hcl() {
     };
 }
 
-lexerSettings jinja() {
+LexerSettings jinja() {
     return {
         .strings = forms({Form(D, D).esc(), Form(S, S).esc()}),
         .words = words({
@@ -806,7 +806,7 @@ lexerSettings jinja() {
 
 struct Row {
     std::string_view name;
-    lexerSettings (*make)();
+    LexerSettings (*make)();
 };
 
 constexpr Row kRows[] = {
@@ -854,7 +854,7 @@ std::span<const std::string_view> builtinLexerNames() {
     return names;
 }
 
-lexerSettings builtinLexerSettings(std::string_view name) {
+LexerSettings builtinLexerSettings(std::string_view name) {
     for (const Row& row : kRows) {
         if (row.name == name) return row.make();
     }

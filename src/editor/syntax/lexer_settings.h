@@ -12,6 +12,6 @@ namespace tolva::editor {
 std::span<const std::string_view> builtinLexerNames();
 
 // The settings of one of `builtinLexerNames`; empty settings for any other name.
-lexerSettings builtinLexerSettings(std::string_view name);
+LexerSettings builtinLexerSettings(std::string_view name);
 
 }  // namespace tolva::editor

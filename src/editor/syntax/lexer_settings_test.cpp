@@ -9,7 +9,7 @@ namespace {
 
 using K = TokenKind;
 
-std::string switches(const lexerSettings& s) {
+std::string switches(const LexerSettings& s) {
     std::string out;
     auto add = [&](bool on, const char* name) {
         if (!on) return;
@@ -77,7 +77,7 @@ TEST(BuiltinLexerSettings, Counts) {
         const Row& r = rows[i];
         SCOPED_TRACE(r.name);
         EXPECT_EQ(names[i], r.name);
-        lexerSettings s = builtinLexerSettings(r.name);
+        LexerSettings s = builtinLexerSettings(r.name);
         EXPECT_EQ(s.lineComments.size(), r.lineComments);
         EXPECT_EQ(s.blockComments.size(), r.blockComments);
         EXPECT_EQ(s.strings.size(), r.strings);
@@ -99,7 +99,7 @@ TEST(BuiltinLexerSettings, Counts) {
 }
 
 TEST(BuiltinLexerSettings, GeneratedStringForms) {
-    lexerSettings py = builtinLexerSettings("Python");
+    LexerSettings py = builtinLexerSettings("Python");
     ASSERT_EQ(py.strings.size(), 68u);
     // Four forms per prefix: three doubles, three singles, double, single.
     EXPECT_EQ(py.strings[0].open, "\"\"\"");
@@ -109,17 +109,17 @@ TEST(BuiltinLexerSettings, GeneratedStringForms) {
     EXPECT_EQ(py.strings[0].escape, '\\');
     EXPECT_EQ(py.strings[3].open, "'");
     EXPECT_FALSE(py.strings[3].multiline);
-    const lexString& fr = py.strings[2 * 4 + 2];  // "fr" double
+    const LexString& fr = py.strings[2 * 4 + 2];  // "fr" double
     EXPECT_EQ(fr.prefix, "fr");
     EXPECT_EQ(fr.escape, 0);
     EXPECT_EQ(fr.interpOpen, "{");
-    const lexString& plain = py.strings[6 * 4];
+    const LexString& plain = py.strings[6 * 4];
     EXPECT_EQ(plain.prefix, "");
     EXPECT_EQ(plain.interpOpen, "");
     EXPECT_EQ(py.strings.back().prefix, "bR");
     EXPECT_EQ(py.strings.back().escape, 0);
 
-    lexerSettings r = builtinLexerSettings("R");
+    LexerSettings r = builtinLexerSettings("R");
     ASSERT_EQ(r.strings.size(), 16u);
     EXPECT_EQ(r.strings[2].kind, K::Operator);
     EXPECT_EQ(r.strings[3].kind, K::Variable);
@@ -131,9 +131,9 @@ TEST(BuiltinLexerSettings, GeneratedStringForms) {
     EXPECT_EQ(r.strings[15].close, "}'");
     EXPECT_TRUE(r.strings[15].multiline);
 
-    lexerSettings zig = builtinLexerSettings("Zig");
+    LexerSettings zig = builtinLexerSettings("Zig");
     EXPECT_EQ(zig.strings[2].close, std::string(1, '\0'));
-    lexerSettings gql = builtinLexerSettings("GraphQL");
+    LexerSettings gql = builtinLexerSettings("GraphQL");
     EXPECT_EQ(gql.strings[2].close, "");
     EXPECT_EQ(gql.strings[2].kind, K::Punctuation);
 }

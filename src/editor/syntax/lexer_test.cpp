@@ -17,18 +17,18 @@ using testing::lexLine;
 using testing::lexLines;
 using testing::Spans;
 
-const lexer& lexerOf(std::string_view name) {
-    static std::map<std::string, std::unique_ptr<lexer>, std::less<>> cache;
+const Lexer& lexerOf(std::string_view name) {
+    static std::map<std::string, std::unique_ptr<Lexer>, std::less<>> cache;
     auto it = cache.find(name);
     if (it == cache.end()) {
-        it = cache.emplace(std::string(name), std::make_unique<lexer>(builtinLexerSettings(name)))
+        it = cache.emplace(std::string(name), std::make_unique<Lexer>(builtinLexerSettings(name)))
                  .first;
     }
     return *it->second;
 }
 
 TEST(GenericLexer, EmptyLineKeepsState) {
-    const lexer& go = lexerOf("Go");
+    const Lexer& go = lexerOf("Go");
     std::vector<Token> toks;
     EXPECT_EQ(go.Tokenize("", 0, toks), 0u);
     EXPECT_TRUE(toks.empty());
@@ -60,7 +60,7 @@ TEST(GenericLexer, GoLine) {
 }
 
 TEST(GenericLexer, CommentOpenersInsideOperatorRuns) {
-    const lexer& go = lexerOf("Go");
+    const Lexer& go = lexerOf("Go");
     EXPECT_EQ(lexLine(go, "a///b"), (Spans{{"a", K::Variable}, {"///b", K::Comment}}));
     EXPECT_EQ(lexLine(go, "a+//c"),
               (Spans{{"a", K::Variable}, {"+", K::Operator}, {"//c", K::Comment}}));
@@ -69,7 +69,7 @@ TEST(GenericLexer, CommentOpenersInsideOperatorRuns) {
         (Spans{
             {"a", K::Variable}, {"+=", K::Operator}, {"/*c*/", K::Comment}, {"b", K::Variable}}));
     // Lua's block opener begins with its line comment marker; blocks win.
-    const lexer& lua = lexerOf("Lua");
+    const Lexer& lua = lexerOf("Lua");
     auto lexed = lexLines(lua, {"x --[[ a", "b ]] y", "-- z"});
     EXPECT_EQ(lexed.lines[0], (Spans{{"x", K::Variable}, {" ", K::Text}, {"--[[ a", K::Comment}}));
     EXPECT_EQ(lexed.lines[1], (Spans{{"b ]]", K::Comment}, {" ", K::Text}, {"y", K::Variable}}));
@@ -97,7 +97,7 @@ TEST(GenericLexer, BlockCommentsAcrossLines) {
 }
 
 TEST(GenericLexer, DeepNestingSaturatesTheDepthByte) {
-    const lexer& rust = lexerOf("Rust");
+    const Lexer& rust = lexerOf("Rust");
     std::string line = "/*";
     for (int i = 0; i < 300; ++i)
         line += "/*";
@@ -113,7 +113,7 @@ TEST(GenericLexer, DeepNestingSaturatesTheDepthByte) {
 }
 
 TEST(GenericLexer, Strings) {
-    const lexer& go = lexerOf("Go");
+    const Lexer& go = lexerOf("Go");
     EXPECT_EQ(lexLine(go, R"(s := "a\"b\n" + x)"), (Spans{{"s", K::Variable},
                                                           {" ", K::Text},
                                                           {":=", K::Operator},
@@ -143,7 +143,7 @@ TEST(GenericLexer, Strings) {
 }
 
 TEST(GenericLexer, Interpolation) {
-    const lexer& js = lexerOf("JavaScript");
+    const Lexer& js = lexerOf("JavaScript");
     EXPECT_EQ(lexLine(js, "`a${b}c`"), (Spans{{"`a", K::String},
                                               {"${", K::Escape},
                                               {"b", K::Variable},
@@ -170,7 +170,7 @@ TEST(GenericLexer, Interpolation) {
 }
 
 TEST(GenericLexer, InterpolationLimits) {
-    const lexer& js = lexerOf("JavaScript");
+    const Lexer& js = lexerOf("JavaScript");
     // Three levels are entered; the delimiter of a fourth is an escape and the
     // text goes on as string.
     std::vector<Token> toks;
@@ -199,7 +199,7 @@ TEST(GenericLexer, InterpolationLimits) {
 }
 
 TEST(GenericLexer, DollarVariables) {
-    const lexer& sh = lexerOf("Shell");
+    const Lexer& sh = lexerOf("Shell");
     EXPECT_EQ(lexLine(sh, "echo \"$HOME/${x}$1\" $? $"), (Spans{{"echo", K::Function},
                                                                 {" ", K::Text},
                                                                 {"\"", K::String},
@@ -218,7 +218,7 @@ TEST(GenericLexer, DollarVariables) {
 }
 
 TEST(GenericLexer, RegexVersusDivision) {
-    const lexer& js = lexerOf("JavaScript");
+    const Lexer& js = lexerOf("JavaScript");
     struct Case {
         std::string line;
         std::string part;
@@ -249,7 +249,7 @@ TEST(GenericLexer, RegexVersusDivision) {
 }
 
 TEST(GenericLexer, Numbers) {
-    const lexer& go = lexerOf("Go");
+    const Lexer& go = lexerOf("Go");
     struct Case {
         std::string line;
         Spans want;
@@ -342,7 +342,7 @@ TEST(GenericLexer, NameClasses) {
 }
 
 TEST(GenericLexer, DirectivesAndDecorators) {
-    const lexer& c = lexerOf("C");
+    const Lexer& c = lexerOf("C");
     EXPECT_EQ(lexLine(c, "  # include <x.h>"), (Spans{{"  ", K::Text},
                                                       {"# include", K::Meta},
                                                       {" ", K::Text},
@@ -357,7 +357,7 @@ TEST(GenericLexer, DirectivesAndDecorators) {
 }
 
 TEST(GenericLexer, PrefixedStrings) {
-    const lexer& py = lexerOf("Python");
+    const Lexer& py = lexerOf("Python");
     EXPECT_EQ(lexLine(py, "rb'\\d'"), (Spans{{"rb'\\d'", K::String}}));
     EXPECT_EQ(lexLine(py, "b'\\d'"),
               (Spans{{"b'", K::String}, {"\\d", K::Escape}, {"'", K::String}}));
@@ -377,23 +377,23 @@ TEST(GenericLexer, PrefixedStrings) {
                                    {" ", K::Text},
                                    {"y", K::Variable}}));
 
-    const lexer& rust = lexerOf("Rust");
+    const Lexer& rust = lexerOf("Rust");
     auto raw = lexLines(rust, {"let s = r#\"a \" b", "c\"# ;"});
     EXPECT_EQ(raw.lines[0].back(), (testing::Span{"r#\"a \" b", K::String}));
     EXPECT_EQ(raw.lines[1], (Spans{{"c\"#", K::String}, {" ", K::Text}, {";", K::Punctuation}}));
     EXPECT_EQ(lexLine(rust, "br\"x\"").front(), (testing::Span{"br", K::Variable}));
 
-    const lexer& zig = lexerOf("Zig");
+    const Lexer& zig = lexerOf("Zig");
     auto multi = lexLines(zig, {"\\\\ line \" one", "x"});
     EXPECT_EQ(multi.lines[0], (Spans{{"\\\\ line \" one", K::String}}));
     EXPECT_EQ(multi.states[0], 0u);
 
-    const lexer& cpp = lexerOf("C++");
+    const Lexer& cpp = lexerOf("C++");
     auto rawCpp = lexLines(cpp, {"R\"(a\"b", ")\" x"});
     EXPECT_EQ(rawCpp.lines[0], (Spans{{"R\"(a\"b", K::String}}));
     EXPECT_EQ(rawCpp.lines[1], (Spans{{")\"", K::String}, {" ", K::Text}, {"x", K::Variable}}));
 
-    const lexer& cs = lexerOf("C#");
+    const Lexer& cs = lexerOf("C#");
     EXPECT_EQ(lexLine(cs, "@\"c:\\x\""), (Spans{{"@\"c:\\x\"", K::String}}));
     EXPECT_EQ(lexLine(cs, "$\"{a}\"")[1], (testing::Span{"{", K::Escape}));
 }
@@ -401,7 +401,7 @@ TEST(GenericLexer, PrefixedStrings) {
 TEST(GenericLexer, StateValidation) {
     // States naming a comment pair, string form or interpolation level this
     // lexer does not have are read as state 0.
-    const lexer& go = lexerOf("Go");  // one comment pair, three forms, no interpolation
+    const Lexer& go = lexerOf("Go");  // one comment pair, three forms, no interpolation
     struct Case {
         uint64_t state;
         bool valid;
@@ -424,7 +424,7 @@ TEST(GenericLexer, StateValidation) {
         go.Tokenize("x", 0, fresh);
         EXPECT_EQ(toks != fresh, c.valid);
     }
-    const lexer& js = lexerOf("JavaScript");
+    const Lexer& js = lexerOf("JavaScript");
     std::vector<Token> toks;
     EXPECT_EQ(js.Tokenize("}", uint64_t{0x18} << 16, toks), 32u + 2);  // a valid level
 }

@@ -139,7 +139,7 @@ uint64_t ordinary(std::string_view line, uint64_t state, size_t indent, std::vec
 
 }  // namespace
 
-uint64_t markdownLexer::Tokenize(std::string_view line, uint64_t state,
+uint64_t MarkdownLexer::Tokenize(std::string_view line, uint64_t state,
                                  std::vector<Token>& toks) const {
     size_t n = line.size();
     size_t indent = 0;

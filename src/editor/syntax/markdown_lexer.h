@@ -11,7 +11,7 @@ namespace tolva::editor {
 // the fence is of "~"; bits 42-45 the fence length (at most 15); bits 46-53 the
 // fenced language's position in Languages() plus one (0: none); bit 54 inside an
 // HTML comment begun on an earlier line.
-class markdownLexer final : public Tokenizer {
+class MarkdownLexer final : public Tokenizer {
 public:
     uint64_t Tokenize(std::string_view line, uint64_t state,
                       std::vector<Token>& toks) const override;

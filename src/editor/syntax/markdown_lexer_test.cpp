@@ -14,7 +14,7 @@ using testing::lexLines;
 using testing::Span;
 using testing::Spans;
 
-const markdownLexer md;
+const MarkdownLexer md;
 
 TEST(MarkdownLexer, BlockLines) {
     struct Case {

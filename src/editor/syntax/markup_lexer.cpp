@@ -59,7 +59,7 @@ bool isBlank(unsigned char b) {
 
 class MarkupScan {
 public:
-    MarkupScan(const markupLexer& m, std::string_view line, std::vector<Token>& toks)
+    MarkupScan(const MarkupLexer& m, std::string_view line, std::vector<Token>& toks)
         : m_(m), line_(line), n_(line.size()), toks_(toks) {}
 
     uint64_t run(uint64_t state) {
@@ -312,7 +312,7 @@ private:
         return n_;
     }
 
-    const markupLexer& m_;
+    const MarkupLexer& m_;
     std::string_view line_;
     size_t n_;
     std::vector<Token>& toks_;
@@ -326,7 +326,7 @@ private:
 
 }  // namespace
 
-uint64_t markupLexer::Tokenize(std::string_view line, uint64_t state,
+uint64_t MarkupLexer::Tokenize(std::string_view line, uint64_t state,
                                std::vector<Token>& toks) const {
     return MarkupScan(*this, line, toks).run(state);
 }

@@ -16,7 +16,7 @@ namespace tolva::editor {
 // TypeScript; bits 8-13 braces open inside an expression; bits 14-15 where the
 // expression returns (text, tag, double, single value); bits 16-63 the low 48
 // bits of the embedded tokenizer's state.
-class markupLexer final : public Tokenizer {
+class MarkupLexer final : public Tokenizer {
 public:
     bool html = false;                  // script and style elements have embedded contents
     const Tokenizer* script = nullptr;  // script contents and brace expressions

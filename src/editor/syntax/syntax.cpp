@@ -19,12 +19,12 @@ bool highlightable(const Language* lang) {
 }  // namespace
 
 std::shared_ptr<Highlighter> Buffer::highlighter() {
-    std::shared_ptr<syntaxState> st;
+    std::shared_ptr<SyntaxState> st;
     {
         std::lock_guard lock(mu_);
         if (!highlightable(language_)) return nullptr;
         if (!syntax_ || syntax_->lang != language_) {
-            syntax_ = std::make_shared<syntaxState>();
+            syntax_ = std::make_shared<SyntaxState>();
             syntax_->lang = language_;
         }
         st = syntax_;
@@ -45,11 +45,11 @@ std::shared_ptr<Highlighter> Buffer::highlighter() {
     EntriesSince since = entriesSince(st->text.Version());
     if (since.ok) {
         std::vector<Change> changes;
-        for (const logEntry& e : since.entries) {
+        for (const LogEntry& e : since.entries) {
             editor::Snapshot next(e.text, e.version, e.ends, e.restarts);
             changes.clear();
             if (e.changes) {
-                for (const change& c : *e.changes)
+                for (const AppliedChange& c : *e.changes)
                     changes.push_back({c.oldStart, c.oldEnd, c.newStart, c.newEnd});
             }
             st->h->Edit(st->text, next, changes);

@@ -11,7 +11,7 @@ class Highlighter;
 
 // A buffer's highlighter cache: the highlighter made for `lang` and the
 // snapshot it has caught up to. Touched on the UI thread only.
-struct syntaxState {
+struct SyntaxState {
     const Language* lang = nullptr;
     std::shared_ptr<Highlighter> h;  // none until first made
     Snapshot text;

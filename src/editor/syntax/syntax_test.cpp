@@ -17,8 +17,8 @@ namespace {
 using testing::CommentTokenizer;
 using testing::kForever;
 
-tokenHighlighter* tokens(const std::shared_ptr<Highlighter>& h) {
-    return dynamic_cast<tokenHighlighter*>(h.get());
+TokenHighlighter* tokens(const std::shared_ptr<Highlighter>& h) {
+    return dynamic_cast<TokenHighlighter*>(h.get());
 }
 
 void insert(Buffer& b, int64_t at, std::string s) {
@@ -108,7 +108,7 @@ TEST_F(BufferHighlighter, FactoryWakesTheViewsWhileTheBufferLives) {
     Language own;
     own.Highlighter = [&](const Snapshot& s, std::function<void()> w) {
         wake = std::move(w);
-        return std::make_unique<tokenHighlighter>(tok, s);
+        return std::make_unique<TokenHighlighter>(tok, s);
     };
     auto b = NewBuffer("x");
     auto view = std::make_shared<Wakes>();
@@ -169,7 +169,7 @@ void checkAgainstFreshHighlight(const Tokenizer& t, unsigned seed) {
     }
     auto h = b->highlighter();
     ASSERT_TRUE(h->Highlight(b->LineCount(), kForever));
-    tokenHighlighter fresh(t, b->Snapshot(), clock);
+    TokenHighlighter fresh(t, b->Snapshot(), clock);
     ASSERT_TRUE(fresh.Highlight(b->LineCount(), kForever));
     EXPECT_EQ(tokens(h)->states(), fresh.states());
     EXPECT_EQ(tokens(h)->frontier(), b->LineCount());

@@ -29,7 +29,7 @@ uint64_t runSegment(const Tokenizer* t, std::string_view line, size_t from, size
     return end;
 }
 
-templateLexer::Opener templateLexer::opener(std::string_view line, size_t from) const {
+TemplateLexer::Opener TemplateLexer::opener(std::string_view line, size_t from) const {
     if (tags.empty()) return {line.size(), 0};
     char first = tags[0].open[0];
     size_t q = from;
@@ -47,7 +47,7 @@ templateLexer::Opener templateLexer::opener(std::string_view line, size_t from) 
     }
 }
 
-uint64_t templateLexer::Tokenize(std::string_view line, uint64_t state,
+uint64_t TemplateLexer::Tokenize(std::string_view line, uint64_t state,
                                  std::vector<Token>& toks) const {
     uint64_t tag = kNoTag;
     uint64_t host = state;
@@ -68,7 +68,7 @@ uint64_t templateLexer::Tokenize(std::string_view line, uint64_t state,
             Opener o = opener(line, p);
             host = runSegment(this->host, line, p, o.at, host, toks);
             if (o.at == n) break;
-            const templateTag& t = tags[o.tag];
+            const TemplateTag& t = tags[o.tag];
             p = o.at + t.open.size();
             if (t.comment) {
                 emit(toks, p, TokenKind::Comment);
@@ -80,7 +80,7 @@ uint64_t templateLexer::Tokenize(std::string_view line, uint64_t state,
             code = 0;
             continue;
         }
-        const templateTag& t = tags[tag];
+        const TemplateTag& t = tags[tag];
         size_t close = line.find(t.close, p);
         bool found = close != std::string_view::npos;
         size_t f = found ? close : n;

@@ -7,7 +7,7 @@
 
 namespace tolva::editor {
 
-struct templateTag {
+struct TemplateTag {
     std::string open;
     std::string close;
     bool comment = false;  // the whole tag is a comment
@@ -19,13 +19,13 @@ struct templateTag {
 // State outside a tag: the host's state (below 2^62). Inside tag t: t+1 in bits
 // 62-63, the host's state cut to 16 bits in bits 40-55, the code's state cut to
 // 40 bits in bits 0-39.
-class templateLexer final : public Tokenizer {
+class TemplateLexer final : public Tokenizer {
 public:
     const Tokenizer* host = nullptr;  // none: plain text
     const Tokenizer* code = nullptr;  // none: plain text
     // Tried in order, at most 3; every opener begins with the first one's first
     // byte, and an opener that is a prefix of another comes after it.
-    std::vector<templateTag> tags;
+    std::vector<TemplateTag> tags;
     std::string marks;   // bytes after an opener that belong to it
     std::string trims;   // bytes before a closer that belong to it
     std::string escape;  // stands for a literal opener; opens no tag

@@ -112,7 +112,7 @@ TEST(TemplateLexer, BadTagIndexReadsAsHostState) {
 }
 
 TEST(TemplateLexer, Opener) {
-    templateLexer t;
+    TemplateLexer t;
     t.tags = {{"<%#", "%>", true}, {"<%", "%>", false}};
     t.escape = "<%%";
     EXPECT_EQ(t.opener("a <%% <%# x", 0).at, 6u);

@@ -131,7 +131,7 @@ Color Theme::TokenColor(TokenKind kind) const {
     return Tokens[k].Color;
 }
 
-diffColors Theme::diff(bool strong) const {
+DiffColors Theme::diff(bool strong) const {
     float line = strong ? 0.2f : 0.12f;
     float gutter = strong ? 0.15f : 0.09f;
     float words = strong ? 0.2f : 0.15f;

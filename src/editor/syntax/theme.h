@@ -21,14 +21,14 @@ struct TokenStyle {
 };
 
 // The tints the diff views paint, derived from a theme.
-struct diffColors {
+struct DiffColors {
     Color addedBg, deletedBg;              // line backgrounds
     Color addedGutterBg, deletedGutterBg;  // gutter backgrounds
     Color addedWords, deletedWords;        // changed words
     Color added, deleted;                  // line numbers, bars and signs
     Color modified;
 
-    bool operator==(const diffColors&) const = default;
+    bool operator==(const DiffColors&) const = default;
 };
 
 // The editor's colours and token styles. A colour whose bytes are all zero is
@@ -65,7 +65,7 @@ struct Theme {
     // The colour a token of `kind` is painted in.
     Color TokenColor(TokenKind kind) const;
     // The diff tints; `strong` for dark backgrounds.
-    diffColors diff(bool strong) const;
+    DiffColors diff(bool strong) const;
 };
 
 // The default theme for an interface theme (its dark or light palette).

@@ -152,13 +152,13 @@ TEST(MixLab, MixesPerceptually) {
 
 TEST(Theme, DiffTints) {
     Theme t = DefaultTheme(defaultTheme(true));
-    diffColors strong = t.diff(true);
+    DiffColors strong = t.diff(true);
     EXPECT_EQ(strong.addedBg, mixLab(t.Background, t.Added, 0.2f));
     EXPECT_EQ(strong.deletedGutterBg, mixLab(t.Background, t.Deleted, 0.15f));
     EXPECT_EQ(strong.addedWords, hex(0x5ECC71, 51));
     EXPECT_EQ(strong.added, t.Added);
     EXPECT_EQ(strong.modified, t.Modified);
-    diffColors weak = t.diff(false);
+    DiffColors weak = t.diff(false);
     EXPECT_EQ(weak.deletedBg, mixLab(t.Background, t.Deleted, 0.12f));
     EXPECT_EQ(weak.addedGutterBg, mixLab(t.Background, t.Added, 0.09f));
     EXPECT_EQ(weak.deletedWords, hex(0xFF6762, 38));

@@ -20,8 +20,8 @@ uint64_t finish(uint64_t z) {
 }
 
 // The painted frame's visible y range and the box lines are placed in.
-struct frame {
-    const editor& e;
+struct Frame {
+    const Editor& e;
     double top = 0, bottom = 0;
 
     bool visible(double y, double h) const { return h > 0 && y + h > top && y < bottom; }
@@ -31,9 +31,9 @@ struct frame {
     }
 };
 
-std::optional<frame> paintedFrame(const editor& e) {
+std::optional<Frame> paintedFrame(const Editor& e) {
     if (e.r.w <= 0 || e.r.h <= 0 || e.builds != e.paintedBuild) return std::nullopt;
-    frame f{e};
+    Frame f{e};
     if (e.o.fitContent) {
         f.top = e.shownY.first;
         f.bottom = e.shownY.second;
@@ -45,15 +45,15 @@ std::optional<frame> paintedFrame(const editor& e) {
 }
 
 // The shown lines, bounded to the text.
-std::pair<int64_t, int64_t> shownLines(const editor& e) {
+std::pair<int64_t, int64_t> shownLines(const Editor& e) {
     const int64_t last = std::min(e.shown.second, e.view.text.LineCount() - 1);
     return {std::max<int64_t>(e.shown.first, 0), last};
 }
 
 // Adds boxes in order, dropping one that starts inside the previous box.
-class boxList {
+class BoxList {
 public:
-    explicit boxList(int64_t a, int64_t b) : a_(a), b_(b) {}
+    explicit BoxList(int64_t a, int64_t b) : a_(a), b_(b) {}
 
     void add(int64_t first, int64_t last, const platform::ui::Rect& bounds) {
         first = std::max(first, a_);
@@ -73,8 +73,8 @@ private:
 };
 
 // The separators of a stack of blocks starting at y stand for their lines.
-double separators(const frame& f, boxList& boxes, const std::vector<block>& stack, double y) {
-    for (const block& b : stack) {
+double separators(const Frame& f, BoxList& boxes, const std::vector<LineBlock>& stack, double y) {
+    for (const LineBlock& b : stack) {
         if (b.kind == kSeparatorBlock && b.from < b.to && f.visible(y, b.height))
             boxes.add(b.from, b.to - 1, f.bounds(y, b.height));
         y += b.height;
@@ -92,13 +92,13 @@ uint64_t saltedIdentity(uint64_t parent, uint64_t k) {
     return finish(parent ^ (k * kGolden) ^ kDeletedSalt);
 }
 
-std::vector<LineBox> lineBoxes(editor& e, int64_t a, int64_t b) {
-    const std::optional<frame> f = paintedFrame(e);
+std::vector<LineBox> lineBoxes(Editor& e, int64_t a, int64_t b) {
+    const std::optional<Frame> f = paintedFrame(e);
     if (!f || a > b) return {};
-    const heights& h = e.lineHeights();
-    boxList boxes(a, b);
+    const Heights& h = e.lineHeights();
+    BoxList boxes(a, b);
     // The fold passed over since the last shown line, when `inFold`.
-    lineSpan folded;
+    LineSpan folded;
     bool inFold = false;
     std::optional<platform::ui::Rect> previous;
     const auto [first, last] = shownLines(e);
@@ -109,8 +109,8 @@ std::vector<LineBox> lineBoxes(editor& e, int64_t a, int64_t b) {
             i = std::max(folded.to, i) + 1;
             continue;
         }
-        const lineGeometry g = h.geometry(i);
-        const lineBlocks stacks = h.blocksOf(i);
+        const LineGeometry g = h.geometry(i);
+        const LineBlocks stacks = h.blocksOf(i);
         separators(*f, boxes, stacks.above, g.top);
         if (inFold && previous) boxes.add(folded.from, folded.to, *previous);
         inFold = false;
@@ -126,8 +126,8 @@ std::vector<LineBox> lineBoxes(editor& e, int64_t a, int64_t b) {
     return boxes.take();
 }
 
-void accessDeleted(editor& e, const diffSide& side, const block& b, uint64_t parent,
-                   addAccessLine add, double blockTop, double visibleTop, double visibleBottom) {
+void accessDeleted(Editor& e, const DiffSide& side, const LineBlock& b, uint64_t parent,
+                   AddAccessLine add, double blockTop, double visibleTop, double visibleBottom) {
     if (b.hunk < 0 || static_cast<size_t>(b.hunk) >= side.deletedTops.size() || b.to <= b.from)
         return;
     const std::vector<double>& tops = side.deletedTops[static_cast<size_t>(b.hunk)];
@@ -136,7 +136,7 @@ void accessDeleted(editor& e, const diffSide& side, const block& b, uint64_t par
     const auto end = tops.begin() + count;
     const auto below = std::upper_bound(tops.begin(), end, visibleTop - blockTop);
     const int64_t start = std::max<int64_t>(below - tops.begin() - 1, 0);
-    const frame f{e, visibleTop, visibleBottom};
+    const Frame f{e, visibleTop, visibleBottom};
     const double lineH = e.view.lineHeight > 0 ? e.view.lineHeight : 1;
     const int64_t oldLines = side.oldText.LineCount();
     for (int64_t k = start; k < count; k++) {
@@ -159,14 +159,14 @@ void accessDeleted(editor& e, const diffSide& side, const block& b, uint64_t par
     }
 }
 
-void accessLines(editor& e, uint64_t parent, addAccessLine add) {
-    const diffSide* side = e.o.decor.get();
+void accessLines(Editor& e, uint64_t parent, AddAccessLine add) {
+    const DiffSide* side = e.o.decor.get();
     if (!side) return;
-    const std::optional<frame> f = paintedFrame(e);
+    const std::optional<Frame> f = paintedFrame(e);
     if (!f) return;
-    const heights& h = e.lineHeights();
-    auto deleted = [&](const std::vector<block>& stack, double y) {
-        for (const block& b : stack) {
+    const Heights& h = e.lineHeights();
+    auto deleted = [&](const std::vector<LineBlock>& stack, double y) {
+        for (const LineBlock& b : stack) {
             if (b.kind == kDeletedBlock)
                 accessDeleted(e, *side, b, parent, add, y, f->top, f->bottom);
             y += b.height;
@@ -175,17 +175,17 @@ void accessLines(editor& e, uint64_t parent, addAccessLine add) {
     const auto [first, last] = shownLines(e);
     for (int64_t i = first; i <= last;) {
         if (h.isHidden(i)) {
-            const lineSpan span = h.hiddenSpan(i);
+            const LineSpan span = h.hiddenSpan(i);
             // Deleted lines kept on hidden lines are still read out.
-            eachBlock(h, span.from, span.to, [&](const block& b, double y) {
+            eachBlock(h, span.from, span.to, [&](const LineBlock& b, double y) {
                 if (b.kind == kDeletedBlock)
                     accessDeleted(e, *side, b, parent, add, y, f->top, f->bottom);
             });
             i = std::max(span.to, i) + 1;
             continue;
         }
-        const lineGeometry g = h.geometry(i);
-        const lineBlocks stacks = h.blocksOf(i);
+        const LineGeometry g = h.geometry(i);
+        const LineBlocks stacks = h.blocksOf(i);
         deleted(stacks.above, g.top);
         const double textH = g.textBottom - g.textTop;
         if (!side->empty() && f->visible(g.textTop, textH)) {

@@ -36,7 +36,7 @@ struct AccessLine {
     std::string Description;
 };
 
-using addAccessLine = FunctionRef<void(AccessLine)>;
+using AddAccessLine = FunctionRef<void(AccessLine)>;
 
 // A stable non-zero id for child k of a parent; the salted form never meets
 // the plain one's ids for deleted lines.
@@ -46,15 +46,15 @@ uint64_t saltedIdentity(uint64_t parent, uint64_t k);
 // The boxes of lines a..b as the last painted frame shows them, ordered and
 // never overlapping; folded lines share the box of the line showing the fold.
 // Nothing before the current layout was painted.
-std::vector<LineBox> lineBoxes(editor& e, int64_t a, int64_t b);
+std::vector<LineBox> lineBoxes(Editor& e, int64_t a, int64_t b);
 
 // On a comparison side: one node per visible line and per visible deleted
 // line of the painted frame.
-void accessLines(editor& e, uint64_t parent, addAccessLine add);
+void accessLines(Editor& e, uint64_t parent, AddAccessLine add);
 
 // The nodes of the visible deleted lines of one deleted-lines block whose top
 // is at `blockTop`.
-void accessDeleted(editor& e, const diffSide& side, const block& b, uint64_t parent,
-                   addAccessLine add, double blockTop, double visibleTop, double visibleBottom);
+void accessDeleted(Editor& e, const DiffSide& side, const LineBlock& b, uint64_t parent,
+                   AddAccessLine add, double blockTop, double visibleTop, double visibleBottom);
 
 }  // namespace tolva::editor

@@ -15,15 +15,15 @@ constexpr float kLine = 20;
 
 // Ten lines "l0".."l9" in a painted 200x100 box with a 10 px gutter: five
 // lines in view from the scroll position.
-std::unique_ptr<editor> painted(double scrollY = 0, int lines = 10) {
+std::unique_ptr<Editor> painted(double scrollY = 0, int lines = 10) {
     std::string text;
     for (int i = 0; i < lines; i++)
         text += (i ? "\n" : "") + std::string("l") + std::to_string(i);
-    auto e = std::make_unique<editor>();
+    auto e = std::make_unique<Editor>();
     e->view.buf = NewBuffer(text);
     e->sync();
     e->view.lineHeight = kLine;
-    e->view.layout = std::make_shared<fixedLayout>(8, kLine);
+    e->view.layout = std::make_shared<FixedLayout>(8, kLine);
     e->r = {0, 0, 200, 100};
     e->gutterW = 10;
     e->scrollY = scrollY;
@@ -36,7 +36,7 @@ Rect row(double y, double h = kLine) {
     return {10, static_cast<float>(y), 190, static_cast<float>(h)};
 }
 
-std::vector<AccessLine> nodes(editor& e, uint64_t parent = 77) {
+std::vector<AccessLine> nodes(Editor& e, uint64_t parent = 77) {
     std::vector<AccessLine> out;
     accessLines(e, parent, [&](AccessLine n) { out.push_back(std::move(n)); });
     return out;
@@ -63,7 +63,7 @@ TEST(LineBoxes, NothingBeforeTheLayoutIsPainted) {
     e->paintedBuild = 1;
     e->r.h = 0;
     EXPECT_TRUE(lineBoxes(*e, 0, 9).empty());
-    e->o.decor = std::make_shared<diffSide>();
+    e->o.decor = std::make_shared<DiffSide>();
     EXPECT_TRUE(nodes(*e).empty());
 }
 
@@ -98,15 +98,15 @@ TEST(LineBoxes, FoldedLinesShareTheBoxOfTheFoldLine) {
 
 TEST(LineBoxes, CollapsedLinesSeparatorStandsForItsLines) {
     auto e = painted(0, 6);
-    e->o.decor = std::make_shared<diffSide>();
+    e->o.decor = std::make_shared<DiffSide>();
     e->o.decor->hide = {{1, 3}};
-    block sep;
+    LineBlock sep;
     sep.line = 4;
     sep.kind = 2;
     sep.height = 10;
     sep.from = 1;
     sep.to = 4;
-    e->view.layout->lineHeights().setBlocks(std::vector<block>{sep});
+    e->view.layout->lineHeights().setBlocks(std::vector<LineBlock>{sep});
     const std::vector<LineBox> want = {
         {0, 0, row(0)}, {1, 3, row(20, 10)}, {4, 0, row(30)}, {5, 0, row(50)}};
     EXPECT_EQ(lineBoxes(*e, 0, 5), want);
@@ -114,7 +114,7 @@ TEST(LineBoxes, CollapsedLinesSeparatorStandsForItsLines) {
 
 TEST(AccessLines, LinesWithRolesNumbersAndStableIds) {
     auto e = painted();
-    auto side = std::make_shared<diffSide>();
+    auto side = std::make_shared<DiffSide>();
     side->hunkLines = {{2, 4}};
     e->o.decor = side;
     const std::vector<AccessLine> got = nodes(*e);
@@ -138,7 +138,7 @@ TEST(AccessLines, LinesWithRolesNumbersAndStableIds) {
 
 TEST(AccessLines, EmptyOldSideHasNoLineNodes) {
     auto e = painted(0, 1);
-    auto side = std::make_shared<diffSide>();
+    auto side = std::make_shared<DiffSide>();
     side->old = true;
     side->noLines = true;
     e->o.decor = side;
@@ -147,7 +147,7 @@ TEST(AccessLines, EmptyOldSideHasNoLineNodes) {
 
 TEST(AccessLines, NumbersAreNotGrouped) {
     auto e = painted(0, 1);
-    auto side = std::make_shared<diffSide>();
+    auto side = std::make_shared<DiffSide>();
     side->excerpts = {{0, 12344}};
     e->o.decor = side;
     const std::vector<AccessLine> got = nodes(*e);
@@ -156,16 +156,16 @@ TEST(AccessLines, NumbersAreNotGrouped) {
 }
 
 // A unified comparison: old lines "a", "b", "c" deleted above new line 2.
-std::unique_ptr<editor> withDeleted(double scrollY, bool hideLine) {
+std::unique_ptr<Editor> withDeleted(double scrollY, bool hideLine) {
     auto e = painted(scrollY);
-    auto side = std::make_shared<diffSide>();
+    auto side = std::make_shared<DiffSide>();
     side->hunkLines = {{2, 2}};
     side->deletedTops = {{0, 20, 60}};
     side->oldText = rope::Text().Replace(0, 0, "x\na\nb\nc");
     side->oldWraps = {0, 0, 1, 0};  // "b" wraps onto two rows
     if (hideLine) side->hide = {{2, 2}};
     e->o.decor = side;
-    block del;
+    LineBlock del;
     del.line = 2;
     del.kind = 1;
     del.hunk = 0;
@@ -173,7 +173,7 @@ std::unique_ptr<editor> withDeleted(double scrollY, bool hideLine) {
     del.to = 4;
     del.height = 80;
     del.sticky = hideLine;
-    e->view.layout->lineHeights().setBlocks(std::vector<block>{del});
+    e->view.layout->lineHeights().setBlocks(std::vector<LineBlock>{del});
     return e;
 }
 

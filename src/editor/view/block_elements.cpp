@@ -6,8 +6,8 @@
 #include <utility>
 #include <variant>
 
-#include "editor/editor.h"
 #include "editor/edit/motions.h"
+#include "editor/editor.h"
 #include "editor/view/replacements.h"
 #include "platform/ui/element.h"
 #include "platform/ui/window.h"
@@ -21,26 +21,26 @@ namespace {
 constexpr uint8_t kHostBlock = 5;
 
 // The lines from the one at `top` to the one at `bottom`.
-std::pair<int64_t, int64_t> linesBetween(const heights& h, double top, double bottom) {
+std::pair<int64_t, int64_t> linesBetween(const Heights& h, double top, double bottom) {
     return {h.lineAt(top), std::min(h.lineAt(bottom), h.n - 1)};
 }
 
 // The width of a block: the text area's, less the scroll bar, at most the
 // wrap column, at least eight characters.
-float blockWidth(const editor& e) {
+float blockWidth(const Editor& e) {
     const float track = e.o.fitContent || e.o.hideScrollbars ? 0 : e.barStyle.trackWidth;
     float width = e.laidW - e.textX - track - 4;
     if (e.o.wrapColumn > 0) width = std::min(width, float(e.o.wrapColumn) * e.view.charWidth);
     return std::floor(std::max(8 * e.view.charWidth, width));
 }
 
-bool nothingToPlace(const editor& e) {
+bool nothingToPlace(const Editor& e) {
     return (e.view.contents == 0 && e.view.blocks.list.empty()) ||
            (e.laidW <= 0 && !e.o.fitContent);
 }
 
 // Places every element of the overlay's y range into the list.
-void placeAll(editor& e, placedList& list) {
+void placeAll(Editor& e, PlacedList& list) {
     double top = e.scrollY, bottom = e.scrollY + e.viewH;
     if (e.o.fitContent) std::tie(top, bottom) = e.builtY;
     placeReplacements(e, list, top, bottom);
@@ -53,38 +53,38 @@ std::string blockKey(int64_t id) {
 
 }  // namespace
 
-void placeReplacements(editor& e, placedList& list, double top, double bottom) {
-    viewState& v = e.view;
+void placeReplacements(Editor& e, PlacedList& list, double top, double bottom) {
+    ViewState& v = e.view;
     if (v.contents == 0 || v.text.LineCount() == 0) return;
-    const heights& h = e.lineHeights();
+    const Heights& h = e.lineHeights();
     const auto [first, last] = linesBetween(h, top, bottom);
     const auto lineHeight = float(lineHeightOf(e));
     for (const Replacement& r : replsIn(v, v.text.LineStart(first), v.text.LineEnd(last))) {
         if (!r.Content) continue;
         const int64_t line = v.text.LineOf(r.Start);
         if (line < first || h.isHidden(line)) continue;
-        const caretBox at = v.layout->caretRect(v.text, r.Start);
+        const CaretBox at = v.layout->caretRect(v.text, r.Start);
         if (!at.present) continue;
         const float width = r.Width > 0 ? r.Width : lineHeight;
         list.push_back({r.Start, 0, false, {at.x, float(at.y), width, at.height}});
     }
 }
 
-void placeBlocks(editor& e, placedList& list, double top, double bottom) {
+void placeBlocks(Editor& e, PlacedList& list, double top, double bottom) {
     if (e.view.blocks.list.empty() || e.view.text.LineCount() == 0) return;
-    const heights& h = e.lineHeights();
+    const Heights& h = e.lineHeights();
     const auto [first, last] = linesBetween(h, top, bottom);
     const float width = blockWidth(e);
-    eachBlock(h, first, last, [&](const block& row, double y) {
+    eachBlock(h, first, last, [&](const LineBlock& row, double y) {
         if (row.kind != kHostBlock) return;
         list.push_back({0, row.to, true, {0, float(y - e.scrollY), width, row.height}});
     });
 }
 
-ui::El buildBlock(editor& e, ui::Context& ctx, const placed& entry) {
-    const std::vector<appBlock>& blocks = e.view.blocks.list;
+ui::El buildBlock(Editor& e, ui::Context& ctx, const Placed& entry) {
+    const std::vector<AppBlock>& blocks = e.view.blocks.list;
     if (entry.blockIndex < 0 || entry.blockIndex >= int64_t(blocks.size())) return {};
-    const appBlock& b = blocks[size_t(entry.blockIndex)];
+    const AppBlock& b = blocks[size_t(entry.blockIndex)];
     const int64_t id = b.id;
     const std::string key = blockKey(id);
     // The overlay starts at the gutter's right edge; blocks do not scroll
@@ -104,10 +104,10 @@ ui::El buildBlock(editor& e, ui::Context& ctx, const placed& entry) {
     return box;
 }
 
-void measureBlock(editor& e, int64_t index, int64_t id, const ui::Context& ctx, ui::Key element) {
-    blockState& s = e.view.blocks;
+void measureBlock(Editor& e, int64_t index, int64_t id, const ui::Context& ctx, ui::Key element) {
+    BlockState& s = e.view.blocks;
     if (index < 0 || index >= int64_t(s.list.size())) return;
-    appBlock& b = s.list[size_t(index)];
+    AppBlock& b = s.list[size_t(index)];
     if (b.id != id) return;
     const ui::Rect bounds = ctx.boundsOf(element);
     if (bounds.w <= 0) return;
@@ -116,12 +116,12 @@ void measureBlock(editor& e, int64_t index, int64_t id, const ui::Context& ctx, 
     b.measured = true;
 }
 
-void measureBuiltBlocks(editor& e, const ui::Context& ctx) {
-    for (const builtBlock& b : e.built)
+void measureBuiltBlocks(Editor& e, const ui::Context& ctx) {
+    for (const BuiltBlock& b : e.built)
         measureBlock(e, b.i, b.id, ctx, b.e);
 }
 
-ui::El buildElements(editor& e, ui::Context& ctx) {
+ui::El buildElements(Editor& e, ui::Context& ctx) {
     e.placed.clear();
     e.built.clear();
     if (nothingToPlace(e)) return {};
@@ -138,7 +138,7 @@ ui::El buildElements(editor& e, ui::Context& ctx) {
                        .height(height)
                        .clip()
                        .passThrough();
-    for (const placed& entry : e.placed) {
+    for (const Placed& entry : e.placed) {
         if (entry.block) {
             layer.child(buildBlock(e, ctx, entry));
             continue;
@@ -160,17 +160,17 @@ ui::El buildElements(editor& e, ui::Context& ctx) {
     return layer;
 }
 
-void describeElement(editor& e, ui::El el, std::string_view label, bool interactive) {
+void describeElement(Editor& e, ui::El el, std::string_view label, bool interactive) {
     if (!label.empty()) el.role(interactive ? ui::Role::Group : ui::Role::Image).label(label);
     if (!interactive) return;
-    editor* owner = &e;
+    Editor* owner = &e;
     el.cursor(ui::Cursor::Arrow).keepFocus().onInput([owner](const ui::Event& ev, const ui::Rect&) {
         const auto* wheel = std::get_if<ui::Wheel>(&ev);
-        return wheel && editor::wheelScroll && editor::wheelScroll(*owner, *wheel);
+        return wheel && Editor::wheelScroll && Editor::wheelScroll(*owner, *wheel);
     });
 }
 
-bool elementsMoved(editor& e) {
+bool elementsMoved(Editor& e) {
     if (e.view.contents == 0 && e.view.blocks.list.empty() && e.placed.empty()) return false;
     e.placeScratch.clear();
     // What the overlay would build now; nothing while it would build none,

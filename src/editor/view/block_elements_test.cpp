@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/view/blocks.h"
 #include "editor/edit/editing_testing.h"
+#include "editor/view/blocks.h"
 #include "editor/view/replacements.h"
 #include "platform/ui/harness.h"
 
@@ -15,7 +15,7 @@ namespace tolva::editor {
 namespace {
 
 namespace ui = platform::ui;
-using testing::markedEditor;
+using testing::drawnEditor;
 
 // Builds a child of the given height into the block's element.
 Block tall(int64_t line, bool above, float content, float height = 0, std::string label = {}) {
@@ -39,8 +39,8 @@ std::string lines(int n) {
 
 // Twenty lines of 20 px in a view 600 wide and 200 high: the gutter 30 wide,
 // the text from 40, characters 8 wide, a 10 px scroll-bar track.
-std::unique_ptr<editor> laidOut(int n = 20) {
-    auto e = markedEditor(lines(n));
+std::unique_ptr<Editor> laidOut(int n = 20) {
+    auto e = drawnEditor(lines(n));
     e->view.charWidth = 8;
     e->laidW = 600;
     e->viewH = 200;
@@ -50,21 +50,21 @@ std::unique_ptr<editor> laidOut(int n = 20) {
     return e;
 }
 
-struct placedBlock {
+struct PlacedBlock {
     int64_t index;
     float y, height;
-    bool operator==(const placedBlock&) const = default;
+    bool operator==(const PlacedBlock&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const placedBlock& p) {
+std::ostream& operator<<(std::ostream& os, const PlacedBlock& p) {
     return os << "{" << p.index << ", " << p.y << ", " << p.height << "}";
 }
 
-std::vector<placedBlock> blocksPlaced(editor& e) {
-    placedList list;
+std::vector<PlacedBlock> blocksPlaced(Editor& e) {
+    PlacedList list;
     placeBlocks(e, list, e.scrollY, e.scrollY + e.viewH);
-    std::vector<placedBlock> out;
-    for (const placed& p : list) {
+    std::vector<PlacedBlock> out;
+    for (const Placed& p : list) {
         EXPECT_TRUE(p.block);
         EXPECT_EQ(p.rect.x, 0);
         EXPECT_EQ(p.rect.w, 546);  // 600 - 40 - 10 - 4
@@ -74,15 +74,15 @@ std::vector<placedBlock> blocksPlaced(editor& e) {
 }
 
 TEST(BlockElements, BlocksArePlacedBetweenTheirLines) {
-    struct placeCase {
+    struct PlaceCase {
         const char* name;
         std::vector<Block> blocks;
-        std::vector<fold> folds;
+        std::vector<FoldedRegion> folds;
         bool replaced;  // lines 3 to 5 replaced by nothing
         double scrollY;
-        std::vector<placedBlock> want;
+        std::vector<PlacedBlock> want;
     };
-    const placeCase cases[] = {
+    const PlaceCase cases[] = {
         {"below a line, one line high", {tall(1, false, 0)}, {}, false, 0, {{0, 40, 20}}},
         {"above a line, its own height", {tall(1, true, 0, 30)}, {}, false, 0, {{0, 20, 30}}},
         {"several on one line stack in order",
@@ -110,7 +110,7 @@ TEST(BlockElements, BlocksArePlacedBetweenTheirLines) {
          100,
          {{1, 0, 20}, {2, 120, 20}}},
     };
-    for (const placeCase& c : cases) {
+    for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto e = laidOut();
         if (c.replaced) {
@@ -145,7 +145,7 @@ TEST(BlockElements, RandomPlacementsFillTheirLinesSlots) {
         for (int i = pick(7); i > 0; i--)
             list.push_back(tall(pick(30), pick(2), 0, float(pick(3) * 10)));
         setBlocks(*e, list);
-        for (appBlock& b : e->view.blocks.list) {
+        for (AppBlock& b : e->view.blocks.list) {
             if (pick(2)) continue;
             b.height = float(5 + pick(40));
             b.measured = true;
@@ -158,23 +158,23 @@ TEST(BlockElements, RandomPlacementsFillTheirLinesSlots) {
         e->scrollY = pick(400);
         SCOPED_TRACE(round);
 
-        placedList placedNow;
+        PlacedList placedNow;
         placeBlocks(*e, placedNow, e->scrollY, e->scrollY + e->viewH);
-        const heights& h = e->lineHeights();
+        const Heights& h = e->lineHeights();
         const auto& rows = e->view.blocks.rows;
         const int64_t first = h.lineAt(e->scrollY), last = h.lineAt(e->scrollY + e->viewH);
         size_t expected = 0;
-        for (const block& row : rows) {
+        for (const LineBlock& row : rows) {
             const bool counted = !h.isHidden(row.line) || row.sticky;
             if (row.line >= first && row.line <= last && counted) expected++;
         }
         ASSERT_EQ(placedNow.size(), expected);
         double previousBottom = -1;
-        for (const placed& p : placedNow) {
+        for (const Placed& p : placedNow) {
             ASSERT_GE(p.blockIndex, 0);
             ASSERT_LT(p.blockIndex, int64_t(rows.size()));
-            const block& row = rows[size_t(p.blockIndex)];
-            const lineGeometry g = h.geometry(row.line);
+            const LineBlock& row = rows[size_t(p.blockIndex)];
+            const LineGeometry g = h.geometry(row.line);
             const double top = double(p.rect.y) + e->scrollY, bottom = top + p.rect.h;
             EXPECT_EQ(p.rect.h, row.height);
             EXPECT_GE(top, row.below ? g.textBottom : g.top);
@@ -186,24 +186,24 @@ TEST(BlockElements, RandomPlacementsFillTheirLinesSlots) {
 }
 
 TEST(BlockElements, BlockWidth) {
-    struct widthCase {
+    struct WidthCase {
         int wrapColumn;
         bool fitContent, hideScrollbars;
         float laidW, want;
     };
-    const widthCase cases[] = {
+    const WidthCase cases[] = {
         {0, false, false, 600, 546},   {20, false, false, 600, 160},  // at most the wrap column
         {0, true, false, 600, 556},  // no track when fitting the content
         {0, false, true, 600.5f, 556}, {0, false, false, 50, 64},  // at least eight characters
     };
-    for (const widthCase& c : cases) {
+    for (const WidthCase& c : cases) {
         auto e = laidOut();
         e->o.wrapColumn = c.wrapColumn;
         e->o.fitContent = c.fitContent;
         e->o.hideScrollbars = c.hideScrollbars;
         e->laidW = c.laidW;
         setBlocks(*e, {tall(0, false, 0)});
-        placedList list;
+        PlacedList list;
         placeBlocks(*e, list, 0, 200);
         ASSERT_EQ(list.size(), 1u);
         EXPECT_EQ(list[0].rect.w, c.want) << c.wrapColumn << " " << c.laidW;
@@ -212,8 +212,8 @@ TEST(BlockElements, BlockWidth) {
 
 // A window whose whole content is the editor's overlay; `ctx` is the
 // window's context, kept for measuring after a frame.
-struct overlayWindow {
-    explicit overlayWindow(editor& ed)
+struct OverlayWindow {
+    explicit OverlayWindow(Editor& ed)
         : e(ed), h([this](ui::Context& c) {
               ctx = &c;
               builds++;
@@ -229,7 +229,7 @@ struct overlayWindow {
         measureBuiltBlocks(e, *ctx);
     }
 
-    editor& e;
+    Editor& e;
     ui::Context* ctx = nullptr;
     int builds = 0;
     ui::Harness h;
@@ -238,7 +238,7 @@ struct overlayWindow {
 TEST(BlockElements, BlocksAreMeasuredAfterTheirFirstLayout) {
     auto e = laidOut();
     setBlocks(*e, {tall(1, false, 40), tall(3, true, 25, 10)});
-    overlayWindow w(*e);
+    OverlayWindow w(*e);
     measureBuiltBlocks(*e, *w.ctx);
     // Placed with the heights assumed until measured.
     ASSERT_EQ(e->placed.size(), 2u);
@@ -270,20 +270,20 @@ TEST(BlockElements, BlocksAreMeasuredAfterTheirFirstLayout) {
 TEST(BlockElements, MeasuringSkipsStaleIndexesAndGoneElements) {
     auto e = laidOut();
     setBlocks(*e, {tall(1, false, 40)});
-    overlayWindow w(*e);
+    OverlayWindow w(*e);
     const int64_t id = e->view.blocks.list[0].id;
     const ui::Key key("block " + std::to_string(id));
-    struct measureCase {
+    struct MeasureCase {
         int64_t index, id;
         ui::Key element;
     };
-    const measureCase ignored[] = {
+    const MeasureCase ignored[] = {
         {1, id, key},                  // past the list
         {-1, id, key},                 // before it
         {0, id + 1, key},              // another block there now
         {0, id, ui::Key("block 99")},  // an element that was not built
     };
-    for (const measureCase& c : ignored) {
+    for (const MeasureCase& c : ignored) {
         measureBlock(*e, c.index, c.id, *w.ctx, c.element);
         EXPECT_FALSE(e->view.blocks.list[0].measured) << c.index << " " << c.id;
     }
@@ -291,7 +291,7 @@ TEST(BlockElements, MeasuringSkipsStaleIndexesAndGoneElements) {
     EXPECT_TRUE(e->view.blocks.list[0].measured);
     EXPECT_EQ(e->view.blocks.list[0].height, 40);
     // An index out of date builds nothing.
-    placed entry;
+    Placed entry;
     entry.block = true;
     entry.blockIndex = 3;
     bool built = true;
@@ -312,7 +312,7 @@ TEST(BlockElements, SwappedBlocksKeepTheirElementsByPosition) {
         return b;
     };
     setBlocks(*e, {named("A"), named("B")});
-    overlayWindow w(*e);
+    OverlayWindow w(*e);
     ui::Node* first = w.h.find("block 1");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->first->text->text, "A");
@@ -345,10 +345,10 @@ TEST(BlockElements, ContentReplacementsArePlacedInTheirRows) {
     setReplacements(*e, {element(4, 5, 50), element(21, 22, 0), plain});
     e->scrollX = 5;
     e->scrollY = 20;
-    overlayWindow w(*e);
+    OverlayWindow w(*e);
     ASSERT_EQ(e->placed.size(), 2u);
-    EXPECT_EQ(e->placed[0], (placed{4, 0, false, {0, 40, 50, 20}}));
-    EXPECT_EQ(e->placed[1], (placed{21, 0, false, {8, 200, 20, 20}}));
+    EXPECT_EQ(e->placed[0], (Placed{4, 0, false, {0, 40, 50, 20}}));
+    EXPECT_EQ(e->placed[1], (Placed{21, 0, false, {8, 200, 20, 20}}));
     EXPECT_EQ(filled, (std::vector<std::string>{"4", "21"}));
     // In the overlay: left at the text origin less the scroll, top in view.
     EXPECT_EQ(w.h.rect("replacement 4"), (ui::Rect{35, 20, 50, 20}));
@@ -369,17 +369,17 @@ TEST(BlockElements, ContentReplacementsArePlacedInTheirRows) {
 }
 
 TEST(BlockElements, NoOverlayWithoutElements) {
-    struct emptyCase {
+    struct EmptyCase {
         const char* name;
         bool block, contentReplacement, fitContent;
         float laidW;
     };
-    const emptyCase cases[] = {
+    const EmptyCase cases[] = {
         {"no block and no content replacement", false, false, false, 600},
         {"no width", true, true, false, 0},
         {"nothing in view", false, false, false, 600},
     };
-    for (const emptyCase& c : cases) {
+    for (const EmptyCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto e = laidOut();
         Replacement textOnly;
@@ -398,7 +398,7 @@ TEST(BlockElements, NoOverlayWithoutElements) {
         if (c.block) setBlocks(*e, {tall(1, false, 0)});
         e->laidW = c.laidW;
         e->o.fitContent = c.fitContent;
-        overlayWindow w(*e);
+        OverlayWindow w(*e);
         EXPECT_EQ(w.h.find("code elements"), nullptr);
         EXPECT_TRUE(e->placed.empty());
         EXPECT_TRUE(e->built.empty());
@@ -409,7 +409,7 @@ TEST(BlockElements, NoOverlayWithoutElements) {
     // view the elements moved.
     auto e = laidOut();
     setBlocks(*e, {tall(15, false, 0)});
-    overlayWindow w(*e);
+    OverlayWindow w(*e);
     EXPECT_EQ(w.h.find("code elements"), nullptr);
     EXPECT_FALSE(elementsMoved(*e));
     e->scrollY = 200;
@@ -417,7 +417,7 @@ TEST(BlockElements, NoOverlayWithoutElements) {
 }
 
 std::vector<ui::Wheel> wheels;
-bool recordWheel(editor&, const ui::Wheel& w) {
+bool recordWheel(Editor&, const ui::Wheel& w) {
     wheels.push_back(w);
     return true;
 }
@@ -436,7 +436,7 @@ TEST(BlockElements, ElementsAreDescribedForAccessibility) {
     badge.Content = [](ui::Context&, ui::El, const Replacement&) {};
     setReplacements(*e, {badge});
     setBlocks(*e, {chart, button, bare});
-    overlayWindow w(*e);
+    OverlayWindow w(*e);
     const ui::AccessTree& tree = w.h.accessibility();
     ASSERT_NE(tree.findByLabel("Chart"), nullptr);
     EXPECT_EQ(tree.findByLabel("Chart")->role, ui::Role::Image);
@@ -463,14 +463,14 @@ TEST(BlockElements, ElementsAreDescribedForAccessibility) {
     // The wheel over an interactive block scrolls the editor; over another
     // block it stays with the element.
     wheels.clear();
-    editor::wheelScroll = recordWheel;
+    Editor::wheelScroll = recordWheel;
     const ui::Rect runAt = w.h.rect("block 2");
     EXPECT_TRUE(w.h.wheel(ui::centerOf(runAt), {0, 30}));
     const ui::Rect chartAt = w.h.rect("block 1");
     EXPECT_FALSE(w.h.wheel(ui::centerOf(chartAt), {0, 30}));
     // Other input is the element's.
     EXPECT_FALSE(w.h.click(ui::centerOf(runAt)));
-    editor::wheelScroll = nullptr;
+    Editor::wheelScroll = nullptr;
     EXPECT_FALSE(w.h.wheel(ui::centerOf(runAt), {0, 30}));
     ASSERT_EQ(wheels.size(), 1u);
     EXPECT_EQ(wheels[0].delta.y, 30);

@@ -11,32 +11,32 @@ namespace tolva::editor {
 
 namespace {
 
-bool sameSlot(const appBlock& a, const appBlock& b) {
+bool sameSlot(const AppBlock& a, const AppBlock& b) {
     return a.block.Line == b.block.Line && a.block.Above == b.block.Above;
 }
 
-bool folded(editor& e, int64_t line) {
+bool folded(Editor& e, int64_t line) {
     const auto& spans = e.hiddenSpans();
     auto it =
-        std::ranges::partition_point(spans, [line](const lineSpan& s) { return s.to < line; });
+        std::ranges::partition_point(spans, [line](const LineSpan& s) { return s.to < line; });
     return it != spans.end() && it->from <= line;
 }
 
 }  // namespace
 
-bool blockLess(const appBlock& a, const appBlock& b) {
+bool blockLess(const AppBlock& a, const AppBlock& b) {
     if (a.block.Line != b.block.Line) return a.block.Line < b.block.Line;
     return a.block.Above && !b.block.Above;
 }
 
-float blockHeight(const viewState& v, const appBlock& b) {
+float blockHeight(const ViewState& v, const AppBlock& b) {
     if (b.measured) return b.height;
     if (b.block.Height > 0) return b.block.Height;
     return v.lineHeight > 0 ? v.lineHeight : v.layout->lineHeights().lh;
 }
 
-void setBlocks(editor& e, const std::vector<Block>& list) {
-    blockState& s = e.view.blocks;
+void setBlocks(Editor& e, const std::vector<Block>& list) {
+    BlockState& s = e.view.blocks;
     const rope::Text& text = e.view.text;
     const int64_t last = text.LineOf(text.Len());
     s.scratch.clear();
@@ -45,11 +45,11 @@ void setBlocks(editor& e, const std::vector<Block>& list) {
     if (!std::ranges::is_sorted(s.scratch, blockLess))
         std::ranges::stable_sort(s.scratch, blockLess);
     size_t cur = 0;
-    for (appBlock& b : s.scratch) {
+    for (AppBlock& b : s.scratch) {
         while (cur < s.list.size() && blockLess(s.list[cur], b))
             cur++;
         if (cur < s.list.size() && sameSlot(s.list[cur], b)) {
-            const appBlock& old = s.list[cur++];
+            const AppBlock& old = s.list[cur++];
             b.at = old.at;
             b.id = old.id;
             b.height = old.height;
@@ -61,7 +61,7 @@ void setBlocks(editor& e, const std::vector<Block>& list) {
     }
     bool same = s.scratch.size() == s.list.size();
     for (size_t i = 0; same && i < s.list.size(); i++) {
-        const appBlock &a = s.list[i], &b = s.scratch[i];
+        const AppBlock &a = s.list[i], &b = s.scratch[i];
         same = a.id == b.id && sameSlot(a, b) && blockHeight(e.view, a) == blockHeight(e.view, b);
     }
     if (!same) s.stale = true;
@@ -69,10 +69,10 @@ void setBlocks(editor& e, const std::vector<Block>& list) {
     s.scratch.clear();
 }
 
-void settleBlocks(viewState& v) {
-    blockState& s = v.blocks;
+void settleBlocks(ViewState& v) {
+    BlockState& s = v.blocks;
     const int64_t n = v.text.Len();
-    for (appBlock& b : s.list) {
+    for (AppBlock& b : s.list) {
         const int64_t line = v.text.LineOf(std::clamp<int64_t>(b.at, 0, n));
         if (line != b.block.Line) s.stale = true;
         b.block.Line = line;
@@ -84,13 +84,13 @@ void settleBlocks(viewState& v) {
     }
 }
 
-const std::vector<block>& blockRows(editor& e) {
-    blockState& s = e.view.blocks;
+const std::vector<LineBlock>& blockRows(Editor& e) {
+    BlockState& s = e.view.blocks;
     if (s.list.empty() && s.rows.empty()) {
         s.stale = false;
         return s.rows;
     }
-    const float lh = blockHeight(e.view, appBlock{});
+    const float lh = blockHeight(e.view, AppBlock{});
     const auto& spans = e.hiddenSpans();
     if (!s.stale && s.rowsHeight == lh && s.rowsRepls == e.view.replVersion &&
         s.rowsFolded == spans)
@@ -101,8 +101,8 @@ const std::vector<block>& blockRows(editor& e) {
     s.stale = false;
     s.rows.clear();
     for (size_t i = 0; i < s.list.size(); i++) {
-        const appBlock& b = s.list[i];
-        block row;
+        const AppBlock& b = s.list[i];
+        LineBlock row;
         row.line = b.block.Line;
         row.below = !b.block.Above;
         row.height = blockHeight(e.view, b);
@@ -115,7 +115,7 @@ const std::vector<block>& blockRows(editor& e) {
     return s.rows;
 }
 
-const Replacement* standInReplacement(const viewState& v, int64_t line) {
+const Replacement* standInReplacement(const ViewState& v, int64_t line) {
     const rope::Text& text = v.text;
     const int64_t start = text.LineStart(line);
     auto it = std::ranges::partition_point(
@@ -129,32 +129,32 @@ const Replacement* standInReplacement(const viewState& v, int64_t line) {
     return &r;
 }
 
-const Replacement* standIn(editor& e, int64_t line) {
-    const blockState& s = e.view.blocks;
+const Replacement* standIn(Editor& e, int64_t line) {
+    const BlockState& s = e.view.blocks;
     if (s.list.empty()) return nullptr;
     const Replacement* r = standInReplacement(e.view, line);
     if (!r) return nullptr;
     const int64_t first = e.view.text.LineOf(r->Start), end = e.view.text.LineOf(r->End);
     auto it = std::ranges::partition_point(
-        s.list, [first](const appBlock& b) { return b.block.Line < first; });
+        s.list, [first](const AppBlock& b) { return b.block.Line < first; });
     for (; it != s.list.end() && it->block.Line < end; ++it)
         if (!folded(e, it->block.Line)) return r;
     return nullptr;
 }
 
-const Replacement* standInWithin(editor& e, int64_t first, int64_t last, bool fromTop) {
-    const std::vector<appBlock>& list = e.view.blocks.list;
+const Replacement* standInWithin(Editor& e, int64_t first, int64_t last, bool fromTop) {
+    const std::vector<AppBlock>& list = e.view.blocks.list;
     const auto lo = std::ranges::partition_point(
-        list, [first](const appBlock& b) { return b.block.Line < first; });
+        list, [first](const AppBlock& b) { return b.block.Line < first; });
     const auto hi = std::ranges::partition_point(
-        lo, list.end(), [last](const appBlock& b) { return b.block.Line <= last; });
-    const std::span<const appBlock> run(lo, hi);
-    auto found = [&](const appBlock& b) { return standIn(e, b.block.Line); };
+        lo, list.end(), [last](const AppBlock& b) { return b.block.Line <= last; });
+    const std::span<const AppBlock> run(lo, hi);
+    auto found = [&](const AppBlock& b) { return standIn(e, b.block.Line); };
     if (fromTop) {
-        for (const appBlock& b : run)
+        for (const AppBlock& b : run)
             if (const Replacement* r = found(b)) return r;
     } else {
-        for (const appBlock& b : std::views::reverse(run))
+        for (const AppBlock& b : std::views::reverse(run))
             if (const Replacement* r = found(b)) return r;
     }
     return nullptr;

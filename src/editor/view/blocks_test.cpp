@@ -2,37 +2,37 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/view/blocks_testing.h"
 #include "editor/edit/editing_testing.h"
+#include "editor/view/blocks_testing.h"
 #include "editor/view/replacements.h"
 #include "platform/ui/element.h"
 
 namespace tolva::editor {
 namespace {
 
+using testing::drawnEditor;
 using testing::hostBlock;
-using testing::markedEditor;
 
-std::vector<std::pair<int64_t, bool>> slots(const editor& e) {
+std::vector<std::pair<int64_t, bool>> slots(const Editor& e) {
     std::vector<std::pair<int64_t, bool>> out;
-    for (const appBlock& b : e.view.blocks.list)
+    for (const AppBlock& b : e.view.blocks.list)
         out.emplace_back(b.block.Line, b.block.Above);
     return out;
 }
 
 TEST(Blocks, AcceptedSortedAndFiltered) {
-    auto e = markedEditor("0\n1\n2\n3\n4\n5\n6|");
+    auto e = drawnEditor("0\n1\n2\n3\n4\n5\n6|");
     Block noContent;
     noContent.Line = 1;
     setBlocks(*e, {hostBlock(5, false), hostBlock(5, true), hostBlock(2, false), noContent,
                    hostBlock(-1, true), hostBlock(7, true)});
-    using slot = std::pair<int64_t, bool>;
-    EXPECT_EQ(slots(*e), (std::vector<slot>{{2, false}, {5, true}, {5, false}}));
+    using Slot = std::pair<int64_t, bool>;
+    EXPECT_EQ(slots(*e), (std::vector<Slot>{{2, false}, {5, true}, {5, false}}));
     EXPECT_TRUE(e->view.blocks.stale);
 }
 
 TEST(Blocks, SameListKeepsIdsAndMeasuredHeights) {
-    auto e = markedEditor("a\nb\nc|");
+    auto e = drawnEditor("a\nb\nc|");
     setBlocks(*e, {hostBlock(1, false), hostBlock(1, false)});
     const int64_t first = e->view.blocks.list[0].id, second = e->view.blocks.list[1].id;
     e->view.blocks.list[0].height = 40;
@@ -59,7 +59,7 @@ TEST(Blocks, SameListKeepsIdsAndMeasuredHeights) {
 }
 
 TEST(Blocks, FollowTheirLinesThroughInsertsAndJoins) {
-    auto e = markedEditor("a\nb\nc|");
+    auto e = drawnEditor("a\nb\nc|");
     setBlocks(*e, {hostBlock(1, false)});
     blockRows(*e);
     // A break typed at the start of the block's line moves it down.
@@ -70,22 +70,22 @@ TEST(Blocks, FollowTheirLinesThroughInsertsAndJoins) {
     EXPECT_TRUE(e->view.blocks.stale);
     EXPECT_EQ(blockRows(*e)[0].line, 2);
     // Deleting the break before its line moves it to the joined line.
-    ASSERT_TRUE(e->applyEnds({{2, 3, ""}}, editKind::none));
+    ASSERT_TRUE(e->applyEnds({{2, 3, ""}}, EditKind::none));
     e->sync();
     EXPECT_EQ(e->view.text.String(), "a\nb\nc");
     EXPECT_EQ(e->view.blocks.list[0].block.Line, 1);
     // Lines inserted and removed above it carry it along.
-    ASSERT_TRUE(e->applyEnds({{0, 0, "x\ny\n"}}, editKind::none));
+    ASSERT_TRUE(e->applyEnds({{0, 0, "x\ny\n"}}, EditKind::none));
     e->sync();
     EXPECT_EQ(e->view.blocks.list[0].block.Line, 3);
-    ASSERT_TRUE(e->applyEnds({{0, 4, ""}}, editKind::none));
+    ASSERT_TRUE(e->applyEnds({{0, 4, ""}}, EditKind::none));
     e->sync();
     EXPECT_EQ(e->view.blocks.list[0].block.Line, 1);
     EXPECT_EQ(e->view.blocks.list[0].at, 2);
 }
 
 TEST(Blocks, StandInForAnInvisibleLineReplacement) {
-    auto e = markedEditor("0\n1\n2\n3\n4\n5\n6\n7|");
+    auto e = drawnEditor("0\n1\n2\n3\n4\n5\n6\n7|");
     const rope::Text& t = e->view.text;
     Replacement r;
     r.Start = t.LineStart(3);

@@ -6,39 +6,39 @@
 #include <utility>
 #include <vector>
 
-#include "editor/view/heights.h"
 #include "editor/edit/spans.h"
+#include "editor/view/heights.h"
 #include "platform/ui/event.h"
 #include "platform/ui/geometry.h"
 #include "rope/text.h"
 
 namespace tolva::editor {
 
-class editor;
+class Editor;
 
 // Where a shown excerpt of a file starts: its first shown line and the file
 // line it stands for.
-struct excerptStart {
+struct ExcerptStart {
     int64_t shown = 0;
     int64_t file = 0;
 };
 
 // The number shown for a line through excerpt starts sorted by `shown`:
 // line + 1 without them.
-inline int64_t excerptNumber(const std::vector<excerptStart>& starts, int64_t line) {
+inline int64_t excerptNumber(const std::vector<ExcerptStart>& starts, int64_t line) {
     auto it = std::upper_bound(starts.begin(), starts.end(), line,
-                               [](int64_t l, const excerptStart& s) { return l < s.shown; });
+                               [](int64_t l, const ExcerptStart& s) { return l < s.shown; });
     if (it == starts.begin()) return line + 1;
     --it;
     return line + it->file - it->shown + 1;
 }
 
 // One side of a comparison shown in an editor, as far as editing reads it.
-struct diffSide {
+struct DiffSide {
     bool old = false;  // this side shows the old text
     // The line spans the comparison collapses; `hideV` is raised whenever
     // `hide` changes.
-    std::vector<lineSpan> hide;
+    std::vector<LineSpan> hide;
     int64_t hideV = 0;
 
     // This side's lines of each hunk, [first, end), in order.
@@ -47,7 +47,7 @@ struct diffSide {
     bool noLines = false;
     // In a comparison of excerpts: where this side's and the old text's
     // excerpts start; empty for whole files.
-    std::vector<excerptStart> excerpts, oldExcerpts;
+    std::vector<ExcerptStart> excerpts, oldExcerpts;
     // Per hunk, the y of each deleted line within its deleted-lines block.
     std::vector<std::vector<double>> deletedTops;
     // The old text and, per old line, the rows it wraps onto beyond its first
@@ -68,7 +68,7 @@ struct diffSide {
     // A press on one of the side's rows or gutter lines (the row is none for
     // a gutter line), with its rectangle in the editor's box; true when the
     // comparison handled it.
-    std::function<bool(editor&, const block*, const platform::ui::Event&, platform::ui::Rect)>
+    std::function<bool(Editor&, const LineBlock*, const platform::ui::Event&, platform::ui::Rect)>
         blockInput;
 };
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/edit/words.h"
 #include "editor/editor.h"
 #include "editor/view/scroll_bar.h"
-#include "editor/edit/words.h"
 
 namespace tolva::editor {
 
@@ -28,14 +28,14 @@ int64_t nextLineStart(const rope::Text& text, int64_t offset) {
 }
 
 // The next visible line from `line` towards `step`; past the ends when none.
-int64_t visibleStep(const heights& h, int64_t line, int step) {
+int64_t visibleStep(const Heights& h, int64_t line, int step) {
     line += step;
     while (line >= 0 && line < h.n && h.isHidden(line))
         line = step > 0 ? h.hiddenSpan(line).to + 1 : h.hiddenSpan(line).from - 1;
     return line;
 }
 
-void store(editor& e, std::vector<sel> next) {
+void store(Editor& e, std::vector<Sel> next) {
     mergeSels(next);
     e.sels = std::move(next);
     e.blinkStart = e.frameNow;
@@ -43,17 +43,17 @@ void store(editor& e, std::vector<sel> next) {
 
 }  // namespace
 
-void scrollLink::scroll(double y) {
-    for (editor* e : members)
+void ScrollLink::scroll(double y) {
+    for (Editor* e : members)
         e->setScroll(y);
 }
 
-void extendGesture(editor& e, int64_t pos) {
+void extendGesture(Editor& e, int64_t pos) {
     const rope::Text& text = e.view.text;
     pos = std::clamp<int64_t>(pos, 0, text.Len());
-    const gestureState& g = e.gesture;
+    const GestureState& g = e.gesture;
     const int64_t lo = g.origin.start(), hi = g.origin.end();
-    sel next{g.origin.anchor, pos, -1, g.origin.id};
+    Sel next{g.origin.anchor, pos, -1, g.origin.id};
     if (g.mode == 1) {
         const auto [ws, we] = wordAt(text, pos, e.wordChars());
         next.anchor = pos < lo ? hi : lo;
@@ -63,27 +63,27 @@ void extendGesture(editor& e, int64_t pos) {
         next.head =
             pos < lo ? text.LineStart(text.LineOf(pos)) : std::max(nextLineStart(text, pos), hi);
     }
-    std::vector<sel> list;
+    std::vector<Sel> list;
     if (g.add) list = g.others;
     list.push_back(next);
     store(e, std::move(list));
 }
 
-void columnSelect(editor& e, float x, double y) {
+void columnSelect(Editor& e, float x, double y) {
     const rope::Text& text = e.view.text;
-    const heights& h = e.lineHeights();
+    const Heights& h = e.lineHeights();
     const platform::ui::Point from = e.gesture.colStart;
     const int64_t first = h.lineAt(from.y);
     const int64_t last = h.lineAt(y);
     const int step = last >= first ? 1 : -1;
     const float left = std::min(from.x, x) - e.view.charWidth / 2;
-    std::vector<sel> made;
+    std::vector<Sel> made;
     for (int64_t line = first; line >= 0 && line < h.n;) {
         if (!h.isHidden(line)) {
             const double top = h.geometry(line).textTop;
             const int64_t anchor = e.offsetAt(from.x, top);
             const int64_t head = e.offsetAt(x, top);
-            const caretBox end = e.caretRect(text.LineEnd(line));
+            const CaretBox end = e.caretRect(text.LineEnd(line));
             if (line == first || (end.present && end.x >= left))
                 made.push_back({anchor, head, x, ++e.nextID});
         }
@@ -96,7 +96,7 @@ void columnSelect(editor& e, float x, double y) {
     if (!made.empty()) store(e, std::move(made));
 }
 
-void dragTo(editor& e, float x, double y) {
+void dragTo(Editor& e, float x, double y) {
     if (e.gesture.drag) {
         // A copy: the function may replace the gesture's.
         const auto drag = e.gesture.drag;
@@ -108,7 +108,7 @@ void dragTo(editor& e, float x, double y) {
     }
 }
 
-bool autoscroll(editor& e) {
+bool autoscroll(Editor& e) {
     if (!e.gesture.active) return false;
     const platform::ui::Point p = e.pointer;
     double dy = 0;

@@ -5,24 +5,23 @@
 #include <memory>
 #include <vector>
 
-#include "editor/document/buffer.h"  // before the editor class hides the namespace name
 #include "editor/document/selection.h"
 #include "platform/ui/geometry.h"
 
 namespace tolva::editor {
 
-class editor;
+class Editor;
 
 // What a primary-button press in the text or the gutter started.
-struct gestureState {
+struct GestureState {
     bool active = false;
     // 0 characters, 1 words, 2 lines, 3 column selection.
     int mode = 0;
     // The selection the press made; word and line modes widen from it.
-    sel origin;
+    Sel origin;
     // The gesture adds its selection to `others` instead of replacing all.
     bool add = false;
-    std::vector<sel> others;
+    std::vector<Sel> others;
     // Where a column selection started, in content coordinates.
     platform::ui::Point colStart;
     // Replaces selection dragging (content x, content y) when set.
@@ -30,7 +29,7 @@ struct gestureState {
 };
 
 // A drag of a scroll-bar thumb.
-struct scrollbarDrag {
+struct ScrollbarDrag {
     bool active = false;
     bool horizontal = false;
     // The pointer's distance from the thumb's start along the bar.
@@ -39,8 +38,8 @@ struct scrollbarDrag {
 
 // Editors that scroll together, such as the sides of a comparison. The owner
 // of the link keeps its members alive while they are linked.
-struct scrollLink {
-    std::vector<editor*> members;
+struct ScrollLink {
+    std::vector<Editor*> members;
 
     // Puts every member at y (each clamped to its own range); a member that
     // moved forgets its pending reveal.
@@ -50,14 +49,14 @@ struct scrollLink {
 // Builds the gesture's selection for a pointer offset: from the origin to
 // the offset, widened by words or lines in those modes; an adding gesture
 // keeps the selections it started with.
-void extendGesture(editor& e, int64_t pos);
+void extendGesture(Editor& e, int64_t pos);
 // One selection per visible line from the column start to the content point,
 // skipping lines that end left of the column (except the first).
-void columnSelect(editor& e, float x, double y);
+void columnSelect(Editor& e, float x, double y);
 // Carries the gesture to a content point.
-void dragTo(editor& e, float x, double y);
+void dragTo(Editor& e, float x, double y);
 // Scrolls towards a pointer that a gesture dragged out of the box, faster the
 // farther out, and extends the selection; whether another frame is wanted.
-bool autoscroll(editor& e);
+bool autoscroll(Editor& e);
 
 }  // namespace tolva::editor

@@ -5,17 +5,17 @@
 
 namespace tolva::editor {
 
-int compareBlockPosition(const block& a, const block& b) {
+int compareBlockPosition(const LineBlock& a, const LineBlock& b) {
     if (a.line != b.line) return a.line < b.line ? -1 : 1;
     if (a.below != b.below) return a.below ? 1 : -1;
     return 0;
 }
 
-bool heights::setHidden(std::span<const lineSpan> spans) {
+bool Heights::setHidden(std::span<const LineSpan> spans) {
     // Lines are at least 0, and one past any line is still a number.
-    std::vector<lineSpan> bounded;
+    std::vector<LineSpan> bounded;
     bounded.reserve(spans.size());
-    for (lineSpan s : spans) {
+    for (LineSpan s : spans) {
         s.from = std::max<int64_t>(s.from, 0);
         s.to = std::min(s.to, std::numeric_limits<int64_t>::max() - 1);
         if (s.from <= s.to) bounded.push_back(s);
@@ -26,49 +26,50 @@ bool heights::setHidden(std::span<const lineSpan> spans) {
     return true;
 }
 
-void heights::setLineCount(int64_t lines) {
+void Heights::setLineCount(int64_t lines) {
     if (lines == n) return;
     n = lines;
     dirty_ = true;
 }
 
-void heights::setLineHeight(float height) {
+void Heights::setLineHeight(float height) {
     if (height == lh) return;
     lh = height;
     dirty_ = true;
 }
 
-void heights::setBlocks(std::span<const block> list) {
+void Heights::setBlocks(std::span<const LineBlock> list) {
     if (std::ranges::equal(list, blocks_)) return;
     scratch_.assign(list.begin(), list.end());
-    std::ranges::stable_sort(
-        scratch_, [](const block& a, const block& b) { return compareBlockPosition(a, b) < 0; });
+    std::ranges::stable_sort(scratch_, [](const LineBlock& a, const LineBlock& b) {
+        return compareBlockPosition(a, b) < 0;
+    });
     if (scratch_ == blocks_) return;
     blocks_.swap(scratch_);
     dirty_ = true;
 }
 
-size_t heights::spanFrom(int64_t line) const {
-    const auto it = std::ranges::lower_bound(hidden_, line, {}, &lineSpan::to);
+size_t Heights::spanFrom(int64_t line) const {
+    const auto it = std::ranges::lower_bound(hidden_, line, {}, &LineSpan::to);
     return static_cast<size_t>(it - hidden_.begin());
 }
 
-bool heights::isHidden(int64_t line) const {
+bool Heights::isHidden(int64_t line) const {
     const size_t i = spanFrom(line);
     return i < hidden_.size() && hidden_[i].from <= line;
 }
 
-lineSpan heights::hiddenSpan(int64_t line) const {
+LineSpan Heights::hiddenSpan(int64_t line) const {
     const size_t i = spanFrom(line);
     if (i < hidden_.size() && hidden_[i].from <= line) return hidden_[i];
     return {line, line};
 }
 
-void heights::update() const {
+void Heights::update() const {
     if (!dirty_) return;
     dirty_ = false;
     entries_.clear();
-    for (const block& b : blocks_) {
+    for (const LineBlock& b : blocks_) {
         if (b.line < 0 || b.line >= n || (!b.sticky && isHidden(b.line))) continue;
         if (!entries_.empty() && entries_.back().line == b.line) {
             entries_.back().extra += b.height;
@@ -77,34 +78,34 @@ void heights::update() const {
         }
     }
     prefix_.assign(1, 0.0);
-    for (const heightEntry& e : entries_)
+    for (const HeightEntry& e : entries_)
         prefix_.push_back(prefix_.back() + e.extra);
     hiddenRows_.assign(1, 0);
-    for (const lineSpan& s : hidden_) {
+    for (const LineSpan& s : hidden_) {
         hiddenRows_.push_back(hiddenRows_.back() + rowsOf(s.from, std::min(n, s.to + 1)));
     }
 }
 
-double heights::extraBefore(int64_t line) const {
-    const auto it = std::ranges::lower_bound(entries_, line, {}, &heightEntry::line);
+double Heights::extraBefore(int64_t line) const {
+    const auto it = std::ranges::lower_bound(entries_, line, {}, &HeightEntry::line);
     return prefix_[static_cast<size_t>(it - entries_.begin())];
 }
 
-int64_t heights::hiddenBefore(int64_t line) const {
+int64_t Heights::hiddenBefore(int64_t line) const {
     const size_t i = spanFrom(line);
     int64_t rows = hiddenRows_[i];
     if (i < hidden_.size() && hidden_[i].from < line) rows += rowsOf(hidden_[i].from, line);
     return rows;
 }
 
-double heights::top(int64_t line) const {
+double Heights::top(int64_t line) const {
     update();
     line = std::clamp<int64_t>(line, 0, std::max<int64_t>(n, 0));
     return extraBefore(line) +
            static_cast<double>(lh) * static_cast<double>(line - hiddenBefore(line));
 }
 
-int64_t heights::lineAt(double y) const {
+int64_t Heights::lineAt(double y) const {
     update();
     int64_t lo = 0, hi = std::max<int64_t>(n - 1, 0);
     while (lo < hi) {
@@ -119,42 +120,42 @@ int64_t heights::lineAt(double y) const {
     if (isHidden(line) && line + 1 < n && y < top(line + 1)) {
         // A host block kept on a hidden line is found at that line.
         double at = top(line);
-        for (const block& b : lineRun(line)) {
+        for (const LineBlock& b : lineRun(line)) {
             if (!b.sticky) continue;
             if (b.kind == 5 && y >= at && y < at + b.height) return line;
             at += b.height;
         }
     }
     while (line > 0 && isHidden(line)) {
-        const lineSpan span = hiddenSpan(line);
+        const LineSpan span = hiddenSpan(line);
         if (span.to + 1 < n && y >= top(span.to + 1)) return span.to + 1;
         line = span.from - 1;
     }
     return std::max<int64_t>(line, 0);
 }
 
-std::span<const block> heights::lineRun(int64_t line) const {
-    const auto first = std::ranges::lower_bound(blocks_, line, {}, &block::line);
-    const auto last = std::ranges::upper_bound(first, blocks_.end(), line, {}, &block::line);
+std::span<const LineBlock> Heights::lineRun(int64_t line) const {
+    const auto first = std::ranges::lower_bound(blocks_, line, {}, &LineBlock::line);
+    const auto last = std::ranges::upper_bound(first, blocks_.end(), line, {}, &LineBlock::line);
     return {first, last};
 }
 
-lineBlocks heights::blocksOf(int64_t line) const {
-    lineBlocks out;
+LineBlocks Heights::blocksOf(int64_t line) const {
+    LineBlocks out;
     const bool hiddenLine = isHidden(line);
-    for (const block& b : lineRun(line)) {
+    for (const LineBlock& b : lineRun(line)) {
         if (hiddenLine && !b.sticky) continue;
         (b.below ? out.below : out.above).push_back(b);
     }
     return out;
 }
 
-lineGeometry heights::geometry(int64_t line) const {
-    lineGeometry g;
+LineGeometry Heights::geometry(int64_t line) const {
+    LineGeometry g;
     g.hidden = isHidden(line);
     g.top = top(line);
     double above = 0, below = 0;
-    for (const block& b : lineRun(line)) {
+    for (const LineBlock& b : lineRun(line)) {
         if (g.hidden && !b.sticky) continue;
         (b.below ? below : above) += b.height;
     }
@@ -164,15 +165,15 @@ lineGeometry heights::geometry(int64_t line) const {
     return g;
 }
 
-void eachBlock(const heights& h, int64_t first, int64_t last,
-               FunctionRef<void(const block&, double)> visit) {
+void eachBlock(const Heights& h, int64_t first, int64_t last,
+               FunctionRef<void(const LineBlock&, double)> visit) {
     first = std::max<int64_t>(first, 0);
     last = std::min(last, h.n - 1);
-    const std::vector<block>& rows = h.blocks();
-    auto it = std::ranges::lower_bound(rows, first, {}, &block::line);
+    const std::vector<LineBlock>& rows = h.blocks();
+    auto it = std::ranges::lower_bound(rows, first, {}, &LineBlock::line);
     while (it != rows.end() && it->line <= last) {
         const int64_t line = it->line;
-        const lineGeometry g = h.geometry(line);
+        const LineGeometry g = h.geometry(line);
         double above = g.top, below = g.textBottom;
         for (; it != rows.end() && it->line == line; ++it) {
             if (g.hidden && !it->sticky) continue;
@@ -183,17 +184,17 @@ void eachBlock(const heights& h, int64_t first, int64_t last,
     }
 }
 
-std::optional<blockBand> blockInSlot(const heights& h, int64_t line, double y) {
-    const lineGeometry g = h.geometry(line);
-    const lineBlocks blocks = h.blocksOf(line);
+std::optional<BlockBand> blockInSlot(const Heights& h, int64_t line, double y) {
+    const LineGeometry g = h.geometry(line);
+    const LineBlocks blocks = h.blocksOf(line);
     double at = g.top;
-    for (const block& b : blocks.above) {
-        if (y >= at && y < at + b.height) return blockBand{b, at};
+    for (const LineBlock& b : blocks.above) {
+        if (y >= at && y < at + b.height) return BlockBand{b, at};
         at += b.height;
     }
     at = g.textBottom;
-    for (const block& b : blocks.below) {
-        if (y >= at && y < at + b.height) return blockBand{b, at};
+    for (const LineBlock& b : blocks.below) {
+        if (y >= at && y < at + b.height) return BlockBand{b, at};
         at += b.height;
     }
     return std::nullopt;

@@ -13,7 +13,7 @@
 namespace tolva::editor {
 
 // A band of height attached above or below a line.
-struct block {
+struct LineBlock {
     int64_t line = 0;
     bool below = false;
     float height = 0;
@@ -26,14 +26,14 @@ struct block {
     // Keeps its height when its line is hidden.
     bool sticky = false;
 
-    bool operator==(const block&) const = default;
+    bool operator==(const LineBlock&) const = default;
 };
 
 // Orders blocks by line, those above a line before those below it.
-int compareBlockPosition(const block& a, const block& b);
+int compareBlockPosition(const LineBlock& a, const LineBlock& b);
 
 // The vertical slot of one line, in document y.
-struct lineGeometry {
+struct LineGeometry {
     bool hidden = false;
     double top = 0;         // top of the blocks above
     double textTop = 0;     // top of the text rows
@@ -41,44 +41,44 @@ struct lineGeometry {
     double bottom = 0;      // bottom of the blocks below
 };
 
-struct lineBlocks {
-    std::vector<block> above, below;
+struct LineBlocks {
+    std::vector<LineBlock> above, below;
 };
 
 // Every vertical question about a document: line tops, the line at a y, the
 // slots of lines with their blocks. Hidden lines take no height. Sums are
 // rebuilt lazily after a change, so queries cost a few bisections.
-class heights {
+class Heights {
 public:
     float lh = 0;
     int64_t n = 0;
 
     // Sorted, disjoint, inclusive spans (bounded to valid lines); returns
     // whether they changed.
-    bool setHidden(std::span<const lineSpan> spans);
-    const std::vector<lineSpan>& hidden() const { return hidden_; }
+    bool setHidden(std::span<const LineSpan> spans);
+    const std::vector<LineSpan>& hidden() const { return hidden_; }
     void setLineCount(int64_t lines);
     void setLineHeight(float height);
     // Takes the frame's blocks in any order; an unchanged set costs nothing.
-    void setBlocks(std::span<const block> list);
-    const std::vector<block>& blocks() const { return blocks_; }
+    void setBlocks(std::span<const LineBlock> list);
+    const std::vector<LineBlock>& blocks() const { return blocks_; }
 
     bool isHidden(int64_t line) const;
     // The hidden span holding the line, or (line, line) when it is visible.
-    lineSpan hiddenSpan(int64_t line) const;
+    LineSpan hiddenSpan(int64_t line) const;
 
     // The y of the line's top edge; `top(n)` is the document height.
     double top(int64_t line) const;
     int64_t lineAt(double y) const;
-    lineGeometry geometry(int64_t line) const;
+    LineGeometry geometry(int64_t line) const;
     // A hidden line gives only its sticky blocks.
-    lineBlocks blocksOf(int64_t line) const;
+    LineBlocks blocksOf(int64_t line) const;
     float rowHeight(int64_t) const { return lh; }
     // Rows of the lines [a, b).
     int64_t rowsOf(int64_t a, int64_t b) const { return a < b ? b - a : 0; }
 
 private:
-    struct heightEntry {
+    struct HeightEntry {
         int64_t line = 0;
         float extra = 0;
     };
@@ -89,12 +89,12 @@ private:
     double extraBefore(int64_t line) const;
     int64_t hiddenBefore(int64_t line) const;
     // The blocks of one line, as a range of `blocks_`.
-    std::span<const block> lineRun(int64_t line) const;
+    std::span<const LineBlock> lineRun(int64_t line) const;
 
-    std::vector<lineSpan> hidden_;
-    std::vector<block> blocks_;
-    std::vector<block> scratch_;
-    mutable std::vector<heightEntry> entries_;
+    std::vector<LineSpan> hidden_;
+    std::vector<LineBlock> blocks_;
+    std::vector<LineBlock> scratch_;
+    mutable std::vector<HeightEntry> entries_;
     mutable std::vector<double> prefix_;
     mutable std::vector<int64_t> hiddenRows_;
     mutable bool dirty_ = true;
@@ -102,16 +102,16 @@ private:
 
 // Calls `visit` with each row the geometry counts on the lines [first, last],
 // in order, with the document y of its top.
-void eachBlock(const heights& h, int64_t first, int64_t last,
-               FunctionRef<void(const block&, double)> visit);
+void eachBlock(const Heights& h, int64_t first, int64_t last,
+               FunctionRef<void(const LineBlock&, double)> visit);
 
 // A block of a line's slot with the document y of its top.
-struct blockBand {
-    block row;
+struct BlockBand {
+    LineBlock row;
     double top = 0;
 };
 
 // The block whose band in the line's slot holds the document y.
-std::optional<blockBand> blockInSlot(const heights& h, int64_t line, double y);
+std::optional<BlockBand> blockInSlot(const Heights& h, int64_t line, double y);
 
 }  // namespace tolva::editor

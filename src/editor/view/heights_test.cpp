@@ -7,16 +7,16 @@
 namespace tolva::editor {
 namespace {
 
-heights lines(int64_t n, std::vector<lineSpan> hidden = {}) {
-    heights h;
+Heights lines(int64_t n, std::vector<LineSpan> hidden = {}) {
+    Heights h;
     h.setLineHeight(20);
     h.setLineCount(n);
     h.setHidden(hidden);
     return h;
 }
 
-block band(int64_t line, bool below, float height, bool sticky = false, uint8_t kind = 0) {
-    block b;
+LineBlock band(int64_t line, bool below, float height, bool sticky = false, uint8_t kind = 0) {
+    LineBlock b;
     b.line = line;
     b.below = below;
     b.height = height;
@@ -26,7 +26,7 @@ block band(int64_t line, bool below, float height, bool sticky = false, uint8_t 
 }
 
 TEST(Heights, PlainLines) {
-    const heights h = lines(30);
+    const Heights h = lines(30);
     EXPECT_EQ(h.top(10), 200);
     EXPECT_EQ(h.lineAt(199.9), 9);
     EXPECT_EQ(h.lineAt(200), 10);
@@ -39,7 +39,7 @@ TEST(Heights, PlainLines) {
 }
 
 TEST(Heights, HiddenSpansShareATop) {
-    const heights h = lines(20, {{5, 9}, {14, 15}});
+    const Heights h = lines(20, {{5, 9}, {14, 15}});
     for (int64_t line = 5; line <= 10; line++)
         EXPECT_EQ(h.top(line), 100) << line;
     EXPECT_EQ(h.lineAt(100), 10);
@@ -50,7 +50,7 @@ TEST(Heights, HiddenSpansShareATop) {
     struct Case {
         int64_t line;
         bool hidden;
-        lineSpan span;
+        LineSpan span;
     };
     const Case cases[] = {{4, false, {4, 4}},    {5, true, {5, 9}},    {9, true, {5, 9}},
                           {10, false, {10, 10}}, {15, true, {14, 15}}, {16, false, {16, 16}}};
@@ -62,25 +62,25 @@ TEST(Heights, HiddenSpansShareATop) {
 }
 
 TEST(Heights, HiddenSpanAtTheEndGivesTheLineBefore) {
-    const heights h = lines(10, {{6, 9}});
+    const Heights h = lines(10, {{6, 9}});
     EXPECT_EQ(h.lineAt(125), 5);
     EXPECT_EQ(h.lineAt(1000), 5);
     EXPECT_EQ(h.top(10), 120);
 }
 
 TEST(Heights, HiddenSpansOutOfRangeAreBounded) {
-    heights h = lines(10, {{-5, 1}, {4, 3}, {8, INT64_MAX}});
-    EXPECT_EQ(h.hidden(), (std::vector<lineSpan>{{0, 1}, {8, INT64_MAX - 1}}));
+    Heights h = lines(10, {{-5, 1}, {4, 3}, {8, INT64_MAX}});
+    EXPECT_EQ(h.hidden(), (std::vector<LineSpan>{{0, 1}, {8, INT64_MAX - 1}}));
     EXPECT_EQ(h.top(10), 6 * 20);
     EXPECT_EQ(h.lineAt(1e9), 7);
-    EXPECT_FALSE(h.setHidden(std::vector<lineSpan>{{-5, 1}, {8, INT64_MAX}}));
+    EXPECT_FALSE(h.setHidden(std::vector<LineSpan>{{-5, 1}, {8, INT64_MAX}}));
 }
 
 TEST(Heights, BlocksAboveAndBelow) {
-    heights h = lines(10);
-    h.setBlocks(std::vector<block>{band(3, false, 32)});
+    Heights h = lines(10);
+    h.setBlocks(std::vector<LineBlock>{band(3, false, 32)});
     EXPECT_EQ(h.top(3), 60);
-    const lineGeometry g = h.geometry(3);
+    const LineGeometry g = h.geometry(3);
     EXPECT_FALSE(g.hidden);
     EXPECT_EQ(g.top, 60);
     EXPECT_EQ(g.textTop, 92);
@@ -89,45 +89,45 @@ TEST(Heights, BlocksAboveAndBelow) {
     EXPECT_EQ(h.top(4), 112);
     EXPECT_EQ(h.lineAt(91), 3);  // on the block: its line
 
-    h.setBlocks(std::vector<block>{band(3, true, 10), band(3, false, 32)});
-    const lineGeometry below = h.geometry(3);
+    h.setBlocks(std::vector<LineBlock>{band(3, true, 10), band(3, false, 32)});
+    const LineGeometry below = h.geometry(3);
     EXPECT_EQ(below.textBottom, 112);
     EXPECT_EQ(below.bottom, 122);
     EXPECT_EQ(h.top(4), 122);
     // Blocks past the last line take no height.
-    h.setBlocks(std::vector<block>{band(10, false, 50)});
+    h.setBlocks(std::vector<LineBlock>{band(10, false, 50)});
     EXPECT_EQ(h.top(10), 200);
 }
 
 TEST(Heights, StickyBlocksOfHiddenLines) {
-    heights h = lines(10, {{2, 4}});
-    h.setBlocks(std::vector<block>{band(3, false, 30), band(3, true, 7, true, 5)});
+    Heights h = lines(10, {{2, 4}});
+    h.setBlocks(std::vector<LineBlock>{band(3, false, 30), band(3, true, 7, true, 5)});
     // Only the sticky block counts on the hidden line.
     EXPECT_EQ(h.top(5), 40 + 7);
-    const lineBlocks blocks = h.blocksOf(3);
+    const LineBlocks blocks = h.blocksOf(3);
     EXPECT_TRUE(blocks.above.empty());
     ASSERT_EQ(blocks.below.size(), 1u);
     EXPECT_EQ(blocks.below[0].height, 7);
     // The sticky host block is found at its hidden line.
     EXPECT_EQ(h.lineAt(43), 3);
 
-    h.setBlocks(std::vector<block>{band(3, false, 30)});
-    const lineBlocks none = h.blocksOf(3);
+    h.setBlocks(std::vector<LineBlock>{band(3, false, 30)});
+    const LineBlocks none = h.blocksOf(3);
     EXPECT_TRUE(none.above.empty());
     EXPECT_TRUE(none.below.empty());
     EXPECT_EQ(h.top(5), 40);
 }
 
 TEST(Heights, SameBlocksInAnotherOrderAreNoChange) {
-    heights h = lines(10);
-    const std::vector<block> list = {band(5, true, 4), band(2, false, 8), band(5, false, 6)};
+    Heights h = lines(10);
+    const std::vector<LineBlock> list = {band(5, true, 4), band(2, false, 8), band(5, false, 6)};
     h.setBlocks(list);
     ASSERT_EQ(h.blocks().size(), 3u);
     EXPECT_EQ(h.blocks()[0].line, 2);
     EXPECT_FALSE(h.blocks()[1].below);
     EXPECT_TRUE(h.blocks()[2].below);
-    const std::vector<block> before = h.blocks();
-    h.setBlocks(std::vector<block>{list[2], list[0], list[1]});
+    const std::vector<LineBlock> before = h.blocks();
+    h.setBlocks(std::vector<LineBlock>{list[2], list[0], list[1]});
     EXPECT_EQ(h.blocks(), before);
     EXPECT_EQ(compareBlockPosition(list[0], list[2]), 1);
     EXPECT_EQ(compareBlockPosition(list[1], list[2]), -1);
@@ -139,20 +139,20 @@ TEST(Heights, MatchesAWalkOverRandomLayouts) {
     std::mt19937 rng(7);
     for (int round = 0; round < 60; round++) {
         const int64_t n = 1 + static_cast<int64_t>(rng() % 40);
-        std::vector<lineSpan> hidden;
+        std::vector<LineSpan> hidden;
         for (int64_t line = 1; line < n; line++) {
             if (rng() % 4 != 0) continue;
             const int64_t to = std::min<int64_t>(n - 1, line + static_cast<int64_t>(rng() % 4));
             hidden.push_back({line, to});
             line = to + 1;
         }
-        std::vector<block> blocks;
+        std::vector<LineBlock> blocks;
         for (int i = 0; i < 5; i++) {
             blocks.push_back(band(static_cast<int64_t>(rng() % static_cast<uint32_t>(n + 1)),
                                   rng() % 2 == 0, static_cast<float>(1 + rng() % 30),
                                   rng() % 3 == 0));
         }
-        heights h = lines(n, hidden);
+        Heights h = lines(n, hidden);
         h.setBlocks(blocks);
 
         // The walk: each line's slot in order.
@@ -162,11 +162,11 @@ TEST(Heights, MatchesAWalkOverRandomLayouts) {
             const bool isHidden = h.isHidden(line);
             EXPECT_DOUBLE_EQ(h.top(line), y);
             double above = 0, below = 0;
-            for (const block& b : blocks) {
+            for (const LineBlock& b : blocks) {
                 if (b.line != line || (isHidden && !b.sticky)) continue;
                 (b.below ? below : above) += b.height;
             }
-            const lineGeometry g = h.geometry(line);
+            const LineGeometry g = h.geometry(line);
             EXPECT_DOUBLE_EQ(g.textTop, y + above);
             EXPECT_DOUBLE_EQ(g.bottom, y + above + (isHidden ? 0 : 20) + below);
             if (!isHidden && g.textBottom > g.textTop) {

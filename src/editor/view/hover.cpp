@@ -6,7 +6,7 @@
 
 namespace tolva::editor {
 
-void hoverState::close() {
+void HoverState::close() {
     shown = false;
     pending = false;
     byPointer = false;
@@ -23,7 +23,7 @@ bool covers(const Diagnostic& d, int64_t offset) {
     return d.Start <= offset && (offset <= d.End || offset - d.Start <= 1);
 }
 
-void moveDiagnostics(std::vector<Diagnostic>& diags, const std::vector<change>& changes) {
+void moveDiagnostics(std::vector<Diagnostic>& diags, const std::vector<AppliedChange>& changes) {
     for (Diagnostic& d : diags) {
         d.Start = mapOffset(d.Start, changes, true);
         d.End = std::max(d.Start, mapOffset(d.End, changes, false));

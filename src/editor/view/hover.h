@@ -33,7 +33,7 @@ struct HoverRequest {
 };
 
 // The hover card and its timers.
-struct hoverState {
+struct HoverState {
     bool shown = false;
     int64_t start = 0, end = 0;
     // The host's widget builder for the card; none without one.
@@ -60,6 +60,6 @@ bool covers(const Diagnostic& d, int64_t offset);
 
 // Carries the diagnostics through changes: starts after, ends before text
 // inserted at them.
-void moveDiagnostics(std::vector<Diagnostic>& diags, const std::vector<change>& changes);
+void moveDiagnostics(std::vector<Diagnostic>& diags, const std::vector<AppliedChange>& changes);
 
 }  // namespace tolva::editor

@@ -22,7 +22,7 @@ TEST(Hover, DiagnosticsCoverTheirRangeAndOneMore) {
 }
 
 TEST(Hover, RequestGathersDiagnosticsAndAsksOncePerOffset) {
-    editor e;
+    Editor e;
     e.view.buf = NewBuffer("0123456789abcdefghij");
     e.sync();
     EXPECT_FALSE(e.requestHover(3));  // neither host nor diagnostic
@@ -53,7 +53,7 @@ TEST(Hover, RequestGathersDiagnosticsAndAsksOncePerOffset) {
 }
 
 TEST(Hover, CloseKeepsTheRestingPlace) {
-    hoverState h;
+    HoverState h;
     h.shown = h.pending = h.byPointer = h.focused = true;
     h.build = [](platform::ui::Context&) {};
     h.text = "t";
@@ -72,14 +72,14 @@ TEST(Hover, CloseKeepsTheRestingPlace) {
 }
 
 TEST(Suggestion, ShowsTheFirstLineAndInsertsAll) {
-    editor e;
+    Editor e;
     e.view.buf = NewBuffer("ab");
     e.sync();
     e.sels = {{2, 2, -1, 1}};
     e.view.inlays = {{2, "A", 0, ""}};
     e.setSuggestion(2, "cd\nef");
     ASSERT_EQ(e.view.inlays.size(), 2u);
-    EXPECT_EQ(e.view.inlays[1], (inlay{2, "cd \u2026", 1, ""}));  // after the host's
+    EXPECT_EQ(e.view.inlays[1], (ShownInlay{2, "cd \u2026", 1, ""}));  // after the host's
     e.setSuggestion(2, "x\n");
     EXPECT_EQ(e.view.inlays[1].text, "x \u2026");
     e.setSuggestion(2, "cd\nef");
@@ -94,7 +94,7 @@ TEST(Suggestion, ShowsTheFirstLineAndInsertsAll) {
 }
 
 TEST(Suggestion, OnlyAtTheLoneCaret) {
-    editor e;
+    Editor e;
     e.view.buf = NewBuffer("abc");
     e.sync();
     e.sels = {{1, 1, -1, 1}};
@@ -114,7 +114,7 @@ TEST(Suggestion, OnlyAtTheLoneCaret) {
 }
 
 TEST(Popup, ShowClampsAndCloseGivesFocusBack) {
-    editor e;
+    Editor e;
     e.view.buf = NewBuffer("abc");
     e.sync();
     EXPECT_FALSE(e.popupShown());

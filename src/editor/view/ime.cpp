@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "editor/editor.h"
 #include "editor/document/line_ends.h"
 #include "editor/edit/motions.h"
+#include "editor/editor.h"
 
 namespace tolva::editor {
 
@@ -14,21 +14,21 @@ namespace {
 
 namespace ui = platform::ui;
 
-using byteRange = std::pair<int64_t, int64_t>;
+using ByteRange = std::pair<int64_t, int64_t>;
 
 int64_t byteOfUnit(const rope::Text& t, int64_t unit) {
     return t.FromUTF16(std::clamp<int64_t>(unit, 0, t.UTF16(t.Len())));
 }
 
-byteRange bytesOf(const rope::Text& t, TextRange r) {
+ByteRange bytesOf(const rope::Text& t, TextRange r) {
     return {byteOfUnit(t, std::min(r.Start, r.End)), byteOfUnit(t, std::max(r.Start, r.End))};
 }
 
-TextRange unitsOf(const rope::Text& t, byteRange r) {
+TextRange unitsOf(const rope::Text& t, ByteRange r) {
     return {t.UTF16(r.first), t.UTF16(r.second)};
 }
 
-byteRange spanOf(const sel& s) {
+ByteRange spanOf(const Sel& s) {
     return {s.start(), s.end()};
 }
 
@@ -39,7 +39,7 @@ int64_t foldedOffset(std::string_view text, int64_t units) {
     return static_cast<int64_t>(readEnds(std::string(text.substr(0, size_t(at)))).text.size());
 }
 
-std::optional<byteRange> markedBytes(const editor& e) {
+std::optional<ByteRange> markedBytes(const Editor& e) {
     if (!e.markedActive || e.marked.empty()) return std::nullopt;
     const size_t i = primaryIndex(e.sels);
     return i < e.marked.size() ? e.marked[i] : e.marked.back();
@@ -47,37 +47,37 @@ std::optional<byteRange> markedBytes(const editor& e) {
 
 // What an input-method edit replaces: a range of its own (a reconversion),
 // else every marked copy, else every selection.
-std::vector<byteRange> targets(const editor& e, std::optional<TextRange> r) {
+std::vector<ByteRange> targets(const Editor& e, std::optional<TextRange> r) {
     const rope::Text& t = e.view.text;
-    const std::optional<byteRange> m = markedBytes(e);
+    const std::optional<ByteRange> m = markedBytes(e);
     if (r) {
-        const byteRange bytes = bytesOf(t, *r);
+        const ByteRange bytes = bytesOf(t, *r);
         const TextRange units{std::min(r->Start, r->End), std::max(r->Start, r->End)};
         const bool isMarked = m && unitsOf(t, *m) == units;
         if (bytes != spanOf(e.primary()) && !isMarked) return {bytes};
     }
     if (m) return e.marked;
-    std::vector<byteRange> out;
+    std::vector<ByteRange> out;
     out.reserve(e.sels.size());
-    for (const sel& s : e.sels)
+    for (const Sel& s : e.sels)
         out.push_back(spanOf(s));
     return out;
 }
 
-bool atSelection(editor& e, std::optional<TextRange> r) {
+bool atSelection(Editor& e, std::optional<TextRange> r) {
     if (!r) return true;
     e.sync();
     return bytesOf(e.view.text, *r) == spanOf(e.primary());
 }
 
-void clearMarked(editor& e) {
+void clearMarked(Editor& e) {
     e.marked.clear();
     e.markedActive = false;
 }
 
 // Puts the text over every range as one composition edit. The carets land at
 // caretStart..caretEnd inside each copy, or after it when those are -1.
-void replaceRanges(editor& e, const std::vector<byteRange>& ranges, const std::string& text,
+void replaceRanges(Editor& e, const std::vector<ByteRange>& ranges, const std::string& text,
                    int64_t caretStart, int64_t caretEnd) {
     std::vector<Edit> batch;
     batch.reserve(ranges.size());
@@ -87,16 +87,16 @@ void replaceRanges(editor& e, const std::vector<byteRange>& ranges, const std::s
     const bool caret = caretStart >= 0 && caretEnd >= 0;
     const int64_t cs = caret ? caretStart : len;
     const int64_t ce = caret ? caretEnd : len;
-    const std::vector<sel> before = e.sels;
-    auto place = [&](const editor::offsetMap& map) {
-        std::vector<sel> out;
+    const std::vector<Sel> before = e.sels;
+    auto place = [&](const Editor::OffsetMap& map) {
+        std::vector<Sel> out;
         out.reserve(std::max(before.size(), ranges.size()));
         if (ranges.size() == 1 && before.size() > 1) {
             // A range the input method chose: only the primary caret goes
             // into the text, the others follow the edit.
             const size_t p = primaryIndex(before);
             for (size_t i = 0; i < before.size(); i++) {
-                const sel& s = before[i];
+                const Sel& s = before[i];
                 if (i == p) {
                     const int64_t at = map(ranges[0].first, false);
                     out.push_back({at + cs, at + ce, -1, s.id});
@@ -113,20 +113,20 @@ void replaceRanges(editor& e, const std::vector<byteRange>& ranges, const std::s
                 shift += len - (ranges[i].second - ranges[i].first);
             }
         }
-        return std::optional<std::vector<sel>>(std::move(out));
+        return std::optional<std::vector<Sel>>(std::move(out));
     };
-    e.applyEnds(std::move(batch), editKind::composing, place);
+    e.applyEnds(std::move(batch), EditKind::composing, place);
 }
 
 }  // namespace
 
-void replaceText(editor& e, std::optional<TextRange> r, std::string_view text) {
+void replaceTextInRetry(Editor& e, std::optional<TextRange> r, std::string_view text) {
     if (e.o.readOnly) return;
     if (!r && !e.markedActive) {
         e.insert(text);
         return;
     }
-    const std::vector<byteRange> ranges = targets(e, r);
+    const std::vector<ByteRange> ranges = targets(e, r);
     const std::string folded = readEnds(std::string(text)).text;
     replaceRanges(e, ranges, folded, -1, -1);
     // The retry runs it again over the marked ranges as they moved.
@@ -136,9 +136,10 @@ void replaceText(editor& e, std::optional<TextRange> r, std::string_view text) {
     e.afterTyping(folded);
 }
 
-void setMarkedText(editor& e, std::optional<TextRange> r, std::string_view text, TextRange inside) {
+void setMarkedTextInRetry(Editor& e, std::optional<TextRange> r, std::string_view text,
+                          TextRange inside) {
     if (e.o.readOnly) return;
-    const std::vector<byteRange> ranges = targets(e, r);
+    const std::vector<ByteRange> ranges = targets(e, r);
     // The buffer keeps "\n" breaks only: the ranges and carets recorded must
     // be those of the text it holds, or the next update replaces more than
     // the marked text.
@@ -154,76 +155,76 @@ void setMarkedText(editor& e, std::optional<TextRange> r, std::string_view text,
     const int64_t len = e.view.text.Len();
     const auto size = static_cast<int64_t>(folded.size());
     // Each caret's anchor stands caretStart into its copy.
-    auto copyAt = [&](const sel& s) {
+    auto copyAt = [&](const Sel& s) {
         const int64_t start = std::clamp<int64_t>(s.anchor - caretStart, 0, len);
-        return byteRange{start, std::min(start + size, len)};
+        return ByteRange{start, std::min(start + size, len)};
     };
     if (ranges.size() == 1 && e.sels.size() > 1) {
         e.marked.push_back(copyAt(e.primary()));
         return;
     }
-    for (const sel& s : e.sels)
+    for (const Sel& s : e.sels)
         e.marked.push_back(copyAt(s));
 }
 
-bool compose(editor& e, const ui::Composition& c) {
+bool compose(Editor& e, const ui::Composition& c) {
     if (e.o.readOnly) return false;
     if (e.o.noInputMethod) {
-        if (e.markedActive) inputClient(e).UnmarkText();
+        if (e.markedActive) InputClient(e).UnmarkText();
         return false;
     }
     // Input methods also report an empty text when nothing is composing;
     // that must not replace the selections.
     if (c.text.empty() && !e.markedActive) return false;
-    setMarkedText(e, std::nullopt, c.text, {c.selectionStart, c.selectionEnd});
+    setMarkedTextInRetry(e, std::nullopt, c.text, {c.selectionStart, c.selectionEnd});
     return true;
 }
 
-inputClient::textAt inputClient::TextForRange(TextRange r) {
+InputClient::TextAt InputClient::TextForRange(TextRange r) {
     e_.sync();
     const rope::Text& t = e_.view.text;
-    const byteRange bytes = bytesOf(t, r);
+    const ByteRange bytes = bytesOf(t, r);
     return {t.Slice(bytes.first, bytes.second), unitsOf(t, bytes)};
 }
 
-inputClient::selectionAt inputClient::Selection() {
+InputClient::SelectionAt InputClient::Selection() {
     e_.sync();
-    const sel& p = e_.primary();
+    const Sel& p = e_.primary();
     return {unitsOf(e_.view.text, spanOf(p)), p.head < p.anchor};
 }
 
-inputClient::markedAt inputClient::MarkedRange() const {
-    const std::optional<byteRange> m = markedBytes(e_);
+InputClient::MarkedAt InputClient::MarkedRange() const {
+    const std::optional<ByteRange> m = markedBytes(e_);
     if (!m) return {};
     return {unitsOf(e_.view.text, *m), true};
 }
 
-void inputClient::ReplaceText(std::optional<TextRange> r, std::string_view text) {
+void InputClient::ReplaceText(std::optional<TextRange> r, std::string_view text) {
     if (!e_.markedActive && atSelection(e_, r) && e_.o.onInput) {
         // A copy: the host may replace its hook while it runs.
         const auto hook = e_.o.onInput;
         if (hook(ui::TextInput{std::string(text), {}})) return;
     }
     e_.retry([&] {
-        replaceText(e_, r, text);
+        replaceTextInRetry(e_, r, text);
         return true;
     });
 }
 
-void inputClient::SetMarkedText(std::optional<TextRange> r, std::string_view text,
+void InputClient::SetMarkedText(std::optional<TextRange> r, std::string_view text,
                                 TextRange inside) {
     e_.retry([&] {
-        setMarkedText(e_, r, text, inside);
+        setMarkedTextInRetry(e_, r, text, inside);
         return true;
     });
 }
 
-void inputClient::UnmarkText() {
+void InputClient::UnmarkText() {
     clearMarked(e_);
     if (e_.view.buf) e_.view.buf->endGroup();
 }
 
-void inputClient::SetTextSelection(TextRange r) {
+void InputClient::SetTextSelection(TextRange r) {
     e_.sync();
     clearMarked(e_);
     if (e_.view.buf) e_.view.buf->endGroup();
@@ -231,21 +232,21 @@ void inputClient::SetTextSelection(TextRange r) {
     e_.setSels({{byteOfUnit(t, r.Start), byteOfUnit(t, r.End), -1, ++e_.nextID}}, 1);
 }
 
-inputClient::boundsAt inputClient::BoundsForRange(TextRange r) {
+InputClient::BoundsAt InputClient::BoundsForRange(TextRange r) {
     e_.sync();
-    const byteRange bytes = bytesOf(e_.view.text, r);
-    const caretBox a = e_.caretRect(bytes.first);
+    const ByteRange bytes = bytesOf(e_.view.text, r);
+    const CaretBox a = e_.caretRect(bytes.first);
     const double y = a.y - e_.scrollY;
     if (!a.present || y + a.height < 0 || y > e_.viewH) return {r, false, {}};
     float width = 1;
     if (bytes.second > bytes.first) {
-        const caretBox b = e_.caretRect(bytes.second);
+        const CaretBox b = e_.caretRect(bytes.second);
         if (b.present && b.y == a.y) width = std::max(b.x - a.x, 1.0F);
     }
     return {r, true, {e_.textX + a.x - e_.scrollX, static_cast<float>(y), width, a.height}};
 }
 
-int64_t inputClient::IndexForPoint(platform::ui::Point p) {
+int64_t InputClient::IndexForPoint(platform::ui::Point p) {
     e_.sync();
     const int64_t at = e_.offsetAt(p.x - e_.textX + e_.scrollX, p.y + e_.scrollY);
     return e_.view.text.UTF16(at);

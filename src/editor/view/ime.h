@@ -24,33 +24,33 @@ struct TextRange {
 // around the caret, shows uncommitted ("marked") text at every caret as one
 // undo step, commits it and places its candidate window. Positions are UTF-16
 // units of the document; each operation first catches up with the buffer.
-class inputClient {
+class InputClient {
 public:
-    explicit inputClient(editor& e) : e_(e) {}
+    explicit InputClient(Editor& e) : e_(e) {}
 
-    struct textAt {
+    struct TextAt {
         std::string text;
         TextRange range;  // the range actually covered
     };
-    struct selectionAt {
+    struct SelectionAt {
         TextRange range;
         bool backwards = false;  // the head lies before the anchor
     };
-    struct markedAt {
+    struct MarkedAt {
         TextRange range;
         bool present = false;
     };
-    struct boundsAt {
+    struct BoundsAt {
         TextRange range;
         bool present = false;
         platform::ui::Rect rect;  // in the editor's box
     };
 
-    textAt TextForRange(TextRange r);
+    TextAt TextForRange(TextRange r);
     // The primary selection.
-    selectionAt Selection();
+    SelectionAt Selection();
     // The marked copy at the primary cursor.
-    markedAt MarkedRange() const;
+    MarkedAt MarkedRange() const;
     // Commits text over the range, else over the marked text or the
     // selections. Outside a composition, at the selection, the host's input
     // hook is offered it as typed text first.
@@ -65,23 +65,24 @@ public:
     void SetTextSelection(TextRange r);
     // The caret box at the range's start, as wide as the range on its row;
     // not present when that caret is out of view.
-    boundsAt BoundsForRange(TextRange r);
+    BoundsAt BoundsForRange(TextRange r);
     // The unit offset nearest to a point of the editor's box.
     int64_t IndexForPoint(platform::ui::Point p);
 
 private:
-    editor& e_;
+    Editor& e_;
 };
 
 // The steps behind ReplaceText and SetMarkedText, for callers already
 // running inside the editor's `retry`. Without a range and outside a
-// composition, replaceText types the text.
-void replaceText(editor& e, std::optional<TextRange> r, std::string_view text);
-void setMarkedText(editor& e, std::optional<TextRange> r, std::string_view text, TextRange inside);
+// composition, replaceTextInRetry types the text.
+void replaceTextInRetry(Editor& e, std::optional<TextRange> r, std::string_view text);
+void setMarkedTextInRetry(Editor& e, std::optional<TextRange> r, std::string_view text,
+                          TextRange inside);
 
 // A composition event of the platform: its text becomes the marked text at
 // the selections. Not consumed when read-only or with the input method off
 // (which also drops the marked state).
-bool compose(editor& e, const platform::ui::Composition& c);
+bool compose(Editor& e, const platform::ui::Composition& c);
 
 }  // namespace tolva::editor

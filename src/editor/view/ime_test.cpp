@@ -7,9 +7,9 @@
 #include <random>
 
 #include "base/clock.h"
+#include "editor/document/line_ends.h"
 #include "editor/edit/editing_testing.h"
 #include "editor/view/input.h"
-#include "editor/document/line_ends.h"
 
 namespace tolva::editor {
 namespace {
@@ -17,16 +17,16 @@ namespace {
 namespace ui = platform::ui;
 
 using std::chrono::seconds;
-using testing::markedEditor;
+using testing::drawnEditor;
 using testing::showMarks;
 
 // Longer than any typing pause that would still merge undo steps.
 constexpr auto kPause = seconds(5);
 
 // An editor on the marked text whose buffer runs on the clock.
-std::unique_ptr<editor> onClock(std::string_view marks, const Clock& clock) {
-    testing::marked m = testing::parseMarks(marks);
-    auto e = std::make_unique<editor>();
+std::unique_ptr<Editor> onClock(std::string_view marks, const Clock& clock) {
+    testing::DrawnText m = testing::parseMarks(marks);
+    auto e = std::make_unique<Editor>();
     e->view.buf = NewBuffer(m.text, clock);
     e->sync();
     if (!m.sels.empty()) e->sels = m.sels;
@@ -35,29 +35,29 @@ std::unique_ptr<editor> onClock(std::string_view marks, const Clock& clock) {
 
 // The two ways compositions arrive: the client protocol called directly, and
 // the platform's events through the editor's input entry.
-struct driver {
+struct Driver {
     const char* name;
-    std::function<void(editor&, std::string_view, TextRange)> mark;
-    std::function<void(editor&, std::string_view)> commit;
+    std::function<void(Editor&, std::string_view, TextRange)> mark;
+    std::function<void(Editor&, std::string_view)> commit;
 };
 
-const driver drivers[] = {
+const Driver drivers[] = {
     {"client",
-     [](editor& e, std::string_view text, TextRange inside) {
-         inputClient(e).SetMarkedText(std::nullopt, text, inside);
+     [](Editor& e, std::string_view text, TextRange inside) {
+         InputClient(e).SetMarkedText(std::nullopt, text, inside);
      },
-     [](editor& e, std::string_view text) { inputClient(e).ReplaceText(std::nullopt, text); }},
+     [](Editor& e, std::string_view text) { InputClient(e).ReplaceText(std::nullopt, text); }},
     {"events",
-     [](editor& e, std::string_view text, TextRange inside) {
+     [](Editor& e, std::string_view text, TextRange inside) {
          EXPECT_TRUE(input(e, ui::Composition{std::string(text), inside.Start, inside.End, {}}));
      },
-     [](editor& e, std::string_view text) {
+     [](Editor& e, std::string_view text) {
          EXPECT_TRUE(input(e, ui::TextInput{std::string(text), {}}));
      }},
 };
 
 TEST(Ime, CompositionAtThreeCaretsIsOneUndoStepAtAnyDelay) {
-    for (const driver& d : drivers) {
+    for (const Driver& d : drivers) {
         SCOPED_TRACE(d.name);
         ManualClock clock;
         auto e = onClock("a|b|c|", clock);
@@ -69,12 +69,12 @@ TEST(Ime, CompositionAtThreeCaretsIsOneUndoStepAtAnyDelay) {
         EXPECT_EQ(showMarks(*e), "a«kan»b«kan»c«kan»");
         EXPECT_TRUE(e->markedActive);
         // The copy at the primary cursor, the last one here.
-        EXPECT_EQ(inputClient(*e).MarkedRange().range, (TextRange{9, 12}));
+        EXPECT_EQ(InputClient(*e).MarkedRange().range, (TextRange{9, 12}));
         clock.advance(kPause);
         d.commit(*e, "漢");
         EXPECT_EQ(showMarks(*e), "a漢|b漢|c漢|");
         EXPECT_FALSE(e->markedActive);
-        EXPECT_FALSE(inputClient(*e).MarkedRange().present);
+        EXPECT_FALSE(InputClient(*e).MarkedRange().present);
         EXPECT_TRUE(e->undo(false));
         EXPECT_EQ(showMarks(*e), "a|b|c|");
         EXPECT_FALSE(e->view.buf->CanUndo());
@@ -90,9 +90,9 @@ TEST(Ime, CompositionAtThreeCaretsIsOneUndoStepAtAnyDelay) {
 }
 
 TEST(Ime, MarkedRangeIsTheCopyAtThePrimaryCursor) {
-    auto e = markedEditor("|ab|cd|");
+    auto e = drawnEditor("|ab|cd|");
     e->sels[1].id = 10;  // the middle caret is primary
-    inputClient c(*e);
+    InputClient c(*e);
     EXPECT_FALSE(c.MarkedRange().present);
     c.SetMarkedText(std::nullopt, "xy", {2, 2});
     EXPECT_EQ(showMarks(*e), "xy|abxy|cdxy|");
@@ -104,13 +104,13 @@ TEST(Ime, MarkedRangeIsTheCopyAtThePrimaryCursor) {
 }
 
 TEST(Ime, EmptyingTheMarkedTextRemovesIt) {
-    struct emptyCase {
+    struct EmptyCase {
         const char* before;
         const char* marked;  // the composition before it is emptied
         const char* after;
         bool stepLeft;
     };
-    const emptyCase cases[] = {
+    const EmptyCase cases[] = {
         // Inserted at carets only: the document is as before and no step is left.
         {"ab|cd", "ab«x»cd", "ab|cd", false},
         {"|ab|cd|", "«x»ab«x»cd«x»", "|ab|cd|", false},
@@ -118,8 +118,8 @@ TEST(Ime, EmptyingTheMarkedTextRemovesIt) {
         {"a«bc»d", "a«x»d", "a|d", true},
         {"«a»b|c", "«x»b«x»c", "|b|c", true},
     };
-    for (const driver& d : drivers) {
-        for (const emptyCase& c : cases) {
+    for (const Driver& d : drivers) {
+        for (const EmptyCase& c : cases) {
             SCOPED_TRACE(std::string(d.name) + " " + c.before);
             ManualClock clock;
             auto e = onClock(c.before, clock);
@@ -140,9 +140,9 @@ TEST(Ime, EmptyingTheMarkedTextRemovesIt) {
 }
 
 TEST(Ime, EmptyingAfterTypingLeavesTheTypingStep) {
-    auto e = markedEditor("ab|");
+    auto e = drawnEditor("ab|");
     e->insert("c");
-    inputClient c(*e);
+    InputClient c(*e);
     c.SetMarkedText(std::nullopt, "x", {1, 1});
     c.SetMarkedText(std::nullopt, "", {0, 0});
     EXPECT_EQ(showMarks(*e), "abc|");
@@ -152,7 +152,7 @@ TEST(Ime, EmptyingAfterTypingLeavesTheTypingStep) {
 }
 
 TEST(Ime, CommitGoesToTheHostHookOutsideAComposition) {
-    struct hookCase {
+    struct HookCase {
         const char* name;
         bool composing;
         std::optional<TextRange> range;
@@ -160,22 +160,22 @@ TEST(Ime, CommitGoesToTheHostHookOutsideAComposition) {
         int offered;
         const char* after;
     };
-    const hookCase cases[] = {
+    const HookCase cases[] = {
         {"no range, taken", false, std::nullopt, true, 1, "a«bc»d"},
         {"the selection's range, taken", false, TextRange{3, 1}, true, 1, "a«bc»d"},
         {"no range, declined: typed", false, std::nullopt, false, 1, "aq|d"},
         {"another range: replaced there", false, TextRange{0, 1}, true, 0, "q|bcd"},
         {"during a composition: committed", true, std::nullopt, true, 0, "aq|d"},
     };
-    for (const hookCase& c : cases) {
+    for (const HookCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto e = markedEditor("a«bc»d");
+        auto e = drawnEditor("a«bc»d");
         std::vector<ui::Event> seen;
         e->o.onInput = [&](const ui::Event& ev) {
             seen.push_back(ev);
             return c.hookTakes;
         };
-        inputClient client(*e);
+        InputClient client(*e);
         if (c.composing) client.SetMarkedText(std::nullopt, "k", {1, 1});
         client.ReplaceText(c.range, "q");
         ASSERT_EQ(int(seen.size()), c.offered);
@@ -191,9 +191,9 @@ TEST(Ime, CommitGoesToTheHostHookOutsideAComposition) {
 
 TEST(Ime, ARangeOfItsOwnReplacesOnlyThatRange) {
     // A reconversion with several cursors: the other cursors follow the edit.
-    auto e = markedEditor("|ab|cd|ef");
+    auto e = drawnEditor("|ab|cd|ef");
     e->sels[0].id = 10;  // the first caret is primary
-    inputClient c(*e);
+    InputClient c(*e);
     c.SetMarkedText(TextRange{4, 6}, "XYZ", {1, 2});
     EXPECT_EQ(e->view.buf->String(), "abcdXYZ");
     EXPECT_EQ(showMarks(*e), "ab|cdX«Y»Z|");
@@ -210,24 +210,24 @@ TEST(Ime, ARangeOfItsOwnReplacesOnlyThatRange) {
 
 TEST(Ime, SurrogatePairsInUnitOffsets) {
     // Units: a 0, the emoji 1-2, b 3, the break 4, the emoji 5-6, c 7.
-    auto e = markedEditor("a😀b\n😀c");
+    auto e = drawnEditor("a😀b\n😀c");
     e->textX = 30;
     e->viewH = 100;
-    inputClient c(*e);
+    InputClient c(*e);
 
-    struct textCase {
+    struct TextCase {
         TextRange asked;
         const char* text;
         TextRange covered;
     };
-    const textCase texts[] = {
+    const TextCase texts[] = {
         {{1, 3}, "😀", {1, 3}},  {{2, 3}, "😀", {1, 3}},        {{3, 2}, "😀", {1, 3}},
         {{2, 2}, "", {1, 1}},   {{0, 99}, "a😀b\n😀c", {0, 8}}, {{-5, 1}, "a", {0, 1}},
         {{6, 8}, "😀c", {5, 8}},
     };
-    for (const textCase& t : texts) {
+    for (const TextCase& t : texts) {
         SCOPED_TRACE(::testing::Message() << t.asked.Start << ".." << t.asked.End);
-        const inputClient::textAt got = c.TextForRange(t.asked);
+        const InputClient::TextAt got = c.TextForRange(t.asked);
         EXPECT_EQ(got.text, t.text);
         EXPECT_EQ(got.range, t.covered);
     }
@@ -240,21 +240,21 @@ TEST(Ime, SurrogatePairsInUnitOffsets) {
     EXPECT_TRUE(c.Selection().backwards);
     EXPECT_EQ(c.Selection().range, (TextRange{1, 5}));
 
-    struct boundsCase {
+    struct BoundsCase {
         TextRange asked;
         bool present;
         ui::Rect rect;
     };
-    const boundsCase bounds[] = {
+    const BoundsCase bounds[] = {
         {{1, 3}, true, {38, 0, 8, 20}},   // the emoji's one cell
         {{2, 3}, true, {38, 0, 8, 20}},   // from inside the pair
         {{0, 4}, true, {30, 0, 24, 20}},  // a, the emoji and b
         {{3, 6}, true, {46, 0, 1, 20}},   // onto the next row: width 1
         {{5, 7}, true, {30, 20, 8, 20}}, {{7, 7}, true, {38, 20, 1, 20}},
     };
-    for (const boundsCase& b : bounds) {
+    for (const BoundsCase& b : bounds) {
         SCOPED_TRACE(::testing::Message() << b.asked.Start << ".." << b.asked.End);
-        const inputClient::boundsAt got = c.BoundsForRange(b.asked);
+        const InputClient::BoundsAt got = c.BoundsForRange(b.asked);
         EXPECT_EQ(got.range, b.asked);
         EXPECT_EQ(got.present, b.present);
         EXPECT_EQ(got.rect.x, b.rect.x);
@@ -263,21 +263,21 @@ TEST(Ime, SurrogatePairsInUnitOffsets) {
         EXPECT_EQ(got.rect.h, b.rect.h);
     }
 
-    struct pointCase {
+    struct PointCase {
         ui::Point p;
         int64_t units;
     };
-    const pointCase points[] = {
+    const PointCase points[] = {
         {{30, 5}, 0}, {{41, 5}, 1}, {{43, 5}, 3}, {{33, 25}, 5}, {{41, 25}, 7}, {{99, 25}, 8},
     };
-    for (const pointCase& p : points) {
+    for (const PointCase& p : points) {
         SCOPED_TRACE(::testing::Message() << p.p.x << "," << p.p.y);
         EXPECT_EQ(c.IndexForPoint(p.p), p.units);
     }
 
     // Marked text with a pair: the caret offsets inside it are units too.
-    auto m = markedEditor("a|b");
-    inputClient mc(*m);
+    auto m = drawnEditor("a|b");
+    InputClient mc(*m);
     mc.SetMarkedText(std::nullopt, "😀x", {2, 3});
     EXPECT_EQ(showMarks(*m), "a😀«x»b");
     EXPECT_EQ(mc.MarkedRange().range, (TextRange{1, 4}));
@@ -286,29 +286,29 @@ TEST(Ime, SurrogatePairsInUnitOffsets) {
 }
 
 TEST(Ime, BoundsFollowTheScrollAndVanishOutOfView) {
-    auto e = markedEditor("ab\ncd\nef\ngh");
+    auto e = drawnEditor("ab\ncd\nef\ngh");
     e->textX = 10;
     e->viewH = 40;
-    inputClient c(*e);
-    struct scrollCase {
+    InputClient c(*e);
+    struct ScrollCase {
         double scrollY;
         float scrollX;
         TextRange asked;
         bool present;
         float x, y;
     };
-    const scrollCase cases[] = {
+    const ScrollCase cases[] = {
         {0, 0, {4, 4}, true, 18, 20},   {20, 0, {4, 4}, true, 18, 0},
         {30, 0, {1, 1}, false, 0, 0},    // the row lies above the view
         {0, 0, {10, 10}, false, 0, 0},   // and below it
         {10, 0, {1, 1}, true, 18, -10},  // partly in view
         {0, 8, {4, 4}, true, 10, 20},
     };
-    for (const scrollCase& s : cases) {
+    for (const ScrollCase& s : cases) {
         SCOPED_TRACE(::testing::Message() << s.scrollY << " " << s.asked.Start);
         e->scrollY = s.scrollY;
         e->scrollX = s.scrollX;
-        const inputClient::boundsAt got = c.BoundsForRange(s.asked);
+        const InputClient::BoundsAt got = c.BoundsForRange(s.asked);
         EXPECT_EQ(got.present, s.present);
         EXPECT_EQ(got.rect.x, s.x);
         EXPECT_EQ(got.rect.y, s.y);
@@ -321,14 +321,14 @@ TEST(Ime, BoundsFollowTheScrollAndVanishOutOfView) {
 }
 
 TEST(Ime, BreaksInMarkedTextLeaveTheFollowingTextIntact) {
-    struct breakCase {
+    struct BreakCase {
         const char* before;
         const char* marked;
         TextRange inside;
         const char* shown;  // after the first update
         const char* after;  // after the next update and the commit
     };
-    const breakCase cases[] = {
+    const BreakCase cases[] = {
         {"ab|cd", "x\r\ny", {4, 4}, "abx\ny|cd", "abzcd"},
         {"ab|cd", "x\ry", {3, 3}, "abx\ny|cd", "abzcd"},
         {"ab|cd", "\r\n\r\n", {2, 4}, "ab\n«\n»cd", "abzcd"},
@@ -336,10 +336,10 @@ TEST(Ime, BreaksInMarkedTextLeaveTheFollowingTextIntact) {
         {"ab|cd", "x\r\ny", {2, 2}, "abx\n|ycd", "abzcd"},
         {"|a\r\nb|c|", "p\r\nq", {0, 4}, "«p\nq»a\r\nb«p\nq»c«p\nq»", "za\r\nbzcz"},
     };
-    for (const driver& d : drivers) {
-        for (const breakCase& c : cases) {
+    for (const Driver& d : drivers) {
+        for (const BreakCase& c : cases) {
             SCOPED_TRACE(std::string(d.name) + " " + c.marked);
-            auto e = markedEditor(c.before);
+            auto e = drawnEditor(c.before);
             d.mark(*e, c.marked, c.inside);
             std::string shown = c.shown;
             // The document's own breaks are folded too.
@@ -351,9 +351,9 @@ TEST(Ime, BreaksInMarkedTextLeaveTheFollowingTextIntact) {
         }
     }
     // A commit with breaks is folded the same way.
-    for (const driver& d : drivers) {
+    for (const Driver& d : drivers) {
         SCOPED_TRACE(d.name);
-        auto e = markedEditor("ab|cd");
+        auto e = drawnEditor("ab|cd");
         d.mark(*e, "x", {1, 1});
         d.commit(*e, "p\r\nq\rr");
         EXPECT_EQ(showMarks(*e), "abp\nq\nr|cd");
@@ -361,9 +361,9 @@ TEST(Ime, BreaksInMarkedTextLeaveTheFollowingTextIntact) {
 }
 
 TEST(Ime, ReadOnlyInsertsAndMarksNothing) {
-    auto e = markedEditor("a«bc»d");
+    auto e = drawnEditor("a«bc»d");
     e->o.readOnly = true;
-    inputClient c(*e);
+    InputClient c(*e);
     c.SetMarkedText(std::nullopt, "x", {1, 1});
     c.ReplaceText(std::nullopt, "y");
     c.ReplaceText(TextRange{0, 1}, "y");
@@ -376,7 +376,7 @@ TEST(Ime, ReadOnlyInsertsAndMarksNothing) {
 }
 
 TEST(Ime, CompositionEventsThroughTheInputEntry) {
-    struct eventCase {
+    struct EventCase {
         const char* name;
         const char* before;
         std::vector<ui::Event> events;
@@ -384,7 +384,7 @@ TEST(Ime, CompositionEventsThroughTheInputEntry) {
         const char* after;
         bool composing;
     };
-    const eventCase cases[] = {
+    const EventCase cases[] = {
         {"marked text shows with its caret",
          "a|b",
          {ui::Composition{"xyz", 1, 2, {}}},
@@ -412,9 +412,9 @@ TEST(Ime, CompositionEventsThroughTheInputEntry) {
          false},
         {"typing without a composition", "a|b", {ui::TextInput{"q", {}}}, {true}, "aq|b", false},
     };
-    for (const eventCase& c : cases) {
+    for (const EventCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto e = markedEditor(c.before);
+        auto e = drawnEditor(c.before);
         int offered = 0;
         e->o.onInput = [&](const ui::Event&) {
             offered++;
@@ -428,13 +428,13 @@ TEST(Ime, CompositionEventsThroughTheInputEntry) {
     }
 
     // The host's hook can take the events for itself.
-    auto e = markedEditor("a|b");
+    auto e = drawnEditor("a|b");
     e->o.onInput = [](const ui::Event&) { return true; };
     EXPECT_TRUE(input(*e, ui::Composition{"x", 1, 1, {}}));
     EXPECT_EQ(showMarks(*e), "a|b");
 
     // With the input method off compositions pass on and the marked state drops.
-    auto off = markedEditor("a|b");
+    auto off = drawnEditor("a|b");
     EXPECT_TRUE(input(*off, ui::Composition{"x", 1, 1, {}}));
     off->o.noInputMethod = true;
     EXPECT_FALSE(input(*off, ui::Composition{"xy", 2, 2, {}}));
@@ -445,7 +445,7 @@ TEST(Ime, CompositionEventsThroughTheInputEntry) {
 TEST(Ime, UnmarkAndSetTextSelectionEndTheComposition) {
     ManualClock clock;
     auto e = onClock("a|b", clock);
-    inputClient c(*e);
+    InputClient c(*e);
     c.SetMarkedText(std::nullopt, "xy", {2, 2});
     c.UnmarkText();
     EXPECT_FALSE(e->markedActive);
@@ -464,12 +464,12 @@ TEST(Ime, UnmarkAndSetTextSelectionEndTheComposition) {
 }
 
 TEST(Ime, MarkedTextFollowsEditsOfAnotherView) {
-    auto e = markedEditor("ab|cd");
-    editor other;
+    auto e = drawnEditor("ab|cd");
+    Editor other;
     other.view.buf = e->view.buf;
     other.sync();
     other.sels = {{0, 0, -1, 1}};
-    inputClient c(*e);
+    InputClient c(*e);
     c.SetMarkedText(std::nullopt, "xy", {2, 2});
     other.retry([&] {
         other.insert("Q");
@@ -512,7 +512,7 @@ TEST(Ime, RandomCompositionsKeepTheTextAroundThem) {
             if (runeStart && pick(3) == 0) carets.push_back(at);
         }
         if (carets.empty()) carets.push_back(0);
-        const driver& d = drivers[pick(2)];
+        const Driver& d = drivers[pick(2)];
         ManualClock clock;
         auto e = onClock(base, clock);
         e->sels.clear();

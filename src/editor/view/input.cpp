@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "editor/edit/bindings.h"
+#include "editor/edit/motions.h"
+#include "editor/edit/run.h"
 #include "editor/view/gesture.h"
 #include "editor/view/ime.h"
-#include "editor/edit/motions.h"
 #include "editor/view/pointer.h"
-#include "editor/edit/run.h"
 #include "editor/view/scroll_bar.h"
 
 namespace tolva::editor {
@@ -30,7 +30,7 @@ bool passesOn(Command c) {
 }
 
 // Ends a running gesture and scroll-bar drag; whether either ran.
-bool release(editor& e) {
+bool release(Editor& e) {
     const bool was = e.gesture.active || e.scrollbar.active;
     if (!was) return false;
     e.gesture.active = false;
@@ -48,10 +48,10 @@ bool refusedWhenReadOnly(Command c) {
            c == Command::revertHunk;
 }
 
-bool key(editor& e, const ui::KeyDown& k) {
+bool key(Editor& e, const ui::KeyDown& k) {
     const std::vector<Binding>& table = defaults();
     const std::optional<Binding> pending = std::exchange(e.chord, std::nullopt);
-    const bindingMatch m = lookup(e.o.bindings, table, pending, k.mods, k.code());
+    const BindingMatch m = lookup(e.o.bindings, table, pending, k.mods, k.code());
     if (pending) {
         // The second stroke of a chord is consumed whether or not it
         // completes one; a completed chord is the user's explicit choice.
@@ -69,7 +69,7 @@ bool key(editor& e, const ui::KeyDown& k) {
     return passesOn(c) ? acted : true;
 }
 
-bool editAction(editor& e, std::string_view name) {
+bool editAction(Editor& e, std::string_view name) {
     static constexpr std::pair<std::string_view, Command> actions[] = {
         {"copy", Command::copy},
         {"cut", Command::cut},
@@ -90,7 +90,7 @@ bool editAction(editor& e, std::string_view name) {
     return false;
 }
 
-bool dispatch(editor& e, const ui::Event& ev) {
+bool dispatch(Editor& e, const ui::Event& ev) {
     e.frameNow = ui::timeOf(ev);
     return std::visit(
         [&e]<class T>(const T& v) -> bool {
@@ -99,7 +99,7 @@ bool dispatch(editor& e, const ui::Event& ev) {
             } else if constexpr (std::is_same_v<T, ui::TextInput>) {
                 if (e.o.readOnly) return false;
                 // Commits a running composition, else types.
-                replaceText(e, std::nullopt, v.text);
+                replaceTextInRetry(e, std::nullopt, v.text);
                 return true;
             } else if constexpr (std::is_same_v<T, ui::Composition>) {
                 return compose(e, v);
@@ -120,7 +120,7 @@ bool dispatch(editor& e, const ui::Event& ev) {
         ev);
 }
 
-bool input(editor& e, const ui::Event& ev) {
+bool input(Editor& e, const ui::Event& ev) {
     const auto* k = std::get_if<ui::KeyDown>(&ev);
     const bool secondStroke = e.chord && k && k->code() != ui::keys::None;
     if (!secondStroke && e.o.onInput) {

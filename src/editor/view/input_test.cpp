@@ -13,7 +13,7 @@ namespace ui = platform::ui;
 namespace k = ui::keys;
 namespace m = ui::mods;
 
-using testing::markedEditor;
+using testing::drawnEditor;
 using testing::showMarks;
 
 ui::Event press(ui::KeyCode code, ui::Mods mods = 0) {
@@ -25,9 +25,9 @@ protected:
     void SetUp() override { resetClipboard(); }
     void TearDown() override { resetClipboard(); }
 
-    // An editor on the marked text whose host hook counts what it is offered.
-    std::unique_ptr<editor> make(std::string_view marked, bool readOnly = false) {
-        auto e = markedEditor(marked);
+    // An editor on the drawn text whose host hook counts what it is offered.
+    std::unique_ptr<Editor> make(std::string_view marked, bool readOnly = false) {
+        auto e = drawnEditor(marked);
         e->o.readOnly = readOnly;
         e->services.clipboard = &system;
         e->o.onInput = [this](const ui::Event&) {
@@ -41,7 +41,7 @@ protected:
     int offered = 0;
 };
 
-struct inputCase {
+struct InputCase {
     const char* name;
     ui::Event event;
     bool handled;
@@ -50,7 +50,7 @@ struct inputCase {
 
 TEST_F(Input, ReadOnlyRefusesEditsAndPassesThemOn) {
     system.setText("pasted");
-    const inputCase cases[] = {
+    const InputCase cases[] = {
         {"paste key", press(k::V, m::Ctrl), false, "a«bc»d\nef"},
         {"cut key", press(k::X, m::Ctrl), false, "a«bc»d\nef"},
         {"undo key", press(k::Z, m::Ctrl), false, "a«bc»d\nef"},
@@ -71,7 +71,7 @@ TEST_F(Input, ReadOnlyRefusesEditsAndPassesThemOn) {
         {"cut action", ui::EditAction{"cut", {}}, true, "a«bc»d\nef"},
         {"unknown action", ui::EditAction{"frobnicate", {}}, false, "a«bc»d\nef"},
     };
-    for (const inputCase& c : cases) {
+    for (const InputCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto e = make("a«bc»d\nef", true);
         EXPECT_EQ(input(*e, c.event), c.handled);
@@ -88,7 +88,7 @@ TEST_F(Input, CopyRunsInReadOnlyEditors) {
 }
 
 TEST_F(Input, EditingRoutes) {
-    const inputCase cases[] = {
+    const InputCase cases[] = {
         {"typed text", ui::TextInput{"xy", {}}, true, "axy|d"},
         {"backspace", press(k::Backspace), true, "a|d"},
         {"delete action deletes backwards", ui::EditAction{"delete", {}}, true, "a|d"},
@@ -100,7 +100,7 @@ TEST_F(Input, EditingRoutes) {
         {"key up", ui::KeyUp{k::Right, k::Right, 0, {}}, false, "a«bc»d"},
         {"unbound key", press(k::F12, m::Ctrl | m::Alt | m::Shift), false, "a«bc»d"},
     };
-    for (const inputCase& c : cases) {
+    for (const InputCase& c : cases) {
         SCOPED_TRACE(c.name);
         system.setText("pasted");
         auto e = make("a«bc»d");
@@ -119,7 +119,7 @@ TEST_F(Input, UndoAndRedoActions) {
 }
 
 TEST_F(Input, CommandsThatDidNothingPassOn) {
-    struct passCase {
+    struct PassCase {
         const char* name;
         const char* before;
         ui::Event event;
@@ -127,7 +127,7 @@ TEST_F(Input, CommandsThatDidNothingPassOn) {
         bool handled;
         const char* after;
     };
-    const passCase cases[] = {
+    const PassCase cases[] = {
         {"escape with nothing to cancel", "ab|c", press(k::Escape), false, false, "ab|c"},
         // The primary (the last made) stays.
         {"escape collapses carets", "a|b|c", press(k::Escape), false, true, "ab|c"},
@@ -135,7 +135,7 @@ TEST_F(Input, CommandsThatDidNothingPassOn) {
         {"definition without a host", "ab|c", press(k::F12), false, false, "ab|c"},
         {"definition with a host", "ab|c", press(k::F12), true, true, "ab|c"},
     };
-    for (const passCase& c : cases) {
+    for (const PassCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto e = make(c.before);
         int64_t asked = -1;
@@ -147,7 +147,7 @@ TEST_F(Input, CommandsThatDidNothingPassOn) {
 }
 
 TEST_F(Input, HostHookComesFirst) {
-    auto e = markedEditor("ab|");
+    auto e = drawnEditor("ab|");
     std::vector<ui::Event> seen;
     bool take = true;
     e->o.onInput = [&](const ui::Event& ev) {
@@ -218,7 +218,7 @@ TEST_F(Input, ChordCompletesItsCommandEvenWhenReadOnly) {
 TEST_F(Input, TypingCatchesUpWithEditsMadeElsewhere) {
     auto e = make("ab|");
     // Another editor of the same buffer adds a line in front.
-    auto other = std::make_unique<editor>();
+    auto other = std::make_unique<Editor>();
     other->view.buf = e->view.buf;
     other->sync();
     other->sels = {{0, 0, -1, 1}};

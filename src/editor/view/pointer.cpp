@@ -4,10 +4,10 @@
 #include <chrono>
 
 #include "editor/edit/folding.h"
-#include "editor/view/gesture.h"
 #include "editor/edit/motions.h"
-#include "editor/view/scroll_bar.h"
 #include "editor/edit/words.h"
+#include "editor/view/gesture.h"
+#include "editor/view/scroll_bar.h"
 
 namespace tolva::editor {
 
@@ -19,62 +19,62 @@ constexpr uint8_t kHostBlock = 5;
 // How long a shown hover card stays after the pointer left its range.
 constexpr auto kHoverHideDelay = std::chrono::milliseconds(300);
 
-float contentX(const editor& e, float x) {
+float contentX(const Editor& e, float x) {
     return x - e.textX + e.scrollX;
 }
 
-double contentY(const editor& e, float y) {
+double contentY(const Editor& e, float y) {
     return y + e.scrollY;
 }
 
-bool inside(const editor& e, ui::Point p) {
+bool inside(const Editor& e, ui::Point p) {
     return p.x >= 0 && p.x < e.r.w && p.y >= 0 && p.y < e.viewH;
 }
 
-void track(editor& e, ui::Point p) {
+void track(Editor& e, ui::Point p) {
     e.pointer = p;
     e.pointerIn = inside(e, p);
 }
 
-bool folded(const editor& e, int64_t line) {
+bool folded(const Editor& e, int64_t line) {
     return std::any_of(e.folds.begin(), e.folds.end(),
-                       [line](const fold& f) { return f.start == line; });
+                       [line](const FoldedRegion& f) { return f.start == line; });
 }
 
 // The start of the line after the offset's, or the text's end on the last.
-sel wholeLine(const rope::Text& text, int64_t line, int64_t id) {
+Sel wholeLine(const rope::Text& text, int64_t line, int64_t id) {
     const int64_t end = line + 1 < text.LineCount() ? text.LineStart(line + 1) : text.Len();
     return {text.LineStart(line), end, -1, id};
 }
 
-void startGesture(editor& e, int mode, sel origin) {
-    e.gesture = gestureState{};
+void startGesture(Editor& e, int mode, Sel origin) {
+    e.gesture = GestureState{};
     e.gesture.active = true;
     e.gesture.mode = mode;
     e.gesture.origin = origin;
 }
 
 // The primary selection's anchor as a gesture origin that extends from it.
-sel fromPrimaryAnchor(const editor& e) {
-    const sel& p = e.primary();
+Sel fromPrimaryAnchor(const Editor& e) {
+    const Sel& p = e.primary();
     return {p.anchor, p.anchor, -1, p.id};
 }
 
-bool blockInput(editor& e, const block* row, const ui::PointerDown& d, ui::Rect rect) {
+bool blockInput(Editor& e, const LineBlock* row, const ui::PointerDown& d, ui::Rect rect) {
     // A copy: the comparison may replace its hook while handling the press.
     const auto hook = e.o.decor->blockInput;
     return hook(e, row, ui::Event(d), rect);
 }
 
-bool hasBlockHook(const editor& e) {
+bool hasBlockHook(const Editor& e) {
     return e.o.decor && e.o.decor->blockInput;
 }
 
-bool textPress(editor& e, const ui::PointerDown& d) {
+bool textPress(Editor& e, const ui::PointerDown& d) {
     const float x = contentX(e, d.pos.x);
     const double y = contentY(e, d.pos.y);
     if (hasBlockHook(e)) {
-        if (const std::optional<blockHit> b = blockAt(e, y);
+        if (const std::optional<BlockHit> b = blockAt(e, y);
             b && blockInput(e, &b->row, d, b->rect))
             return true;
     }
@@ -106,8 +106,8 @@ bool textPress(editor& e, const ui::PointerDown& d) {
         e.gesture.add = true;
         e.gesture.others = e.sels;
         if (single && e.sels.size() > 1) {
-            std::vector<sel> rest = e.sels;
-            const auto caret = std::find_if(rest.begin(), rest.end(), [offset](const sel& s) {
+            std::vector<Sel> rest = e.sels;
+            const auto caret = std::find_if(rest.begin(), rest.end(), [offset](const Sel& s) {
                 return s.empty() && s.head == offset;
             });
             if (caret != rest.end()) {
@@ -131,7 +131,7 @@ bool textPress(editor& e, const ui::PointerDown& d) {
         e.gesture.origin.head = we;
     } else if (d.clicks >= 3) {
         e.gesture.mode = 2;
-        const sel line = wholeLine(text, text.LineOf(offset), e.gesture.origin.id);
+        const Sel line = wholeLine(text, text.LineOf(offset), e.gesture.origin.id);
         e.gesture.origin.anchor = line.anchor;
         e.gesture.origin.head = line.head;
     }
@@ -141,7 +141,7 @@ bool textPress(editor& e, const ui::PointerDown& d) {
 
 }  // namespace
 
-uint8_t regionAt(editor& e, float x, float y) {
+uint8_t regionAt(Editor& e, float x, float y) {
     const auto [vertical, horizontal] = scrollbars(e);
     const float track = e.barStyle.trackWidth;
     if (vertical && x >= e.r.w - track) return regionVBar;
@@ -150,18 +150,18 @@ uint8_t regionAt(editor& e, float x, float y) {
     return regionText;
 }
 
-std::optional<blockHit> blockAt(editor& e, double y) {
-    const heights& h = e.lineHeights();
-    const std::optional<blockBand> band = blockInSlot(h, h.lineAt(y), y);
+std::optional<BlockHit> blockAt(Editor& e, double y) {
+    const Heights& h = e.lineHeights();
+    const std::optional<BlockBand> band = blockInSlot(h, h.lineAt(y), y);
     if (!band) return std::nullopt;
-    return blockHit{band->row,
+    return BlockHit{band->row,
                     {0, static_cast<float>(band->top - e.scrollY), e.r.w, band->row.height}};
 }
 
-std::optional<int64_t> foldPlaceholderAt(editor& e, float x, double y) {
+std::optional<int64_t> foldPlaceholderAt(Editor& e, float x, double y) {
     const int64_t line = e.lineHeights().lineAt(y);
     if (!folded(e, line)) return std::nullopt;
-    const caretBox end = e.caretRect(e.view.text.LineEnd(line));
+    const CaretBox end = e.caretRect(e.view.text.LineEnd(line));
     if (!end.present || y < end.y) return std::nullopt;
     const float from = end.x + 4;
     const float to = from + 3 * e.view.charWidth + 8;
@@ -169,20 +169,20 @@ std::optional<int64_t> foldPlaceholderAt(editor& e, float x, double y) {
     return line;
 }
 
-int64_t textAt(editor& e, float x, float y) {
+int64_t textAt(Editor& e, float x, float y) {
     if (regionAt(e, x, y) != regionText) return -1;
     const float cx = contentX(e, x);
     const double cy = contentY(e, y);
-    if (const std::optional<blockHit> b = blockAt(e, cy); b && b->row.kind == kHostBlock) return -1;
+    if (const std::optional<BlockHit> b = blockAt(e, cy); b && b->row.kind == kHostBlock) return -1;
     const int64_t offset = e.offsetAt(cx, cy);
-    const caretBox box = e.caretRect(offset);
+    const CaretBox box = e.caretRect(offset);
     if (!box.present || cy > box.y + box.height) return -1;
     const rope::Text& text = e.view.text;
     if (offset == text.LineEnd(text.LineOf(offset)) && cx > box.x + e.view.charWidth / 2) return -1;
     return offset;
 }
 
-std::pair<int64_t, int64_t> linkAt(editor& e, ui::Mods mods) {
+std::pair<int64_t, int64_t> linkAt(Editor& e, ui::Mods mods) {
     if (mods != ui::mods::Primary || !e.o.onDefinition || e.o.noDefinitionClick ||
         e.o.noDefinitionLink || !e.pointerIn || e.gesture.active || e.scrollbar.active)
         return {0, 0};
@@ -194,14 +194,14 @@ std::pair<int64_t, int64_t> linkAt(editor& e, ui::Mods mods) {
     return {ws, we};
 }
 
-bool gutterPress(editor& e, const ui::PointerDown& d) {
+bool gutterPress(Editor& e, const ui::PointerDown& d) {
     const double y = contentY(e, d.pos.y);
-    const heights& h = e.lineHeights();
+    const Heights& h = e.lineHeights();
     const int64_t line = h.lineAt(y);
-    const lineGeometry g = h.geometry(line);
+    const LineGeometry g = h.geometry(line);
     if (y < g.textTop || y >= g.textBottom) {
         if (!hasBlockHook(e)) return false;
-        const std::optional<blockHit> b = blockAt(e, y);
+        const std::optional<BlockHit> b = blockAt(e, y);
         return b && blockInput(e, &b->row, d, b->rect);
     }
     if (hasBlockHook(e)) {
@@ -227,13 +227,13 @@ bool gutterPress(editor& e, const ui::PointerDown& d) {
     return true;
 }
 
-bool pointerDown(editor& e, const ui::PointerDown& d) {
+bool pointerDown(Editor& e, const ui::PointerDown& d) {
     track(e, d.pos);
     e.region = regionAt(e, d.pos.x, d.pos.y);
     e.hover.close();
     if (d.button == ui::buttons::Secondary) {
         const int64_t offset = e.offsetAt(contentX(e, d.pos.x), contentY(e, d.pos.y));
-        const bool inSelection = std::any_of(e.sels.begin(), e.sels.end(), [offset](const sel& s) {
+        const bool inSelection = std::any_of(e.sels.begin(), e.sels.end(), [offset](const Sel& s) {
             return s.start() <= offset && offset <= s.end();
         });
         if (!inSelection) e.setSels({{offset, offset, -1, ++e.nextID}}, 0);
@@ -252,7 +252,7 @@ bool pointerDown(editor& e, const ui::PointerDown& d) {
     }
 }
 
-bool pointerMove(editor& e, const ui::PointerMove& m) {
+bool pointerMove(Editor& e, const ui::PointerMove& m) {
     track(e, m.pos);
     if (e.scrollbar.active) {
         dragScrollbar(e);

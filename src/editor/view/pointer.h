@@ -19,30 +19,30 @@ enum : uint8_t { regionText = 0, regionGutter = 1, regionVBar = 2, regionHBar = 
 // A button press: caret placement, word, line and column selection, extra
 // carets, definition clicks, gutter and scroll-bar presses. A secondary press
 // only places the caret and is never consumed, so the host can show its menu.
-bool pointerDown(editor& e, const platform::ui::PointerDown& d);
+bool pointerDown(Editor& e, const platform::ui::PointerDown& d);
 // A move: drags a gesture or a scroll-bar thumb, else tracks the region, the
 // gutter line, the definition link and the hover rest offset. Whether
 // anything the view shows changed.
-bool pointerMove(editor& e, const platform::ui::PointerMove& m);
+bool pointerMove(Editor& e, const platform::ui::PointerMove& m);
 // A primary press in the gutter: host blocks, folding, the host's handler or
 // line selection.
-bool gutterPress(editor& e, const platform::ui::PointerDown& d);
+bool gutterPress(Editor& e, const platform::ui::PointerDown& d);
 
-uint8_t regionAt(editor& e, float x, float y);
+uint8_t regionAt(Editor& e, float x, float y);
 // The offset of the text under the point, or -1 off the text: outside the
 // text region, over a host block, below the text or past a line's end.
-int64_t textAt(editor& e, float x, float y);
+int64_t textAt(Editor& e, float x, float y);
 // The word a definition click at the pointer would follow; (0, 0) for none.
-std::pair<int64_t, int64_t> linkAt(editor& e, platform::ui::Mods mods);
+std::pair<int64_t, int64_t> linkAt(Editor& e, platform::ui::Mods mods);
 
-struct blockHit {
-    block row;
+struct BlockHit {
+    LineBlock row;
     // In the box.
     platform::ui::Rect rect;
 };
 // The layout row at a content y, among the blocks around its line.
-std::optional<blockHit> blockAt(editor& e, double y);
+std::optional<BlockHit> blockAt(Editor& e, double y);
 // The folded line whose placeholder lies at the content point.
-std::optional<int64_t> foldPlaceholderAt(editor& e, float x, double y);
+std::optional<int64_t> foldPlaceholderAt(Editor& e, float x, double y);
 
 }  // namespace tolva::editor

@@ -17,14 +17,14 @@ namespace {
 namespace ui = platform::ui;
 namespace m = ui::mods;
 
-using testing::markedEditor;
+using testing::drawnEditor;
 using testing::showMarks;
 
 // The fixed layout: 8 px characters, 20 px lines; the text starts at x 40.
 constexpr float kChar = 8, kLine = 20, kTextX = 40;
 
-std::unique_ptr<editor> boxed(std::string_view marked) {
-    auto e = markedEditor(marked);
+std::unique_ptr<Editor> boxed(std::string_view marked) {
+    auto e = drawnEditor(marked);
     e->view.charWidth = kChar;
     e->r = {0, 0, 400, 200};
     e->viewH = 200;
@@ -52,7 +52,7 @@ ui::PointerMove hover(ui::Point p, ui::Mods mods = 0) {
     return ui::PointerMove{p, mods, {}};
 }
 
-struct gestureCase {
+struct GestureCase {
     const char* name;
     const char* before;
     std::vector<ui::Event> events;
@@ -61,7 +61,7 @@ struct gestureCase {
 
 TEST(Pointer, GestureMatrix) {
     const ui::Mods alt = m::Alt, shift = m::Shift;
-    const gestureCase cases[] = {
+    const GestureCase cases[] = {
         {"click places the caret", "ab|c\ndef", {down(at(1, 1))}, "abc\nd|ef"},
         {"click past the line end", "|abc\nd", {down(at(0, 9))}, "abc|\nd"},
         {"click below the text", "|abc\nd", {down({60, 150})}, "abc\nd|"},
@@ -136,7 +136,7 @@ TEST(Pointer, GestureMatrix) {
          {down(at(0, 5), 1, m::Ctrl)},
          "abc d|ef"},
     };
-    for (const gestureCase& c : cases) {
+    for (const GestureCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto e = boxed(c.before);
         for (const ui::Event& ev : c.events)
@@ -176,18 +176,18 @@ TEST(Pointer, DefinitionClick) {
 }
 
 TEST(Pointer, RightClickPlacesTheCaretButPassesOn) {
-    struct rightCase {
+    struct RightCase {
         const char* before;
         float col;
         const char* after;
     };
-    const rightCase cases[] = {
+    const RightCase cases[] = {
         {"a«bcd»ef", 2, "a«bcd»ef"},  // inside keeps the selection
         {"a«bcd»ef", 4, "a«bcd»ef"},  // its end counts as inside
         {"a«bcd»ef", 6, "abcdef|"},
         {"a|b|cdef", 5, "abcde|f"},
     };
-    for (const rightCase& c : cases) {
+    for (const RightCase& c : cases) {
         SCOPED_TRACE(c.before);
         auto e = boxed(c.before);
         EXPECT_FALSE(input(*e, down(at(0, c.col), 1, 0, ui::buttons::Secondary)));
@@ -277,23 +277,23 @@ TEST(Pointer, GutterPresses) {
 
 TEST(Pointer, ComparisonRowsTakeTheirPresses) {
     auto e = boxed("|ab\ncd\nef");
-    e->o.decor = std::make_shared<diffSide>();
-    struct seenPress {
+    e->o.decor = std::make_shared<DiffSide>();
+    struct SeenPress {
         bool row;
         ui::Rect rect;
     };
-    std::vector<seenPress> seen;
+    std::vector<SeenPress> seen;
     bool take = true;
-    e->o.decor->blockInput = [&](editor&, const block* row, const ui::Event&, ui::Rect rect) {
+    e->o.decor->blockInput = [&](Editor&, const LineBlock* row, const ui::Event&, ui::Rect rect) {
         seen.push_back({row != nullptr, rect});
         return take;
     };
     // A 30 px row above line 1.
-    block row;
+    LineBlock row;
     row.line = 1;
     row.height = 30;
     row.kind = 1;
-    e->view.layout->lineHeights().setBlocks(std::span<const block>(&row, 1));
+    e->view.layout->lineHeights().setBlocks(std::span<const LineBlock>(&row, 1));
     e->scrollY = 5;
     // The gutter line: the hook sees it first, with the line's rectangle.
     EXPECT_TRUE(input(*e, down({5, 60})));
@@ -436,7 +436,7 @@ TEST(Pointer, Wheel) {
     std::string text;
     for (int i = 0; i < 30; i++)
         text += std::string(100, 'x') + "\n";
-    struct wheelCase {
+    struct WheelCase {
         const char* name;
         ui::Point delta;
         ui::Mods mods;
@@ -445,7 +445,7 @@ TEST(Pointer, Wheel) {
         double y;
         float x;
     };
-    const wheelCase cases[] = {
+    const WheelCase cases[] = {
         {"down", {0, 40}, 0, false, false, true, 40, 0},
         {"up at the top", {0, -40}, 0, false, false, false, 0, 0},
         {"sideways", {24, 0}, 0, false, false, true, 0, 24},
@@ -456,7 +456,7 @@ TEST(Pointer, Wheel) {
         {"fitting content does not scroll", {0, 40}, 0, false, true, false, 0, 0},
         {"far down stops at the end", {0, 1e6}, 0, false, false, true, 31 * 20 - 20, 0},
     };
-    for (const wheelCase& c : cases) {
+    for (const WheelCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto e = boxed("|" + text);
         e->paintedW = 100 * kChar;
@@ -487,7 +487,7 @@ TEST(Pointer, LinkedEditorsScrollTogether) {
     auto b = boxed("|" + std::string(50, 'x') + std::string(30, '\n'));
     a->paintedW = 100 * kChar;
     b->paintedW = 50 * kChar;
-    auto link = std::make_shared<scrollLink>();
+    auto link = std::make_shared<ScrollLink>();
     link->members = {a.get(), b.get()};
     a->o.sharedScroll = link;
     b->o.sharedScroll = link;
@@ -554,18 +554,18 @@ TEST(Pointer, RegionsGutterLineAndLink) {
     e->pointerIn = true;
     EXPECT_EQ(linkAt(*e, m::Ctrl), (std::pair<int64_t, int64_t>{0, 0}));  // no host
     e->o.onDefinition = [](int64_t) {};
-    struct linkCase {
+    struct LinkCase {
         float col;
         ui::Mods mods;
         std::pair<int64_t, int64_t> link;
     };
-    const linkCase cases[] = {
+    const LinkCase cases[] = {
         {1, m::Ctrl, {0, 3}},  {1, m::Ctrl | m::Shift, {0, 0}},
         {1, 0, {0, 0}},        {4, m::Ctrl, {0, 0}},  // spaces
         {6, m::Ctrl, {5, 7}},                         // "_" is a word character
         {20, m::Ctrl, {0, 0}},                        // past the line end
     };
-    for (const linkCase& c : cases) {
+    for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.col);
         input(*e, hover(at(0, c.col), c.mods));
         EXPECT_EQ(e->link, c.link);
@@ -577,11 +577,11 @@ TEST(Pointer, RegionsGutterLineAndLink) {
 
 TEST(Pointer, TextAtMissesBlocksAndTheSpacePastLines) {
     auto e = boxed("|ab\ncd");
-    block host;
+    LineBlock host;
     host.line = 1;
     host.height = 40;
     host.kind = 5;
-    e->view.layout->lineHeights().setBlocks(std::span<const block>(&host, 1));
+    e->view.layout->lineHeights().setBlocks(std::span<const LineBlock>(&host, 1));
     EXPECT_EQ(textAt(*e, at(0, 1).x, at(0, 1).y), 1);
     EXPECT_EQ(textAt(*e, at(0, 2.4F).x, 10), 2);  // within half a character of the end
     EXPECT_EQ(textAt(*e, at(0, 2.6F).x, 10), -1);
@@ -632,7 +632,7 @@ TEST(Pointer, RandomGesturesKeepTheInvariants) {
             }
             ASSERT_FALSE(e->sels.empty());
             for (size_t i = 0; i < e->sels.size(); i++) {
-                const sel& s = e->sels[i];
+                const Sel& s = e->sels[i];
                 ASSERT_GE(s.start(), 0);
                 ASSERT_LE(s.end(), e->view.text.Len());
                 if (i > 0) {

@@ -4,7 +4,7 @@
 
 namespace tolva::editor {
 
-void editor::showPopup(int64_t offset,
+void Editor::showPopup(int64_t offset,
                        std::function<void(platform::ui::Context&, platform::ui::El)> build) {
     popup.shown = true;
     popup.at = std::clamp<int64_t>(offset, 0, view.text.Len());
@@ -13,7 +13,7 @@ void editor::showPopup(int64_t offset,
     popup.focused = false;
 }
 
-void editor::closePopup() {
+void Editor::closePopup() {
     if (!popup.shown) return;
     if (popup.focused) refocus = true;
     popup = {};

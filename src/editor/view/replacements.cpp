@@ -13,7 +13,7 @@ bool invisible(const Replacement& r) {
     return !r.Content && r.Text.empty();
 }
 
-void finishChange(viewState& v) {
+void finishChange(ViewState& v) {
     v.replVersion++;
     v.replHiddenOK = false;
     v.contents = static_cast<int>(
@@ -27,8 +27,8 @@ bool sameLayout(const Replacement& a, const Replacement& b) {
            a.Width == b.Width && bool(a.Content) == bool(b.Content);
 }
 
-void setReplacements(editor& e, std::vector<Replacement> list) {
-    viewState& v = e.view;
+void setReplacements(Editor& e, std::vector<Replacement> list) {
+    ViewState& v = e.view;
     const int64_t len = v.text.Len();
     for (Replacement& r : list) {
         r.Start = std::clamp<int64_t>(r.Start, 0, len);
@@ -76,7 +76,7 @@ void setReplacements(editor& e, std::vector<Replacement> list) {
     if (changed) finishChange(v);
 }
 
-void moveRepls(viewState& v, const std::vector<change>& changes) {
+void moveRepls(ViewState& v, const std::vector<AppliedChange>& changes) {
     if (v.repls.empty()) return;
     size_t c = 0;
     size_t kept = 0;
@@ -100,12 +100,12 @@ void moveRepls(viewState& v, const std::vector<change>& changes) {
     finishChange(v);
 }
 
-void forgetLines(viewState& v, int64_t a, int64_t b) {
+void forgetLines(ViewState& v, int64_t a, int64_t b) {
     v.layout->forget(v.text.LineOf(a), v.text.LineOf(b));
     v.replHiddenOK = false;
 }
 
-std::span<const Replacement> replsIn(const viewState& v, int64_t a, int64_t b) {
+std::span<const Replacement> replsIn(const ViewState& v, int64_t a, int64_t b) {
     const auto& rs = v.repls;
     auto lo = std::ranges::partition_point(rs, [a](const Replacement& r) { return r.End <= a; });
     auto hi = std::ranges::partition_point(rs, [b](const Replacement& r) { return r.Start <= b; });
@@ -113,7 +113,7 @@ std::span<const Replacement> replsIn(const viewState& v, int64_t a, int64_t b) {
     return {lo, hi};
 }
 
-const std::vector<lineSpan>& replacedLines(viewState& v) {
+const std::vector<LineSpan>& replacedLines(ViewState& v) {
     if (v.replHiddenOK) return v.replHidden;
     v.replHidden.clear();
     for (size_t i = 0; i < v.repls.size(); i++) {
@@ -138,7 +138,7 @@ const std::vector<lineSpan>& replacedLines(viewState& v) {
     return v.replHidden;
 }
 
-const Replacement* replaced(const viewState& v, int64_t offset) {
+const Replacement* replaced(const ViewState& v, int64_t offset) {
     auto it = std::ranges::partition_point(
         v.repls, [offset](const Replacement& r) { return r.Start < offset; });
     if (it == v.repls.begin()) return nullptr;
@@ -146,18 +146,18 @@ const Replacement* replaced(const viewState& v, int64_t offset) {
     return offset < it->End ? &*it : nullptr;
 }
 
-const Replacement* replacementAt(const viewState& v, int64_t offset) {
+const Replacement* replacementAt(const ViewState& v, int64_t offset) {
     auto it = std::ranges::partition_point(
         v.repls, [offset](const Replacement& r) { return r.Start < offset; });
     return it != v.repls.end() && it->Start == offset ? &*it : nullptr;
 }
 
-bool hides(const viewState& v, const Replacement& r) {
+bool hides(const ViewState& v, const Replacement& r) {
     return invisible(r) && v.text.LineOf(r.Start) == v.text.LineOf(r.End);
 }
 
-passed passHidden(const viewState& v, int64_t offset, bool forward) {
-    passed out{offset, false};
+Passed passHidden(const ViewState& v, int64_t offset, bool forward) {
+    Passed out{offset, false};
     const auto& rs = v.repls;
     for (size_t n = 0; n < rs.size(); n++) {
         const int64_t at = out.offset;
@@ -177,19 +177,19 @@ passed passHidden(const viewState& v, int64_t offset, bool forward) {
     return out;
 }
 
-int64_t overReplacements(const editor& e, int64_t from, int64_t target) {
+int64_t overReplacements(const Editor& e, int64_t from, int64_t target) {
     const Replacement* r = replaced(e.view, target);
     if (!r) return target;
     return from < target ? r->End : r->Start;
 }
 
-int64_t stepTo(const editor& e, int64_t anchor, int64_t head, int64_t id, motion m, float goal,
-               hiddenLinesRule overHidden) {
+int64_t stepTo(const Editor& e, int64_t anchor, int64_t head, int64_t id, MotionRule m, float goal,
+               HiddenLinesRule overHidden) {
     int64_t t = m(anchor, head, id, goal);
     if (t == head) return t;
     const bool forward = t > head;
     int64_t base = head;
-    if (passed p = passHidden(e.view, head, forward); p.any) {
+    if (Passed p = passHidden(e.view, head, forward); p.any) {
         const int64_t d = p.offset;
         t = m(anchor == head || anchor == d ? d : anchor, d, id, goal);
         base = d;
@@ -203,11 +203,11 @@ int64_t stepTo(const editor& e, int64_t anchor, int64_t head, int64_t id, motion
     return t;
 }
 
-std::pair<int64_t, int64_t> deletion(const editor& e, int64_t anchor, int64_t head, int64_t id,
-                                     motion m, float goal) {
+std::pair<int64_t, int64_t> deletion(const Editor& e, int64_t anchor, int64_t head, int64_t id,
+                                     MotionRule m, float goal) {
     int64_t t = m(anchor, head, id, goal);
     if (t != head) {
-        if (passed p = passHidden(e.view, head, t > head); p.any) {
+        if (Passed p = passHidden(e.view, head, t > head); p.any) {
             head = p.offset;
             t = m(head, head, id, goal);
         }

@@ -14,19 +14,19 @@ using testing::caret;
 using testing::editorWith;
 
 // A layout that notes which lines it was told to forget.
-class recordingLayout final : public viewServices {
+class RecordingLayout final : public ViewServices {
 public:
-    heights& lineHeights() override { return lines; }
-    const heights& lineHeights() const override { return lines; }
+    Heights& lineHeights() override { return lines; }
+    const Heights& lineHeights() const override { return lines; }
     int64_t offsetAt(const rope::Text&, float, double) const override { return 0; }
-    caretBox caretRect(const rope::Text&, int64_t) const override { return {}; }
-    verticalTarget verticalMove(const rope::Text&, int64_t offset, int64_t, float) const override {
+    CaretBox caretRect(const rope::Text&, int64_t) const override { return {}; }
+    VerticalTarget verticalMove(const rope::Text&, int64_t offset, int64_t, float) const override {
         return {offset, -1};
     }
     void forget(int64_t first, int64_t last) const override { forgotten.push_back({first, last}); }
 
-    mutable std::vector<lineSpan> forgotten;
-    heights lines;
+    mutable std::vector<LineSpan> forgotten;
+    Heights lines;
 };
 
 Replacement repl(int64_t start, int64_t end, std::string text = {}) {
@@ -37,7 +37,7 @@ Replacement repl(int64_t start, int64_t end, std::string text = {}) {
     return r;
 }
 
-std::vector<std::pair<int64_t, int64_t>> ranges(const editor& e) {
+std::vector<std::pair<int64_t, int64_t>> ranges(const Editor& e) {
     std::vector<std::pair<int64_t, int64_t>> out;
     for (const Replacement& r : e.view.repls)
         out.push_back({r.Start, r.End});
@@ -47,7 +47,7 @@ std::vector<std::pair<int64_t, int64_t>> ranges(const editor& e) {
 using Ranges = std::vector<std::pair<int64_t, int64_t>>;
 
 TEST(Replacements, HostListIsClampedSortedAndFreedOfOverlaps) {
-    editor e = editorWith(std::string(100, 'x'));
+    Editor e = editorWith(std::string(100, 'x'));
     setReplacements(e, {repl(50, 900), repl(30, 40, "C"), repl(15, 30, "B"), repl(10, 20, "A"),
                         repl(5, 5, "D"), repl(-4, 2, "E")});
     EXPECT_EQ(ranges(e), (Ranges{{0, 2}, {10, 20}, {30, 40}, {50, 100}}));
@@ -61,14 +61,14 @@ TEST(Replacements, HostListIsClampedSortedAndFreedOfOverlaps) {
 }
 
 TEST(Replacements, OnlyChangedReplacementsForgetTheirLines) {
-    editor e = editorWith("l0\nl1\nl2\nl3\nl4\nl5\n");
-    auto layout = std::make_shared<recordingLayout>();
+    Editor e = editorWith("l0\nl1\nl2\nl3\nl4\nl5\n");
+    auto layout = std::make_shared<RecordingLayout>();
     e.view.layout = layout;
     Replacement shown = repl(3, 7, "…");
     Replacement element = repl(12, 14);
     element.Content = [](platform::ui::Context&, platform::ui::El, const Replacement&) {};
     setReplacements(e, {shown, element});
-    EXPECT_EQ(layout->forgotten, (std::vector<lineSpan>{{1, 2}, {4, 4}}));
+    EXPECT_EQ(layout->forgotten, (std::vector<LineSpan>{{1, 2}, {4, 4}}));
     EXPECT_EQ(e.view.contents, 1);
     const uint64_t version = e.view.replVersion;
 
@@ -83,7 +83,7 @@ TEST(Replacements, OnlyChangedReplacementsForgetTheirLines) {
     shown.Text = "~";
     setReplacements(e, {shown});
     // The changed one forgets its lines twice (old and new), the gone one once.
-    EXPECT_EQ(layout->forgotten, (std::vector<lineSpan>{{1, 2}, {1, 2}, {4, 4}}));
+    EXPECT_EQ(layout->forgotten, (std::vector<LineSpan>{{1, 2}, {1, 2}, {4, 4}}));
     EXPECT_GT(e.view.replVersion, version);
     EXPECT_EQ(e.view.contents, 0);
 }
@@ -105,10 +105,10 @@ TEST(Replacements, FollowEdits) {
         {"a change before shifts it", {0, 1, ""}, {{2, 5}}},
     };
     for (const Case& c : cases) {
-        editor e = editorWith("0123456789");
+        Editor e = editorWith("0123456789");
         setReplacements(e, {repl(3, 6)});
         e.view.replCross = {false};
-        ASSERT_TRUE(e.applyEnds({c.edit}, editKind::none));
+        ASSERT_TRUE(e.applyEnds({c.edit}, EditKind::none));
         EXPECT_EQ(ranges(e), c.want) << c.name;
         if (!c.want.empty()) {
             // Only an edit strictly inside [Start, End) marks it as crossed.
@@ -123,17 +123,17 @@ TEST(Replacements, ReplacedLines) {
     std::string text;
     for (int i = 0; i < 10; i++)
         text += "line " + std::to_string(i) + "...\n";
-    editor e = editorWith(text);
+    Editor e = editorWith(text);
     auto at = [](int line, int col) { return line * 10 + col; };
 
     setReplacements(e, {repl(at(3, 4), at(6, 4), "…")});
-    EXPECT_EQ(replacedLines(e.view), (std::vector<lineSpan>{{4, 5}}));
+    EXPECT_EQ(replacedLines(e.view), (std::vector<LineSpan>{{4, 5}}));
 
     setReplacements(e, {repl(at(3, 0), at(6, 0))});
-    EXPECT_EQ(replacedLines(e.view), (std::vector<lineSpan>{{3, 5}}));
+    EXPECT_EQ(replacedLines(e.view), (std::vector<LineSpan>{{3, 5}}));
 
     setReplacements(e, {repl(at(3, 0), at(6, 0), "shown")});
-    EXPECT_EQ(replacedLines(e.view), (std::vector<lineSpan>{{4, 5}}));
+    EXPECT_EQ(replacedLines(e.view), (std::vector<LineSpan>{{4, 5}}));
 
     setReplacements(e, {repl(at(2, 1), at(2, 5)), repl(at(7, 1), at(7, 9), "x")});
     EXPECT_TRUE(replacedLines(e.view).empty());
@@ -142,13 +142,13 @@ TEST(Replacements, ReplacedLines) {
 
     // Touching spans merge, and the editor's hidden lines include them.
     setReplacements(e, {repl(at(1, 2), at(4, 0)), repl(at(4, 0), at(6, 1))});
-    EXPECT_EQ(replacedLines(e.view), (std::vector<lineSpan>{{2, 5}}));
+    EXPECT_EQ(replacedLines(e.view), (std::vector<LineSpan>{{2, 5}}));
     e.folds = {{5, 8}};
-    EXPECT_EQ(e.hiddenLines(), (std::vector<lineSpan>{{2, 8}}));
+    EXPECT_EQ(e.hiddenLines(), (std::vector<LineSpan>{{2, 8}}));
 }
 
 TEST(Replacements, Lookups) {
-    editor e = editorWith("0123456789abcdef");
+    Editor e = editorWith("0123456789abcdef");
     setReplacements(e, {repl(2, 4), repl(4, 6, "x"), repl(10, 12)});
     auto in = replsIn(e.view, 4, 10);
     ASSERT_EQ(in.size(), 2u);
@@ -169,7 +169,7 @@ TEST(Replacements, Lookups) {
 }
 
 TEST(Replacements, RunsOfInvisibleReplacementsCountAsNoDistance) {
-    editor e = editorWith("abcdef\nghij");
+    Editor e = editorWith("abcdef\nghij");
     setReplacements(e, {repl(1, 2), repl(2, 4), repl(4, 5, "t"), repl(6, 8)});
     EXPECT_EQ(passHidden(e.view, 1, true).offset, 4);
     EXPECT_TRUE(passHidden(e.view, 1, true).any);
@@ -184,7 +184,7 @@ const auto left = [](int64_t, int64_t head, int64_t, float) -> int64_t { return 
 const auto noHiddenLines = [](int64_t, int64_t target) -> int64_t { return target; };
 
 TEST(Replacements, CaretsPassInvisibleReplacements) {
-    editor e = editorWith("a foo b");
+    Editor e = editorWith("a foo b");
     setReplacements(e, {repl(2, 5)});
     struct Case {
         int64_t from;
@@ -193,7 +193,7 @@ TEST(Replacements, CaretsPassInvisibleReplacements) {
     };
     for (const Case& c : {Case{1, true, 5}, Case{2, true, 6}, Case{5, false, 1}, Case{6, false, 2},
                           Case{0, true, 1}}) {
-        EXPECT_EQ(stepTo(e, c.from, c.from, 1, c.forward ? motion(right) : motion(left), -1,
+        EXPECT_EQ(stepTo(e, c.from, c.from, 1, c.forward ? MotionRule(right) : MotionRule(left), -1,
                          noHiddenLines),
                   c.want)
             << c.from;
@@ -201,7 +201,7 @@ TEST(Replacements, CaretsPassInvisibleReplacements) {
 }
 
 TEST(Replacements, CaretsNeverRestInsideAReplacedRange) {
-    editor e = editorWith("a foo b");
+    Editor e = editorWith("a foo b");
     setReplacements(e, {repl(2, 5, "F")});
     EXPECT_EQ(stepTo(e, 2, 2, 1, right, -1, noHiddenLines), 5);
     EXPECT_EQ(stepTo(e, 5, 5, 1, left, -1, noHiddenLines), 2);
@@ -215,14 +215,14 @@ TEST(Replacements, CaretsNeverRestInsideAReplacedRange) {
         seen = anchor;
         return head + 1;
     };
-    editor hidden = editorWith("a foo b");
+    Editor hidden = editorWith("a foo b");
     setReplacements(hidden, {repl(2, 5)});
     EXPECT_EQ(stepTo(hidden, 0, 2, 1, extend, -1, noHiddenLines), 6);
     EXPECT_EQ(seen, 0);
 }
 
 TEST(Replacements, DeletionsTakeVisibleRangesWholeAndStepOverInvisibleOnes) {
-    editor e = editorWith("a foo b");
+    Editor e = editorWith("a foo b");
     setReplacements(e, {repl(2, 5, "F")});
     EXPECT_EQ(deletion(e, 2, 2, 1, right, -1), (std::pair<int64_t, int64_t>{2, 5}));
     EXPECT_EQ(deletion(e, 5, 5, 1, left, -1), (std::pair<int64_t, int64_t>{2, 5}));
@@ -237,7 +237,7 @@ TEST(Replacements, RandomEditsKeepTheListSortedAndDisjoint) {
         return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
     };
     for (int round = 0; round < 40; round++) {
-        editor e = editorWith(std::string(60, 'x') + "\n" + std::string(60, 'y'));
+        Editor e = editorWith(std::string(60, 'x') + "\n" + std::string(60, 'y'));
         std::vector<Replacement> list;
         for (int i = 0; i < 12; i++) {
             const int64_t s = pick(-5, 125);
@@ -249,7 +249,7 @@ TEST(Replacements, RandomEditsKeepTheListSortedAndDisjoint) {
             const int64_t a = pick(0, len);
             const int64_t b = std::min(len, a + pick(0, 8));
             e.applyEnds({{a, b, std::string(static_cast<size_t>(pick(0, 3)), 'z')}},
-                        editKind::none);
+                        EditKind::none);
             const auto& rs = e.view.repls;
             ASSERT_EQ(rs.size(), e.view.replCross.size());
             for (size_t i = 0; i < rs.size(); i++) {

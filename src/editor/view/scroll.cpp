@@ -13,13 +13,13 @@ constexpr uint8_t kHostBlock = 5;
 
 }  // namespace
 
-void editor::unfoldLine(int64_t line) {
-    std::erase_if(folds, [line](const fold& f) { return f.start < line && line <= f.end; });
+void Editor::unfoldLine(int64_t line) {
+    std::erase_if(folds, [line](const FoldedRegion& f) { return f.start < line && line <= f.end; });
 }
 
-viewServices& editor::layoutNow() {
-    viewServices& layout = *view.layout;
-    heights& h = layout.lineHeights();
+ViewServices& Editor::layoutNow() {
+    ViewServices& layout = *view.layout;
+    Heights& h = layout.lineHeights();
     h.setLineCount(view.text.LineCount());
     h.setHidden(hiddenLines());
     // A comparison lays out its own rows; rows set while the host has no
@@ -29,20 +29,20 @@ viewServices& editor::layoutNow() {
     return layout;
 }
 
-const heights& editor::lineHeights() {
+const Heights& Editor::lineHeights() {
     return layoutNow().lineHeights();
 }
 
-int64_t editor::offsetAt(float x, double y) {
-    viewServices& layout = layoutNow();
+int64_t Editor::offsetAt(float x, double y) {
+    ViewServices& layout = layoutNow();
     const int64_t line = layout.lineHeights().lineAt(y);
     if (layout.lineHeights().isHidden(line))
         if (const Replacement* r = standIn(*this, line)) return r->Start;
     return layout.offsetAt(view.text, x, y);
 }
 
-caretBox editor::caretRect(int64_t offset) {
-    viewServices& layout = layoutNow();
+CaretBox Editor::caretRect(int64_t offset) {
+    ViewServices& layout = layoutNow();
     offset = std::clamp<int64_t>(offset, 0, view.text.Len());
     const int64_t line = view.text.LineOf(offset);
     if (layout.lineHeights().isHidden(line))
@@ -51,8 +51,8 @@ caretBox editor::caretRect(int64_t offset) {
     return layout.caretRect(view.text, offset);
 }
 
-verticalTarget editor::verticalMove(int64_t offset, int64_t rows, float goal) {
-    viewServices& layout = layoutNow();
+VerticalTarget Editor::verticalMove(int64_t offset, int64_t rows, float goal) {
+    ViewServices& layout = layoutNow();
     if (view.blocks.list.empty() || view.repls.empty() || rows == 0)
         return layout.verticalMove(view.text, offset, rows, goal);
     // Row by row, so that a block standing in for the lines passed is a stop;
@@ -60,13 +60,13 @@ verticalTarget editor::verticalMove(int64_t offset, int64_t rows, float goal) {
     const uint64_t asked = rows < 0 ? uint64_t(-(rows + 1)) + 1 : uint64_t(rows);
     const uint64_t steps = std::min(asked, uint64_t(view.text.LineCount()) + 1);
     const int64_t step = rows < 0 ? -1 : 1;
-    verticalTarget at{offset, goal};
+    VerticalTarget at{offset, goal};
     for (uint64_t i = 0; i < steps; i++) {
         int64_t from = view.text.LineOf(std::clamp<int64_t>(at.offset, 0, view.text.Len()));
         // Down from a stand-in, the lines it stands for are behind.
         if (const Replacement* on = standIn(*this, from); on && on->Start == at.offset && step > 0)
             from = view.text.LineOf(on->End) - 1;
-        verticalTarget next = layout.verticalMove(view.text, at.offset, step, at.goal);
+        VerticalTarget next = layout.verticalMove(view.text, at.offset, step, at.goal);
         const int64_t to = view.text.LineOf(next.offset);
         const Replacement* passed = step > 0 ? standInWithin(*this, from + 1, to - 1, true)
                                              : standInWithin(*this, to + 1, from - 1, false);
@@ -77,24 +77,24 @@ verticalTarget editor::verticalMove(int64_t offset, int64_t rows, float goal) {
     return at;
 }
 
-double editor::scrollMax() {
-    const heights& h = layoutNow().lineHeights();
+double Editor::scrollMax() {
+    const Heights& h = layoutNow().lineHeights();
     const double content = h.top(h.n);
     const double most = o.scrollPastEnd ? content - h.lh : content - viewH;
     return std::max(0.0, most);
 }
 
-void editor::setScroll(double y) {
+void Editor::setScroll(double y) {
     const double most = scrollMax();
     y = std::isnan(y) ? 0 : std::clamp(y, 0.0, most);
     if (y != scrollY) reveal = 0;
     scrollY = y;
-    const heights& h = view.layout->lineHeights();
+    const Heights& h = view.layout->lineHeights();
     anchorLine = h.lineAt(y);
     anchorRows = false;
     // On a host block, anchor to the text below it, so that the text in view
     // stays put when the block changes height.
-    if (const std::optional<blockBand> b = blockInSlot(h, anchorLine, y);
+    if (const std::optional<BlockBand> b = blockInSlot(h, anchorLine, y);
         b && b->row.kind == kHostBlock) {
         int64_t line = anchorLine;
         if (b->row.below || h.isHidden(line)) line++;
@@ -113,19 +113,19 @@ void editor::setScroll(double y) {
     anchorOff = y - h.top(anchorLine);
 }
 
-void editor::doReveal() {
+void Editor::doReveal() {
     if (reveal == 0 || viewH <= 0) return;
     const uint8_t mode = reveal;
     reveal = 0;
-    const sel& p = primary();
+    const Sel& p = primary();
     const int64_t caret = std::clamp<int64_t>(p.head, 0, view.text.Len());
-    viewServices& layout = layoutNow();
+    ViewServices& layout = layoutNow();
     const int64_t line = view.text.LineOf(caret);
     if (layout.lineHeights().isHidden(line)) {
         unfoldLine(line);
         layout.lineHeights().setHidden(hiddenLines());
     }
-    const caretBox box = layout.caretRect(view.text, caret);
+    const CaretBox box = layout.caretRect(view.text, caret);
     if (!box.present) return;
 
     const double y = box.y;
@@ -156,7 +156,7 @@ void editor::doReveal() {
     float left = box.x;
     const int64_t start = std::clamp<int64_t>(p.start(), 0, view.text.Len());
     if (start != caret) {
-        const caretBox from = layout.caretRect(view.text, start);
+        const CaretBox from = layout.caretRect(view.text, start);
         if (from.present && from.y == box.y) left = from.x;
     }
     const float edge = 2 * view.charWidth;

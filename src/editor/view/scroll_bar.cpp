@@ -13,20 +13,20 @@ namespace widgets = platform::ui::widgets;
 
 namespace {
 
-float clampX(editor& e, float x) {
+float clampX(Editor& e, float x) {
     return std::isnan(x) ? 0 : std::clamp(x, 0.0F, scrollXMax(e));
 }
 
 // The thumb of the bar and the pointer along it, both from the track's start.
-struct barPosition {
+struct BarPosition {
     widgets::ScrollbarBar bar;
     float length = 0;
     widgets::ThumbSpan thumb;
     float p = 0;
 };
 
-barPosition positionOn(editor& e, bool horizontal) {
-    barPosition at;
+BarPosition positionOn(Editor& e, bool horizontal) {
+    BarPosition at;
     at.bar = bar(e, horizontal);
     const ui::Rect track = widgets::trackRect(at.bar);
     at.length = horizontal ? track.w : track.h;
@@ -38,29 +38,29 @@ barPosition positionOn(editor& e, bool horizontal) {
 
 }  // namespace
 
-float barWidth(const editor& e) {
+float barWidth(const Editor& e) {
     return e.o.fitContent || e.o.hideScrollbars ? 0 : e.barStyle.trackWidth;
 }
 
-float contentWidth(editor& e) {
+float contentWidth(Editor& e) {
     return std::max(e.paintedW, e.view.layout->widestLine());
 }
 
-float scrollXMax(editor& e) {
+float scrollXMax(Editor& e) {
     return std::max(0.0F, contentWidth(e) + 4 * e.view.charWidth - (e.r.w - e.textX));
 }
 
-bool setScrollXShared(editor& e, float x) {
+bool setScrollXShared(Editor& e, float x) {
     const float before = e.scrollX;
     if (e.o.sharedScroll) {
-        for (editor* other : e.o.sharedScroll->members)
+        for (Editor* other : e.o.sharedScroll->members)
             other->scrollX = clampX(*other, x);
     }
     e.scrollX = clampX(e, x);
     return e.scrollX != before;
 }
 
-void setScrollShared(editor& e, double y) {
+void setScrollShared(Editor& e, double y) {
     if (e.o.sharedScroll) {
         e.o.sharedScroll->scroll(y);
     } else {
@@ -68,14 +68,14 @@ void setScrollShared(editor& e, double y) {
     }
 }
 
-std::pair<bool, bool> scrollbars(editor& e) {
+std::pair<bool, bool> scrollbars(Editor& e) {
     if (e.o.hideScrollbars) return {false, false};
     const bool vertical = !e.o.noScrollbar && !e.o.fitContent && e.scrollMax() > 0;
     const bool horizontal = !e.view.wrap && contentWidth(e) > e.r.w - e.textX - barWidth(e);
     return {vertical, horizontal};
 }
 
-widgets::ScrollbarBar bar(editor& e, bool horizontal) {
+widgets::ScrollbarBar bar(Editor& e, bool horizontal) {
     widgets::ScrollbarBar b;
     b.horizontal = horizontal;
     b.style = e.barStyle;
@@ -94,8 +94,8 @@ widgets::ScrollbarBar bar(editor& e, bool horizontal) {
     return b;
 }
 
-bool scrollbarPress(editor& e, bool horizontal) {
-    const barPosition at = positionOn(e, horizontal);
+bool scrollbarPress(Editor& e, bool horizontal) {
+    const BarPosition at = positionOn(e, horizontal);
     e.scrollbar = {true, horizontal, 0};
     if (at.p >= at.thumb.start && at.p < at.thumb.start + at.thumb.length) {
         e.scrollbar.grab = at.p - at.thumb.start;
@@ -106,9 +106,9 @@ bool scrollbarPress(editor& e, bool horizontal) {
     return true;
 }
 
-void dragScrollbar(editor& e) {
+void dragScrollbar(Editor& e) {
     const bool horizontal = e.scrollbar.horizontal;
-    const barPosition at = positionOn(e, horizontal);
+    const BarPosition at = positionOn(e, horizontal);
     const float offset = widgets::offsetForThumb(at.length, at.bar.view, at.bar.content,
                                                  at.p - e.scrollbar.grab, at.bar.style.minThumb);
     if (horizontal) {
@@ -118,7 +118,7 @@ void dragScrollbar(editor& e) {
     }
 }
 
-bool wheel(editor& e, const ui::Wheel& w) {
+bool wheel(Editor& e, const ui::Wheel& w) {
     e.hover.close();
     ui::Point d = w.delta;
     if ((w.mods & ui::mods::Shift) != 0 && d.x == 0) d = {d.y, 0};

@@ -11,29 +11,29 @@
 namespace tolva::editor {
 
 // Which bars show: (vertical, horizontal).
-std::pair<bool, bool> scrollbars(editor& e);
+std::pair<bool, bool> scrollbars(Editor& e);
 // The bar's box, lengths, offset and look, for painting and hit testing.
-platform::ui::widgets::ScrollbarBar bar(editor& e, bool horizontal);
+platform::ui::widgets::ScrollbarBar bar(Editor& e, bool horizontal);
 
 // A press on a bar: on the thumb it grabs it where it was hit, elsewhere on
 // the track the thumb's centre jumps under the pointer.
-bool scrollbarPress(editor& e, bool horizontal);
+bool scrollbarPress(Editor& e, bool horizontal);
 // Follows the pointer with the grabbed thumb.
-void dragScrollbar(editor& e);
+void dragScrollbar(Editor& e);
 
 // Pixel deltas; Shift turns a vertical-only delta horizontal.
-bool wheel(editor& e, const platform::ui::Wheel& w);
+bool wheel(Editor& e, const platform::ui::Wheel& w);
 
 // Scrolls vertically, through the link when the editor has one.
-void setScrollShared(editor& e, double y);
+void setScrollShared(Editor& e, double y);
 // The width the vertical bar takes from the text.
-float barWidth(const editor& e);
+float barWidth(const Editor& e);
 // The widest content line: the painted and the measured widths.
-float contentWidth(editor& e);
+float contentWidth(Editor& e);
 // The largest horizontal scroll.
-float scrollXMax(editor& e);
+float scrollXMax(Editor& e);
 // Sets the horizontal scroll (clamped) on the editor, or on every linked
 // editor, each clamped by its own limit; whether the editor's own moved.
-bool setScrollXShared(editor& e, float x);
+bool setScrollXShared(Editor& e, float x);
 
 }  // namespace tolva::editor

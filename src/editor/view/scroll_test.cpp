@@ -9,31 +9,31 @@ namespace tolva::editor {
 namespace {
 
 // An editor over `count` lines "line N", laid out 8 by 20 pixels.
-editor editorOfLines(int count) {
+Editor editorOfLines(int count) {
     std::string text;
     for (int i = 0; i < count; i++) {
         if (i > 0) text += '\n';
         text += "line " + std::to_string(i);
     }
-    editor e;
+    Editor e;
     e.view.buf = NewBuffer(text);
     e.sync();
     e.view.charWidth = 8;
     return e;
 }
 
-void caretAt(editor& e, int64_t line, int64_t col = 0) {
+void caretAt(Editor& e, int64_t line, int64_t col = 0) {
     const int64_t at = e.view.text.LineStart(line) + col;
     e.setSels({{at, at, -1, e.nextID++}}, 0);
 }
 
 TEST(Scroll, MaxWithAndWithoutScrollingPastTheEnd) {
-    editor e = editorOfLines(100);
+    Editor e = editorOfLines(100);
     e.viewH = 400;
     EXPECT_EQ(e.scrollMax(), 1980);
     e.o.scrollPastEnd = false;
     EXPECT_EQ(e.scrollMax(), 1600);
-    editor shortText = editorOfLines(5);
+    Editor shortText = editorOfLines(5);
     shortText.viewH = 400;
     shortText.o.scrollPastEnd = false;
     EXPECT_EQ(shortText.scrollMax(), 0);
@@ -43,7 +43,7 @@ TEST(Scroll, MaxWithAndWithoutScrollingPastTheEnd) {
 }
 
 TEST(Scroll, SetScrollClampsAnchorsAndCancelsAReveal) {
-    editor e = editorOfLines(100);
+    Editor e = editorOfLines(100);
     e.viewH = 400;
     e.reveal = 2;
     e.setScroll(-50);
@@ -62,13 +62,13 @@ TEST(Scroll, SetScrollClampsAnchorsAndCancelsAReveal) {
 }
 
 TEST(Scroll, SetScrollOnAHostBlockAnchorsTheTextBelow) {
-    editor e = editorOfLines(20);
+    Editor e = editorOfLines(20);
     e.viewH = 200;
-    block b;
+    LineBlock b;
     b.line = 4;
     b.height = 50;
     b.kind = 5;
-    e.view.layout->lineHeights().setBlocks(std::vector<block>{b});
+    e.view.layout->lineHeights().setBlocks(std::vector<LineBlock>{b});
     // Line 4's slot: the block from 80 to 130, its text from 130.
     e.setScroll(90);
     EXPECT_EQ(e.anchorLine, 4);
@@ -76,7 +76,7 @@ TEST(Scroll, SetScrollOnAHostBlockAnchorsTheTextBelow) {
     EXPECT_EQ(e.anchorOff, -40);
     // Another kind of block anchors to the slot's top.
     b.kind = 1;
-    e.view.layout->lineHeights().setBlocks(std::vector<block>{b});
+    e.view.layout->lineHeights().setBlocks(std::vector<LineBlock>{b});
     e.setScroll(100);
     EXPECT_EQ(e.anchorLine, 4);
     EXPECT_FALSE(e.anchorRows);
@@ -84,7 +84,7 @@ TEST(Scroll, SetScrollOnAHostBlockAnchorsTheTextBelow) {
 }
 
 TEST(Reveal, KeepsTheScrollMargin) {
-    editor e = editorOfLines(100);
+    Editor e = editorOfLines(100);
     e.viewH = 400;  // rows 0 to 19 in view
     caretAt(e, 19);
     e.reveal = 1;
@@ -105,7 +105,7 @@ TEST(Reveal, KeepsTheScrollMargin) {
 }
 
 TEST(Reveal, CentresOnlyWhenOutOfView) {
-    editor e = editorOfLines(100);
+    Editor e = editorOfLines(100);
     e.viewH = 400;
     caretAt(e, 10);
     e.reveal = 2;
@@ -124,7 +124,7 @@ TEST(Reveal, CentresOnlyWhenOutOfView) {
 }
 
 TEST(Reveal, TopMarginAndNothingWithoutAHeight) {
-    editor e = editorOfLines(100);
+    Editor e = editorOfLines(100);
     caretAt(e, 40);
     e.reveal = 3;
     e.doReveal();
@@ -136,19 +136,19 @@ TEST(Reveal, TopMarginAndNothingWithoutAHeight) {
 }
 
 TEST(Reveal, OpensTheFoldsHidingTheCaret) {
-    editor e = editorOfLines(100);
+    Editor e = editorOfLines(100);
     e.viewH = 400;
     e.folds = {{5, 60}, {2, 3}, {10, 20}};
     const int64_t inside = e.view.text.LineStart(50);
     e.sels = {{inside, inside, -1, 9}};
     e.reveal = 2;
     e.doReveal();
-    EXPECT_EQ(e.folds, (std::vector<fold>{{2, 3}, {10, 20}}));
+    EXPECT_EQ(e.folds, (std::vector<FoldedRegion>{{2, 3}, {10, 20}}));
     EXPECT_EQ(e.scrollY, (50 - 11) * 20 - 190);
 }
 
 TEST(Reveal, ScrollsHorizontallyWithoutWrap) {
-    editor e = editorOfLines(3);
+    Editor e = editorOfLines(3);
     e.viewH = 400;
     e.r = {0, 0, 100, 400};
     e.textX = 20;  // a text area 72 pixels wide
@@ -177,11 +177,11 @@ TEST(Reveal, ScrollsHorizontallyWithoutWrap) {
 }
 
 TEST(Geometry, VerticalMoveStepsOverFoldedLines) {
-    editor e = editorOfLines(20);
+    Editor e = editorOfLines(20);
     e.folds = {{3, 8}};
     // From line 3, column 6: down goes to line 9, keeping x.
     const int64_t from = e.view.text.LineStart(3) + 6;
-    const verticalTarget down = e.verticalMove(from, 1, -1);
+    const VerticalTarget down = e.verticalMove(from, 1, -1);
     EXPECT_EQ(down.offset, e.view.text.LineStart(9) + 6);
     EXPECT_EQ(down.goal, 48);
     EXPECT_EQ(e.verticalMove(down.offset, -1, down.goal).offset, from);
@@ -191,17 +191,17 @@ TEST(Geometry, VerticalMoveStepsOverFoldedLines) {
     EXPECT_EQ(e.verticalMove(from, -1000, -1).offset, 0);
     // The goal of a long line survives a shorter one ("line 9" has 6 columns).
     const int64_t far = e.view.text.LineStart(10) + 7;
-    const verticalTarget up = e.verticalMove(far, -1, -1);
+    const VerticalTarget up = e.verticalMove(far, -1, -1);
     EXPECT_EQ(up.offset, e.view.text.LineEnd(9));
     EXPECT_EQ(e.verticalMove(up.offset, -1, up.goal).offset, e.view.text.LineStart(3) + 6);
 }
 
 TEST(Geometry, CaretsAndPointsOnFoldedLines) {
-    editor e = editorOfLines(20);
+    Editor e = editorOfLines(20);
     e.folds = {{3, 8}};
-    const caretBox hidden = e.caretRect(e.view.text.LineStart(5));
+    const CaretBox hidden = e.caretRect(e.view.text.LineStart(5));
     EXPECT_FALSE(hidden.present);
-    const caretBox after = e.caretRect(e.view.text.LineStart(9) + 2);
+    const CaretBox after = e.caretRect(e.view.text.LineStart(9) + 2);
     EXPECT_TRUE(after.present);
     EXPECT_EQ(after.y, 4 * 20);
     EXPECT_EQ(after.x, 16);

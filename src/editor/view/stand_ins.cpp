@@ -7,13 +7,13 @@
 
 namespace tolva::editor {
 
-std::pair<double, double> standInBox(editor& e, const Replacement& r) {
-    const heights& h = e.lineHeights();
+std::pair<double, double> standInBox(Editor& e, const Replacement& r) {
+    const Heights& h = e.lineHeights();
     const rope::Text& text = e.view.text;
     return {h.top(text.LineOf(r.Start)), h.top(text.LineOf(r.End))};
 }
 
-caretBox standInCaretRect(editor& e, const Replacement& r) {
+CaretBox standInCaretRect(Editor& e, const Replacement& r) {
     float w = 2;
     if (e.o.cursorShape == 1 || e.o.cursorShape == 2)
         w = std::min(e.view.charWidth, std::max(0.f, e.textX - e.gutterW - 1));
@@ -21,9 +21,9 @@ caretBox standInCaretRect(editor& e, const Replacement& r) {
     return {true, e.scrollX - 1 - w, top, w, float(bottom - top)};
 }
 
-void paintStandIns(editor& e, platform::ui::Painter& p, int64_t first, int64_t last, bool carets,
-                   caretPainter paintCaret) {
-    viewState& v = e.view;
+void paintStandIns(Editor& e, platform::ui::Painter& p, int64_t first, int64_t last, bool carets,
+                   CaretPainter paintCaret) {
+    ViewState& v = e.view;
     if (v.blocks.list.empty() || v.repls.empty() || first > last) return;
     const platform::ui::Color color = e.focused ? e.theme.Selection : e.theme.InactiveSelection;
     // Content y to window y, and text x to window x.
@@ -33,13 +33,13 @@ void paintStandIns(editor& e, platform::ui::Painter& p, int64_t first, int64_t l
         if (standIn(e, v.text.LineOf(r.Start)) != &r) continue;
         const auto [top, bottom] = standInBox(e, r);
         const auto y = float(top + dy), height = float(bottom - top);
-        for (const sel& s : e.sels)
+        for (const Sel& s : e.sels)
             if (!s.empty() && s.start() <= r.Start && s.end() >= r.End)
                 p.fill({e.r.x + e.gutterW, y, e.r.w - e.gutterW, height}, color);
         if (!carets) continue;
-        for (const sel& s : e.sels) {
+        for (const Sel& s : e.sels) {
             if (s.head != r.Start) continue;
-            const caretBox c = standInCaretRect(e, r);
+            const CaretBox c = standInCaretRect(e, r);
             paintCaret(p, {c.x + dx, float(c.y + dy), c.width, c.height});
         }
     }

@@ -15,24 +15,24 @@ class Painter;
 // caret and the selections that fall on the replaced range are drawn on them.
 namespace tolva::editor {
 
-class editor;
+class Editor;
 struct Replacement;
 
 // The document y range [top, bottom) the standing-in block occupies: from
 // the top of the replacement's first line to the top of the line of its end.
-std::pair<double, double> standInBox(editor& e, const Replacement& r);
+std::pair<double, double> standInBox(Editor& e, const Replacement& r);
 // Where a caret at the replacement's start is drawn, in content coordinates:
 // a narrow bar just left of the text origin whatever the horizontal scroll,
 // as high as the box.
-caretBox standInCaretRect(editor& e, const Replacement& r);
+CaretBox standInCaretRect(Editor& e, const Replacement& r);
 
 // Paints one caret in the editor's cursor shape, in window coordinates.
-using caretPainter = FunctionRef<void(platform::ui::Painter&, platform::ui::Rect)>;
+using CaretPainter = FunctionRef<void(platform::ui::Painter&, platform::ui::Rect)>;
 
 // After the lines [first, last] were painted in the editor's box `e.r`: fills
 // the text area over each stand-in whose replacement a selection covers
 // whole, and, when carets show in this frame, paints the carets at its start.
-void paintStandIns(editor& e, platform::ui::Painter& p, int64_t first, int64_t last, bool carets,
-                   caretPainter paintCaret);
+void paintStandIns(Editor& e, platform::ui::Painter& p, int64_t first, int64_t last, bool carets,
+                   CaretPainter paintCaret);
 
 }  // namespace tolva::editor

@@ -4,10 +4,10 @@
 
 #include <variant>
 
-#include "editor/view/blocks.h"
-#include "editor/view/blocks_testing.h"
 #include "editor/edit/editing_testing.h"
 #include "editor/edit/motions.h"
+#include "editor/view/blocks.h"
+#include "editor/view/blocks_testing.h"
 #include "editor/view/replacements.h"
 #include "platform/ui/display_list.h"
 #include "platform/ui/element.h"
@@ -20,13 +20,13 @@ using platform::ui::DisplayList;
 using platform::ui::DrawRect;
 using platform::ui::Painter;
 using platform::ui::Rect;
+using testing::drawnEditor;
 using testing::hostBlock;
-using testing::markedEditor;
 
 // Lines "0" to "9" with an invisible replacement from the start of line 3 to
 // the start of line 6 (offsets 6 to 12) and a 30 px block below line 4.
-std::unique_ptr<editor> standingIn() {
-    auto e = markedEditor("0\n1\n2\n3\n4\n5\n6\n7\n8\n9|");
+std::unique_ptr<Editor> standingIn() {
+    auto e = drawnEditor("0\n1\n2\n3\n4\n5\n6\n7\n8\n9|");
     Replacement r;
     r.Start = 6;
     r.End = 12;
@@ -35,18 +35,18 @@ std::unique_ptr<editor> standingIn() {
     return e;
 }
 
-int64_t moved(editor& e, int64_t from, int64_t by) {
+int64_t moved(Editor& e, int64_t from, int64_t by) {
     e.sels = {{from, from, -1, 1}};
-    move(e, false, [by](const sel& s) { return s.head + by; });
+    move(e, false, [by](const Sel& s) { return s.head + by; });
     return e.sels[0].head;
 }
 
 TEST(StandIns, CharacterMotionsStopOnTheBlock) {
     auto e = standingIn();
-    struct motionCase {
+    struct MotionCase {
         int64_t from, by, to;
     };
-    const motionCase cases[] = {
+    const MotionCase cases[] = {
         {5, 1, 6},    // from the end of line 2 onto the block
         {6, 1, 12},   // from the block past the replaced lines
         {12, -1, 6},  // from the line after back onto the block
@@ -54,7 +54,7 @@ TEST(StandIns, CharacterMotionsStopOnTheBlock) {
         {4, 2, 6},    // a longer step ends on the block too
         {14, -4, 6},  // from line 7 into line 5: the replacement's start
     };
-    for (const motionCase& c : cases)
+    for (const MotionCase& c : cases)
         EXPECT_EQ(moved(*e, c.from, c.by), c.to) << c.from << " by " << c.by;
     // Folded away, the block stands in for nothing and the lines are passed.
     e->folds = {{3, 5}};
@@ -65,17 +65,17 @@ TEST(StandIns, CharacterMotionsStopOnTheBlock) {
 TEST(StandIns, AStandInInsideALargerHiddenSpanStopsMotionsPassingIt) {
     // Line 1 folds lines 2 and 3; the replacement hides lines 4 and 5 (offsets
     // 8 to 12) with a block on line 5; one hidden span 2..5.
-    auto e = markedEditor("0\n1\n2\n3\n4\n5\n6\n7|");
+    auto e = drawnEditor("0\n1\n2\n3\n4\n5\n6\n7|");
     Replacement r;
     r.Start = 8;
     r.End = 12;
     setReplacements(*e, {r});
     setBlocks(*e, {hostBlock(5, true)});
     e->folds = {{1, 3}};
-    struct overCase {
+    struct OverCase {
         int64_t origin, target, result;
     };
-    const overCase cases[] = {
+    const OverCase cases[] = {
         {3, 4, 8},    // forward into the fold: stops at the stand-in after it
         {3, 9, 8},    // straight onto the stand-in's lines
         {8, 9, 12},   // leaving it forward
@@ -83,12 +83,12 @@ TEST(StandIns, AStandInInsideALargerHiddenSpanStopsMotionsPassingIt) {
         {8, 7, 3},    // back from it over the fold to line 1's end
         {1, 2, 2},    // a visible target stays
     };
-    for (const overCase& c : cases)
+    for (const OverCase& c : cases)
         EXPECT_EQ(overFolds(*e, c.origin, c.target), c.result) << c.origin << " -> " << c.target;
 
     // Fold below the stand-in: the replacement hides lines 1 and 2 (offsets 2
     // to 6) with a block on line 2, line 2's fold hides 3 to 5.
-    auto below = markedEditor("0\n1\n2\n3\n4\n5\n6\n7|");
+    auto below = drawnEditor("0\n1\n2\n3\n4\n5\n6\n7|");
     r.Start = 2;
     r.End = 6;
     setReplacements(*below, {r});
@@ -100,7 +100,7 @@ TEST(StandIns, AStandInInsideALargerHiddenSpanStopsMotionsPassingIt) {
     EXPECT_EQ(overFolds(*below, 2, 7), 12);
 }
 
-int64_t movedRows(editor& e, int64_t from, int64_t rows) {
+int64_t movedRows(Editor& e, int64_t from, int64_t rows) {
     e.sels = {{from, from, -1, 1}};
     moveRows(e, false, rows);
     return e.sels[0].head;
@@ -109,7 +109,7 @@ int64_t movedRows(editor& e, int64_t from, int64_t rows) {
 TEST(StandIns, VerticalMotionsStopOnTheBlock) {
     // Two stand-ins one after the other: lines 3 to 5 (offsets 6 to 12) with
     // a block on line 4, lines 6 and 7 (offsets 12 to 16) with one on line 7.
-    auto e = markedEditor("0\n1\n2\n3\n4\n5\n6\n7\n8\n9|");
+    auto e = drawnEditor("0\n1\n2\n3\n4\n5\n6\n7\n8\n9|");
     Replacement first, second;
     first.Start = 6;
     first.End = 12;
@@ -117,10 +117,10 @@ TEST(StandIns, VerticalMotionsStopOnTheBlock) {
     second.End = 16;
     setReplacements(*e, {first, second});
     setBlocks(*e, {hostBlock(4, false, 30), hostBlock(7, true)});
-    struct rowCase {
+    struct RowCase {
         int64_t from, rows, to;
     };
-    const rowCase cases[] = {
+    const RowCase cases[] = {
         {4, 1, 6},     // line 2 down onto the first block
         {6, 1, 12},    // on to the second
         {12, 1, 16},   // and off it to line 8
@@ -131,7 +131,7 @@ TEST(StandIns, VerticalMotionsStopOnTheBlock) {
         {0, 100, 19},  // to the end whatever the count
         {18, -100, 0},
     };
-    for (const rowCase& c : cases)
+    for (const RowCase& c : cases)
         EXPECT_EQ(movedRows(*e, c.from, c.rows), c.to) << c.from << " by " << c.rows;
     // Folded away, the first block is passed.
     e->folds = {{3, 5}};
@@ -145,12 +145,12 @@ TEST(StandIns, BoxAndCaretRectangle) {
     EXPECT_EQ(standInBox(*e, r), (std::pair<double, double>{60, 90}));
     e->view.charWidth = 8;
     e->gutterW = 30;
-    struct caretCase {
+    struct CaretCase {
         int shape;
         float textX, scrollX;
         float x, width;
     };
-    const caretCase cases[] = {
+    const CaretCase cases[] = {
         {0, 40, 0, -3, 2},   // a bar is 2 px wide
         {0, 40, 50, 47, 2},  // left of the text origin whatever the scroll
         {1, 40, 0, -9, 8},   // a block caret: one character
@@ -158,11 +158,11 @@ TEST(StandIns, BoxAndCaretRectangle) {
         {1, 20, 0, -1, 0},   // no margin at all
         {3, 40, 0, -3, 2},   // no caret shape draws the bar's box
     };
-    for (const caretCase& c : cases) {
+    for (const CaretCase& c : cases) {
         e->o.cursorShape = c.shape;
         e->textX = c.textX;
         e->scrollX = c.scrollX;
-        const caretBox box = standInCaretRect(*e, r);
+        const CaretBox box = standInCaretRect(*e, r);
         EXPECT_TRUE(box.present);
         EXPECT_EQ(box.x, c.x) << c.shape << " " << c.textX;
         EXPECT_EQ(box.width, c.width) << c.shape << " " << c.textX;
@@ -173,7 +173,7 @@ TEST(StandIns, BoxAndCaretRectangle) {
     // the replaced lines there is none.
     e->o.cursorShape = 0;
     e->scrollX = 0;
-    const caretBox atStart = e->caretRect(6);
+    const CaretBox atStart = e->caretRect(6);
     EXPECT_TRUE(atStart.present);
     EXPECT_EQ(atStart.x, -3);
     EXPECT_EQ(atStart.y, 60);
@@ -184,7 +184,7 @@ TEST(StandIns, BoxAndCaretRectangle) {
 }
 
 TEST(StandIns, LineHeightsTakeBlockHeights) {
-    auto e = markedEditor("a\nb\nc\nd|");
+    auto e = drawnEditor("a\nb\nc\nd|");
     setBlocks(*e, {hostBlock(1, false), hostBlock(2, true, 25)});
     // Before measuring: one line height below line 1, 25 above line 2.
     EXPECT_EQ(e->lineHeights().top(2), 60);
@@ -231,12 +231,12 @@ TEST(StandIns, PaintSelectionsAndCaretsOnTheBlock) {
     EXPECT_EQ(fills(list)[0].color, active);
     EXPECT_TRUE(carets.empty());
 
-    struct paintCase {
-        std::vector<sel> sels;
+    struct PaintCase {
+        std::vector<Sel> sels;
         bool focused, carets;
         size_t fillCount, caretCount;
     };
-    const paintCase cases[] = {
+    const PaintCase cases[] = {
         {{{6, 12, -1, 1}}, false, true, 1, 0},  // exactly the range, unfocused
         {{{7, 14, -1, 1}}, true, true, 0, 0},   // only part of it
         {{{6, 6, -1, 1}}, true, true, 0, 1},    // a caret at its start
@@ -244,7 +244,7 @@ TEST(StandIns, PaintSelectionsAndCaretsOnTheBlock) {
         {{{14, 6, -1, 1}}, true, true, 1, 1},   // a head at its start
         {{{0, 0, -1, 1}, {6, 6, -1, 2}}, true, true, 0, 1},
     };
-    for (const paintCase& c : cases) {
+    for (const PaintCase& c : cases) {
         e->sels = c.sels;
         e->focused = c.focused;
         carets.clear();

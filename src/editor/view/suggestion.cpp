@@ -10,8 +10,8 @@ constexpr int kSuggestionInlay = 1;
 
 }  // namespace
 
-void editor::setSuggestion(int64_t offset, std::string text) {
-    std::erase_if(view.inlays, [](const inlay& i) { return i.kind == kSuggestionInlay; });
+void Editor::setSuggestion(int64_t offset, std::string text) {
+    std::erase_if(view.inlays, [](const ShownInlay& i) { return i.kind == kSuggestionInlay; });
     suggestion = std::move(text);
     if (suggestion.empty()) return;
     // Only the first line shows; the mark says that more follows.
@@ -19,19 +19,19 @@ void editor::setSuggestion(int64_t offset, std::string text) {
     std::string shownText = suggestion.substr(0, nl);
     if (nl != std::string::npos) shownText += " \u2026";
     view.inlays.push_back({offset, std::move(shownText), kSuggestionInlay, {}});
-    std::ranges::stable_sort(view.inlays, {}, &inlay::at);
+    std::ranges::stable_sort(view.inlays, {}, &ShownInlay::at);
 }
 
-bool editor::acceptSuggestion() {
+bool Editor::acceptSuggestion() {
     if (sels.size() != 1 || !sels[0].empty()) return false;
     const int64_t caret = sels[0].head;
-    const bool standing = std::ranges::any_of(view.inlays, [caret](const inlay& i) {
+    const bool standing = std::ranges::any_of(view.inlays, [caret](const ShownInlay& i) {
         return i.kind == kSuggestionInlay && i.at == caret;
     });
     if (!standing || suggestion.empty()) return false;
     const std::string text = suggestion;
     // The edit clears the suggestion; a stale view keeps it for the retry.
-    return replaceEach(editKind::none, false, [&text](size_t) { return text; });
+    return replaceEach(EditKind::none, false, [&text](size_t) { return text; });
 }
 
 }  // namespace tolva::editor

@@ -8,16 +8,16 @@
 
 namespace tolva::editor {
 
-std::vector<displayRow> viewServices::rows(const rope::Text& text, int64_t line) const {
+std::vector<DisplayRow> ViewServices::rows(const rope::Text& text, int64_t line) const {
     return {{text.LineStart(line), text.LineEnd(line)}};
 }
 
-const heights& fixedLayout::linesOf(const rope::Text& text) const {
+const Heights& FixedLayout::linesOf(const rope::Text& text) const {
     heights_.setLineCount(text.LineCount());
     return heights_;
 }
 
-int64_t fixedLayout::offsetInLine(const rope::Text& text, int64_t line, float x) const {
+int64_t FixedLayout::offsetInLine(const rope::Text& text, int64_t line, float x) const {
     const std::string s = text.Line(line);
     const double wanted = std::max(0.0, std::round(static_cast<double>(x) / charWidth_));
     size_t at = 0;
@@ -27,26 +27,26 @@ int64_t fixedLayout::offsetInLine(const rope::Text& text, int64_t line, float x)
     return text.LineStart(line) + static_cast<int64_t>(at);
 }
 
-int64_t fixedLayout::offsetAt(const rope::Text& text, float x, double y) const {
-    const heights& h = linesOf(text);
+int64_t FixedLayout::offsetAt(const rope::Text& text, float x, double y) const {
+    const Heights& h = linesOf(text);
     const int64_t line = h.lineAt(y);
     if (h.isHidden(line)) return text.LineEnd(line);
     return offsetInLine(text, line, x);
 }
 
-caretBox fixedLayout::caretRect(const rope::Text& text, int64_t offset) const {
-    const heights& h = linesOf(text);
+CaretBox FixedLayout::caretRect(const rope::Text& text, int64_t offset) const {
+    const Heights& h = linesOf(text);
     offset = std::clamp<int64_t>(offset, 0, text.Len());
     const int64_t line = text.LineOf(offset);
-    const lineGeometry g = h.geometry(line);
+    const LineGeometry g = h.geometry(line);
     if (g.hidden) return {};
     const int64_t runes = utf8::count(text.Slice(text.LineStart(line), offset)).runes;
     return {true, static_cast<float>(runes) * charWidth_, g.textTop, 2, h.rowHeight(line)};
 }
 
-verticalTarget fixedLayout::verticalMove(const rope::Text& text, int64_t offset, int64_t rows,
+VerticalTarget FixedLayout::verticalMove(const rope::Text& text, int64_t offset, int64_t rows,
                                          float goal) const {
-    const heights& h = linesOf(text);
+    const Heights& h = linesOf(text);
     if (goal < 0) goal = caretRect(text, offset).x;
     int64_t line = text.LineOf(std::clamp<int64_t>(offset, 0, text.Len()));
     const int64_t last = text.LineCount() - 1;

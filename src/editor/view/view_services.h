@@ -8,44 +8,44 @@
 
 namespace tolva::editor {
 
-struct caretBox {
+struct CaretBox {
     bool present = false;
     float x = 0;
     double y = 0;
     float width = 0, height = 0;
 };
 
-struct verticalTarget {
+struct VerticalTarget {
     int64_t offset = 0;
     float goal = -1;
 };
 
 // One wrapped display row of a line, as byte offsets into the text.
-struct displayRow {
+struct DisplayRow {
     int64_t start = 0;
     int64_t end = 0;
 };
 
 // What editing operations need of the line layout, in content coordinates.
-class viewServices {
+class ViewServices {
 public:
-    virtual ~viewServices() = default;
+    virtual ~ViewServices() = default;
     // The vertical geometry; the editor hands it the hidden spans.
-    virtual heights& lineHeights() = 0;
-    virtual const heights& lineHeights() const = 0;
+    virtual Heights& lineHeights() = 0;
+    virtual const Heights& lineHeights() const = 0;
     // The byte offset nearest to the point; the end of a hidden line's text.
     virtual int64_t offsetAt(const rope::Text& text, float x, double y) const = 0;
     // Not present on a hidden line.
-    virtual caretBox caretRect(const rope::Text& text, int64_t offset) const = 0;
+    virtual CaretBox caretRect(const rope::Text& text, int64_t offset) const = 0;
     // Moves by display rows keeping the goal x (the caret's x when negative),
     // passing over hidden lines. Up from the first row gives the start of the
     // line, down from the last the text length.
-    virtual verticalTarget verticalMove(const rope::Text& text, int64_t offset, int64_t rows,
+    virtual VerticalTarget verticalMove(const rope::Text& text, int64_t offset, int64_t rows,
                                         float goal) const = 0;
     // Drops what the layout keeps for lines first..last.
     virtual void forget(int64_t /*first*/, int64_t /*last*/) const {}
     // The display rows of a line, in order; an unwrapped line is one row.
-    virtual std::vector<displayRow> rows(const rope::Text& text, int64_t line) const;
+    virtual std::vector<DisplayRow> rows(const rope::Text& text, int64_t line) const;
     // Whether the content point lies over a trailing inlay after its line.
     virtual bool overTrailingInlay(const rope::Text& /*text*/, float /*x*/, double /*y*/) const {
         return false;
@@ -56,26 +56,26 @@ public:
 
 // A layout without a window: every character one fixed width, every line one
 // row of fixed height.
-class fixedLayout final : public viewServices {
+class FixedLayout final : public ViewServices {
 public:
-    explicit fixedLayout(float charWidth = 8, float lineHeight = 20) : charWidth_(charWidth) {
+    explicit FixedLayout(float charWidth = 8, float lineHeight = 20) : charWidth_(charWidth) {
         heights_.setLineHeight(lineHeight);
     }
 
-    heights& lineHeights() override { return heights_; }
-    const heights& lineHeights() const override { return heights_; }
+    Heights& lineHeights() override { return heights_; }
+    const Heights& lineHeights() const override { return heights_; }
     int64_t offsetAt(const rope::Text& text, float x, double y) const override;
-    caretBox caretRect(const rope::Text& text, int64_t offset) const override;
-    verticalTarget verticalMove(const rope::Text& text, int64_t offset, int64_t rows,
+    CaretBox caretRect(const rope::Text& text, int64_t offset) const override;
+    VerticalTarget verticalMove(const rope::Text& text, int64_t offset, int64_t rows,
                                 float goal) const override;
 
 private:
     int64_t offsetInLine(const rope::Text& text, int64_t line, float x) const;
     // The geometry, with its line count taken from the text.
-    const heights& linesOf(const rope::Text& text) const;
+    const Heights& linesOf(const rope::Text& text) const;
 
     float charWidth_;
-    mutable heights heights_;
+    mutable Heights heights_;
 };
 
 }  // namespace tolva::editor

@@ -1,4 +1,4 @@
-#include "editor/edit/indentation.h"
+#include "editor/edit/indent_detect.h"
 
 #include <gtest/gtest.h>
 

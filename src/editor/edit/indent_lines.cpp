@@ -1,4 +1,4 @@
-#include "editor/edit/indenting.h"
+#include "editor/edit/indent_lines.h"
 
 #include <algorithm>
 
@@ -7,13 +7,13 @@
 
 namespace tolva::editor {
 
-bool indentLines(editor& e, int direction) {
+bool indentLines(Editor& e, int direction) {
     if (direction == 0) return false;
     const rope::Text t = e.view.text;
     const std::string unit = e.indentUnit();
     const int64_t tabSize = e.tabSize();
     std::vector<Edit> batch;
-    for (const lineSpan& span : selLines(t, e.sels)) {
+    for (const LineSpan& span : selLines(t, e.sels)) {
         const bool single = span.from == span.to;
         for (int64_t line = span.from; line <= span.to; line++) {
             const std::string text = t.Line(line);
@@ -30,10 +30,10 @@ bool indentLines(editor& e, int direction) {
             }
         }
     }
-    const std::vector<sel> current = e.sels;
-    auto place = [t, current](const editor::offsetMap& map) {
-        std::vector<sel> out = current;
-        for (sel& s : out) {
+    const std::vector<Sel> current = e.sels;
+    auto place = [t, current](const Editor::OffsetMap& map) {
+        std::vector<Sel> out = current;
+        for (Sel& s : out) {
             if (s.empty()) {
                 const int64_t at = map(s.head, true);
                 s = {at, at, -1, s.id};
@@ -50,20 +50,20 @@ bool indentLines(editor& e, int direction) {
             s.anchor = anchor;
             s.head = head;
         }
-        return std::optional<std::vector<sel>>(std::move(out));
+        return std::optional<std::vector<Sel>>(std::move(out));
     };
-    return e.applyEnds(std::move(batch), editKind::none, place);
+    return e.applyEnds(std::move(batch), EditKind::none, place);
 }
 
-bool tab(editor& e) {
-    if (std::any_of(e.sels.begin(), e.sels.end(), [](const sel& s) { return !s.empty(); })) {
+bool tab(Editor& e) {
+    if (std::any_of(e.sels.begin(), e.sels.end(), [](const Sel& s) { return !s.empty(); })) {
         return indentLines(e, +1);
     }
-    if (e.hardTabs()) return e.replaceEach(editKind::typing, false, [](size_t) { return "\t"; });
+    if (e.hardTabs()) return e.replaceEach(EditKind::typing, false, [](size_t) { return "\t"; });
     const int64_t tabSize = e.tabSize();
     const rope::Text t = e.view.text;
-    const std::vector<sel> current = e.sels;
-    return e.replaceEach(editKind::typing, false, [&](size_t i) {
+    const std::vector<Sel> current = e.sels;
+    return e.replaceEach(EditKind::typing, false, [&](size_t i) {
         const int64_t head = current[i].head;
         const std::string before = t.Slice(t.LineStart(t.LineOf(head)), head);
         int64_t column = 0;

@@ -1,28 +1,28 @@
-#include "editor/edit/indenting.h"
+#include "editor/edit/indent_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "editor/edit/editing_testing.h"
-#include "editor/edit/indentation.h"
+#include "editor/edit/indent_detect.h"
 
 namespace tolva::editor {
 namespace {
 
 // Tab size 4; `tabs` indents with tab characters.
-void runIndentTable(const std::vector<testing::markedCase>& cases, bool (*op)(editor&),
+void runIndentTable(const std::vector<testing::DrawnCase>& cases, bool (*op)(Editor&),
                     bool tabs = false) {
-    testing::expectMarked(cases, op, nullptr, [tabs](editor& e) {
+    testing::expectDrawn(cases, op, nullptr, [tabs](Editor& e) {
         e.o.tabSize = 4;
         e.o.indent = static_cast<int>(tabs ? IndentStyle::tabs : IndentStyle::spaces);
     });
 }
 
-bool indent(editor& e) {
+bool indent(Editor& e) {
     return indentLines(e, +1);
 }
-bool outdent(editor& e) {
+bool outdent(Editor& e) {
     return indentLines(e, -1);
 }
 
@@ -79,7 +79,7 @@ TEST(Indenting, TabStops) {
 
 TEST(Indenting, TabJoinsTheTypingStep) {
     ManualClock clock;
-    auto e = std::make_unique<editor>();
+    auto e = std::make_unique<Editor>();
     e->view.buf = NewBuffer("", clock);
     e->o.tabSize = 4;
     e->sync();

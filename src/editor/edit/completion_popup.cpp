@@ -4,17 +4,17 @@
 
 namespace tolva::editor {
 
-bool editor::completing() {
+bool Editor::completing() {
     if (complete.shown) {
-        const sel& p = primary();
+        const Sel& p = primary();
         if (!p.empty() || p.head != complete.caret) complete.close();
     }
     return complete.shown && !complete.filtered.empty();
 }
 
-bool editor::requestCompletions(bool explicitly) {
+bool Editor::requestCompletions(bool explicitly) {
     if (!o.onCompletion || o.readOnly) return false;
-    const sel& p = primary();
+    const Sel& p = primary();
     if (!p.empty()) return false;
     const int64_t caret = std::clamp<int64_t>(p.head, 0, view.text.Len());
     const int64_t at = wordStartBefore(caret);
@@ -39,8 +39,8 @@ bool editor::requestCompletions(bool explicitly) {
     return true;
 }
 
-void editor::showCompletions(int64_t start, std::vector<Completion> items) {
-    const sel& p = primary();
+void Editor::showCompletions(int64_t start, std::vector<Completion> items) {
+    const Sel& p = primary();
     if (items.empty() || !p.empty()) {
         complete.close();
         return;
@@ -57,7 +57,7 @@ void editor::showCompletions(int64_t start, std::vector<Completion> items) {
     needsBuild = true;
 }
 
-bool editor::acceptCompletion() {
+bool Editor::acceptCompletion() {
     if (!complete.shown || complete.filtered.empty()) return false;
     const size_t row = std::min(complete.selected, complete.filtered.size() - 1);
     const Completion item = complete.items[complete.filtered[row]];
@@ -69,7 +69,7 @@ bool editor::acceptCompletion() {
     const auto typedLen = static_cast<int64_t>(typed.size());
     std::vector<Edit> edits;
     edits.reserve(sels.size());
-    for (const sel& s : sels) {
+    for (const Sel& s : sels) {
         const int64_t from = s.head - typedLen;
         const bool prefixed = from >= 0 && view.text.Slice(from, s.head) == typed;
         // The snippet engine puts its own text into the ranges.
@@ -80,15 +80,15 @@ bool editor::acceptCompletion() {
     if (item.Snippet) {
         done = insertSnippet && insertSnippet(*this, *item.Snippet, std::move(edits));
     } else {
-        const std::vector<sel> before = sels;
-        done = applyEnds(std::move(edits), editKind::none, [&before](const offsetMap& map) {
-            std::vector<sel> out;
+        const std::vector<Sel> before = sels;
+        done = applyEnds(std::move(edits), EditKind::none, [&before](const OffsetMap& map) {
+            std::vector<Sel> out;
             out.reserve(before.size());
-            for (const sel& s : before) {
+            for (const Sel& s : before) {
                 const int64_t end = map(s.end(), true);
                 out.push_back({end, end, -1, s.id});
             }
-            return std::optional<std::vector<sel>>(std::move(out));
+            return std::optional<std::vector<Sel>>(std::move(out));
         });
     }
     // A stale view keeps the menu, so that the retry accepts again.

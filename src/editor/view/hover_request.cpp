@@ -2,7 +2,7 @@
 
 namespace tolva::editor {
 
-bool editor::requestHover(int64_t offset) {
+bool Editor::requestHover(int64_t offset) {
     hover.diags.clear();
     for (const Diagnostic& d : diags) {
         if (covers(d, offset)) hover.diags.push_back(d);
