@@ -165,7 +165,7 @@ BENCHMARK(BM_FindRegexNewVersion)->Unit(benchmark::kMillisecond);
 
 // How many matches the finder finds for a query, to hold the peers to.
 size_t finderCount(const std::string& query, bool regex) {
-    editor& e = shared();
+    Editor& e = shared();
     setQuery(e, query, true, regex);
     e.find.search(e);
     return e.find.matches.size();
