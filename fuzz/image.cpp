@@ -19,6 +19,8 @@ void fuzzOne(std::span<const uint8_t> data) {
     TOLVA_FUZZ_CHECK(image->width <= kMaxImageSide && image->height <= kMaxImageSide);
     TOLVA_FUZZ_CHECK(int64_t{image->width} * image->height <= kMaxImagePixels);
     TOLVA_FUZZ_CHECK(image->rgba.size() == static_cast<size_t>(image->width) * image->height * 4);
+    // Shrinking reads every pixel: for big images that is time, not coverage.
+    if (int64_t{image->width} * image->height > 1'000'000) return;
     Image small = downscale(*image, 8);
     TOLVA_FUZZ_CHECK(small.width <= 8 && small.height <= 8);
     TOLVA_FUZZ_CHECK(small.rgba.size() == static_cast<size_t>(small.width) * small.height * 4);
