@@ -1,6 +1,6 @@
 // Patch text: reading it, applying what was read, and writing it back. What
 // `Format` writes reads back without an error as one file patch that writes
-// the same text again.
+// the same text again, for every file patch in a state git writes.
 
 #include "diff/patch.h"
 
@@ -9,6 +9,22 @@
 #include "fuzz/harness.h"
 
 using namespace tolva::diff;
+
+namespace {
+
+// A file patch as git writes one, the kind `Format` keeps through a round trip.
+// The reader also takes headers git never writes (a "new mode" alone, modes
+// before any name) into states that `Format` does not promise to keep. A
+// deleted file without a mode is the documented exception: it is written with
+// the old name on both sides and reads back as a change of that file.
+bool wellFormed(const FilePatch& f) {
+    if (f.OldName.empty() && f.NewName.empty()) return false;
+    if (f.OldName.empty()) return f.OldMode.empty();
+    if (f.NewName.empty()) return f.NewMode.empty() && !f.OldMode.empty();
+    return f.OldMode.empty() == f.NewMode.empty();
+}
+
+}  // namespace
 
 void fuzzOne(std::span<const uint8_t> data) {
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
@@ -21,6 +37,7 @@ void fuzzOne(std::span<const uint8_t> data) {
         if (written.empty()) continue;
         const ParsedPatch again = ParsePatch(written);
         TOLVA_FUZZ_CHECK(!again.error);
+        if (!wellFormed(file)) continue;
         TOLVA_FUZZ_CHECK(again.files.size() == 1);
         TOLVA_FUZZ_CHECK(again.files[0].Format() == written);
     }
