@@ -14,12 +14,15 @@ namespace {
 
 // A file patch as git writes one, the kind `Format` keeps through a round trip.
 // The reader also takes headers git never writes (a "new mode" alone, modes
-// before any name) into states that `Format` does not promise to keep. A
-// deleted file without a mode is the documented exception: it is written with
-// the old name on both sides and reads back as a change of that file.
+// before any name, a binary new file without a mode) into states that `Format`
+// does not promise to keep. A deleted file without a mode is the documented
+// exception: it is written with the old name on both sides and reads back as a
+// change of that file.
 bool wellFormed(const FilePatch& f) {
     if (f.OldName.empty() && f.NewName.empty()) return false;
-    if (f.OldName.empty()) return f.OldMode.empty();
+    // Without a mode a new file has no header line, so a binary one has
+    // nothing that starts a file patch when read back.
+    if (f.OldName.empty()) return f.OldMode.empty() && !(f.Binary && f.NewMode.empty());
     if (f.NewName.empty()) return f.NewMode.empty() && !f.OldMode.empty();
     return f.OldMode.empty() == f.NewMode.empty();
 }
