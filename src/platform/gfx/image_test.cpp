@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -178,6 +179,63 @@ TEST(Image, TopDownBmpKeepsItsRowOrder) {
     auto a = decodeImage(bottomUp), b = decodeImage(topDown);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->rgba, b->rgba);
+}
+
+// Each damaged field of a BMP header gives an error, never a negative or
+// wrapped size nor a read past the file.
+TEST(Image, BmpHeaderFieldsAreChecked) {
+    const auto good = readFile(kTestData / "quads4.bmp");  // 40-byte header, 16 colours
+    ASSERT_EQ(good.size(), 118u + 16 * 8);
+    auto put16 = [](std::vector<uint8_t>& v, size_t at, uint32_t x) {
+        v[at] = static_cast<uint8_t>(x);
+        v[at + 1] = static_cast<uint8_t>(x >> 8);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* error;
+    } cases[] = {
+        {"negative width", [&](auto& v) { put32le(v, 18, static_cast<uint32_t>(-16)); },
+         "no pixels"},
+        {"zero height", [&](auto& v) { put32le(v, 22, 0); }, "no pixels"},
+        {"the most negative height", [&](auto& v) { put32le(v, 22, 0x80000000u); }, "no pixels"},
+        {"unknown header size", [&](auto& v) { put32le(v, 14, 41); }, "unknown kind"},
+        {"two planes", [&](auto& v) { put16(v, 26, 2); }, "damaged"},
+        {"seven bits a pixel", [&](auto& v) { put16(v, 28, 7); }, "not supported"},
+        {"run-length compression", [&](auto& v) { put32le(v, 30, 2); }, "not supported"},
+        {"more colours than the bits can name", [&](auto& v) { put32le(v, 46, 17); }, "damaged"},
+        {"a palette past the end",
+         [&](auto& v) {
+             put32le(v, 46, 16);
+             v.erase(v.begin() + 100, v.end());
+         },
+         "cut short"},
+        {"pixels past the end", [&](auto& v) { put32le(v, 10, 1000); }, "damaged"},
+        {"pixels before the palette's end", [&](auto& v) { put32le(v, 10, 60); }, "damaged"},
+        {"rows cut short", [&](auto& v) { v.pop_back(); }, "cut short"},
+        {"huge width, few bytes", [&](auto& v) { put32le(v, 18, 16384); }, "cut short"},
+        {"bit fields on a palette image", [&](auto& v) { put32le(v, 30, 3); }, "damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bytes = good;
+        c.damage(bytes);
+        if (auto size = readImageSize(bytes)) {
+            EXPECT_GT(size->width, 0);
+            EXPECT_GT(size->height, 0);
+        }
+        auto img = decodeImage(bytes);
+        ASSERT_FALSE(img);
+        EXPECT_NE(img.error().message.find(c.error), std::string::npos) << img.error().message;
+    }
+    // And a 16-bit mask wider than the pixel.
+    auto masked = readFile(kTestData / "quads.bmp");  // 124-byte header, 32-bit bit fields
+    ASSERT_GT(masked.size(), 70u);
+    put16(masked, 28, 16);
+    put32le(masked, 54, 0x10000);
+    auto img = decodeImage(masked);
+    ASSERT_FALSE(img);
+    EXPECT_NE(img.error().message.find("damaged"), std::string::npos) << img.error().message;
 }
 
 TEST(Image, OnlyTheFiveFormatsAreAccepted) {
