@@ -199,14 +199,14 @@ private:
             }
         } else if (patch && after("new file mode ")) {
             patch->OldName.clear();
-            patch->NewMode = rest;
+            return mode(index, rest, patch->NewMode);
         } else if (patch && after("deleted file mode ")) {
             patch->NewName.clear();
-            patch->OldMode = rest;
+            return mode(index, rest, patch->OldMode);
         } else if (patch && after("old mode ")) {
-            patch->OldMode = rest;
+            return mode(index, rest, patch->OldMode);
         } else if (patch && after("new mode ")) {
-            patch->NewMode = rest;
+            return mode(index, rest, patch->NewMode);
         } else if (patch && (after("rename from ") || after("copy from "))) {
             patch->OldName = unquoteName(rest);
         } else if (patch && (after("rename to ") || after("copy to "))) {
@@ -224,6 +224,16 @@ private:
         } else if (t.starts_with("@@ ")) {
             return hunk(index, patch ? *patch : start());
         }
+        return std::nullopt;
+    }
+
+    // git writes a mode as octal digits. Anything else is refused: a second
+    // carriage return, say, would not read back the same after `Format`.
+    static std::optional<Error> mode(size_t index, std::string_view text, std::string& into) {
+        if (text.empty() || text.find_first_not_of("01234567") != std::string_view::npos) {
+            return Error{fmt::format("line {}: malformed mode {}", index + 1, quoted(text))};
+        }
+        into = text;
         return std::nullopt;
     }
 

@@ -48,6 +48,13 @@ TEST(ParsePatch, ErrorTexts) {
          "line 2: hunk \"@@ -1,-9223372036854775808 +1,2 @@\" has more lines than it counts"},
         {"a number out of range", "@@ -99999999999999999999 +1 @@\n",
          "line 1: number \"99999999999999999999\" out of range"},
+        // A mode is octal digits: a second carriage return would not survive Format.
+        {"a mode line ending in two carriage returns",
+         "diff --git a/x b/x\nnew file mode 100644\r\r\n", "line 2: malformed mode \"100644\\r\""},
+        {"an old mode that is no number", "diff --git a/x b/x\nold mode rwx\nnew mode 100644\n",
+         "line 2: malformed mode \"rwx\""},
+        {"an empty new mode", "diff --git a/x b/x\nold mode 100644\nnew mode \n",
+         "line 3: malformed mode \"\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorOf(c.text), c.want) << c.what;

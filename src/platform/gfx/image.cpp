@@ -1,23 +1,34 @@
 #include "platform/gfx/image.h"
 
-#include <stb_image.h>
-#include <stb_image_write.h>
-#include <webp/decode.h>
-
 #include <algorithm>
-#include <climits>
 #include <cstring>
+#include <string_view>
+
+#include "platform/gfx/image_formats.h"
 
 namespace tolva::platform::gfx {
-namespace {
+namespace detail {
 
-bool isWebp(std::span<const uint8_t> d) {
-    return d.size() >= 12 && std::memcmp(d.data(), "RIFF", 4) == 0 &&
-           std::memcmp(d.data() + 8, "WEBP", 4) == 0;
+std::optional<ImageFormat> sniffImageFormat(std::span<const uint8_t> d) {
+    auto starts = [&](std::string_view magic, size_t at = 0) {
+        return d.size() >= at + magic.size() &&
+               std::memcmp(d.data() + at, magic.data(), magic.size()) == 0;
+    };
+    if (starts("\x89PNG\r\n\x1a\n")) return ImageFormat::Png;
+    if (starts("\xff\xd8\xff")) return ImageFormat::Jpeg;
+    if (starts("GIF87a") || starts("GIF89a")) return ImageFormat::Gif;
+    if (starts("BM")) return ImageFormat::Bmp;
+    if (starts("RIFF") && starts("WEBP", 8)) return ImageFormat::Webp;
+    return std::nullopt;
 }
 
+}  // namespace detail
+
+namespace {
+
+using detail::ImageFormat;
+
 Result<void> checkSize(ImageSize s) {
-    if (s.width <= 0 || s.height <= 0) return fail("The image has no pixels");
     if (s.width > kMaxImageSide || s.height > kMaxImageSide ||
         int64_t{s.width} * s.height > kMaxImagePixels) {
         return fail("The image is too large to show");
@@ -25,51 +36,44 @@ Result<void> checkSize(ImageSize s) {
     return {};
 }
 
-void appendBytes(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<uint8_t>*>(context);
-    auto* bytes = static_cast<const uint8_t*>(data);
-    out->insert(out->end(), bytes, bytes + size);
+Result<ImageSize> read(ImageFormat format, std::span<const uint8_t> data, Image* into) {
+    switch (format) {
+        case ImageFormat::Png:
+            return detail::readPng(data, into);
+        case ImageFormat::Jpeg:
+            return detail::readJpeg(data, into);
+        case ImageFormat::Gif:
+            return detail::readGif(data, into);
+        case ImageFormat::Bmp:
+            return detail::readBmp(data, into);
+        case ImageFormat::Webp:
+            return detail::readWebp(data, into);
+    }
+    return fail("The file is not an image of a known kind");
 }
 
 }  // namespace
 
 Result<ImageSize> readImageSize(std::span<const uint8_t> data) {
     if (data.empty()) return fail("The file is empty");
-    if (data.size() > INT_MAX) return fail("The image file is too large");
-    ImageSize s;
-    if (isWebp(data)) {
-        if (!WebPGetInfo(data.data(), data.size(), &s.width, &s.height)) {
-            return fail("The WebP image is damaged");
-        }
-        return s;
-    }
-    int comp = 0;
-    if (!stbi_info_from_memory(data.data(), static_cast<int>(data.size()), &s.width, &s.height,
-                               &comp)) {
-        return fail("The file is not an image of a known kind");
-    }
-    return s;
+    auto format = detail::sniffImageFormat(data);
+    if (!format) return fail("The file is not a PNG, JPEG, GIF, BMP or WebP image");
+    auto size = read(*format, data, nullptr);
+    if (!size) return size;
+    if (size->width <= 0 || size->height <= 0) return fail("The image has no pixels");
+    return size;
 }
 
 Result<Image> decodeImage(std::span<const uint8_t> data) {
     auto size = readImageSize(data);
     if (!size) return std::unexpected(size.error());
     if (auto ok = checkSize(*size); !ok) return std::unexpected(ok.error());
-    Image img;
-    if (isWebp(data)) {
-        uint8_t* px = WebPDecodeRGBA(data.data(), data.size(), &img.width, &img.height);
-        if (!px) return fail("The WebP image is damaged");
-        img.rgba.assign(px, px + static_cast<size_t>(img.width) * img.height * 4);
-        WebPFree(px);
-        return img;
-    }
-    int comp = 0;
-    stbi_uc* px = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &img.width,
-                                        &img.height, &comp, 4);
-    if (!px) return fail(std::string("The image could not be decoded: ") + stbi_failure_reason());
-    img.rgba.assign(px, px + static_cast<size_t>(img.width) * img.height * 4);
-    stbi_image_free(px);
-    return img;
+    // The one full-size buffer: the decoders write their rows straight into it.
+    Image image{size->width, size->height,
+                std::vector<uint8_t>(static_cast<size_t>(size->width) * size->height * 4)};
+    auto decoded = read(*detail::sniffImageFormat(data), data, &image);
+    if (!decoded) return std::unexpected(decoded.error());
+    return image;
 }
 
 Image downscale(const Image& image, int maxSide) {
@@ -107,13 +111,6 @@ Image downscale(const Image& image, int maxSide) {
             dst[3] = static_cast<uint8_t>((sum[3] + n / 2) / n);
         }
     }
-    return out;
-}
-
-std::vector<uint8_t> encodePng(const Image& image) {
-    std::vector<uint8_t> out;
-    stbi_write_png_to_func(appendBytes, &out, image.width, image.height, 4, image.rgba.data(),
-                           image.width * 4);
     return out;
 }
 

@@ -26,10 +26,13 @@ struct ImageSize {
     int height = 0;
 };
 
-// The dimensions a PNG, JPEG, GIF, BMP or WebP file declares.
+// The dimensions a PNG, JPEG, GIF, BMP or WebP file declares, both above zero.
+// The format is told by the first bytes; any other file is refused.
 Result<ImageSize> readImageSize(std::span<const uint8_t> data);
 
-// Decodes the first frame. Pure and thread-safe: run it off the UI thread.
+// Decodes the first frame. The declared size is checked against the caps before
+// anything is decoded, and the pixels are written into the one result buffer.
+// Pure and thread-safe: run it off the UI thread.
 Result<Image> decodeImage(std::span<const uint8_t> data);
 
 // The image shrunk by a box filter so that neither side exceeds `maxSide`, keeping the

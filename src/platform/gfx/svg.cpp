@@ -158,6 +158,13 @@ public:
         };
         float t1 = angle(1, 0, (x1 - cx1) / rx, (y1 - cy1) / ry);
         float dt = angle((x1 - cx1) / rx, (y1 - cy1) / ry, (-x1 - cx1) / rx, (-y1 - cy1) / ry);
+        // Endpoints a subnormal distance apart, or radii whose squares overflow,
+        // leave no centre to go round: the arc is then the straight line.
+        if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(t1) || !std::isfinite(dt) ||
+            !std::isfinite(rx) || !std::isfinite(ry)) {
+            lineTo(p);
+            return;
+        }
         float tau = 2 * std::numbers::pi_v<float>;
         if (!sweep && dt > 0) dt -= tau;
         if (sweep && dt < 0) dt += tau;
@@ -199,8 +206,9 @@ void parsePath(std::string_view d, Outline& out) {
     while (!n.done()) {
         if (auto c = n.command()) {
             cmd = *c;
-        } else if (!cmd || !n.atNumber()) {
-            return;  // malformed: keep what was read
+        } else if (!cmd || cmd == 'Z' || cmd == 'z' || !n.atNumber()) {
+            // Malformed, or numbers after a close, which takes none: keep what was read.
+            return;
         }
         bool rel = cmd >= 'a' && cmd <= 'z';
         char up = static_cast<char>(rel ? cmd - 32 : cmd);

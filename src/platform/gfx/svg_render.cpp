@@ -67,8 +67,9 @@ std::vector<Polygon> strokeOutline(const SvgShape& s, float scale) {
 // Coverage of a set of polygons per pixel: four sample rows per pixel row, each
 // covered span counted exactly across the row.
 std::vector<float> coverage(const std::vector<Polygon>& polys, bool evenOdd, int w, int h) {
+    // In double, so that differences of far-apart float coordinates stay finite.
     struct Edge {
-        float x0, y0, x1, y1;
+        double x0, y0, x1, y1;
         int dir;
     };
     std::vector<Edge> edges;
@@ -84,14 +85,14 @@ std::vector<float> coverage(const std::vector<Polygon>& polys, bool evenOdd, int
         }
     }
     std::vector<float> cov(static_cast<size_t>(w) * h, 0);
-    std::vector<std::pair<float, int>> xs;
+    std::vector<std::pair<double, int>> xs;
     for (int y = 0; y < h; ++y) {
         for (int s = 0; s < kSubRows; ++s) {
-            float sy = static_cast<float>(y) + (static_cast<float>(s) + 0.5f) / kSubRows;
+            double sy = y + (s + 0.5) / kSubRows;
             xs.clear();
             for (const Edge& e : edges) {
                 if (sy < e.y0 || sy >= e.y1) continue;
-                float t = (sy - e.y0) / (e.y1 - e.y0);
+                double t = (sy - e.y0) / (e.y1 - e.y0);
                 xs.emplace_back(e.x0 + t * (e.x1 - e.x0), e.dir);
             }
             std::sort(xs.begin(), xs.end());
@@ -100,8 +101,10 @@ std::vector<float> coverage(const std::vector<Polygon>& polys, bool evenOdd, int
                 wind += xs[i].second;
                 bool inside = evenOdd ? (wind & 1) != 0 : wind != 0;
                 if (!inside) continue;
-                float xa = std::clamp(xs[i].first, 0.f, static_cast<float>(w));
-                float xb = std::clamp(xs[i + 1].first, 0.f, static_cast<float>(w));
+                // Finite and clamped to the row, so the pixel index is in range.
+                float xa = static_cast<float>(std::clamp(xs[i].first, 0.0, static_cast<double>(w)));
+                float xb =
+                    static_cast<float>(std::clamp(xs[i + 1].first, 0.0, static_cast<double>(w)));
                 for (int px = static_cast<int>(xa); px < w && static_cast<float>(px) < xb; ++px) {
                     float part = std::min(xb, px + 1.f) - std::max(xa, static_cast<float>(px));
                     if (part > 0) cov[static_cast<size_t>(y) * w + px] += part / kSubRows;

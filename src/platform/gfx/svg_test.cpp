@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "platform/gfx/svg_cache.h"
 
 namespace tolva::platform::gfx {
@@ -149,6 +154,84 @@ TEST(Svg, RefusesWhatIsNotSvg) {
     SvgIcon icon = parse(wrap(R"(<path d="M0 0 L16 0 L16 16 X 3"/>)"));
     ASSERT_EQ(icon.shapes.size(), 1u);
     EXPECT_EQ(icon.shapes[0].contours[0].size(), 3u);
+}
+
+TEST(Svg, PathGrammarEdgeCases) {
+    struct Contour {
+        std::vector<SvgPoint> points;
+        bool closed;
+    };
+    struct Case {
+        const char* d;
+        std::vector<Contour> want;
+    } cases[] = {
+        {"M0 0 L1 0 2 0 3 0", {{{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, false}}},
+        {"M0 0 1 0 1 1", {{{{0, 0}, {1, 0}, {1, 1}}, false}}},
+        {"m1 1 1 0 0 1", {{{{1, 1}, {2, 1}, {2, 2}}, false}}},
+        // A close takes no numbers: those after it end the path.
+        {"M0 0 L1 0 L1 1 z 1 2", {{{{0, 0}, {1, 0}, {1, 1}}, true}}},
+        {"M0 0L1 1z1", {{{{0, 0}, {1, 1}}, true}}},
+        {"M0 0 L1 1 z L2 2", {{{{0, 0}, {1, 1}}, true}, {{{0, 0}, {2, 2}}, false}}},
+        {"M0 0 H2 V2 H0 Z Z", {{{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, true}}},
+        {"M0 0 h1 v1 z m0 2 h2", {{{{0, 0}, {1, 0}, {1, 1}}, true}, {{{0, 2}, {2, 2}}, false}}},
+        {"M0 0 L4 0 M5 5 L6 5", {{{{0, 0}, {4, 0}}, false}, {{{5, 5}, {6, 5}}, false}}},
+        // An arc to where it starts draws nothing; one without a radius is a line.
+        {"M0 0 A1 1 0 0 1 0 0", {}},
+        {"M0 0 A0 1 0 0 1 2 0", {{{{0, 0}, {2, 0}}, false}}},
+        {"M0 0 A1 1 0 0 1 1e-45 0", {{{{0, 0}, {1e-45f, 0}}, false}}},
+        {"M0 0 A3e38 3e38 0 0 1 1 0", {}},  // endpoint checked below, not the steps
+        {"M0 0 L", {}},
+        {"M0 0 L1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        SvgIcon icon = parse(wrap(std::string("<path d=\"") + c.d + "\"/>"));
+        std::vector<Contour> got;
+        for (const SvgShape& shape : icon.shapes) {
+            for (size_t k = 0; k < shape.contours.size(); ++k)
+                got.push_back({shape.contours[k], shape.closed[k]});
+        }
+        for (const Contour& contour : got) {
+            for (SvgPoint p : contour.points)
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        }
+        if (std::string_view(c.d).starts_with("M0 0 A3e38")) {
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0].points.back().x, 1);
+            continue;
+        }
+        ASSERT_EQ(got.size(), c.want.size());
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].closed, c.want[k].closed) << k;
+            ASSERT_EQ(got[k].points.size(), c.want[k].points.size()) << k;
+            for (size_t i = 0; i < got[k].points.size(); ++i) {
+                EXPECT_EQ(got[k].points[i].x, c.want[k].points[i].x) << k << ":" << i;
+                EXPECT_EQ(got[k].points[i].y, c.want[k].points[i].y) << k << ":" << i;
+            }
+        }
+    }
+}
+
+// Files that once hung the parser or made it turn NaN into an integer.
+TEST(Svg, HostileFilesParseAndRender) {
+    for (const char* file : {"svg_z_hang.svg", "svg_arc_nan.svg"}) {
+        SCOPED_TRACE(file);
+        std::ifstream in(std::filesystem::path(TOLVA_GFX_TESTDATA) / "hostile" / file);
+        std::string text{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(text.empty());
+        SvgIcon icon = parse(text);
+        ASSERT_EQ(icon.shapes.size(), 1u);
+        for (const auto& contour : icon.shapes[0].contours) {
+            for (SvgPoint p : contour)
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        }
+        Image img = renderSvg(icon, 32, 32, {});
+        EXPECT_EQ(img.rgba.size(), 32u * 32 * 4);
+    }
+    // Coordinates so far apart that their differences overflow a float still render.
+    SvgIcon far = parse(wrap(R"(<path d="M-3e38 -3e38 L3e38 3e38 L-3e38 3e38Z" stroke="black"/>)"));
+    Image img = renderSvg(far, 16, 16, {});
+    EXPECT_EQ(img.rgba.size(), 16u * 16 * 4);
 }
 
 TEST(SvgCache, RendersOncePerSizeScaleAndColour) {
