@@ -102,6 +102,14 @@ std::vector<std::string_view> DisplayList::texts() const {
 Painter::Painter(DisplayList& list, float scale, Time now)
     : list_(list), scale_(scale), now_(now) {}
 
+void Painter::restart(float scale, Time now, Rect window) {
+    scale_ = scale;
+    now_ = now;
+    bounds_ = window;
+    clips_.clear();
+    layers_ = 0;
+}
+
 Rect Painter::device(Rect r) const {
     float x0 = std::round(r.x * scale_), y0 = std::round(r.y * scale_);
     float x1 = std::round(r.right() * scale_), y1 = std::round(r.bottom() * scale_);

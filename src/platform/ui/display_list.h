@@ -164,6 +164,9 @@ private:
 class Painter {
 public:
     Painter(DisplayList& list, float scale, Time now);
+    // Begins a new paint into the (cleared) list: no clips or layers open,
+    // drawing bounded by `window`. Keeps its storage.
+    void restart(float scale, Time now, Rect window);
 
     void fill(Rect r, Color c, Radii radii = {});
     // A fill with a border inside its edges; a transparent fill draws an outline.

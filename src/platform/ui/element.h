@@ -139,12 +139,24 @@ struct Payload {
     std::uint64_t value = 0;
 };
 
+class Window;
+
 // What a custom painter is handed.
 struct PaintArgs {
     Rect box;      // laid-out box, window coordinates
     Rect visible;  // the part of it on screen (inside every clip)
     Time now{};    // frame time
     float scale = 1;
+    Window* window = nullptr;  // the window painting; none: the requests do nothing
+
+    // Another frame after this one; a frame at `t` at the latest; the next
+    // frame built anew.
+    void requestFrame() const;
+    void requestFrameAt(Time t) const;
+    void rebuild() const;
+    // The box of a keyed element as laid out for this frame; empty when it
+    // was not built.
+    Rect boundsOf(Key k) const;
 };
 
 using InputFn = Fn<bool(const Event&, const Rect&)>;

@@ -24,7 +24,11 @@ bool needsEntry(const Node* n) {
 }  // namespace
 
 Window::Window(Builder build, const Clock& clock, text::TextSystem& text)
-    : builder_(std::move(build)), clock_(clock), text_(text), ctx_(*this) {}
+    : builder_(std::move(build)),
+      clock_(clock),
+      text_(text),
+      ctx_(*this),
+      painter_(list_, 1, Time{}) {}
 
 Window::~Window() = default;
 
@@ -58,6 +62,15 @@ Node* Window::focusedNode() const {
     return e ? e->node : nullptr;
 }
 
+Rect Window::boundsOf(Key k) const {
+    Entry* e = entryFor(k.hash());
+    return e ? e->rect : Rect{};
+}
+
+void Window::requestFrameAt(Time t) {
+    if (!wakeAt_ || t < *wakeAt_) wakeAt_ = t;
+}
+
 void Window::frame(Size size, float scale) {
     now_ = clock_.now();
     bool resized = !(size == size_) || scale != scale_;
@@ -68,17 +81,22 @@ void Window::frame(Size size, float scale) {
         wakeAt_.reset();
         wantBuild_ = true;
     }
-    if (wantBuild_ || resized || !root_) {
-        build();
-        finish();
-        layoutAll();
-        revealRequested();
-        animate();
-        dropUnseen();
-        accessBuilt_ = false;
-    }
+    if (invalidation_->takeRebuild()) wantBuild_ = true;
+    invalidation_->takeRepaint();
+    if (wantBuild_ || resized || !root_) refresh();
     paint();
     instant_ = false;
+}
+
+void Window::refresh() {
+    invalidation_->takeRebuild();
+    build();
+    finish();
+    layoutAll();
+    revealRequested();
+    animate();
+    dropUnseen();
+    accessBuilt_ = false;
 }
 
 void Window::build() {
@@ -396,10 +414,9 @@ void Window::paint() {
     coverSelection();
     list_.clear();
     list_.setScale(scale_);
-    Painter p(list_, scale_, now_);
-    p.setBounds({0, 0, size_.w, size_.h});
-    detail::PaintEnv env{text_, theme_, focused_, now_, scale_, exitStates_, selected_};
-    detail::paintTree(root_, overlays_, p, env);
+    painter_.restart(scale_, now_, {0, 0, size_.w, size_.h});
+    detail::PaintEnv env{*this, text_, theme_, focused_, now_, scale_, exitStates_, selected_};
+    detail::paintTree(root_, overlays_, painter_, env);
     endExits();
     // Transitions move on in the frames they ask for.
     if (env.running || !exiting_.empty()) wantFrame_ = true;
@@ -466,6 +483,9 @@ Arena& Context::arena() const {
 }
 Clipboard& Context::clipboard() const {
     return w_.clipboard();
+}
+Invalidator Context::invalidator() const {
+    return w_.invalidator();
 }
 
 void Context::shortcut(Mods mods, KeyCode key, std::move_only_function<void()> action, bool ahead) {
@@ -538,10 +558,10 @@ bool Context::takeSelectAll(Key k) {
 }
 
 void Context::requestFrame() {
-    w_.wantFrame_ = true;
+    w_.requestFrame();
 }
 void Context::requestFrameAt(Time t) {
-    if (!w_.wakeAt_ || t < *w_.wakeAt_) w_.wakeAt_ = t;
+    w_.requestFrameAt(t);
 }
 void Context::rebuild() {
     w_.wantBuild_ = true;
@@ -551,6 +571,21 @@ void Context::instantFrame() {
 }
 bool Context::instant() const {
     return w_.instant_;
+}
+
+// What custom painters ask of the window painting them.
+
+void PaintArgs::requestFrame() const {
+    if (window) window->requestFrame();
+}
+void PaintArgs::requestFrameAt(Time t) const {
+    if (window) window->requestFrameAt(t);
+}
+void PaintArgs::rebuild() const {
+    if (window) window->rebuild();
+}
+Rect PaintArgs::boundsOf(Key k) const {
+    return window ? window->boundsOf(k) : Rect{};
 }
 
 }  // namespace tolva::platform::ui

@@ -18,6 +18,7 @@
 #include "platform/ui/display_list.h"
 #include "platform/ui/element.h"
 #include "platform/ui/event.h"
+#include "platform/ui/invalidator.h"
 #include "platform/ui/key.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/text_selection.h"
@@ -108,6 +109,9 @@ public:
     text::TextSystem& textSystem() const;
     Arena& arena() const;
     Clipboard& clipboard() const;
+    // The window's rebuild and repaint requests, for services and background
+    // jobs that outlive the build (see Invalidator).
+    Invalidator invalidator() const;
 
     // Registered for this frame only; matched exactly (modifiers and key, the
     // logical code or the physical one when the logical is 0) against every
@@ -172,13 +176,25 @@ public:
     // or when the size or scale changed, else repaints the last tree.
     void frame(Size size, float scale = 1);
     void rebuild() { wantBuild_ = true; }
-    bool needsBuild() const { return wantBuild_; }
+    // The next frame paints again; or it comes at `t` at the latest.
+    void requestFrame() { wantFrame_ = true; }
+    void requestFrameAt(Time t);
+    bool needsBuild() const { return wantBuild_ || invalidation_->rebuildPending(); }
     // Another frame is wanted now, or at `wakeAt`.
-    bool needsFrame() const { return wantBuild_ || wantFrame_; }
+    bool needsFrame() const { return wantBuild_ || wantFrame_ || invalidation_->pending(); }
     std::optional<Time> wakeAt() const { return wakeAt_; }
+    Invalidator invalidator() const { return Invalidator(invalidation_); }
+    // The host's wake-up for invalidators' requests, run on their threads
+    // (see detail::InvalidationTarget::setWake).
+    void onInvalidate(std::function<void(bool rebuild)> wake) {
+        invalidation_->setWake(std::move(wake));
+    }
 
-    // Routes one event against the last frame's tree. Returns whether some
-    // element, shortcut or scroll view took it.
+    // Routes one event. When an earlier event (or anything else) asked for a
+    // rebuild, the tree is first built and laid out anew from the model as it
+    // is now (not painted), so no event reaches handlers of a tree the model
+    // has moved past. Returns whether some element, shortcut or scroll view
+    // took it.
     bool dispatch(const Event& e);
 
     const DisplayList& displayList() const { return list_; }
@@ -191,6 +207,10 @@ public:
     std::uint64_t frameNumber() const { return frameNo_; }
     std::uint64_t focusedId() const { return focused_; }
     Node* focusedNode() const;
+    // The laid-out box of a keyed element of the current tree; empty when
+    // the element is not in it.
+    Rect boundsOf(Key k) const;
+    bool pointerInside() const { return pointerIn_; }
     Cursor cursor() const;
     bool wantsTextInput() const;
     bool inputMethodEnabled() const;
@@ -234,6 +254,7 @@ private:
         detail::TextPos wordFrom, wordTo;  // the word a double-click chose
     };
 
+    void refresh();
     void build();
     void buildTooltip();
     void adopt(Node* n, Node* parent, std::uint32_t index);
@@ -279,6 +300,10 @@ private:
     Context ctx_;
     Arena arena_;
     DisplayList list_;
+    Painter painter_;
+    std::shared_ptr<detail::InvalidationTarget> invalidation_ =
+        std::make_shared<detail::InvalidationTarget>();
+    int routing_ = 0;  // dispatches under way (a handler may dispatch)
     AccessTree access_;
     bool accessBuilt_ = false;
 
