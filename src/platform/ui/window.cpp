@@ -289,7 +289,7 @@ void Window::updateFocusChain() {
 }
 
 void Window::layoutAll() {
-    detail::LayoutEnv env{text_, theme_, arena_};
+    detail::LayoutEnv env{text_, theme_, arena_, shapeStyle_};
     detail::place(root_, {0, 0, size_.w, size_.h}, env);
     std::erase_if(overlays_, [&](Node* o) { return !detail::placeOverlay(o, size_, env); });
     recordLayout();
@@ -488,13 +488,13 @@ Invalidator Context::invalidator() const {
     return w_.invalidator();
 }
 
-void Context::shortcut(Mods mods, KeyCode key, std::move_only_function<void()> action, bool ahead) {
-    FrameShortcut s{mods, key, std::move(action)};
+void Context::addShortcut(Mods mods, KeyCode key, ActionFn action, bool ahead) {
+    FrameShortcut s{mods, key, action};
     if (ahead) {
-        w_.shortcuts_.insert(w_.shortcuts_.begin() + std::ptrdiff_t(w_.aheadCount_), std::move(s));
+        w_.shortcuts_.insert(w_.shortcuts_.begin() + std::ptrdiff_t(w_.aheadCount_), s);
         ++w_.aheadCount_;
     } else {
-        w_.shortcuts_.push_back(std::move(s));
+        w_.shortcuts_.push_back(s);
     }
 }
 

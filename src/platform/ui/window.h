@@ -90,11 +90,11 @@ struct Entry {
     std::unique_ptr<detail::MotionState> motion;  // of an element with a transition
 };
 
-// A frame's registered shortcut.
+// A frame's registered shortcut; its action lives in the frame's arena.
 struct FrameShortcut {
     Mods mods = 0;
     KeyCode key = 0;
-    std::move_only_function<void()> action;
+    ActionFn action;
 };
 
 // What a window's builder gets each frame.
@@ -117,8 +117,10 @@ public:
     // logical code or the physical one when the logical is 0) against every
     // key press before the focused element sees it, in registration order.
     // `ahead` ones (an overlay's) are tried before all others.
-    void shortcut(Mods mods, KeyCode key, std::move_only_function<void()> action,
-                  bool ahead = false);
+    template <class F>
+    void shortcut(Mods mods, KeyCode key, F&& action, bool ahead = false) {
+        addShortcut(mods, key, ActionFn::make(arena(), std::forward<F>(action)), ahead);
+    }
 
     bool keyHeld(KeyCode k) const;
     std::span<const KeyCode> keysHeld() const;
@@ -151,6 +153,8 @@ public:
     bool instant() const;
 
 private:
+    void addShortcut(Mods mods, KeyCode key, ActionFn action, bool ahead);
+
     Window& w_;
 };
 
@@ -304,6 +308,7 @@ private:
     std::shared_ptr<detail::InvalidationTarget> invalidation_ =
         std::make_shared<detail::InvalidationTarget>();
     int routing_ = 0;  // dispatches under way (a handler may dispatch)
+    text::TextStyle shapeStyle_;
     AccessTree access_;
     bool accessBuilt_ = false;
 
