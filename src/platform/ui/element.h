@@ -266,6 +266,7 @@ struct Node {
     bool fillWidth = false;
     bool fillHeight = false;
     bool selectable = false;  // its texts are selected with the pointer as one
+    bool rebuildOnResize = false;
 
     Node* parent = nullptr;
     Node* first = nullptr;
@@ -483,6 +484,12 @@ public:
 
     // Content-sized scroll content given by the builder.
     El contentHeight(float h);
+    // What it builds depends on its own laid-out size (read with
+    // `Context::boundsOf` of its key while building): when layout gives it a
+    // size other than the one its builder saw, the frame is built once more
+    // before it is painted, so a resize never shows a frame built for the old
+    // size.
+    El rebuildOnResize();
 
 private:
     Behavior& behavior();

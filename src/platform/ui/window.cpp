@@ -18,7 +18,7 @@ const std::uint64_t kRootId = Key("tolva.ui.root").hash();
 
 bool needsEntry(const Node* n) {
     return n->hasKey || n->kind == Kind::Scroll || n->kind == Kind::Split || n->behavior ||
-           n->transition || n->selectable;
+           n->transition || n->selectable || n->rebuildOnResize;
 }
 
 }  // namespace
@@ -94,9 +94,26 @@ void Window::refresh() {
     finish();
     layoutAll();
     revealRequested();
+    if (sizesChangedUnderBuilders()) {
+        // Once: a builder that keeps changing its own size shows its second try.
+        repeating_ = true;
+        for (auto& [id, e] : entries_)
+            if (e.releasedAfter + 1 == frameNo_) ++e.releasedAfter;
+        build();
+        finish();
+        layoutAll();
+        revealRequested();
+        repeating_ = false;
+    }
     animate();
     dropUnseen();
     accessBuilt_ = false;
+}
+
+bool Window::sizesChangedUnderBuilders() const {
+    return std::any_of(resizeNodes_.begin(), resizeNodes_.end(), [](const Node* n) {
+        return n->entry && !(n->entry->rect.size() == n->entry->builtFor);
+    });
 }
 
 void Window::build() {
@@ -106,6 +123,7 @@ void Window::build() {
     created_.clear();
     entryNodes_.clear();
     behaviorNodes_.clear();
+    resizeNodes_.clear();
     seq_ = 0;
     shortcuts_.clear();
     aheadCount_ = 0;
@@ -169,7 +187,9 @@ void Window::adopt(Node* n, Node* parent, std::uint32_t index) {
                 e.motion = nullptr;
                 std::erase(exiting_, id);
             }
-            e.fresh = inserted || back;
+            // New in the pass this one repeats: still new to the frame.
+            bool again = repeating_ && e.builtFrame + 1 == frameNo_ && e.fresh;
+            e.fresh = inserted || back || again;
             e.builtFrame = frameNo_;
             e.node = n;
             n->entry = &e;
@@ -182,6 +202,10 @@ void Window::adopt(Node* n, Node* parent, std::uint32_t index) {
         }
     }
     if (n->behavior) behaviorNodes_.push_back(n);
+    if (n->rebuildOnResize && n->entry && n->entry->node == n) {
+        n->entry->builtFor = n->entry->rect.size();
+        resizeNodes_.push_back(n);
+    }
 }
 
 void Window::walk(Node* top) {

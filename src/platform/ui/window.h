@@ -86,6 +86,7 @@ struct Entry {
     bool autoFocusPrev = false;
     bool selectAll = false;
     std::uint64_t releasedAfter = 0;  // frame after which a press on it ended
+    Size builtFor;                    // its size as its builder saw it (rebuildOnResize)
     bool fresh = true;
     std::unique_ptr<detail::MotionState> motion;  // of an element with a transition
 };
@@ -259,6 +260,7 @@ private:
     };
 
     void refresh();
+    bool sizesChangedUnderBuilders() const;
     void build();
     void buildTooltip();
     void adopt(Node* n, Node* parent, std::uint32_t index);
@@ -354,6 +356,8 @@ private:
     std::vector<Node*> regionTexts_;
     std::vector<detail::SelectedText> selected_;
     std::vector<Node*> behaviorNodes_;
+    std::vector<Node*> resizeNodes_;  // built with rebuildOnResize
+    bool repeating_ = false;          // building a frame's second pass
     std::vector<Node*> stack_;
     std::vector<Node*> pendingOverlays_;
     std::vector<Node*> route_;
