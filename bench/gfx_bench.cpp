@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/gfx/gl_renderer.h"
 #include "platform/gfx/gl_tests/offscreen_gl.h"
+#include "platform/gfx/quad_batch.h"
 #include "platform/text/harfbuzz_text_system.h"
 
 namespace {
@@ -95,6 +97,33 @@ ui::DisplayList editorScene(text::TextSystem& text, bool layered, bool panels) {
     return list;
 }
 
+// Draws `list` once per iteration and reports the frame's times.
+void measureFrames(benchmark::State& state, gfx::GlRenderer& renderer,
+                   const ui::DisplayList& list) {
+    renderer.draw(list, kWidth, kHeight, ui::Color::rgb(0x1e1e1e));  // glyphs into the atlas
+    glFinish();
+    // The rasteriser's threads share the machine with whatever else runs: the
+    // CPU time of the whole process per frame shows the work, load or not.
+    // Submission is the part before the rasteriser's threads take over.
+    std::vector<double> frames, work, submitted;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        double cpuStart = processCpuMs();
+        renderer.draw(list, kWidth, kHeight, ui::Color::rgb(0x1e1e1e));
+        submitted.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
+        glFinish();
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        frames.push_back(took.count() * 1e3);
+        work.push_back(processCpuMs() - cpuStart);
+    }
+    state.counters["median_ms"] = median(frames);
+    state.counters["cpu_ms"] = median(work);
+    state.counters["submit_ms"] = median(submitted);
+    state.counters["draw_calls"] = double(renderer.lastDrawCalls());
+}
+
 void BM_GlFrameFullHd(benchmark::State& state) {
     Offscreen gl;
     if (!gl.open()) {
@@ -109,28 +138,7 @@ void BM_GlFrameFullHd(benchmark::State& state) {
         return;
     }
     ui::DisplayList list = editorScene(text, state.range(0) != 0, state.range(1) != 0);
-    (*renderer)->draw(list, kWidth, kHeight, ui::Color::rgb(0x1e1e1e));  // glyphs into the atlas
-    glFinish();
-    // The rasteriser's threads share the machine with whatever else runs: the
-    // CPU time of the whole process per frame shows the work, load or not.
-    // Submission is the part before the rasteriser's threads take over.
-    std::vector<double> frames, work, submitted;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        double cpuStart = processCpuMs();
-        (*renderer)->draw(list, kWidth, kHeight, ui::Color::rgb(0x1e1e1e));
-        submitted.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
-        glFinish();
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        frames.push_back(took.count() * 1e3);
-        work.push_back(processCpuMs() - cpuStart);
-    }
-    state.counters["median_ms"] = median(frames);
-    state.counters["cpu_ms"] = median(work);
-    state.counters["submit_ms"] = median(submitted);
-    state.counters["draw_calls"] = double((*renderer)->lastDrawCalls());
+    measureFrames(state, **renderer, list);
     state.counters["glyphs"] = 5000;
     state.counters["boxes"] = 1000;
 }
@@ -142,5 +150,101 @@ BENCHMARK(BM_GlFrameFullHd)
     ->Iterations(100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// An editor's frame of code: 60 lines of 72 characters, each either in the
+// colours of its tokens (a run every 7 bytes or so: 600 runs in all) or in
+// one colour.
+ui::DisplayList codeScene(text::TextSystem& text, bool runs) {
+    ui::DisplayList list;
+    ui::Painter p(list, 1, {});
+    p.restart(1, {}, {0, 0, float(kWidth), float(kHeight)});
+    text::TextStyle style;
+    style.family = "monospace";
+    style.size = 13;
+    constexpr std::string_view sample =
+        "    if (total.size() > limit) { return compute(items, 42, \"name\"); }  ";
+    std::vector<ui::ColorRun> colours;
+    const ui::Color palette[] = {ui::Color::rgb(0x569cd6), ui::Color::rgb(0xd4d4d4),
+                                 ui::Color::rgb(0xdcdcaa), ui::Color::rgb(0xb5cea8),
+                                 ui::Color::rgb(0xce9178)};
+    for (std::uint32_t at = 0, i = 0; at < sample.size(); at += 7, ++i)
+        colours.push_back({at, palette[i % 5]});
+    const ui::ColorRun one[] = {{0, ui::Color::rgb(0xd4d4d4)}};
+    for (int i = 0; i < 60; ++i) {
+        text::LayoutRef line = text.shape(sample, style);
+        ui::Point at{60, 14 + float(i) * 18};
+        ui::Font font{"monospace", 13, 0, false};
+        if (runs) {
+            p.text(at, line, font, colours);
+        } else {
+            p.text(at, line, font, one);
+        }
+    }
+    return list;
+}
+
+void BM_GlCodeFrame(benchmark::State& state) {
+    Offscreen gl;
+    if (!gl.open()) {
+        state.SkipWithError("no X display with GL 3.3: run it through scripts/bench");
+        return;
+    }
+    text::TextSystem& text = text::systemTextSystem();
+    text::GlyphAtlas atlas(text, 512, 4096);
+    auto renderer = gfx::GlRenderer::create(atlas, nullptr);
+    if (!renderer) {
+        state.SkipWithError(renderer.error().message.c_str());
+        return;
+    }
+    ui::DisplayList list = codeScene(text, state.range(0) != 0);
+    measureFrames(state, **renderer, list);
+    std::size_t runs = 0;
+    for (const ui::DrawOp& op : list.ops())
+        if (auto* t = std::get_if<ui::DrawText>(&op)) runs += list.runsOf(*t).size();
+    state.counters["runs"] = double(runs);
+}
+BENCHMARK(BM_GlCodeFrame)
+    ->ArgName("runs")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The quads of one 100,000-character line, whole or through the 1,920
+// pixels of it on screen: the atlas lookups that the visible range saves.
+void BM_QuadsLongLine(benchmark::State& state) {
+    text::TextSystem& text = text::systemTextSystem();
+    text::GlyphAtlas atlas(text, 512, 4096);
+    text::TextStyle style;
+    style.family = "monospace";
+    style.size = 13;
+    std::string chars;
+    for (int i = 0; i < 100'000; ++i)
+        chars += char('a' + i % 26);
+    text::LayoutRef line = text.shape(chars, style);
+    ui::DisplayList list;
+    ui::Painter p(list, 1, {});
+    ui::XRange visible = state.range(0) != 0 ? ui::XRange{0, float(kWidth)} : ui::XRange{};
+    // Scrolled to the middle of the line.
+    p.text({-line->width() / 2, 20}, line, {"monospace", 13, 0, false}, ui::Color::rgb(0xd4d4d4),
+           visible);
+    gfx::QuadFrame frame;
+    gfx::buildQuads(list, kWidth, kHeight, atlas, frame);
+    std::uint64_t before = atlas.lookups();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        gfx::buildQuads(list, kWidth, kHeight, atlas, frame);
+        benchmark::DoNotOptimize(frame.vertices.data());
+        ++frames;
+    }
+    state.counters["atlas_lookups"] = double(atlas.lookups() - before) / double(frames);
+    state.counters["quads"] = double(frame.vertices.size() / 4);
+}
+BENCHMARK(BM_QuadsLongLine)
+    ->ArgName("visible_range")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -41,7 +41,9 @@ void resetClipboard();
 
 // The services of the window that shows an editor.
 struct UiServices {
-    // The system clipboard; none when the editor has no window.
+    // The window's clipboard (`Context::clipboard()`: the desktop's in a
+    // native window, where widgets copy and paste too); none when the editor
+    // has no window.
     platform::ui::Clipboard* clipboard = nullptr;
 
     void writeClipboard(std::string_view text) const;

@@ -116,6 +116,37 @@ std::optional<GrownTriangle> grow(const Point (&p)[3], const bool (&outer)[3]) {
     return g;
 }
 
+// The colour of a text's glyphs by the first byte of their cluster. Clusters
+// mostly rise from glyph to glyph, so the run found last is tried first.
+class RunCursor {
+public:
+    RunCursor(std::span<const ui::ColorRun> runs, ui::Color single)
+        : runs_(runs), single_(single) {}
+
+    ui::Color at(std::int32_t cluster) {
+        if (runs_.empty()) return single_;
+        auto byte = std::uint32_t(std::max(cluster, 0));
+        if (!covers(current_, byte)) {
+            auto next = std::upper_bound(
+                runs_.begin(), runs_.end(), byte,
+                [](std::uint32_t b, const ui::ColorRun& r) { return b < r.start; });
+            current_ = next == runs_.begin() ? 0 : std::size_t(next - runs_.begin()) - 1;
+        }
+        return runs_[current_].color;
+    }
+
+private:
+    bool covers(std::size_t i, std::uint32_t byte) const {
+        bool afterStart = i == 0 || runs_[i].start <= byte;
+        bool beforeNext = i + 1 == runs_.size() || byte < runs_[i + 1].start;
+        return afterStart && beforeNext;
+    }
+
+    std::span<const ui::ColorRun> runs_;
+    ui::Color single_;
+    std::size_t current_ = 0;
+};
+
 class Builder {
 public:
     Builder(const ui::DisplayList& list, int width, int height, text::GlyphAtlas& atlas,
@@ -200,21 +231,36 @@ private:
     }
 
     void draw(const ui::DrawText& t) {
-        if (!t.layout || !t.color.set() || t.size <= 0 || hidden_ > 0) return;
+        auto runs = list_.runsOf(t);
+        if (!t.layout || (runs.empty() && !t.color.set()) || t.size <= 0 || hidden_ > 0) return;
         auto lines = t.layout->lines();
         if (lines.empty()) return;
         float scale = list_.scale() > 0 ? list_.scale() : 1;
         float firstBaseline = lines.front().baseline();
+        // A glyph's ink may stand out of its advance by about its size.
+        float reach = t.size;
+        RunCursor colors(runs, t.color);
         for (const text::Line& line : lines) {
             float baseline = t.origin.y + (line.baseline() - firstBaseline) * scale;
-            for (const text::Glyph& g : line.glyphs) {
+            std::span<const text::Glyph> glyphs = line.glyphs;
+            // Glyphs stand left to right: skip those that end before the range.
+            auto first =
+                std::partition_point(glyphs.begin(), glyphs.end(), [&](const text::Glyph& g) {
+                    return t.origin.x + (g.x + g.advance) * scale + reach < t.visible.from;
+                });
+            for (auto it = first; it != glyphs.end(); ++it) {
+                const text::Glyph& g = *it;
+                float penX = t.origin.x + (g.x + g.xOffset) * scale;
+                if (penX - reach > t.visible.to) break;
                 if (g.face == text::kNoFace) continue;
-                auto pen = text::splitSubpixel(t.origin.x + (g.x + g.xOffset) * scale);
+                ui::Color c = colors.at(g.cluster);
+                if (!c.set()) continue;
+                auto pen = text::splitSubpixel(penX);
                 auto place = atlas_.find({g.face, g.id, t.size / scale, scale, pen.step});
                 if (!place || place->width <= 0 || place->height <= 0) continue;
                 float x = float(pen.whole + place->left);
                 float y = std::round(baseline - g.yOffset * scale) - float(place->top);
-                glyph(x, y, *place, t.color);
+                glyph(x, y, *place, c);
             }
         }
     }

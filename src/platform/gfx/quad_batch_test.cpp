@@ -371,3 +371,93 @@ TEST_F(QuadBatchTest, ShapesOfPathsShadowsAndGradientsShareTheBatch) {
 
 }  // namespace
 }  // namespace tolva::platform::gfx
+
+namespace tolva::platform::gfx {
+namespace {
+
+// A line of glyphs 10 pixels apart with the given clusters, in visual order.
+text::LayoutRef clustered(std::vector<std::int32_t> clusters) {
+    text::Line line;
+    line.ascent = 8;
+    line.height = 10;
+    float x = 0;
+    for (std::int32_t c : clusters) {
+        line.glyphs.push_back({std::uint32_t('a'), 0, c, c, x, 10});
+        x += 10;
+    }
+    line.end = 16;
+    return std::make_shared<text::Layout>(std::string(16, 'x'), std::vector<text::Line>{line});
+}
+
+// The colour of each glyph quad, left to right.
+std::vector<Color> glyphColours(const QuadFrame& f) {
+    std::vector<Color> out;
+    for (std::size_t i = 0; i < f.vertices.size(); i += 4) {
+        const QuadVertex& v = f.vertices[i];
+        if (v.kind != float(QuadKind::Glyph)) continue;
+        out.push_back(Color{v.fill[0], v.fill[1], v.fill[2], v.fill[3]});
+    }
+    return out;
+}
+
+TEST_F(QuadBatchTest, GlyphsTakeTheRunTheirClusterStartsIn) {
+    constexpr Color R = Color::rgb(0xff0000), G = Color::rgb(0x00ff00), B = Color::rgb(0x0000ff);
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> clusters;
+        std::vector<ui::ColorRun> runs;
+        std::vector<Color> want;
+    } cases[] = {
+        {"three runs", {0, 1, 2, 3, 4, 5}, {{0, R}, {2, G}, {4, B}}, {R, R, G, G, B, B}},
+        {"before the first run its colour holds", {0, 1, 2}, {{2, G}, {3, B}}, {G, G, G}},
+        // A ligature of bytes 2 and 3 is one glyph: the run of byte 2 colours it.
+        {"a ligature split by a run", {0, 2, 4}, {{0, R}, {3, G}}, {R, R, G}},
+        {"right to left: clusters fall",
+         {5, 4, 3, 2, 1, 0},
+         {{0, R}, {2, G}, {4, B}},
+         {B, B, G, G, R, R}},
+        {"an unset run draws nothing", {0, 1, 2}, {{0, R}, {1, Color{}}, {2, B}}, {R, B}},
+        {"runs past the text", {0, 1}, {{0, R}, {40, G}}, {R, R}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list_.clear();
+        ui::DrawText& t = list_.addText("x", "", c.runs);
+        t.layout = clustered(c.clusters);
+        t.origin = {0, 20};
+        t.size = 10;
+        t.color = c.runs.front().color;
+        EXPECT_EQ(glyphColours(build(200, 100)), c.want);
+    }
+}
+
+// A line of 100,000 glyphs seen through 200 pixels of it: only the glyphs
+// near what shows are looked up in the atlas and drawn.
+TEST_F(QuadBatchTest, AVisibleRangeDrawsOnlyTheGlyphsThatMayShowInIt) {
+    std::vector<std::int32_t> clusters(100'000);
+    for (std::size_t i = 0; i < clusters.size(); ++i)
+        clusters[i] = std::int32_t(i);
+    auto layout = clustered(clusters);
+    auto draw = [&](ui::XRange visible) {
+        list_.clear();
+        ui::DrawText& t = list_.addText("x", "");
+        t.layout = layout;
+        t.origin = {-500'000, 20};
+        t.size = 10;
+        t.color = kRed;
+        t.visible = visible;
+        std::uint64_t before = atlas_.lookups();
+        QuadFrame f = build(200, 100);
+        return std::pair{glyphColours(f).size(), atlas_.lookups() - before};
+    };
+    auto [shown, lookups] = draw({0, 200});
+    // Glyphs 50,000 … 50,019 lie in view; two more each side could reach in
+    // with ink as wide as the font size.
+    EXPECT_EQ(shown, 20u);
+    EXPECT_EQ(lookups, 24u);
+    EXPECT_EQ(draw({}).second, 100'000u) << "without a range every glyph is looked up";
+    EXPECT_EQ(draw({-900'000, -800'000}).first, 0u) << "a range beside the text";
+}
+
+}  // namespace
+}  // namespace tolva::platform::gfx

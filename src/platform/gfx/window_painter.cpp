@@ -4,22 +4,41 @@
 
 #include <cstdio>
 
+#include "platform/shell/application.h"
+#include "platform/shell/cursor.h"
+
 namespace tolva::platform::gfx {
 
 WindowPainter::WindowPainter(shell::Window& native, ui::Window& toolkit, text::TextSystem& text,
                              ImageSource images)
-    : native_(native), toolkit_(toolkit), atlas_(text), images_(std::move(images)) {
+    : native_(native),
+      toolkit_(toolkit),
+      clipboard_(native.application()),
+      atlas_(text),
+      images_(std::move(images)) {
     native_.onFrame([this](const shell::Frame& f) { paint(f); });
     native_.onEvent([this](const ui::Event& e) {
         toolkit_.dispatch(e);
         askForFrames();
+        followToolkit();
     });
+    // The native window's requests are safe from any thread.
+    toolkit_.onInvalidate([&native = native_](bool rebuild) {
+        if (rebuild) {
+            native.requestRebuild();
+        } else {
+            native.requestRepaint();
+        }
+    });
+    toolkit_.setClipboard(&clipboard_);
     native_.requestRebuild();
 }
 
 WindowPainter::~WindowPainter() {
     native_.onFrame(nullptr);
     native_.onEvent(nullptr);
+    toolkit_.onInvalidate(nullptr);
+    toolkit_.setClipboard(nullptr);
 }
 
 void WindowPainter::paint(const shell::Frame& f) {
@@ -55,6 +74,7 @@ void WindowPainter::paint(const shell::Frame& f) {
         ++drawn_;
     }
     askForFrames();
+    followToolkit();
 }
 
 void WindowPainter::askForFrames() {
@@ -64,6 +84,23 @@ void WindowPainter::askForFrames() {
         native_.requestRepaint();
     }
     if (auto at = toolkit_.wakeAt()) native_.requestFrameAt(*at, shell::FrameKind::repaint);
+}
+
+void WindowPainter::followToolkit() {
+    if (toolkit_.pointerInside())
+        native_.application().setCursor(shell::cursorFor(toolkit_.cursor()));
+    bool typing = toolkit_.wantsTextInput();
+    if (typing != textInput_) {
+        native_.setTextInput(typing);
+        textInput_ = typing;
+        caret_.reset();
+    }
+    if (!typing) return;
+    ui::Rect caret = toolkit_.textInputRect();
+    if (caret_ != caret) {
+        native_.setTextInputRect(caret);
+        caret_ = caret;
+    }
 }
 
 }  // namespace tolva::platform::gfx

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "platform/gfx/gl_renderer.h"
+#include "platform/shell/system_clipboard.h"
 #include "platform/shell/window.h"
 #include "platform/text/glyph_atlas.h"
 #include "platform/ui/display_list.h"
@@ -11,12 +13,17 @@
 
 namespace tolva::platform::gfx {
 
-// Shows a toolkit window in a native one: each frame of the native window
-// runs the toolkit's frame and draws its display list through the GL
-// renderer, unless the list and size equal what is shown (then the shown
-// image stays and nothing is swapped). Events go to the toolkit, and the
-// frames it asks for to the native window's scheduler. Both windows and the
-// text system must outlive the painter; UI thread only.
+// Shows a toolkit window in a native one and connects it to the desktop.
+// Each frame of the native window runs the toolkit's frame and draws its
+// display list through the GL renderer, unless the list and size equal what
+// is shown (then the shown image stays and nothing is swapped). Events go to
+// the toolkit, and the frames it asks for (its invalidators' too, from any
+// thread) to the native window's scheduler. The toolkit's clipboard is the
+// system's while the painter lives; after each event and frame the native
+// pointer takes the toolkit's cursor (while the pointer is over the window),
+// and text input is on exactly while a text-input element has focus, its
+// candidate window at that element's caret. Both windows and the text
+// system must outlive the painter; UI thread only.
 class WindowPainter {
 public:
     WindowPainter(shell::Window& native, ui::Window& toolkit, text::TextSystem& text,
@@ -36,9 +43,13 @@ public:
 
 private:
     void askForFrames();
+    void followToolkit();
 
     shell::Window& native_;
     ui::Window& toolkit_;
+    shell::SystemClipboard clipboard_;
+    std::optional<bool> textInput_;  // as last set; none before the first
+    std::optional<ui::Rect> caret_;
     text::GlyphAtlas atlas_;
     ImageSource images_;
     std::unique_ptr<GlRenderer> renderer_;

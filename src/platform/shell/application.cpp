@@ -34,6 +34,15 @@ SDL_SystemCursor systemCursor(Cursor c) {
             return SDL_SYSTEM_CURSOR_SIZEWE;
         case Cursor::resizeVertical:
             return SDL_SYSTEM_CURSOR_SIZENS;
+        // SDL offers no open or closed hand: the pointing hand and the
+        // four-way arrows stand in for them.
+        case Cursor::grab:
+            return SDL_SYSTEM_CURSOR_HAND;
+        case Cursor::grabbing:
+        case Cursor::move:
+            return SDL_SYSTEM_CURSOR_SIZEALL;
+        case Cursor::notAllowed:
+            return SDL_SYSTEM_CURSOR_NO;
     }
     return SDL_SYSTEM_CURSOR_ARROW;
 }
@@ -213,6 +222,11 @@ Result<void> Application::run() {
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, waitTimeoutMs()) != 0) {
             do {
+                SDL_Event next;
+                if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                    supersededMove(e, next)) {
+                    continue;
+                }
                 handle(e);
                 if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);
                 if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
@@ -361,6 +375,7 @@ void Application::setCursor(Cursor cursor) {
         it = cursors_.emplace(cursor, c).first;
     }
     if (SDL_GetCursor() != it->second) SDL_SetCursor(it->second);
+    cursor_ = cursor;
 }
 
 Result<std::string> Application::clipboardText() const {

@@ -81,7 +81,10 @@ public:
     ui::Mods modifiersHeld() const;
     // Physical key codes of the keys held down.
     std::vector<ui::KeyCode> keysHeld() const;
+    // The pointer's shape over every window of the program.
     void setCursor(Cursor cursor);
+    // The shape last set.
+    Cursor cursor() const { return cursor_; }
 
     // Plain-text clipboard.
     Result<std::string> clipboardText() const;
@@ -122,6 +125,7 @@ private:
     std::map<WindowId, std::shared_ptr<Window>> windows_;
     WindowId nextWindow_ = 1;
     std::map<Cursor, SDL_Cursor*> cursors_;
+    Cursor cursor_ = Cursor::arrow;
     bool ready_ = false;
     bool running_ = false;
     bool hadWindow_ = false;

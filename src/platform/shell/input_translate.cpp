@@ -50,6 +50,12 @@ ui::Composition composition(std::string_view text, Sint32 start, Sint32 length, 
 
 }  // namespace
 
+bool supersededMove(const SDL_Event& e, const SDL_Event& next) {
+    return e.type == SDL_MOUSEMOTION && next.type == SDL_MOUSEMOTION &&
+           e.motion.windowID == next.motion.windowID && e.motion.which == next.motion.which &&
+           e.motion.state == next.motion.state;
+}
+
 namespace detail {
 
 std::int64_t utf16UnitsOfCodePoints(std::string_view text, std::int64_t codePoints) {

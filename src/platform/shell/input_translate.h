@@ -25,6 +25,12 @@ private:
     std::vector<std::string> dropped_;
 };
 
+// Whether pointer move `e` says nothing that the event queued after it,
+// `next`, does not: a later move over the same window with the same buttons
+// held. The loop drops such moves, so a burst of them (a drag) reaches the
+// toolkit as one and costs one rebuild.
+bool supersededMove(const SDL_Event& e, const SDL_Event& next);
+
 namespace detail {
 // UTF-16 units taken by the first `codePoints` characters of `text`, clamped
 // to the text: how a composition's cursor in characters becomes UTF-16 units.

@@ -153,8 +153,14 @@ void Window::setTextInput(bool on) {
 }
 
 void Window::setTextInputRect(const ui::Rect& caret) {
-    if (!hasFocus()) return;
-    SDL_Rect r{int(caret.x), int(caret.y), std::max(int(caret.w), 1), std::max(int(caret.h), 1)};
+    textInputRect_ = caret;
+    if (hasFocus()) applyTextInputRect();
+}
+
+void Window::applyTextInputRect() {
+    if (!textInputRect_) return;
+    const ui::Rect& c = *textInputRect_;
+    SDL_Rect r{int(c.x), int(c.y), std::max(int(c.w), 1), std::max(int(c.h), 1)};
     SDL_SetTextInputRect(&r);
 }
 
@@ -202,6 +208,7 @@ void Window::handle(const SDL_Event& e) {
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 if (textInput_) {
                     SDL_StartTextInput();
+                    applyTextInputRect();
                 } else {
                     SDL_StopTextInput();
                 }

@@ -72,6 +72,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     WindowId id() const { return id_; }
+    Application& application() const { return app_; }
     // Any thread.
     bool isOpen() const { return queue_->isOpen(id_); }
 
@@ -124,9 +125,11 @@ public:
     bool hasFocus() const;
 
     // The input method: text input on or off while this window has focus, and
-    // the caret rectangle its candidate window follows.
+    // the caret rectangle its candidate window follows (kept for when the
+    // window gains focus).
     void setTextInput(bool on);
     void setTextInputRect(const ui::Rect& caret);
+    bool textInput() const { return textInput_; }
 
 private:
     friend class Application;
@@ -138,6 +141,7 @@ private:
     void drawIfDue(SDL_GLContext gl, Clock::Duration now);
     std::optional<Clock::Duration> frameDeadline() const;
     bool frameImmediate() const;
+    void applyTextInputRect();
     void rememberNormalBounds();
     void saveBounds();
     void destroy();
@@ -155,6 +159,7 @@ private:
     std::string savedBoundsKey_;
     WindowBounds normal_;
     bool textInput_ = true;
+    std::optional<ui::Rect> textInputRect_;
     bool damaged_ = true;
     bool keepShown_ = false;
 

@@ -131,6 +131,7 @@ GlyphAtlas::GlyphAtlas(TextSystem& system, int initialSize, int maxSize)
       color_(4, std::min(initialSize, kColorInitialSize), std::min(maxSize, kColorMaxSize)) {}
 
 std::optional<AtlasGlyph> GlyphAtlas::find(const GlyphKey& key) {
+    ++lookups_;
     if (auto it = places_.find(key); it != places_.end()) return it->second;
     if (places_.size() >= kMaxPlaces) clear();
     std::optional<GlyphBitmap> bitmap = system_.rasterize(key);

@@ -97,6 +97,8 @@ public:
     AtlasPage& color() { return color_; }
     uint64_t epoch() const { return epoch_; }
     size_t glyphCount() const { return places_.size(); }
+    // Calls of `find` so far (what drawing only the visible glyphs saves).
+    uint64_t lookups() const { return lookups_; }
 
 private:
     struct KeyHash {
@@ -110,6 +112,7 @@ private:
     AtlasPage color_;
     std::unordered_map<GlyphKey, std::optional<AtlasGlyph>, KeyHash> places_;
     uint64_t epoch_ = 0;
+    uint64_t lookups_ = 0;
 };
 
 }  // namespace tolva::platform::text

@@ -12,9 +12,11 @@ void DisplayList::clear() {
     points_.clear();
     stops_.clear();
     gradientStops_.clear();
+    runs_.clear();
 }
 
-DrawText& DisplayList::addText(std::string_view text, std::string_view family) {
+DrawText& DisplayList::addText(std::string_view text, std::string_view family,
+                               std::span<const ColorRun> runs) {
     DrawText t;
     t.textStart = std::uint32_t(chars_.size());
     t.textLength = std::uint32_t(text.size());
@@ -22,6 +24,10 @@ DrawText& DisplayList::addText(std::string_view text, std::string_view family) {
     t.familyStart = std::uint32_t(chars_.size());
     t.familyLength = std::uint32_t(family.size());
     chars_.append(family);
+    t.runStart = std::uint32_t(runs_.size());
+    for (const ColorRun& r : runs)
+        if (runs_.size() == t.runStart || r.start > runs_.back().start) runs_.push_back(r);
+    t.runCount = std::uint32_t(runs_.size() - t.runStart);
     ops_.push_back(t);
     return std::get<DrawText>(ops_.back());
 }
@@ -80,6 +86,10 @@ std::string_view DisplayList::familyOf(const DrawText& t) const {
     return std::string_view(chars_).substr(from, t.familyLength);
 }
 
+std::span<const ColorRun> DisplayList::runsOf(const DrawText& t) const {
+    return slice(runs_, t.runStart, t.runCount);
+}
+
 std::span<const Point> DisplayList::pointsOf(const DrawPath& p) const {
     return slice(points_, p.pointStart, p.pointCount);
 }
@@ -101,6 +111,14 @@ std::vector<std::string_view> DisplayList::texts() const {
 
 Painter::Painter(DisplayList& list, float scale, Time now)
     : list_(list), scale_(scale), now_(now) {}
+
+void Painter::restart(float scale, Time now, Rect window) {
+    scale_ = scale;
+    now_ = now;
+    bounds_ = window;
+    clips_.clear();
+    layers_ = 0;
+}
 
 Rect Painter::device(Rect r) const {
     float x0 = std::round(r.x * scale_), y0 = std::round(r.y * scale_);
@@ -147,15 +165,29 @@ void Painter::shadow(Rect r, Radii radii, const Shadow& s) {
                          s.spread * scale_, s.color});
 }
 
-void Painter::text(Point baseline, const text::LayoutRef& layout, const Font& font, Color c) {
-    if (!layout || layout->text().empty() || !c.set()) return;
-    DrawText& t = list_.addText(layout->text(), font.family);
+void Painter::text(Point baseline, const text::LayoutRef& layout, const Font& font, Color c,
+                   XRange visible) {
+    const ColorRun one[1] = {{0, c}};
+    text(baseline, layout, font, one, visible);
+}
+
+void Painter::text(Point baseline, const text::LayoutRef& layout, const Font& font,
+                   std::span<const ColorRun> runs, XRange visible) {
+    if (!layout || layout->text().empty() || runs.empty() || !(visible.from <= visible.to)) return;
+    bool any =
+        std::any_of(runs.begin(), runs.end(), [](const ColorRun& r) { return r.color.set(); });
+    if (!any) return;
+    // One colour needs no runs in the pool.
+    bool single = runs.size() == 1;
+    DrawText& t =
+        list_.addText(layout->text(), font.family, single ? std::span<const ColorRun>() : runs);
     t.origin = {baseline.x * scale_, std::round(baseline.y * scale_)};
     t.layout = layout;
     t.size = font.size * scale_;
     t.weight = font.weight;
     t.italic = font.italic;
-    t.color = c;
+    t.color = runs.front().color;
+    t.visible = {visible.from * scale_, visible.to * scale_};
 }
 
 void Painter::image(Rect r, std::uint64_t imageId, Radii radii, float opacity) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,8 +49,28 @@ struct DrawShadow {
     friend bool operator==(const DrawShadow&, const DrawShadow&) = default;
 };
 
+// A colour for the glyphs of a shaped text from byte `start` on, up to the
+// next run's start. A glyph takes the run of its cluster's first byte, so a
+// ligature keeps one colour whatever changes inside it.
+struct ColorRun {
+    std::uint32_t start = 0;
+    Color color;
+    friend bool operator==(ColorRun, ColorRun) = default;
+};
+
+// A span of window x, for drawing only what lies in it.
+struct XRange {
+    float from = -std::numeric_limits<float>::infinity();
+    float to = std::numeric_limits<float>::infinity();
+    friend bool operator==(XRange, XRange) = default;
+};
+
 // A shaped text, its first line's baseline at `origin`. The layout is in
-// layout pixels (the painter scales its glyphs by the list's scale).
+// layout pixels (the painter scales its glyphs by the list's scale). With
+// colour runs (in the list's pool) the glyphs take their runs' colours and
+// `color` is the first run's; before the first run's start the first run
+// holds. Only glyphs whose ink may reach into `visible` (device pixels) are
+// drawn.
 struct DrawText {
     Point origin;
     text::LayoutRef layout;
@@ -59,6 +80,8 @@ struct DrawText {
     Color color;
     std::uint32_t textStart = 0, textLength = 0;
     std::uint32_t familyStart = 0, familyLength = 0;
+    std::uint32_t runStart = 0, runCount = 0;
+    XRange visible;
     friend bool operator==(const DrawText&, const DrawText&) = default;
 };
 
@@ -129,7 +152,10 @@ public:
     void clear();
 
     void add(const DrawOp& op) { ops_.push_back(op); }
-    DrawText& addText(std::string_view text, std::string_view family);
+    // Runs are kept in ascending order of start: one that does not start
+    // after the run before it is left out.
+    DrawText& addText(std::string_view text, std::string_view family,
+                      std::span<const ColorRun> runs = {});
     DrawPath& addPath(std::span<const Point> points);
     PushLayer& addLayer(float opacity, Rect maskRect, std::span<const MaskStop> stops);
     DrawTriangle& addTriangle(const Point (&points)[3], float angle,
@@ -138,6 +164,7 @@ public:
     std::span<const DrawOp> ops() const { return ops_; }
     std::string_view textOf(const DrawText& t) const;
     std::string_view familyOf(const DrawText& t) const;
+    std::span<const ColorRun> runsOf(const DrawText& t) const;
     std::span<const Point> pointsOf(const DrawPath& p) const;
     std::span<const MaskStop> stopsOf(const PushLayer& l) const;
     std::span<const GradientStop> stopsOf(const DrawTriangle& t) const;
@@ -156,6 +183,7 @@ private:
     std::vector<Point> points_;
     std::vector<MaskStop> stops_;
     std::vector<GradientStop> gradientStops_;
+    std::vector<ColorRun> runs_;
     float scale_ = 1;
 };
 
@@ -164,13 +192,22 @@ private:
 class Painter {
 public:
     Painter(DisplayList& list, float scale, Time now);
+    // Begins a new paint into the (cleared) list: no clips or layers open,
+    // drawing bounded by `window`. Keeps its storage.
+    void restart(float scale, Time now, Rect window);
 
     void fill(Rect r, Color c, Radii radii = {});
     // A fill with a border inside its edges; a transparent fill draws an outline.
     void fillBorder(Rect r, float borderWidth, Radii radii, Color fill, Color border);
     void border(Rect r, Insets widths, const Color colors[4], Radii radii = {});
     void shadow(Rect r, Radii radii, const Shadow& s);
-    void text(Point baseline, const text::LayoutRef& layout, const Font& font, Color c);
+    // A shaped text in one colour, or in colour runs (see DrawText); with
+    // `visible` (layout x, window coordinates) only the glyphs that may show
+    // in it are drawn, so a long line costs what is on screen.
+    void text(Point baseline, const text::LayoutRef& layout, const Font& font, Color c,
+              XRange visible = {});
+    void text(Point baseline, const text::LayoutRef& layout, const Font& font,
+              std::span<const ColorRun> runs, XRange visible = {});
     void image(Rect r, std::uint64_t imageId, Radii radii = {}, float opacity = 1);
     void stroke(std::span<const Point> points, float width, Color c, bool closed = false);
     void fillPath(std::span<const Point> points, Color c);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tolva::platform::ui {
 namespace {
 
@@ -33,6 +35,45 @@ TEST(Painter, DiscsCirclesAndTrianglesReachTheListInDevicePixels) {
     EXPECT_EQ(tri.angle, 90);
     ASSERT_EQ(list.stopsOf(tri).size(), 2u);
     EXPECT_EQ(list.stopsOf(tri)[1].color, kRed);
+}
+
+text::LayoutRef twoGlyphs() {
+    text::Line line;
+    line.end = 2;
+    line.ascent = 8;
+    line.height = 10;
+    line.glyphs = {{1, 0, 0, 0, 0, 5}, {2, 0, 1, 1, 5, 5}};
+    return std::make_shared<const text::Layout>("ab", std::vector<text::Line>{line});
+}
+
+TEST(Painter, ColourRunsLiveInThePoolInAscendingOrder) {
+    DisplayList list;
+    Painter p(list, 2, {});
+    const Color kBlue = Color::rgb(0x0000ff);
+    const ColorRun runs[] = {{0, kRed}, {4, kBlue}, {4, kRed}, {2, kBlue}, {9, Color{}}};
+    p.text({1, 10}, twoGlyphs(), {}, runs, {5, 20});
+    p.text({1, 10}, twoGlyphs(), {}, kBlue);
+    const ColorRun unset[] = {{0, Color{}}, {1, Color{}}};
+    p.text({1, 10}, twoGlyphs(), {}, unset);  // nothing visible: nothing drawn
+    p.text({1, 10}, twoGlyphs(), {}, std::span<const ColorRun>());
+
+    ASSERT_EQ(list.ops().size(), 2u);
+    const auto& many = std::get<DrawText>(list.ops()[0]);
+    EXPECT_EQ(many.color, kRed);
+    EXPECT_EQ(many.visible, (XRange{10, 40})) << "device pixels";
+    const ColorRun kept[] = {{0, kRed}, {4, kBlue}, {9, Color{}}};
+    EXPECT_TRUE(std::ranges::equal(list.runsOf(many), kept));
+    const auto& one = std::get<DrawText>(list.ops()[1]);
+    EXPECT_EQ(one.color, kBlue);
+    EXPECT_TRUE(list.runsOf(one).empty()) << "one colour takes no runs";
+    EXPECT_EQ(one.visible, XRange{});
+
+    DisplayList other;
+    Painter q(other, 2, {});
+    const ColorRun changed[] = {{0, kRed}, {4, kRed}, {9, Color{}}};
+    q.text({1, 10}, twoGlyphs(), {}, changed, {5, 20});
+    q.text({1, 10}, twoGlyphs(), {}, kBlue);
+    EXPECT_NE(list, other) << "runs are part of the drawing";
 }
 
 TEST(DisplayList, ListsCompareByWhatTheyDraw) {

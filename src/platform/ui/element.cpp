@@ -273,6 +273,10 @@ El El::radius(float tl, float tr, float br, float bl) {
     n_->radius = {tl, tr, br, bl};
     return *this;
 }
+El El::rebuildOnResize() {
+    n_->rebuildOnResize = true;
+    return *this;
+}
 El El::clip() {
     n_->clip = true;
     return *this;

@@ -154,12 +154,24 @@ struct Payload {
     std::uint64_t value = 0;
 };
 
+class Window;
+
 // What a custom painter is handed.
 struct PaintArgs {
     Rect box;      // laid-out box, window coordinates
     Rect visible;  // the part of it on screen (inside every clip)
     Time now{};    // frame time
     float scale = 1;
+    Window* window = nullptr;  // the window painting; none: the requests do nothing
+
+    // Another frame after this one; a frame at `t` at the latest; the next
+    // frame built anew.
+    void requestFrame() const;
+    void requestFrameAt(Time t) const;
+    void rebuild() const;
+    // The box of a keyed element as laid out for this frame; empty when it
+    // was not built.
+    Rect boundsOf(Key k) const;
 };
 
 using InputFn = Fn<bool(const Event&, const Rect&)>;
@@ -269,6 +281,7 @@ struct Node {
     bool fillWidth = false;
     bool fillHeight = false;
     bool selectable = false;  // its texts are selected with the pointer as one
+    bool rebuildOnResize = false;
 
     Node* parent = nullptr;
     Node* first = nullptr;
@@ -486,6 +499,12 @@ public:
 
     // Content-sized scroll content given by the builder.
     El contentHeight(float h);
+    // What it builds depends on its own laid-out size (read with
+    // `Context::boundsOf` of its key while building): when layout gives it a
+    // size other than the one its builder saw, the frame is built once more
+    // before it is painted, so a resize never shows a frame built for the old
+    // size.
+    El rebuildOnResize();
 
 private:
     Behavior& behavior();

@@ -195,6 +195,57 @@ TEST(KeyedState, DuplicateKeysStayDistinct) {
     EXPECT_NE(h.window().root()->last->id, Key("x").hash());
 }
 
+// A widget that builds fixed names, as an editor builds "code caret": two of
+// it in one window scope the names in their own keys.
+El scopedEditor(Context& c, Key scope) {
+    int& clicks = c.state<int>(scope / "clicks");
+    return column()
+        .key(scope)
+        .width(100)
+        .child(box().key(scope / "code input").size(100, 20).focusable().onClick([&clicks](int) {
+            ++clicks;
+        }))
+        .child(box().key(scope / "code caret").size(1, 10));
+}
+
+TEST(KeyedState, ScopedKeysOfTwoWidgetsNeverMeet) {
+    const Key left("left"), right("right");
+    Harness h([&](Context& c) {
+        return row().child(scopedEditor(c, left)).child(scopedEditor(c, right));
+    });
+    Node* a = h.find(left / "code caret");
+    Node* b = h.find(right / "code caret");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(h.rect(left / "code caret").x, 0);
+    EXPECT_EQ(h.rect(right / "code caret").x, 100);
+    EXPECT_EQ(h.find("code caret"), nullptr) << "nothing built the unscoped name";
+
+    h.click(right / "code input");
+    h.click(right / "code input");
+    Context c(h.window());
+    EXPECT_TRUE(c.hasFocus(right / "code input"));
+    EXPECT_FALSE(c.hasFocus(left / "code input"));
+    EXPECT_EQ(c.state<int>(right / "clicks"), 2);
+    EXPECT_EQ(c.state<int>(left / "clicks"), 0);
+
+    // Scoping keeps order and depth apart, and never meets a plain key.
+    const Key keys[] = {Key("a") / "b",
+                        Key("b") / "a",
+                        Key("a") / "b" / "c",
+                        Key("a") / Key("b"
+                                       "/c"),
+                        Key("a/b"),
+                        Key("b"),
+                        Key("a") / 7,
+                        Key(7) / "a",
+                        Key("a") / Key()};
+    for (std::size_t i = 0; i < std::size(keys); ++i)
+        for (std::size_t j = i + 1; j < std::size(keys); ++j)
+            EXPECT_NE(keys[i], keys[j]) << i << " " << j;
+    EXPECT_EQ(Key("a") / "b", Key::within("a", "b"));
+}
+
 TEST(ScrollIntoView, NearestEdge) {
     Handle item;
     int target = 10;

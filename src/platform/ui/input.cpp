@@ -152,7 +152,20 @@ bool Window::updateHover(Point p) {
 }
 
 bool Window::dispatch(const Event& e) {
+    // Handlers of the last tree may point at what the model has dropped since
+    // (a closed tab): build from the model as it is now first. Not while a
+    // handler dispatches, whose own closure lives in the tree.
+    if (routing_ == 0 && root_ && needsBuild()) {
+        now_ = clock_.now();
+        refresh();
+        wantFrame_ = true;  // the new tree is not painted yet
+    }
     if (!root_) return false;
+    struct Routing {
+        int& depth;
+        explicit Routing(int& d) : depth(d) { ++depth; }
+        ~Routing() { --depth; }
+    } routing(routing_);
     bool taken = false;
     if (auto* k = std::get_if<KeyDown>(&e)) {
         mods_ = k->mods;

@@ -29,6 +29,11 @@ std::uint64_t Key::mixString(std::string_view s) {
     return nonZero(splitmix(h ^ 0x737472696E670000ull ^ s.size()));
 }
 
+Key Key::within(Key parent, Key name) {
+    std::uint64_t h = splitmix(parent.hash_ ^ 0x73636F7065000000ull) * 0x100000001B3ull;
+    return Key(Hashed{}, nonZero(splitmix(h ^ splitmix(name.hash_ + 0x696E000000000000ull))));
+}
+
 std::uint64_t nextKeyNumber() {
     static std::atomic<std::uint64_t> counter{0};
     return counter.fetch_add(1, std::memory_order_relaxed) + 1;

@@ -560,8 +560,8 @@ Font effectiveFont(const Node* n, const Theme& theme) {
 
 text::LayoutRef shapeText(const Node* n, float width, LayoutEnv& env) {
     Font f = effectiveFont(n, env.theme);
-    text::TextStyle style;
-    style.family = f.family;
+    text::TextStyle& style = env.style;
+    style.family.assign(f.family);
     style.size = f.size;
     style.weight = f.weight;
     style.italic = f.italic;

@@ -11,6 +11,9 @@ struct LayoutEnv {
     text::TextSystem& text;
     const Theme& theme;
     Arena& arena;
+    // Reused for every text shaped, so that a family name too long to fit in
+    // the string itself is not copied to the heap for each one.
+    text::TextStyle& style;
 };
 
 // The element's border-box size when given at most `availW` × `availH`

@@ -267,3 +267,96 @@ TEST(Depth, ElementsBelowTheLimitAreDropped) {
 
 }  // namespace
 }  // namespace tolva::platform::ui
+
+namespace tolva::platform::ui {
+namespace {
+
+// A builder that wraps to its own width (as the editor's soft wrap does):
+// every painted frame shows what it built for the size it is painted at.
+TEST(RebuildOnResize, APaintedFrameIsAlwaysBuiltForItsOwnSize) {
+    float side = 300;
+    bool marked = true;
+    int builds = 0;
+    struct Painted {
+        float builtFor, paintedAt;
+    };
+    std::vector<Painted> painted;
+    Harness h(
+        [&](Context& c) {
+            ++builds;
+            float sawWidth = c.boundsOf("wrapped").w;
+            El wrapped = column().key("wrapped").grow().child(
+                painter([&painted, sawWidth](Painter&, const PaintArgs& a) {
+                    painted.push_back({sawWidth, a.box.w});
+                }).height(10));
+            if (marked) wrapped.rebuildOnResize();
+            return row().child(box().width(side)).child(wrapped);
+        },
+        {800, 600});
+    auto last = [&] { return painted.back(); };
+    EXPECT_EQ(last().builtFor, 500) << "the first frame too";
+    EXPECT_EQ(last().paintedAt, 500);
+    EXPECT_EQ(builds, 2);
+
+    h.resize({1000, 600});
+    EXPECT_EQ(last().builtFor, 700);
+    side = 100;  // a model change that moves it
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(last().builtFor, 900);
+    EXPECT_EQ(last().paintedAt, 900);
+
+    // Unchanged sizes build once.
+    int before = builds;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(builds, before + 1);
+
+    // Unmarked, a resize shows one frame built for the old size.
+    marked = false;
+    h.window().rebuild();
+    h.frame();
+    h.resize({800, 600});
+    EXPECT_EQ(last().builtFor, 900);
+    EXPECT_EQ(last().paintedAt, 700);
+}
+
+// A builder whose size follows what it saw never settles: it is built twice,
+// not without end.
+TEST(RebuildOnResize, ABuilderChasingItsOwnSizeIsBuiltOnceMore) {
+    int builds = 0;
+    Harness h([&](Context& c) {
+        ++builds;
+        float w = c.boundsOf("chaser").w;
+        return row().child(box().key("chaser").width(w + 10).height(10).rebuildOnResize());
+    });
+    int before = builds;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(builds, before + 2);
+    EXPECT_EQ(h.rect("chaser").w, float(builds * 10)) << "each build widened it by 10";
+}
+
+// New elements stay new through the second pass: one that fades in when it
+// enters still does.
+TEST(RebuildOnResize, TheSecondPassKeepsWhatIsNewToTheFrame) {
+    bool open = false;
+    Harness h([&](Context& c) {
+        El root = row().key("root").rebuildOnResize();
+        if (open)
+            root.child(box()
+                           .key("entering")
+                           .size(c.boundsOf("root").w / 2, 20)
+                           .background(Color::rgb(0x102030))
+                           .transition(Transition().entering(Motion::fade())));
+        return root;
+    });
+    h.resize({600, 300});
+    open = true;
+    h.resize({800, 300});
+    EXPECT_EQ(h.rect("entering").w, 400);
+    EXPECT_TRUE(h.window().needsFrame()) << "its fade runs";
+}
+
+}  // namespace
+}  // namespace tolva::platform::ui

@@ -58,11 +58,14 @@ void copyOp(const DisplayList& from, const DrawOp& op, DisplayList& to, Point d)
         [&](const auto& o) {
             using T = std::decay_t<decltype(o)>;
             if constexpr (std::is_same_v<T, DrawText>) {
-                DrawText& t = to.addText(from.textOf(o), from.familyOf(o));
+                DrawText& t = to.addText(from.textOf(o), from.familyOf(o), from.runsOf(o));
                 DrawText c = o;
                 c.textStart = t.textStart;
                 c.familyStart = t.familyStart;
+                c.runStart = t.runStart;
+                c.runCount = t.runCount;
                 c.origin = c.origin + d;
+                c.visible = {o.visible.from + d.x, o.visible.to + d.x};
                 t = c;
             } else if constexpr (std::is_same_v<T, DrawPath>) {
                 thread_local std::vector<Point> points;

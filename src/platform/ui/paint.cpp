@@ -134,7 +134,7 @@ void paintNode(Node* n, Painter& p, PaintEnv& env) {
         bool clip = n->clip && !cut;
         if (clip) p.pushClip(rect, n->radius, n->clipX);
         if (n->paint) {
-            PaintArgs args{rect, rect.intersect(p.visible()), env.now, env.scale};
+            PaintArgs args{rect, rect.intersect(p.visible()), env.now, env.scale, &env.window};
             std::size_t clips = p.clipDepth(), layers = p.layerDepth();
             n->paint(p, args);
             p.unwind(clips, layers);

@@ -12,6 +12,7 @@
 namespace tolva::platform::ui::detail {
 
 struct PaintEnv {
+    Window& window;
     text::TextSystem& text;
     const Theme& theme;
     std::uint64_t focused;

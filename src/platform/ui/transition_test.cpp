@@ -359,6 +359,11 @@ TEST(Transition, ElementBuiltAgainWhileLeavingComesBackAndInstantFrameEndsExits)
 TEST(Transition, LeavingElementReplaysEveryKindOfDrawingMovedByItsMotion) {
     bool shown = true;
     const GradientStop stops[] = {{0, kBlack}, {1, kWhite}};
+    text::Line line;
+    line.end = 2;
+    line.glyphs = {{1, 0, 0, 0, 0, 5}, {2, 0, 1, 1, 5, 5}};
+    auto runText = std::make_shared<const text::Layout>("ab", std::vector<text::Line>{line});
+    const ColorRun runs[] = {{0, kBlack}, {1, kWhite}};
     Harness h([&](Context&) {
         El root = column();
         if (shown)
@@ -370,6 +375,7 @@ TEST(Transition, LeavingElementReplaysEveryKindOfDrawingMovedByItsMotion) {
                     p.triangle(tri, 90, stops);
                     p.pushLayer(0.5f, a.box, std::initializer_list<MaskStop>{{0, 0}, {1, 1}});
                     p.popLayer();
+                    p.text({a.box.x, a.box.y + 10}, runText, {}, runs);
                 })
                     .key("art")
                     .size(50, 50)
@@ -382,8 +388,8 @@ TEST(Transition, LeavingElementReplaysEveryKindOfDrawingMovedByItsMotion) {
     EXPECT_EQ(h.displayList(), before);  // the first frame of the exit: where it was
     h.step(milliseconds(75));
     const DisplayList& l = h.displayList();
-    EXPECT_EQ(l.texts(), std::vector<std::string_view>{"caption"});
-    bool path = false, triangle = false, mask = false;
+    EXPECT_EQ(l.texts(), (std::vector<std::string_view>{"ab", "caption"}));
+    bool path = false, triangle = false, mask = false, colours = false;
     for (const DrawOp& op : l.ops()) {
         if (auto* p = std::get_if<DrawPath>(&op)) {
             path = true;
@@ -401,8 +407,12 @@ TEST(Transition, LeavingElementReplaysEveryKindOfDrawingMovedByItsMotion) {
             ASSERT_EQ(l.stopsOf(*m).size(), 2u);
             EXPECT_EQ(m->maskRect.y, 14);
         }
+        if (auto* t = std::get_if<DrawText>(&op); t && l.textOf(*t) == "ab") {
+            colours = true;
+            EXPECT_TRUE(std::ranges::equal(l.runsOf(*t), runs));
+        }
     }
-    EXPECT_TRUE(path && triangle && mask);
+    EXPECT_TRUE(path && triangle && mask && colours);
     h.step(milliseconds(75));
     EXPECT_TRUE(h.displayList().ops().empty());
 }

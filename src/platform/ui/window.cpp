@@ -18,13 +18,17 @@ const std::uint64_t kRootId = Key("tolva.ui.root").hash();
 
 bool needsEntry(const Node* n) {
     return n->hasKey || n->kind == Kind::Scroll || n->kind == Kind::Split || n->behavior ||
-           n->transition || n->selectable;
+           n->transition || n->selectable || n->rebuildOnResize;
 }
 
 }  // namespace
 
 Window::Window(Builder build, const Clock& clock, text::TextSystem& text)
-    : builder_(std::move(build)), clock_(clock), text_(text), ctx_(*this) {}
+    : builder_(std::move(build)),
+      clock_(clock),
+      text_(text),
+      ctx_(*this),
+      painter_(list_, 1, Time{}) {}
 
 Window::~Window() = default;
 
@@ -58,6 +62,15 @@ Node* Window::focusedNode() const {
     return e ? e->node : nullptr;
 }
 
+Rect Window::boundsOf(Key k) const {
+    Entry* e = entryFor(k.hash());
+    return e ? e->rect : Rect{};
+}
+
+void Window::requestFrameAt(Time t) {
+    if (!wakeAt_ || t < *wakeAt_) wakeAt_ = t;
+}
+
 void Window::frame(Size size, float scale) {
     now_ = clock_.now();
     bool resized = !(size == size_) || scale != scale_;
@@ -68,17 +81,39 @@ void Window::frame(Size size, float scale) {
         wakeAt_.reset();
         wantBuild_ = true;
     }
-    if (wantBuild_ || resized || !root_) {
+    if (invalidation_->takeRebuild()) wantBuild_ = true;
+    invalidation_->takeRepaint();
+    if (wantBuild_ || resized || !root_) refresh();
+    paint();
+    instant_ = false;
+}
+
+void Window::refresh() {
+    invalidation_->takeRebuild();
+    build();
+    finish();
+    layoutAll();
+    revealRequested();
+    if (sizesChangedUnderBuilders()) {
+        // Once: a builder that keeps changing its own size shows its second try.
+        repeating_ = true;
+        for (auto& [id, e] : entries_)
+            if (e.releasedAfter + 1 == frameNo_) ++e.releasedAfter;
         build();
         finish();
         layoutAll();
         revealRequested();
-        animate();
-        dropUnseen();
-        accessBuilt_ = false;
+        repeating_ = false;
     }
-    paint();
-    instant_ = false;
+    animate();
+    dropUnseen();
+    accessBuilt_ = false;
+}
+
+bool Window::sizesChangedUnderBuilders() const {
+    return std::any_of(resizeNodes_.begin(), resizeNodes_.end(), [](const Node* n) {
+        return n->entry && !(n->entry->rect.size() == n->entry->builtFor);
+    });
 }
 
 void Window::build() {
@@ -88,6 +123,7 @@ void Window::build() {
     created_.clear();
     entryNodes_.clear();
     behaviorNodes_.clear();
+    resizeNodes_.clear();
     seq_ = 0;
     shortcuts_.clear();
     aheadCount_ = 0;
@@ -151,7 +187,9 @@ void Window::adopt(Node* n, Node* parent, std::uint32_t index) {
                 e.motion = nullptr;
                 std::erase(exiting_, id);
             }
-            e.fresh = inserted || back;
+            // New in the pass this one repeats: still new to the frame.
+            bool again = repeating_ && e.builtFrame + 1 == frameNo_ && e.fresh;
+            e.fresh = inserted || back || again;
             e.builtFrame = frameNo_;
             e.node = n;
             n->entry = &e;
@@ -164,6 +202,10 @@ void Window::adopt(Node* n, Node* parent, std::uint32_t index) {
         }
     }
     if (n->behavior) behaviorNodes_.push_back(n);
+    if (n->rebuildOnResize && n->entry && n->entry->node == n) {
+        n->entry->builtFor = n->entry->rect.size();
+        resizeNodes_.push_back(n);
+    }
 }
 
 void Window::walk(Node* top) {
@@ -271,7 +313,7 @@ void Window::updateFocusChain() {
 }
 
 void Window::layoutAll() {
-    detail::LayoutEnv env{text_, theme_, arena_};
+    detail::LayoutEnv env{text_, theme_, arena_, shapeStyle_};
     detail::place(root_, {0, 0, size_.w, size_.h}, env);
     std::erase_if(overlays_, [&](Node* o) { return !detail::placeOverlay(o, size_, env); });
     recordLayout();
@@ -396,10 +438,9 @@ void Window::paint() {
     coverSelection();
     list_.clear();
     list_.setScale(scale_);
-    Painter p(list_, scale_, now_);
-    p.setBounds({0, 0, size_.w, size_.h});
-    detail::PaintEnv env{text_, theme_, focused_, now_, scale_, exitStates_, selected_};
-    detail::paintTree(root_, overlays_, p, env);
+    painter_.restart(scale_, now_, {0, 0, size_.w, size_.h});
+    detail::PaintEnv env{*this, text_, theme_, focused_, now_, scale_, exitStates_, selected_};
+    detail::paintTree(root_, overlays_, painter_, env);
     endExits();
     // Transitions move on in the frames they ask for.
     if (env.running || !exiting_.empty()) wantFrame_ = true;
@@ -467,14 +508,17 @@ Arena& Context::arena() const {
 Clipboard& Context::clipboard() const {
     return w_.clipboard();
 }
+Invalidator Context::invalidator() const {
+    return w_.invalidator();
+}
 
-void Context::shortcut(Mods mods, KeyCode key, std::move_only_function<void()> action, bool ahead) {
-    FrameShortcut s{mods, key, std::move(action)};
+void Context::addShortcut(Mods mods, KeyCode key, ActionFn action, bool ahead) {
+    FrameShortcut s{mods, key, action};
     if (ahead) {
-        w_.shortcuts_.insert(w_.shortcuts_.begin() + std::ptrdiff_t(w_.aheadCount_), std::move(s));
+        w_.shortcuts_.insert(w_.shortcuts_.begin() + std::ptrdiff_t(w_.aheadCount_), s);
         ++w_.aheadCount_;
     } else {
-        w_.shortcuts_.push_back(std::move(s));
+        w_.shortcuts_.push_back(s);
     }
 }
 
@@ -538,10 +582,10 @@ bool Context::takeSelectAll(Key k) {
 }
 
 void Context::requestFrame() {
-    w_.wantFrame_ = true;
+    w_.requestFrame();
 }
 void Context::requestFrameAt(Time t) {
-    if (!w_.wakeAt_ || t < *w_.wakeAt_) w_.wakeAt_ = t;
+    w_.requestFrameAt(t);
 }
 void Context::rebuild() {
     w_.wantBuild_ = true;
@@ -551,6 +595,21 @@ void Context::instantFrame() {
 }
 bool Context::instant() const {
     return w_.instant_;
+}
+
+// What custom painters ask of the window painting them.
+
+void PaintArgs::requestFrame() const {
+    if (window) window->requestFrame();
+}
+void PaintArgs::requestFrameAt(Time t) const {
+    if (window) window->requestFrameAt(t);
+}
+void PaintArgs::rebuild() const {
+    if (window) window->rebuild();
+}
+Rect PaintArgs::boundsOf(Key k) const {
+    return window ? window->boundsOf(k) : Rect{};
 }
 
 }  // namespace tolva::platform::ui

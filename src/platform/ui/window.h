@@ -28,6 +28,7 @@
 #include "platform/ui/display_list.h"
 #include "platform/ui/element.h"
 #include "platform/ui/event.h"
+#include "platform/ui/invalidator.h"
 #include "platform/ui/key.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/text_selection.h"
@@ -95,15 +96,16 @@ struct Entry {
     bool autoFocusPrev = false;
     bool selectAll = false;
     std::uint64_t releasedAfter = 0;  // frame after which a press on it ended
+    Size builtFor;                    // its size as its builder saw it (rebuildOnResize)
     bool fresh = true;
     std::unique_ptr<detail::MotionState> motion;  // of an element with a transition
 };
 
-// A frame's registered shortcut.
+// A frame's registered shortcut; its action lives in the frame's arena.
 struct FrameShortcut {
     Mods mods = 0;
     KeyCode key = 0;
-    std::move_only_function<void()> action;
+    ActionFn action;
 };
 
 // What a window's builder gets each frame.
@@ -118,13 +120,18 @@ public:
     text::TextSystem& textSystem() const;
     Arena& arena() const;
     Clipboard& clipboard() const;
+    // The window's rebuild and repaint requests, for services and background
+    // jobs that outlive the build (see Invalidator).
+    Invalidator invalidator() const;
 
     // Registered for this frame only; matched exactly (modifiers and key, the
     // logical code or the physical one when the logical is 0) against every
     // key press before the focused element sees it, in registration order.
     // `ahead` ones (an overlay's) are tried before all others.
-    void shortcut(Mods mods, KeyCode key, std::move_only_function<void()> action,
-                  bool ahead = false);
+    template <class F>
+    void shortcut(Mods mods, KeyCode key, F&& action, bool ahead = false) {
+        addShortcut(mods, key, ActionFn::make(arena(), std::forward<F>(action)), ahead);
+    }
 
     bool keyHeld(KeyCode k) const;
     std::span<const KeyCode> keysHeld() const;
@@ -157,6 +164,8 @@ public:
     bool instant() const;
 
 private:
+    void addShortcut(Mods mods, KeyCode key, ActionFn action, bool ahead);
+
     Window& w_;
 };
 
@@ -182,13 +191,25 @@ public:
     // or when the size or scale changed, else repaints the last tree.
     void frame(Size size, float scale = 1);
     void rebuild() { wantBuild_ = true; }
-    bool needsBuild() const { return wantBuild_; }
+    // The next frame paints again; or it comes at `t` at the latest.
+    void requestFrame() { wantFrame_ = true; }
+    void requestFrameAt(Time t);
+    bool needsBuild() const { return wantBuild_ || invalidation_->rebuildPending(); }
     // Another frame is wanted now, or at `wakeAt`.
-    bool needsFrame() const { return wantBuild_ || wantFrame_; }
+    bool needsFrame() const { return wantBuild_ || wantFrame_ || invalidation_->pending(); }
     std::optional<Time> wakeAt() const { return wakeAt_; }
+    Invalidator invalidator() const { return Invalidator(invalidation_); }
+    // The host's wake-up for invalidators' requests, run on their threads
+    // (see detail::InvalidationTarget::setWake).
+    void onInvalidate(std::function<void(bool rebuild)> wake) {
+        invalidation_->setWake(std::move(wake));
+    }
 
-    // Routes one event against the last frame's tree. Returns whether some
-    // element, shortcut or scroll view took it.
+    // Routes one event. When an earlier event (or anything else) asked for a
+    // rebuild, the tree is first built and laid out anew from the model as it
+    // is now (not painted), so no event reaches handlers of a tree the model
+    // has moved past. Returns whether some element, shortcut or scroll view
+    // took it.
     bool dispatch(const Event& e);
 
     const DisplayList& displayList() const { return list_; }
@@ -201,6 +222,10 @@ public:
     std::uint64_t frameNumber() const { return frameNo_; }
     std::uint64_t focusedId() const { return focused_; }
     Node* focusedNode() const;
+    // The laid-out box of a keyed element of the current tree; empty when
+    // the element is not in it.
+    Rect boundsOf(Key k) const;
+    bool pointerInside() const { return pointerIn_; }
     Cursor cursor() const;
     bool wantsTextInput() const;
     bool inputMethodEnabled() const;
@@ -244,6 +269,8 @@ private:
         detail::TextPos wordFrom, wordTo;  // the word a double-click chose
     };
 
+    void refresh();
+    bool sizesChangedUnderBuilders() const;
     void build();
     void buildTooltip();
     void adopt(Node* n, Node* parent, std::uint32_t index);
@@ -289,6 +316,11 @@ private:
     Context ctx_;
     Arena arena_;
     DisplayList list_;
+    Painter painter_;
+    std::shared_ptr<detail::InvalidationTarget> invalidation_ =
+        std::make_shared<detail::InvalidationTarget>();
+    int routing_ = 0;  // dispatches under way (a handler may dispatch)
+    text::TextStyle shapeStyle_;
     AccessTree access_;
     bool accessBuilt_ = false;
 
@@ -334,6 +366,8 @@ private:
     std::vector<Node*> regionTexts_;
     std::vector<detail::SelectedText> selected_;
     std::vector<Node*> behaviorNodes_;
+    std::vector<Node*> resizeNodes_;  // built with rebuildOnResize
+    bool repeating_ = false;          // building a frame's second pass
     std::vector<Node*> stack_;
     std::vector<Node*> pendingOverlays_;
     std::vector<Node*> route_;

@@ -187,6 +187,66 @@ TEST_F(SceneTest, EmojiKeepTheirColoursWhileTextTakesTheRunColour) {
     EXPECT_EQ(faded.bright, 0);
 }
 
+TEST_F(SceneTest, ColourRunsColourTheirGlyphsThroughLigaturesAndVisibleRanges) {
+    text::LayoutRef line = shape("HHHHHH");
+    text::LayoutRef ligature = shape("fi");  // DejaVu Sans joins them into one glyph
+    text::LayoutRef longLine = shape(std::string(4000, 'H'));
+    ASSERT_EQ(ligature->lines()[0].glyphs.size(), 1u);
+    const ui::ColorRun three[] = {{0, kRed}, {2, kGreen}, {4, kBlue}};
+    const ui::ColorRun split[] = {{0, kRed}, {1, kGreen}};
+    const ui::ColorRun one[] = {{0, gltest::kWhite}};
+    auto add = [&](float x, float baseline, const text::LayoutRef& l,
+                   std::span<const ui::ColorRun> runs, ui::XRange visible = {}) {
+        ui::DrawText& t = list_.addText(l->text(), "DejaVu Sans", runs);
+        t.origin = {x, baseline};
+        t.layout = l;
+        t.size = 18;
+        t.color = runs.front().color;
+        t.visible = visible;
+    };
+    add(20, 40, line, three);
+    add(20, 80, ligature, split);
+    add(-20'000, 120, longLine, one, {150, 200});
+    renderer_.swap(scene);
+    draw(kBackground);
+    renderer_.swap(scene);
+    savePng("colour_runs");
+
+    // Pixels of each primary colour (and of white) in a box.
+    struct Ink {
+        int red = 0, green = 0, blue = 0, white = 0;
+    };
+    auto inkIn = [&](float x0, float x1, float baseline) {
+        Ink ink;
+        for (int y = int(baseline) - 16; y < int(baseline) + 4; ++y) {
+            for (int x = std::max(0, int(x0)); x < std::min(320, int(x1)); ++x) {
+                Color c = pixel(x, y);
+                if (c.r > 100 && c.g < 40 && c.b < 40) ++ink.red;
+                if (c.g > 100 && c.r < 40 && c.b < 40) ++ink.green;
+                if (c.b > 100 && c.r < 40 && c.g < 40) ++ink.blue;
+                if (c.r > 100 && c.g > 100 && c.b > 100) ++ink.white;
+            }
+        }
+        return ink;
+    };
+    const auto& glyphs = line->lines()[0].glyphs;
+    ASSERT_EQ(glyphs.size(), 6u);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        SCOPED_TRACE(i);
+        Ink ink = inkIn(20 + glyphs[i].x, 20 + glyphs[i].x + glyphs[i].advance, 40);
+        int mine = i < 2 ? ink.red : i < 4 ? ink.green : ink.blue;
+        EXPECT_GT(mine, 20);
+        EXPECT_EQ(ink.red + ink.green + ink.blue - mine, 0) << "no other run's colour";
+    }
+    Ink joined = inkIn(0, 320, 80);
+    EXPECT_GT(joined.red, 20) << "the ligature takes the run of its first byte";
+    EXPECT_EQ(joined.green, 0);
+    // The long line shows around its visible range and nowhere else.
+    EXPECT_GT(inkIn(150, 200, 120).white, 40);
+    EXPECT_EQ(inkIn(0, 110, 120).white, 0);
+    EXPECT_EQ(inkIn(240, 320, 120).white, 0);
+}
+
 TEST_F(SceneTest, ALongRunOfEmojiKeepsItsColours) {
     resize(640, 100);
     text::TextStyle style;

@@ -231,6 +231,65 @@ TEST(Windows, TypedKeysArriveAsToolkitEvents) {
     }));
 }
 
+// The SDL id of the window with a title (tests push events for it).
+Uint32 sdlIdOf(const std::string& title) {
+    for (Uint32 id = 1; id < 1000; id++) {
+        SDL_Window* w = SDL_GetWindowFromID(id);
+        if (w != nullptr && title == SDL_GetWindowTitle(w)) return id;
+    }
+    return 0;
+}
+
+// Moves queued back to back say no more than the last of them: the loop
+// hands the window only that one, unless the buttons held change between.
+TEST(Windows, QueuedMovesArriveAsTheLastOfEachRun) {
+    auto app = makeApp();
+    ASSERT_TRUE(app);
+    guard(*app);
+    std::vector<ui::Event> events;
+    app->onReady([&] {
+        auto w = *app->createWindow(titled("tolva-moves-test", 300, 200));
+        w->onEvent([&](const ui::Event& e) { events.push_back(e); });
+        const Uint32 id = sdlIdOf("tolva-moves-test");
+        ASSERT_NE(id, 0u);
+        auto push = [&](Uint32 type, int x, Uint32 state) {
+            SDL_Event e{};
+            e.type = type;
+            if (type == SDL_MOUSEMOTION) {
+                e.motion.windowID = id;
+                e.motion.x = x;
+                e.motion.y = 10;
+                e.motion.state = state;
+            } else {
+                e.button.windowID = id;
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = SDL_PRESSED;
+                e.button.clicks = 1;
+                e.button.x = x;
+                e.button.y = 10;
+            }
+            SDL_PushEvent(&e);
+        };
+        for (int x = 1; x <= 5; x++)
+            push(SDL_MOUSEMOTION, x, 0);
+        for (int x = 6; x <= 8; x++)
+            push(SDL_MOUSEMOTION, x, SDL_BUTTON_LMASK);
+        push(SDL_MOUSEBUTTONDOWN, 8, 0);
+        push(SDL_MOUSEMOTION, 9, SDL_BUTTON_LMASK);
+        app->timers().after(milliseconds(200), [&] { app->quit(); });
+    });
+    ASSERT_TRUE(app->run());
+    // The real pointer may move in too: only the pushed events count.
+    std::vector<std::string> seen;
+    for (const auto& e : events) {
+        if (auto* m = std::get_if<ui::PointerMove>(&e); m && m->pos == ui::Point{m->pos.x, 10})
+            seen.push_back("move " + std::to_string(int(m->pos.x)));
+        if (auto* d = std::get_if<ui::PointerDown>(&e))
+            seen.push_back("down " + std::to_string(int(d->pos.x)));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"move 5", "move 8", "down 8", "move 9"}));
+}
+
 TEST(Windows, AFileRequestOutsideEveryWindowIsAnOpenRequest) {
     auto app = makeApp();
     ASSERT_TRUE(app);

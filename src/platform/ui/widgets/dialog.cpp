@@ -62,11 +62,13 @@ void MessageBoxes::ask(MessageBox box, std::move_only_function<void(int)> answer
 }
 
 void MessageBoxes::answer(int button) {
-    if (!queue_.empty()) answerBox(queue_.front().serial, button);
+    if (queue_.empty()) return;
+    drawn_ = queue_.front().serial;
+    answerBox(drawn_, button);
 }
 
 void MessageBoxes::answerBox(std::uint64_t serial, int button) {
-    if (queue_.empty() || queue_.front().serial != serial) return;
+    if (queue_.empty() || queue_.front().serial != serial || drawn_ != serial) return;
     Pending p = std::move(queue_.front());
     queue_.pop_front();
     open_ = false;
@@ -137,7 +139,10 @@ void MessageBoxes::build(Context& c, Key key) {
         column()
             .gap(t.spacing * 4)
             .child(ui::row().gap(t.spacing * 3).align(Align::Start).child(icon).child(texts))
-            .child(row);
+            .child(row)
+            .child(painter([this, serial](Painter&, const PaintArgs&) { drawn_ = serial; })
+                       .absolute()
+                       .size(1, 1));
     int cancel = valid(msg.cancelButton) ? msg.cancelButton : -1;
     DialogOptions o;
     o.label = msg.title.empty() ? std::string_view(msg.message) : std::string_view(msg.title);

@@ -56,12 +56,14 @@ private:
         std::move_only_function<void(int)> answer;
         std::uint64_t serial = 0;
     };
-    // Answers the box `serial` when it is still the one showing: a press
-    // meant for one box never answers the next.
+    // Answers the box `serial` when it is still the one showing and has been
+    // drawn: a press meant for one box never answers the next, even when the
+    // next is built (for the events after the press) before it is shown.
     void answerBox(std::uint64_t serial, int button);
 
     std::deque<Pending> queue_;
     std::uint64_t nextSerial_ = 1;
+    std::uint64_t drawn_ = 0;  // the serial of the box last drawn
     bool open_ = false;
 };
 

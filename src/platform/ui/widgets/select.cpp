@@ -37,17 +37,16 @@ El select(Context& c, Key key, std::span<const std::string> options, std::string
     const Theme& t = c.theme();
     Key menuKey = menuKeyOf(key);
     popupMenu(c, menuKey);
-    auto copy = std::make_shared<std::vector<std::string>>(options.begin(), options.end());
-    std::string current(shown);
-    auto change = std::make_shared<std::function<void(std::size_t)>>(std::move(onChange));
+    // The caller's options need not outlive the build: the frame's arena
+    // keeps them for the handlers, and an opened menu takes its own copy.
+    Arena& arena = c.arena();
+    auto* names = arena.array<std::string_view>(options.size());
+    for (std::size_t i = 0; i < options.size(); ++i)
+        names[i] = arena.copy(options[i]);
+    std::span<const std::string_view> copy(names, options.size());
+    std::string_view current = arena.copy(shown);
+    auto* change = arena.create<std::function<void(std::size_t)>>(std::move(onChange));
     Rect bounds = c.boundsOf(key);
-    MenuBuilder build = [copy, current, change, width = bounds.w](Menu& m) {
-        m.setWidth(width);
-        for (std::size_t i = 0; i < copy->size(); ++i)
-            m.item((*copy)[i], [change, i] {
-                 if (*change) (*change)(i);
-             }).radio((*copy)[i] == current);
-    };
     bool hovered = c.pointer(key).hovered && !o.disabled;
     El field = row()
                    .key(key)
@@ -65,19 +64,27 @@ El select(Context& c, Key key, std::span<const std::string> options, std::string
                    .child(text("\xE2\x96\xBE").color(t.mutedText).passThrough());
     if (o.disabled) return field.states(states::Disabled).opacity(0.6f).onClick([](int) {});
     // The context serves between frames too: the click opens the menu.
-    auto openIt = [ctx = &c, menuKey, build, bounds] {
-        if (menuOpen(*ctx, menuKey))
+    auto openIt = [ctx = &c, menuKey, copy, current, change, bounds] {
+        if (menuOpen(*ctx, menuKey)) {
             closeMenu(*ctx, menuKey);
-        else
-            openMenu(*ctx, menuKey, {bounds.x, bounds.bottom() + 2}, build, bounds);
+            return;
+        }
+        MenuBuilder build = [names = std::vector<std::string>(copy.begin(), copy.end()),
+                             current = std::string(current), change = *change,
+                             width = bounds.w](Menu& m) {
+            m.setWidth(width);
+            for (std::size_t i = 0; i < names.size(); ++i)
+                m.item(names[i], [change, i] {
+                     if (change) change(i);
+                 }).radio(names[i] == current);
+        };
+        openMenu(*ctx, menuKey, {bounds.x, bounds.bottom() + 2}, std::move(build), bounds);
     };
-    auto index = [copy, current]() -> std::ptrdiff_t {
-        auto it = std::find(copy->begin(), copy->end(), current);
-        return it == copy->end() ? -1 : it - copy->begin();
-    };
-    auto stepBy = [copy, change, index](int d) {
-        std::ptrdiff_t i = index() + d;
-        if (i < 0 || i >= std::ptrdiff_t(copy->size()) || !*change) return;
+    auto stepBy = [copy, current, change](int d) {
+        auto it = std::find(copy.begin(), copy.end(), current);
+        std::ptrdiff_t i = it == copy.end() ? -1 : it - copy.begin();
+        i += d;
+        if (i < 0 || i >= std::ptrdiff_t(copy.size()) || !*change) return;
         (*change)(std::size_t(i));
     };
     return field.focusable()
