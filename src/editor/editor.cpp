@@ -96,6 +96,10 @@ void Editor::setSels(std::vector<Sel> next, uint8_t revealLevel) {
     larged.clear();
 }
 
+Result<void> Editor::checkSels() const {
+    return editor::checkSels(sels, view.text.Len());
+}
+
 std::string Editor::wordChars() const {
     if (!view.buf) return {};
     const Language* language = view.buf->Language();

@@ -19,6 +19,7 @@
 #include "editor/edit/indent_detect.h"
 #include "editor/edit/snippet.h"
 #include "editor/edit/spans.h"
+#include "editor/edit/words.h"
 #include "editor/find/finder.h"
 #include "editor/find/go_to_line.h"
 #include "editor/state_types.h"
@@ -31,7 +32,6 @@
 #include "editor/view/texts.h"
 #include "editor/view/view_hooks.h"
 #include "editor/view/view_services.h"
-#include "editor/edit/words.h"
 #include "platform/ui/event.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/theme.h"
@@ -370,6 +370,8 @@ public:
     // Replaces the selections: a list that differs is pushed on the
     // selection undo stack first; a non-zero level raises the pending reveal.
     void setSels(std::vector<Sel> next, uint8_t revealLevel);
+    // `checkSels` over the selections and the synced text.
+    Result<void> checkSels() const;
 
     // Catches up with the buffer: replays the changes logged since the synced
     // version (or one line diff when the log no longer reaches back) through

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "base/random_testing.h"
 #include "editor/edit/clipboard.h"
 #include "editor/edit/snippet.h"
 #include "editor/state.h"
@@ -166,58 +167,61 @@ TEST(StateHost, StatesShareOneBuffer) {
 // Random edits through several states of one buffer: every state's text and
 // selections stay valid and agree with a plain string model.
 TEST(StateHost, RandomEditsAcrossSharedStates) {
-    std::mt19937 rng(19);
-    resetClipboard();
-    std::vector<State> states(3);
-    states[0].Document = NewBuffer("start\n");
-    for (State& s : states)
-        s.Document = states[0].Document;
-    std::string model = "start\n";
-    const std::vector<std::string> pieces = {"a", "\n", "xyz", "\n\n", ""};
-    for (int step = 0; step < 300; step++) {
-        State& s = states[rng() % states.size()];
-        const auto length = static_cast<int64_t>(model.size());
-        const int64_t x = static_cast<int64_t>(rng() % (model.size() + 3)) - 1;
-        const int64_t y = static_cast<int64_t>(rng() % (model.size() + 3)) - 1;
-        switch (rng() % 4) {
-            case 0: {
-                s.Select(x, y);
-                const Selection got = s.Selection();
-                EXPECT_EQ(got, (Selection{std::clamp<int64_t>(x, 0, length),
-                                          std::clamp<int64_t>(y, 0, length)}));
-                break;
-            }
-            case 1: {
-                const Selection at = s.Selection();
-                const std::string& piece = pieces[rng() % pieces.size()];
-                s.Insert(piece);
-                if (!piece.empty()) {
-                    model.replace(static_cast<size_t>(at.Start()),
-                                  static_cast<size_t>(at.End() - at.Start()), piece);
+    for (uint64_t seed : tolva::testing::seeds(19, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        resetClipboard();
+        std::vector<State> states(3);
+        states[0].Document = NewBuffer("start\n");
+        for (State& s : states)
+            s.Document = states[0].Document;
+        std::string model = "start\n";
+        const std::vector<std::string> pieces = {"a", "\n", "xyz", "\n\n", ""};
+        for (int step = 0; step < 300; step++) {
+            State& s = states[rng() % states.size()];
+            const auto length = static_cast<int64_t>(model.size());
+            const int64_t x = static_cast<int64_t>(rng() % (model.size() + 3)) - 1;
+            const int64_t y = static_cast<int64_t>(rng() % (model.size() + 3)) - 1;
+            switch (rng() % 4) {
+                case 0: {
+                    s.Select(x, y);
+                    const Selection got = s.Selection();
+                    EXPECT_EQ(got, (Selection{std::clamp<int64_t>(x, 0, length),
+                                              std::clamp<int64_t>(y, 0, length)}));
+                    break;
                 }
-                break;
-            }
-            case 2: {
-                const Selection at = s.Selection();
-                if (s.Run(Command::backspace)) {
-                    if (!at.Empty()) {
-                        model.erase(static_cast<size_t>(at.Start()),
-                                    static_cast<size_t>(at.End() - at.Start()));
-                    } else {
-                        model.erase(static_cast<size_t>(at.Head - 1), 1);
+                case 1: {
+                    const Selection at = s.Selection();
+                    const std::string& piece = pieces[rng() % pieces.size()];
+                    s.Insert(piece);
+                    if (!piece.empty()) {
+                        model.replace(static_cast<size_t>(at.Start()),
+                                      static_cast<size_t>(at.End() - at.Start()), piece);
                     }
+                    break;
                 }
-                break;
+                case 2: {
+                    const Selection at = s.Selection();
+                    if (s.Run(Command::backspace)) {
+                        if (!at.Empty()) {
+                            model.erase(static_cast<size_t>(at.Start()),
+                                        static_cast<size_t>(at.End() - at.Start()));
+                        } else {
+                            model.erase(static_cast<size_t>(at.Head - 1), 1);
+                        }
+                    }
+                    break;
+                }
+                default:
+                    s.GoTo({x % 4, y});
+                    break;
             }
-            default:
-                s.GoTo({x % 4, y});
-                break;
-        }
-        ASSERT_EQ(s.Document->String(), model) << "step " << step;
-        for (State& other : states) {
-            for (const Selection& sel : other.Selections()) {
-                ASSERT_GE(sel.Start(), 0);
-                ASSERT_LE(sel.End(), static_cast<int64_t>(model.size()));
+            ASSERT_EQ(s.Document->String(), model) << "step " << step;
+            for (State& other : states) {
+                for (const Selection& sel : other.Selections()) {
+                    ASSERT_GE(sel.Start(), 0);
+                    ASSERT_LE(sel.End(), static_cast<int64_t>(model.size()));
+                }
             }
         }
     }

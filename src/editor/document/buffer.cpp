@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/assert.h"
+
 namespace tolva::editor {
 
 Buffer::Buffer(std::string s, const Clock& clock) : clock_(clock) {
@@ -164,6 +166,8 @@ void Buffer::Transact(FunctionRef<void()> f) {
 void Buffer::store(Replaced&& r, bool withText) {
     text_ = std::move(r.text);
     ends_ = std::move(r.ends);
+    // One code per break; the full check walks the text, so tests run it.
+    TOLVA_ASSERT(ends_.breaks() == text_.LineCount() - 1);
     record(std::move(r.changes), withText);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/error.h"
 #include "base/function_ref.h"
 #include "base/sink.h"
 #include "editor/document/change.h"
@@ -148,6 +149,13 @@ public:
     // text as before disappears from the history.
     void dropCompose(Owner owner);
     void setSelectionsAfter(Owner owner, std::any selections);
+
+    // Checks the buffer's invariants: the codes match the text's breaks (and
+    // the saved ones the saved text's), logged versions ascend to the current
+    // one, and each undo and redo step has one code list per batch, edits in
+    // order and one code per break they insert. The error names the first
+    // broken rule. Walks the whole text and history: for tests.
+    Result<void> checkInvariants();
 
     // The logged versions after v, for views catching up.
     EntriesSince entriesSince(uint64_t v);

@@ -16,4 +16,10 @@ inline std::string written(Buffer& b) {
     return sink.str();
 }
 
+// The buffer passes `checkInvariants`.
+inline void expectSound(Buffer& b) {
+    auto checked = b.checkInvariants();
+    ASSERT_TRUE(checked) << checked.error().message;
+}
+
 }  // namespace tolva::editor::testing

@@ -6,6 +6,7 @@
 #include <random>
 #include <thread>
 
+#include "base/random_testing.h"
 #include "editor/document/buffer.h"
 
 namespace tolva::editor {
@@ -71,45 +72,48 @@ TEST(ChangeLog, ReloadIsOneChange) {
 }
 
 TEST(ChangeLog, ReloadChangeIsMinimalOnWholeLines) {
-    std::mt19937 rng(3);
-    const std::string_view pieces[] = {"a", "b", "\n", "xy"};
-    auto randomText = [&](int n) {
-        std::string s;
-        for (int i = rng() % n; i > 0; --i)
-            s += pieces[rng() % std::size(pieces)];
-        return s;
-    };
-    for (int round = 0; round < 400; ++round) {
-        std::string oldS = randomText(40);
-        std::string newS = oldS;
-        if (rng() % 2 && !newS.empty()) {
-            size_t at = rng() % newS.size();
-            newS.replace(at, rng() % 4, randomText(5));
-        } else {
-            newS = randomText(40) + oldS.substr(oldS.size() / 2);
+    for (uint64_t seed : tolva::testing::seeds(3, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        const std::string_view pieces[] = {"a", "b", "\n", "xy"};
+        auto randomText = [&](int n) {
+            std::string s;
+            for (int i = rng() % n; i > 0; --i)
+                s += pieces[rng() % std::size(pieces)];
+            return s;
+        };
+        for (int round = 0; round < 400; ++round) {
+            std::string oldS = randomText(40);
+            std::string newS = oldS;
+            if (rng() % 2 && !newS.empty()) {
+                size_t at = rng() % newS.size();
+                newS.replace(at, rng() % 4, randomText(5));
+            } else {
+                newS = randomText(40) + oldS.substr(oldS.size() / 2);
+            }
+            rope::Text old = textOf(oldS);
+            std::optional<AppliedChange> c = reloadChange(old, newS);
+            if (oldS == newS) {
+                EXPECT_FALSE(c);
+                continue;
+            }
+            ASSERT_TRUE(c);
+            std::string applied = oldS.substr(0, c->oldStart) +
+                                  newS.substr(c->newStart, c->newEnd - c->newStart) +
+                                  oldS.substr(c->oldEnd);
+            ASSERT_EQ(applied, newS)
+                << ::testing::PrintToString(oldS) << " -> " << ::testing::PrintToString(newS);
+            // It starts at the start of the line holding the first difference.
+            size_t p = std::mismatch(oldS.begin(), oldS.end(), newS.begin(), newS.end()).first -
+                       oldS.begin();
+            EXPECT_EQ(c->oldStart, old.LineStart(old.LineOf(static_cast<int64_t>(p))));
+            EXPECT_TRUE(c->oldStart == 0 || oldS[c->oldStart - 1] == '\n');
+            EXPECT_TRUE(c->oldEnd == 0 || c->oldEnd == static_cast<int64_t>(oldS.size()) ||
+                        oldS[c->oldEnd - 1] == '\n')
+                << ::testing::PrintToString(oldS) << " -> " << ::testing::PrintToString(newS) << " "
+                << c->oldEnd;
+            EXPECT_EQ(c->oldEndLine, old.LineOf(c->oldEnd));
         }
-        rope::Text old = textOf(oldS);
-        std::optional<AppliedChange> c = reloadChange(old, newS);
-        if (oldS == newS) {
-            EXPECT_FALSE(c);
-            continue;
-        }
-        ASSERT_TRUE(c);
-        std::string applied = oldS.substr(0, c->oldStart) +
-                              newS.substr(c->newStart, c->newEnd - c->newStart) +
-                              oldS.substr(c->oldEnd);
-        ASSERT_EQ(applied, newS) << ::testing::PrintToString(oldS) << " -> "
-                                 << ::testing::PrintToString(newS);
-        // It starts at the start of the line holding the first difference.
-        size_t p =
-            std::mismatch(oldS.begin(), oldS.end(), newS.begin(), newS.end()).first - oldS.begin();
-        EXPECT_EQ(c->oldStart, old.LineStart(old.LineOf(static_cast<int64_t>(p))));
-        EXPECT_TRUE(c->oldStart == 0 || oldS[c->oldStart - 1] == '\n');
-        EXPECT_TRUE(c->oldEnd == 0 || c->oldEnd == static_cast<int64_t>(oldS.size()) ||
-                    oldS[c->oldEnd - 1] == '\n')
-            << ::testing::PrintToString(oldS) << " -> " << ::testing::PrintToString(newS) << " "
-            << c->oldEnd;
-        EXPECT_EQ(c->oldEndLine, old.LineOf(c->oldEnd));
     }
 }
 
@@ -235,41 +239,44 @@ TEST(ChangeLog, SnapshotsReadOnAnotherThread) {
 
 // A view that keeps its own copy and catches up through the log or a diff.
 TEST(ChangeLog, ViewsCatchUp) {
-    std::mt19937 rng(8);
-    auto b = NewBuffer("alpha\nbeta\ngamma\n");
-    rope::Text seen = b->Snapshot().Text();
-    uint64_t version = 0;
-    std::vector<int64_t> carets{0, 3, 8, 17};
-    int diffs = 0;
-    for (int round = 0; round < 60; ++round) {
-        int batches = rng() % 5 == 0 ? 300 : static_cast<int>(rng() % 4);
-        for (int i = 0; i < batches; ++i) {
-            int64_t len = b->Len();
-            int64_t at = static_cast<int64_t>(rng() % static_cast<uint64_t>(len + 1));
-            std::string s = rng() % 2 ? "" : std::string(rng() % 3 + 1, "xy\n"[rng() % 3]);
-            b->Edit(std::vector<Edit>{{at, at + static_cast<int64_t>(rng() % 3), s}});
-        }
-        ChangesTo to = b->changesTo(version);
-        if (to.ok) {
-            for (const ChangeList& list : to.changes) {
-                for (int64_t& c : carets)
-                    c = mapOffset(c, *list, false);
+    for (uint64_t seed : tolva::testing::seeds(8, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        auto b = NewBuffer("alpha\nbeta\ngamma\n");
+        rope::Text seen = b->Snapshot().Text();
+        uint64_t version = 0;
+        std::vector<int64_t> carets{0, 3, 8, 17};
+        int diffs = 0;
+        for (int round = 0; round < 60; ++round) {
+            int batches = rng() % 5 == 0 ? 300 : static_cast<int>(rng() % 4);
+            for (int i = 0; i < batches; ++i) {
+                int64_t len = b->Len();
+                int64_t at = static_cast<int64_t>(rng() % static_cast<uint64_t>(len + 1));
+                std::string s = rng() % 2 ? "" : std::string(rng() % 3 + 1, "xy\n"[rng() % 3]);
+                b->Edit(std::vector<Edit>{{at, at + static_cast<int64_t>(rng() % 3), s}});
             }
-        } else {
-            ++diffs;
-            std::vector<AppliedChange> list = changesBetween(seen, to.text);
-            for (int64_t& c : carets)
-                c = mapOffset(c, list, false);
+            ChangesTo to = b->changesTo(version);
+            if (to.ok) {
+                for (const ChangeList& list : to.changes) {
+                    for (int64_t& c : carets)
+                        c = mapOffset(c, *list, false);
+                }
+            } else {
+                ++diffs;
+                std::vector<AppliedChange> list = changesBetween(seen, to.text);
+                for (int64_t& c : carets)
+                    c = mapOffset(c, list, false);
+            }
+            seen = to.text;
+            version = to.version;
+            ASSERT_TRUE(sameText(seen, b->Snapshot().Text()));
+            for (int64_t c : carets) {
+                ASSERT_GE(c, 0);
+                ASSERT_LE(c, seen.Len());
+            }
         }
-        seen = to.text;
-        version = to.version;
-        ASSERT_TRUE(sameText(seen, b->Snapshot().Text()));
-        for (int64_t c : carets) {
-            ASSERT_GE(c, 0);
-            ASSERT_LE(c, seen.Len());
-        }
+        EXPECT_GT(diffs, 0);
     }
-    EXPECT_GT(diffs, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/random_testing.h"
 #include "base/utf8.h"
 #include "editor/document/buffer.h"
 #include "editor/document/buffer_testing.h"
@@ -16,6 +17,7 @@
 namespace tolva::editor {
 namespace {
 
+using testing::expectSound;
 using testing::written;
 
 // The whole change log, oldest first.
@@ -125,6 +127,8 @@ void expectSameEntries(const std::vector<LogEntry>& a, const std::vector<LogEntr
 
 // Everything both buffers show: text, counts, codes, version, log, saved state.
 void expectSameBuffers(Buffer& a, Buffer& b, bool wellFormed) {
+    ASSERT_NO_FATAL_FAILURE(expectSound(a));
+    ASSERT_NO_FATAL_FAILURE(expectSound(b));
     ASSERT_EQ(a.String(), b.String());
     ASSERT_EQ(written(a), written(b));
     ASSERT_EQ(a.Version(), b.Version());
@@ -161,114 +165,121 @@ void applyBoth(Buffer& a, Buffer& b, const Step& step, const StepCodes& codes, b
 }
 
 TEST(ComposedStep, MatchesBatchByBatch) {
-    Steps r(23);
-    for (int round = 0; round < 40; ++round) {
-        SCOPED_TRACE(round);
-        // Mostly documents and steps the one pass takes; some it leaves to the
-        // batch-by-batch path (lone CR endings, "\r" in edits).
-        bool crlf = round % 2 == 1, cr = round % 8 == 7;
-        r.wellFormed = round % 3 == 0;
-        std::string start = r.text(round % 4 == 0 ? 60000 : 12000, crlf, cr);
-        auto a = NewBuffer(start);
-        auto b = NewBuffer(start);
-        auto c = NewBuffer(start);
-        // Some history first, so the log holds entries of its own.
-        for (int64_t i = r.below(300); i > 0; --i) {
-            int64_t at = r.below(a->Len() + 1);
-            std::vector<Edit> e{{at, at + r.below(3), r.text(3, crlf, cr)}};
-            for (Buffer* x : {a.get(), b.get(), c.get()})
-                x->Edit(e);
-        }
-        if (r.below(2)) {
-            for (Buffer* x : {a.get(), b.get(), c.get()})
-                x->MarkSaved();
-        }
-        if (round % 5 == 2) {
-            // Restart lines, some past the end, move with every version.
-            std::vector<int64_t> lines;
-            for (int64_t line = r.below(5); line < a->LineCount() + 3; line += 1 + r.below(40))
-                lines.push_back(line);
-            for (Buffer* x : {a.get(), b.get(), c.get()})
-                x->setRestarts(lines);
-        }
-        std::string before = written(*a);
-        auto [step, codes] =
-            r.step(a->String(),
-                   static_cast<int>(Buffer::kLogMax) + 1 + static_cast<int>(r.below(500)), cr);
-        Step redoA, redoB;
-        StepCodes redoCodesA, redoCodesB;
-        {
-            Buffer::Locked l(*a);
-            std::tie(redoA, redoCodesA) = a->applyStep(l, step, codes);
-        }
-        {
-            Buffer::Locked l(*b);
-            std::tie(redoB, redoCodesB) = b->applyStepEach(l, step, codes);
-        }
-        ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*a, *b, r.wellFormed));
-        ASSERT_EQ(redoA, redoB);
-        ASSERT_EQ(redoCodesA, redoCodesB);
-        {
-            // The same again in the lists of the step itself.
-            Buffer::Locked l(*c);
-            auto [redoC, redoCodesC] = c->applyStepTaking(l, step, codes);
-            ASSERT_EQ(redoC, redoB);
-            ASSERT_EQ(redoCodesC, redoCodesB);
-        }
-        ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*c, *b, r.wellFormed));
+    for (uint64_t seed : tolva::testing::seeds(23, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        Steps r(static_cast<uint32_t>(seed));
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(round);
+            // Mostly documents and steps the one pass takes; some it leaves to the
+            // batch-by-batch path (lone CR endings, "\r" in edits).
+            bool crlf = round % 2 == 1, cr = round % 8 == 7;
+            r.wellFormed = round % 3 == 0;
+            std::string start = r.text(round % 4 == 0 ? 60000 : 12000, crlf, cr);
+            auto a = NewBuffer(start);
+            auto b = NewBuffer(start);
+            auto c = NewBuffer(start);
+            // Some history first, so the log holds entries of its own.
+            for (int64_t i = r.below(300); i > 0; --i) {
+                int64_t at = r.below(a->Len() + 1);
+                std::vector<Edit> e{{at, at + r.below(3), r.text(3, crlf, cr)}};
+                for (Buffer* x : {a.get(), b.get(), c.get()})
+                    x->Edit(e);
+            }
+            if (r.below(2)) {
+                for (Buffer* x : {a.get(), b.get(), c.get()})
+                    x->MarkSaved();
+            }
+            if (round % 5 == 2) {
+                // Restart lines, some past the end, move with every version.
+                std::vector<int64_t> lines;
+                for (int64_t line = r.below(5); line < a->LineCount() + 3; line += 1 + r.below(40))
+                    lines.push_back(line);
+                for (Buffer* x : {a.get(), b.get(), c.get()})
+                    x->setRestarts(lines);
+            }
+            std::string before = written(*a);
+            auto [step, codes] =
+                r.step(a->String(),
+                       static_cast<int>(Buffer::kLogMax) + 1 + static_cast<int>(r.below(500)), cr);
+            Step redoA, redoB;
+            StepCodes redoCodesA, redoCodesB;
+            {
+                Buffer::Locked l(*a);
+                std::tie(redoA, redoCodesA) = a->applyStep(l, step, codes);
+            }
+            {
+                Buffer::Locked l(*b);
+                std::tie(redoB, redoCodesB) = b->applyStepEach(l, step, codes);
+            }
+            ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*a, *b, r.wellFormed));
+            ASSERT_EQ(redoA, redoB);
+            ASSERT_EQ(redoCodesA, redoCodesB);
+            {
+                // The same again in the lists of the step itself.
+                Buffer::Locked l(*c);
+                auto [redoC, redoCodesC] = c->applyStepTaking(l, step, codes);
+                ASSERT_EQ(redoC, redoB);
+                ASSERT_EQ(redoCodesC, redoCodesB);
+            }
+            ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*c, *b, r.wellFormed));
 
-        // The inverse step brings back the text before, byte for byte.
-        Step again;
-        StepCodes againCodes;
-        {
-            Buffer::Locked l(*a);
-            std::tie(again, againCodes) = a->applyStep(l, redoA, redoCodesA);
+            // The inverse step brings back the text before, byte for byte.
+            Step again;
+            StepCodes againCodes;
+            {
+                Buffer::Locked l(*a);
+                std::tie(again, againCodes) = a->applyStep(l, redoA, redoCodesA);
+            }
+            {
+                Buffer::Locked l(*b);
+                b->applyStepEach(l, redoB, redoCodesB);
+            }
+            ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*a, *b, r.wellFormed));
+            ASSERT_EQ(written(*a), before);
         }
-        {
-            Buffer::Locked l(*b);
-            b->applyStepEach(l, redoB, redoCodesB);
-        }
-        ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*a, *b, r.wellFormed));
-        ASSERT_EQ(written(*a), before);
     }
 }
 
 // Small edits all over a document with restart lines: every version's lines
 // move as they do batch by batch, through the step and back.
 TEST(ComposedStep, RestartLinesMoveWithEveryVersion) {
-    Steps r(41);
-    for (int round = 0; round < 6; ++round) {
-        SCOPED_TRACE(round);
-        r.wellFormed = round % 2 == 0;
-        std::string start;
-        for (int i = 0; i < 2000; ++i)
-            start += "line " + std::to_string(i) + "\n";
-        auto scratch = NewBuffer(start);
-        Step step;
-        for (int k = 0; k < 400 + 50 * round; ++k) {
-            int64_t at = r.below(scratch->Len() + 1);
-            int64_t end = std::min(at + r.below(4), scratch->Len());
-            std::vector<Edit> batch{{at, end, r.text(3, false, false)}};
-            if (r.below(3) == 0) batch.push_back({end + 2, end + 2 + r.below(3), "\n"});
-            scratch->Edit(batch);
-            step.push_back(std::move(batch));
+    for (uint64_t seed : tolva::testing::seeds(41, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        Steps r(static_cast<uint32_t>(seed));
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(round);
+            r.wellFormed = round % 2 == 0;
+            std::string start;
+            for (int i = 0; i < 2000; ++i)
+                start += "line " + std::to_string(i) + "\n";
+            auto scratch = NewBuffer(start);
+            Step step;
+            for (int k = 0; k < 400 + 50 * round; ++k) {
+                int64_t at = r.below(scratch->Len() + 1);
+                int64_t end = std::min(at + r.below(4), scratch->Len());
+                std::vector<Edit> batch{{at, end, r.text(3, false, false)}};
+                if (r.below(3) == 0) batch.push_back({end + 2, end + 2 + r.below(3), "\n"});
+                scratch->Edit(batch);
+                step.push_back(std::move(batch));
+            }
+            std::reverse(step.begin(), step.end());
+            std::vector<int64_t> lines;
+            for (int64_t line = r.below(3); line < 2003; line += 1 + r.below(6))
+                lines.push_back(line);
+            auto a = NewBuffer(start);
+            auto b = NewBuffer(start);
+            a->setRestarts(lines);
+            b->setRestarts(lines);
+            StepLists redo, again;
+            ASSERT_NO_FATAL_FAILURE(applyBoth(*a, *b, step, {}, r.wellFormed, redo));
+            std::optional<std::vector<int64_t>> moved = a->Snapshot().Restarts();
+            ASSERT_TRUE(moved);
+            ASSERT_FALSE(moved->empty());
+            ASSERT_EQ(moved, b->Snapshot().Restarts());
+            ASSERT_NO_FATAL_FAILURE(
+                applyBoth(*a, *b, redo.first, redo.second, r.wellFormed, again));
+            EXPECT_EQ(a->String(), start);
         }
-        std::reverse(step.begin(), step.end());
-        std::vector<int64_t> lines;
-        for (int64_t line = r.below(3); line < 2003; line += 1 + r.below(6))
-            lines.push_back(line);
-        auto a = NewBuffer(start);
-        auto b = NewBuffer(start);
-        a->setRestarts(lines);
-        b->setRestarts(lines);
-        StepLists redo, again;
-        ASSERT_NO_FATAL_FAILURE(applyBoth(*a, *b, step, {}, r.wellFormed, redo));
-        std::optional<std::vector<int64_t>> moved = a->Snapshot().Restarts();
-        ASSERT_TRUE(moved);
-        ASSERT_FALSE(moved->empty());
-        ASSERT_EQ(moved, b->Snapshot().Restarts());
-        ASSERT_NO_FATAL_FAILURE(applyBoth(*a, *b, redo.first, redo.second, r.wellFormed, again));
-        EXPECT_EQ(a->String(), start);
     }
 }
 
@@ -276,81 +287,87 @@ TEST(ComposedStep, RestartLinesMoveWithEveryVersion) {
 // texts, the selections of the step, and texts held elsewhere, also by a
 // reader on another thread, which never change.
 TEST(ComposedStep, UndoAndRedoKeepOtherTextsAndSelections) {
-    Steps r(7);
-    std::string start = r.text(300000, true, false);
-    auto b = NewBuffer(start);
-    const std::string original = written(*b);
-    int owner = 0;
-    std::vector<std::string> states;
-    b->Transact([&] {
-        for (int k = 0; k < 2000; ++k) {
-            int64_t at = r.below(b->Len() + 1);
+    for (uint64_t seed : tolva::testing::seeds(7, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        Steps r(static_cast<uint32_t>(seed));
+        std::string start = r.text(300000, true, false);
+        auto b = NewBuffer(start);
+        const std::string original = written(*b);
+        int owner = 0;
+        std::vector<std::string> states;
+        b->Transact([&] {
+            for (int k = 0; k < 2000; ++k) {
+                int64_t at = r.below(b->Len() + 1);
+                Buffer::Locked l(*b);
+                b->editEnds(l, std::vector<Edit>{{at, at + r.below(4), r.text(3, true, false)}}, {},
+                            EditKind::none, &owner, std::any(k));
+            }
+        });
+        b->setSelectionsAfter(&owner, std::any(std::string("after")));
+        const std::string edited = written(*b);
+        Snapshot held = b->Snapshot();
+        const std::string heldText = held.String();
+        std::thread reader([&] {
+            for (int i = 0; i < 10; ++i)
+                ASSERT_EQ(held.String(), heldText);
+        });
+
+        std::optional<Transaction> undone;
+        {
             Buffer::Locked l(*b);
-            b->editEnds(l, std::vector<Edit>{{at, at + r.below(4), r.text(3, true, false)}}, {},
-                        EditKind::none, &owner, std::any(k));
+            undone = b->undoStep(l);
         }
-    });
-    b->setSelectionsAfter(&owner, std::any(std::string("after")));
-    const std::string edited = written(*b);
-    Snapshot held = b->Snapshot();
-    const std::string heldText = held.String();
-    std::thread reader([&] {
-        for (int i = 0; i < 10; ++i)
-            ASSERT_EQ(held.String(), heldText);
-    });
+        reader.join();
+        ASSERT_TRUE(undone);
+        EXPECT_EQ(std::any_cast<int>(undone->selBefore), 0);
+        EXPECT_EQ(written(*b), original);
+        EXPECT_FALSE(b->Modified());
+        EXPECT_EQ(held.String(), heldText);
 
-    std::optional<Transaction> undone;
-    {
-        Buffer::Locked l(*b);
-        undone = b->undoStep(l);
+        std::optional<Transaction> redone;
+        {
+            Buffer::Locked l(*b);
+            redone = b->redoStep(l);
+        }
+        ASSERT_TRUE(redone);
+        EXPECT_EQ(std::any_cast<std::string>(redone->selAfter), "after");
+        EXPECT_EQ(written(*b), edited);
+        EXPECT_TRUE(b->Modified());
+        EXPECT_EQ(held.String(), heldText);
+        ASSERT_TRUE(b->Undo());
+        EXPECT_EQ(written(*b), original);
     }
-    reader.join();
-    ASSERT_TRUE(undone);
-    EXPECT_EQ(std::any_cast<int>(undone->selBefore), 0);
-    EXPECT_EQ(written(*b), original);
-    EXPECT_FALSE(b->Modified());
-    EXPECT_EQ(held.String(), heldText);
-
-    std::optional<Transaction> redone;
-    {
-        Buffer::Locked l(*b);
-        redone = b->redoStep(l);
-    }
-    ASSERT_TRUE(redone);
-    EXPECT_EQ(std::any_cast<std::string>(redone->selAfter), "after");
-    EXPECT_EQ(written(*b), edited);
-    EXPECT_TRUE(b->Modified());
-    EXPECT_EQ(held.String(), heldText);
-    ASSERT_TRUE(b->Undo());
-    EXPECT_EQ(written(*b), original);
 }
 
 // Thousands of edits in a few bytes' reach: the bytes inserted before each
 // other there, removed again and replaced, over CRLF text.
 TEST(ComposedStep, ManyEditsInOnePlace) {
-    Steps r(31);
-    std::string start;
-    for (int i = 0; i < 3000; ++i)
-        start += "row " + std::to_string(i) + (i % 3 ? "\n" : "\r\n");
-    Step step;
-    int64_t at = 20000;
-    for (int k = 0; k < 3000; ++k) {
-        if (k % 5 == 4) {
-            step.push_back({{at + r.below(3), at + 3 + r.below(3), r.text(2, false, false)}});
-        } else {
-            step.push_back({{at, at, std::string(1, "ab\nc"[k % 4])}});
-            at -= r.below(2);
+    for (uint64_t seed : tolva::testing::seeds(31, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        Steps r(static_cast<uint32_t>(seed));
+        std::string start;
+        for (int i = 0; i < 3000; ++i)
+            start += "row " + std::to_string(i) + (i % 3 ? "\n" : "\r\n");
+        Step step;
+        int64_t at = 20000;
+        for (int k = 0; k < 3000; ++k) {
+            if (k % 5 == 4) {
+                step.push_back({{at + r.below(3), at + 3 + r.below(3), r.text(2, false, false)}});
+            } else {
+                step.push_back({{at, at, std::string(1, "ab\nc"[k % 4])}});
+                at -= r.below(2);
+            }
         }
+        auto a = NewBuffer(start);
+        auto b = NewBuffer(start);
+        StepLists redo;
+        ASSERT_NO_FATAL_FAILURE(applyBoth(*a, *b, step, {}, true, redo));
+        {
+            Buffer::Locked l(*a);
+            a->applyStep(l, redo.first, redo.second);
+        }
+        EXPECT_EQ(written(*a), start);
     }
-    auto a = NewBuffer(start);
-    auto b = NewBuffer(start);
-    StepLists redo;
-    ASSERT_NO_FATAL_FAILURE(applyBoth(*a, *b, step, {}, true, redo));
-    {
-        Buffer::Locked l(*a);
-        a->applyStep(l, redo.first, redo.second);
-    }
-    EXPECT_EQ(written(*a), start);
 }
 
 // A run of typing and deleting at one place, as one long step.

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "base/random_testing.h"
 #include "base/sink_testing.h"
 
 namespace tolva::editor {
@@ -43,8 +44,8 @@ TEST(ReadEnds, FoldsBreaksAndRecordsCodes) {
     };
     for (const auto& c : cases) {
         FoldedText f = readEnds(c.in);
-        EXPECT_EQ(f.text, c.text) << testing::PrintToString(c.in);
-        EXPECT_EQ(f.codes, c.codes) << testing::PrintToString(c.in);
+        EXPECT_EQ(f.text, c.text) << ::testing::PrintToString(c.in);
+        EXPECT_EQ(f.codes, c.codes) << ::testing::PrintToString(c.in);
     }
 }
 
@@ -102,23 +103,27 @@ TEST(LineEnds, RoundTripsEveryByte) {
         "no breaks at all",
     };
     for (const auto& c : cases)
-        EXPECT_EQ(roundTrip(c), c) << testing::PrintToString(c);
+        EXPECT_EQ(roundTrip(c), c) << ::testing::PrintToString(c);
 }
 
 TEST(LineEnds, RoundTripsRandomMixesAcrossChunks) {
-    std::mt19937 rng(5);
-    const std::string_view pieces[] = {"ab", "\n", "\r", "\r\n", "xyz", "\xe4\xb8\x96"};
-    for (int round = 0; round < 30; ++round) {
-        std::string s;
-        size_t len = round < 20 ? rng() % 200 : 20000 + rng() % 20000;  // a few span many leaves
-        int uniform = round % 3;  // 0 mixed, 1 only CRLF, 2 only CR
-        while (s.size() < len) {
-            std::string_view p = pieces[rng() % std::size(pieces)];
-            if (uniform == 1 && (p == "\r" || p == "\n")) p = "\r\n";
-            if (uniform == 2 && (p == "\r\n" || p == "\n")) p = "\r";
-            s += p;
+    for (uint64_t seed : tolva::testing::seeds(5, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        const std::string_view pieces[] = {"ab", "\n", "\r", "\r\n", "xyz", "\xe4\xb8\x96"};
+        for (int round = 0; round < 30; ++round) {
+            std::string s;
+            size_t len =
+                round < 20 ? rng() % 200 : 20000 + rng() % 20000;  // a few span many leaves
+            int uniform = round % 3;  // 0 mixed, 1 only CRLF, 2 only CR
+            while (s.size() < len) {
+                std::string_view p = pieces[rng() % std::size(pieces)];
+                if (uniform == 1 && (p == "\r" || p == "\n")) p = "\r\n";
+                if (uniform == 2 && (p == "\r\n" || p == "\n")) p = "\r";
+                s += p;
+            }
+            EXPECT_EQ(roundTrip(s), s) << round;
         }
-        EXPECT_EQ(roundTrip(s), s) << round;
     }
 }
 

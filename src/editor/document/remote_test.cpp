@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "base/random_testing.h"
 #include "editor/document/buffer.h"
 #include "editor/document/sel_map.h"
 
@@ -150,32 +151,35 @@ TEST(Remote, ComposeSpansMatchesApplyingBoth) {
             s.replace(it->start, it->end - it->start, std::string(it->n, fill));
         return s;
     };
-    std::mt19937 rng(4);
-    for (int round = 0; round < 300; ++round) {
-        auto randomSpans = [&](int64_t len) {
-            std::vector<ChangeSpan> out;
-            int64_t at = 0;
-            while (at < len && out.size() < 4) {
-                int64_t start = at + static_cast<int64_t>(rng() % 4);
-                if (start > len) break;
-                int64_t end = std::min(len, start + static_cast<int64_t>(rng() % 3));
-                out.push_back({start, end, static_cast<int64_t>(rng() % 3)});
-                at = end + 1;
-            }
-            return out;
-        };
-        std::string t0 = "0123456789abcdef";
-        std::vector<ChangeSpan> a = randomSpans(static_cast<int64_t>(t0.size()));
-        std::string t1 = apply(t0, a, '-');
-        std::vector<ChangeSpan> b = randomSpans(static_cast<int64_t>(t1.size()));
-        std::string t2 = apply(t1, b, '-');
-        std::string composed = apply(t0, composeSpans(a, b), '-');
-        // The composition may cover more, but never less: same length, and
-        // every byte kept by both sets is kept.
-        ASSERT_EQ(composed.size(), t2.size()) << round;
-        for (size_t i = 0; i < t2.size(); ++i) {
-            if (t2[i] != '-') {
-                ASSERT_EQ(composed[i], t2[i]) << round << " at " << i;
+    for (uint64_t seed : tolva::testing::seeds(4, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        for (int round = 0; round < 300; ++round) {
+            auto randomSpans = [&](int64_t len) {
+                std::vector<ChangeSpan> out;
+                int64_t at = 0;
+                while (at < len && out.size() < 4) {
+                    int64_t start = at + static_cast<int64_t>(rng() % 4);
+                    if (start > len) break;
+                    int64_t end = std::min(len, start + static_cast<int64_t>(rng() % 3));
+                    out.push_back({start, end, static_cast<int64_t>(rng() % 3)});
+                    at = end + 1;
+                }
+                return out;
+            };
+            std::string t0 = "0123456789abcdef";
+            std::vector<ChangeSpan> a = randomSpans(static_cast<int64_t>(t0.size()));
+            std::string t1 = apply(t0, a, '-');
+            std::vector<ChangeSpan> b = randomSpans(static_cast<int64_t>(t1.size()));
+            std::string t2 = apply(t1, b, '-');
+            std::string composed = apply(t0, composeSpans(a, b), '-');
+            // The composition may cover more, but never less: same length, and
+            // every byte kept by both sets is kept.
+            ASSERT_EQ(composed.size(), t2.size()) << round;
+            for (size_t i = 0; i < t2.size(); ++i) {
+                if (t2[i] != '-') {
+                    ASSERT_EQ(composed[i], t2[i]) << round << " at " << i;
+                }
             }
         }
     }

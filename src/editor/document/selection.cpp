@@ -1,5 +1,7 @@
 #include "editor/document/selection.h"
 
+#include <fmt/format.h>
+
 namespace tolva::editor {
 
 void mergeSels(std::vector<Sel>& sels) {
@@ -32,6 +34,25 @@ size_t primaryIndex(std::span<const Sel> sels) {
         if (sels[i].id > sels[best].id) best = i;
     }
     return best;
+}
+
+Result<void> checkSels(std::span<const Sel> sels, int64_t len) {
+    if (sels.empty()) return fail("no selection");
+    for (size_t i = 0; i < sels.size(); i++) {
+        const Sel& s = sels[i];
+        if (s.start() < 0 || s.end() > len)
+            return fail(fmt::format("selection {} [{}, {}] lies outside [0, {}]", i, s.anchor,
+                                    s.head, len));
+        if (i == 0) continue;
+        const Sel& p = sels[i - 1];
+        bool apart = p.end() < s.start() || (p.end() == s.start() && !p.empty() && !s.empty());
+        if (!apart)
+            return fail(
+                fmt::format("selections {} [{}, {}] and {} [{}, {}] overlap or are out "
+                            "of order",
+                            i - 1, p.anchor, p.head, i, s.anchor, s.head));
+    }
+    return {};
 }
 
 }  // namespace tolva::editor

@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "base/error.h"
+
 namespace tolva::editor {
 
 // A selection as the host sees it. A head before the anchor is a selection
@@ -42,5 +44,10 @@ void mergeSels(std::vector<Sel>& sels);
 // Index of the primary selection (the greatest id, the first on a tie); 0 for
 // an empty list.
 size_t primaryIndex(std::span<const Sel> sels);
+
+// Checks a list as `mergeSels` leaves it, within a text of `len` bytes: never
+// empty, sorted, disjoint (only two non-empty selections may touch), every
+// offset in [0, len]. The error names the first broken rule.
+Result<void> checkSels(std::span<const Sel> sels, int64_t len);
 
 }  // namespace tolva::editor

@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "base/random_testing.h"
+
 namespace tolva::editor {
 namespace {
 
@@ -46,36 +48,39 @@ TEST(MergeSels, PrimaryIsGreatestIdFirstOnTie) {
 // Random lists keep the invariants: sorted, disjoint, touching only when both
 // are ranges, the greatest id kept, and every input offset still covered.
 TEST(MergeSels, RandomInvariants) {
-    std::mt19937 rng(7);
-    for (int round = 0; round < 2000; round++) {
-        std::uniform_int_distribution<int> count(1, 6), pos(0, 20);
-        std::vector<Sel> in;
-        int n = count(rng);
-        for (int i = 0; i < n; i++)
-            in.push_back({pos(rng), pos(rng), 1.5f, i + 2});
-        std::vector<Sel> got = in;
-        mergeSels(got);
-        ASSERT_FALSE(got.empty());
-        int64_t maxIn = 0, maxOut = 0;
-        for (const auto& s : in)
-            maxIn = std::max(maxIn, s.id);
-        for (const auto& s : got)
-            maxOut = std::max(maxOut, s.id);
-        EXPECT_EQ(maxIn, maxOut);
-        for (size_t i = 1; i < got.size(); i++) {
-            const Sel& a = got[i - 1];
-            const Sel& b = got[i];
-            ASSERT_LE(a.end(), b.start());
-            if (a.end() == b.start()) {
-                EXPECT_FALSE(a.empty());
-                EXPECT_FALSE(b.empty());
+    for (uint64_t seed : tolva::testing::seeds(7, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        for (int round = 0; round < 2000; round++) {
+            std::uniform_int_distribution<int> count(1, 6), pos(0, 20);
+            std::vector<Sel> in;
+            int n = count(rng);
+            for (int i = 0; i < n; i++)
+                in.push_back({pos(rng), pos(rng), 1.5f, i + 2});
+            std::vector<Sel> got = in;
+            mergeSels(got);
+            ASSERT_FALSE(got.empty());
+            int64_t maxIn = 0, maxOut = 0;
+            for (const auto& s : in)
+                maxIn = std::max(maxIn, s.id);
+            for (const auto& s : got)
+                maxOut = std::max(maxOut, s.id);
+            EXPECT_EQ(maxIn, maxOut);
+            for (size_t i = 1; i < got.size(); i++) {
+                const Sel& a = got[i - 1];
+                const Sel& b = got[i];
+                ASSERT_LE(a.end(), b.start());
+                if (a.end() == b.start()) {
+                    EXPECT_FALSE(a.empty());
+                    EXPECT_FALSE(b.empty());
+                }
             }
-        }
-        for (const auto& s : in) {
-            bool covered = false;
-            for (const auto& g : got)
-                covered |= g.start() <= s.start() && s.end() <= g.end();
-            EXPECT_TRUE(covered);
+            for (const auto& s : in) {
+                bool covered = false;
+                for (const auto& g : got)
+                    covered |= g.start() <= s.start() && s.end() <= g.end();
+                EXPECT_TRUE(covered);
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <random>
 #include <thread>
 
+#include "base/random_testing.h"
 #include "editor/document/buffer.h"
 #include "editor/document/buffer_testing.h"
 
@@ -13,6 +14,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
+using testing::expectSound;
 using testing::written;
 
 // Applies one batch the way an editor view does.
@@ -223,56 +225,60 @@ TEST(Undo, RestoresMixedEndingsByteForByte) {
 
 // Random batches, undos and redos against the states the buffer went through.
 TEST(Undo, RandomHistoryMatchesModel) {
-    std::mt19937 rng(11);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const std::string_view pieces[] = {"a", "bc", "\n", "\r\n", "\r", "\xc3\xa9", " "};
-    auto randomText = [&](int maxPieces) {
-        std::string s;
-        for (int i = pick(maxPieces + 1); i > 0; --i)
-            s += pieces[pick(std::size(pieces))];
-        return s;
-    };
-    for (int round = 0; round < 8; ++round) {
-        SCOPED_TRACE(round);
-        auto b = NewBuffer(randomText(60));
-        std::vector<std::string> states{written(*b)};
-        size_t cur = 0;
-        for (int step = 0; step < 120; ++step) {
-            int op = pick(10);
-            if (op < 2) {
-                bool did = b->Undo();
-                EXPECT_EQ(did, cur > 0);
-                if (did) --cur;
-            } else if (op < 3) {
-                bool did = b->Redo();
-                EXPECT_EQ(did, cur + 1 < states.size());
-                if (did) ++cur;
-            } else {
-                std::vector<Edit> batch;
-                int64_t len = b->Len();
-                for (int i = pick(3) + 1; i > 0; --i) {
-                    int64_t s = pick(static_cast<int>(len) + 2);
-                    batch.push_back({s, s + pick(6) - 1, randomText(3)});
-                }
-                uint64_t before = b->Version();
-                if (op == 9) {
-                    b->Transact([&] {
-                        b->Edit(batch);
-                        b->Edit(std::vector<Edit>{{0, 0, randomText(2)}});
-                    });
+    for (uint64_t seed : tolva::testing::seeds(11, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        const std::string_view pieces[] = {"a", "bc", "\n", "\r\n", "\r", "\xc3\xa9", " "};
+        auto randomText = [&](int maxPieces) {
+            std::string s;
+            for (int i = pick(maxPieces + 1); i > 0; --i)
+                s += pieces[pick(std::size(pieces))];
+            return s;
+        };
+        for (int round = 0; round < 8; ++round) {
+            SCOPED_TRACE(round);
+            auto b = NewBuffer(randomText(60));
+            std::vector<std::string> states{written(*b)};
+            size_t cur = 0;
+            for (int step = 0; step < 120; ++step) {
+                int op = pick(10);
+                if (op < 2) {
+                    bool did = b->Undo();
+                    EXPECT_EQ(did, cur > 0);
+                    if (did) --cur;
+                } else if (op < 3) {
+                    bool did = b->Redo();
+                    EXPECT_EQ(did, cur + 1 < states.size());
+                    if (did) ++cur;
                 } else {
-                    b->Edit(batch);
+                    std::vector<Edit> batch;
+                    int64_t len = b->Len();
+                    for (int i = pick(3) + 1; i > 0; --i) {
+                        int64_t s = pick(static_cast<int>(len) + 2);
+                        batch.push_back({s, s + pick(6) - 1, randomText(3)});
+                    }
+                    uint64_t before = b->Version();
+                    if (op == 9) {
+                        b->Transact([&] {
+                            b->Edit(batch);
+                            b->Edit(std::vector<Edit>{{0, 0, randomText(2)}});
+                        });
+                    } else {
+                        b->Edit(batch);
+                    }
+                    if (b->Version() != before) {
+                        states.resize(cur + 1);
+                        states.push_back(written(*b));
+                        ++cur;
+                    }
                 }
-                if (b->Version() != before) {
-                    states.resize(cur + 1);
-                    states.push_back(written(*b));
-                    ++cur;
-                }
+                std::string bytes = written(*b);
+                ASSERT_EQ(bytes, states[cur]) << "step " << step;
+                // The codes stay one per break: reading the bytes back gives the text.
+                ASSERT_EQ(newLineEnds(bytes).text, b->String()) << "step " << step;
+                ASSERT_NO_FATAL_FAILURE(expectSound(*b)) << "step " << step;
             }
-            std::string bytes = written(*b);
-            ASSERT_EQ(bytes, states[cur]) << "step " << step;
-            // The codes stay one per break: reading the bytes back gives the text.
-            ASSERT_EQ(newLineEnds(bytes).text, b->String()) << "step " << step;
         }
     }
 }
@@ -288,75 +294,81 @@ std::string writtenEntry(const LogEntry& e) {
 // byte for byte, each version the log keeps afterwards holds the text and
 // endings of that moment, and a reader of an older text sees no change.
 TEST(Undo, StepsLongerThanTheLogKeepEveryLoggedVersion) {
-    std::mt19937 rng(17);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const std::string_view pieces[] = {"ab", "c", "\n", "\r\n", "\r", "\xc3\xa9", " ", "xyz"};
-    auto randomText = [&](int maxPieces) {
-        std::string s;
-        for (int i = pick(maxPieces + 1); i > 0; --i)
-            s += pieces[pick(std::size(pieces))];
-        return s;
-    };
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        // Large enough for full leaves, which edits change in place.
-        auto b = NewBuffer(randomText(8000));
-        std::vector<std::string> states{written(*b)};
-        const int batches = static_cast<int>(Buffer::kLogMax) + 100 + 150 * round;
-        b->Transact([&] {
-            for (int k = 0; k < batches; ++k) {
-                std::vector<Edit> batch;
-                int64_t len = b->Len();
-                for (int i = pick(3) + 1; i > 0; --i) {
-                    int64_t at = pick(static_cast<int>(len) + 2);
-                    batch.push_back({at, at + pick(6) - 1, randomText(3)});
-                }
-                uint64_t before = b->Version();
-                b->Edit(batch);
-                if (b->Version() != before) states.push_back(written(*b));
-            }
-        });
-        const auto n = static_cast<int64_t>(states.size()) - 1;
-        ASSERT_GT(n, static_cast<int64_t>(Buffer::kLogMax));
-
-        // Version `from` + m of the undo holds states[n - m], of the redo states[m].
-        auto expectLog = [&](uint64_t from, bool undo) {
-            EntriesSince since = b->entriesSince(b->Version() - Buffer::kLogKeep);
-            ASSERT_TRUE(since.ok);
-            ASSERT_EQ(since.entries.size(), Buffer::kLogKeep);
-            for (const LogEntry& e : since.entries) {
-                auto m = static_cast<int64_t>(e.version - from);
-                const std::string& want = states[static_cast<size_t>(undo ? n - m : m)];
-                ASSERT_EQ(writtenEntry(e), want) << e.version;
-                ASSERT_EQ(e.text.String(), newLineEnds(want).text) << e.version;
-            }
-            EXPECT_TRUE(since.entries.back().text.Same(b->Snapshot().Text()));
+    for (uint64_t seed : tolva::testing::seeds(17, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        const std::string_view pieces[] = {"ab", "c", "\n", "\r\n", "\r", "\xc3\xa9", " ", "xyz"};
+        auto randomText = [&](int maxPieces) {
+            std::string s;
+            for (int i = pick(maxPieces + 1); i > 0; --i)
+                s += pieces[pick(std::size(pieces))];
+            return s;
         };
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            // Large enough for full leaves, which edits change in place.
+            auto b = NewBuffer(randomText(8000));
+            std::vector<std::string> states{written(*b)};
+            const int batches = static_cast<int>(Buffer::kLogMax) + 100 + 150 * round;
+            b->Transact([&] {
+                for (int k = 0; k < batches; ++k) {
+                    std::vector<Edit> batch;
+                    int64_t len = b->Len();
+                    for (int i = pick(3) + 1; i > 0; --i) {
+                        int64_t at = pick(static_cast<int>(len) + 2);
+                        batch.push_back({at, at + pick(6) - 1, randomText(3)});
+                    }
+                    uint64_t before = b->Version();
+                    b->Edit(batch);
+                    if (b->Version() != before) states.push_back(written(*b));
+                }
+            });
+            const auto n = static_cast<int64_t>(states.size()) - 1;
+            ASSERT_GT(n, static_cast<int64_t>(Buffer::kLogMax));
 
-        Snapshot before = b->Snapshot();
-        std::thread reader([&] {
-            for (int i = 0; i < 5; ++i) {
-                StringSink sink;
-                before.WriteTo(sink);
-                ASSERT_EQ(sink.str(), states.back());
-            }
-        });
-        uint64_t v = b->Version();
-        ASSERT_TRUE(b->Undo());
-        reader.join();
-        EXPECT_EQ(b->Version(), v + static_cast<uint64_t>(n));
-        EXPECT_EQ(written(*b), states.front());
-        ASSERT_NO_FATAL_FAILURE(expectLog(v, true));
+            // Version `from` + m of the undo holds states[n - m], of the redo states[m].
+            auto expectLog = [&](uint64_t from, bool undo) {
+                EntriesSince since = b->entriesSince(b->Version() - Buffer::kLogKeep);
+                ASSERT_TRUE(since.ok);
+                ASSERT_EQ(since.entries.size(), Buffer::kLogKeep);
+                for (const LogEntry& e : since.entries) {
+                    auto m = static_cast<int64_t>(e.version - from);
+                    const std::string& want = states[static_cast<size_t>(undo ? n - m : m)];
+                    ASSERT_EQ(writtenEntry(e), want) << e.version;
+                    ASSERT_EQ(e.text.String(), newLineEnds(want).text) << e.version;
+                }
+                EXPECT_TRUE(since.entries.back().text.Same(b->Snapshot().Text()));
+            };
 
-        v = b->Version();
-        ASSERT_TRUE(b->Redo());
-        EXPECT_EQ(written(*b), states.back());
-        ASSERT_NO_FATAL_FAILURE(expectLog(v, false));
-        StringSink sink;
-        before.WriteTo(sink);
-        EXPECT_EQ(sink.str(), states.back());
-        ASSERT_TRUE(b->Undo());
-        EXPECT_EQ(written(*b), states.front());
+            Snapshot before = b->Snapshot();
+            std::thread reader([&] {
+                for (int i = 0; i < 5; ++i) {
+                    StringSink sink;
+                    before.WriteTo(sink);
+                    ASSERT_EQ(sink.str(), states.back());
+                }
+            });
+            uint64_t v = b->Version();
+            ASSERT_NO_FATAL_FAILURE(expectSound(*b));
+            ASSERT_TRUE(b->Undo());
+            reader.join();
+            EXPECT_EQ(b->Version(), v + static_cast<uint64_t>(n));
+            EXPECT_EQ(written(*b), states.front());
+            ASSERT_NO_FATAL_FAILURE(expectLog(v, true));
+            ASSERT_NO_FATAL_FAILURE(expectSound(*b));
+
+            v = b->Version();
+            ASSERT_TRUE(b->Redo());
+            EXPECT_EQ(written(*b), states.back());
+            ASSERT_NO_FATAL_FAILURE(expectLog(v, false));
+            ASSERT_NO_FATAL_FAILURE(expectSound(*b));
+            StringSink sink;
+            before.WriteTo(sink);
+            EXPECT_EQ(sink.str(), states.back());
+            ASSERT_TRUE(b->Undo());
+            EXPECT_EQ(written(*b), states.front());
+        }
     }
 }
 

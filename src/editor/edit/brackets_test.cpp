@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "base/random_testing.h"
 #include "editor/edit/assist_testing.h"
 #include "editor/syntax/highlighter_testing.h"
 
@@ -262,27 +263,30 @@ std::optional<int64_t> modelUnmatched(const std::string& s, int64_t at) {
 }
 
 TEST(Brackets, RandomTextsAgreeWithAStackWalk) {
-    std::mt19937 rng(150);
-    const std::string alphabet = "()[]{}x\n";
-    for (int round = 0; round < 60; round++) {
-        std::string s;
-        const int n = std::uniform_int_distribution<int>(1, 40)(rng);
-        for (int i = 0; i < n; i++) {
-            s += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
-        }
-        Editor e = editorWith(s);
-        for (int64_t at = 0; at < std::ssize(s); at++) {
-            auto m = matchBracket(e, at);
-            auto want = modelPartner(s, at);
-            ASSERT_EQ(m.has_value(), want.has_value()) << s << " at " << at;
-            if (m) {
-                ASSERT_EQ(m->open == at ? m->close : m->open, *want) << s << " at " << at;
+    for (uint64_t seed : tolva::testing::seeds(150, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        const std::string alphabet = "()[]{}x\n";
+        for (int round = 0; round < 60; round++) {
+            std::string s;
+            const int n = std::uniform_int_distribution<int>(1, 40)(rng);
+            for (int i = 0; i < n; i++) {
+                s += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
             }
-            auto u = unmatchedOpener(e, at, "([{", ")]}");
-            auto wantU = modelUnmatched(s, at);
-            ASSERT_EQ(u.has_value(), wantU.has_value()) << s << " at " << at;
-            if (u) {
-                ASSERT_EQ(u->offset, *wantU) << s << " at " << at;
+            Editor e = editorWith(s);
+            for (int64_t at = 0; at < std::ssize(s); at++) {
+                auto m = matchBracket(e, at);
+                auto want = modelPartner(s, at);
+                ASSERT_EQ(m.has_value(), want.has_value()) << s << " at " << at;
+                if (m) {
+                    ASSERT_EQ(m->open == at ? m->close : m->open, *want) << s << " at " << at;
+                }
+                auto u = unmatchedOpener(e, at, "([{", ")]}");
+                auto wantU = modelUnmatched(s, at);
+                ASSERT_EQ(u.has_value(), wantU.has_value()) << s << " at " << at;
+                if (u) {
+                    ASSERT_EQ(u->offset, *wantU) << s << " at " << at;
+                }
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "base/random_testing.h"
 #include "editor/edit/assist_testing.h"
 
 namespace tolva::editor {
@@ -152,39 +153,42 @@ TEST_F(Clipboard, ARecordWithoutAMarkPerPieceIsIgnored) {
 }
 
 TEST_F(Clipboard, CutThenPasteRestoresTheText) {
-    std::mt19937 rng(112);
-    auto pick = [&rng](int64_t lo, int64_t hi) {
-        return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
-    };
-    int checked = 0;
-    for (int round = 0; round < 50; round++) {
-        std::string text;
-        const int64_t lines = pick(1, 6);
-        for (int64_t l = 0; l < lines; l++) {
-            text += std::string(static_cast<size_t>(pick(0, 6)), static_cast<char>('a' + l));
-            if (l + 1 < lines || pick(0, 1)) text += "\n";
+    for (uint64_t seed : tolva::testing::seeds(112, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        auto pick = [&rng](int64_t lo, int64_t hi) {
+            return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
+        };
+        int checked = 0;
+        for (int round = 0; round < 50; round++) {
+            std::string text;
+            const int64_t lines = pick(1, 6);
+            for (int64_t l = 0; l < lines; l++) {
+                text += std::string(static_cast<size_t>(pick(0, 6)), static_cast<char>('a' + l));
+                if (l + 1 < lines || pick(0, 1)) text += "\n";
+            }
+            // Disjoint selections with room between them, so that no two carets
+            // meet after the cut; carets only on lines that are not the last.
+            std::vector<Sel> sels;
+            const auto len = static_cast<int64_t>(text.size());
+            for (int64_t at = pick(0, 3); at < len; at += pick(2, 6)) {
+                const int64_t end = std::min(len, at + pick(0, 3));
+                const bool lastLine = text.find('\n', static_cast<size_t>(at)) == std::string::npos;
+                if (end == at && lastLine) break;
+                sels.push_back(range(at, end));
+                at = end;
+            }
+            if (sels.empty()) continue;
+            Editor e = on(text, sels);
+            const std::vector<Sel> before = e.sels;
+            copy(e, true);
+            if (e.sels.size() != before.size()) continue;  // whole lines cut at neighbouring carets
+            paste(e, system.text(), true);
+            EXPECT_EQ(e.view.text.String(), text) << "round " << round;
+            checked++;
         }
-        // Disjoint selections with room between them, so that no two carets
-        // meet after the cut; carets only on lines that are not the last.
-        std::vector<Sel> sels;
-        const auto len = static_cast<int64_t>(text.size());
-        for (int64_t at = pick(0, 3); at < len; at += pick(2, 6)) {
-            const int64_t end = std::min(len, at + pick(0, 3));
-            const bool lastLine = text.find('\n', static_cast<size_t>(at)) == std::string::npos;
-            if (end == at && lastLine) break;
-            sels.push_back(range(at, end));
-            at = end;
-        }
-        if (sels.empty()) continue;
-        Editor e = on(text, sels);
-        const std::vector<Sel> before = e.sels;
-        copy(e, true);
-        if (e.sels.size() != before.size()) continue;  // whole lines cut at neighbouring carets
-        paste(e, system.text(), true);
-        EXPECT_EQ(e.view.text.String(), text) << "round " << round;
-        checked++;
+        EXPECT_GT(checked, 25);
     }
-    EXPECT_GT(checked, 25);
 }
 
 TEST_F(Clipboard, ReadOnlyCopiesButNeitherCutsNorPastes) {

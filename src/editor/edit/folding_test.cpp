@@ -5,6 +5,7 @@
 #include <random>
 #include <tuple>
 
+#include "base/random_testing.h"
 #include "editor/document/changelog.h"
 #include "editor/edit/editing_testing.h"
 #include "editor/syntax/highlighter.h"
@@ -317,43 +318,47 @@ TEST(Folding, DocumentRunsAgreeWithLineByLineRules) {
     const char* const bodies[] = {"x",           "f(",    ")", "",         " ",
                                   "# c",         "g() {", "}", "import a", "from b import (",
                                   "\"import c\""};
-    std::mt19937 random(7);
-    for (int round = 0; round < 60; round++) {
-        std::string text;
-        const int lines = 1 + static_cast<int>(random() % 40);
-        for (int i = 0; i < lines; i++) {
-            if (i > 0) text += '\n';
-            const int depth = static_cast<int>(random() % 4);
-            for (int d = 0; d < depth; d++)
-                text += pieces[random() % std::size(pieces)];
-            text += bodies[random() % std::size(bodies)];
-        }
-        SCOPED_TRACE(text);
-        auto e = drawnEditor(text, round % 2 ? named("Python") : nullptr);
-        e->o.tabSize = 1 + round % 4;
-        std::vector<Region> want;
-        std::vector<int64_t> open;
-        for (int64_t line = 0; line + 1 < e->view.text.LineCount(); line++) {
-            while (!open.empty() && open.back() < line)
-                open.pop_back();
-            if (!foldable(*e, line) && !trailingOpener(*e, line, e->view.text.Line(line))) continue;
-            if (auto end = foldEnd(*e, line)) {
-                want.emplace_back(line, *end, static_cast<int>(open.size()) + 1);
-                open.push_back(*end);
+    for (uint64_t seed : tolva::testing::seeds(7, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 random(static_cast<uint32_t>(seed));
+        for (int round = 0; round < 60; round++) {
+            std::string text;
+            const int lines = 1 + static_cast<int>(random() % 40);
+            for (int i = 0; i < lines; i++) {
+                if (i > 0) text += '\n';
+                const int depth = static_cast<int>(random() % 4);
+                for (int d = 0; d < depth; d++)
+                    text += pieces[random() % std::size(pieces)];
+                text += bodies[random() % std::size(bodies)];
             }
-        }
-        EXPECT_EQ(regionsOf(*e), want);
+            SCOPED_TRACE(text);
+            auto e = drawnEditor(text, round % 2 ? named("Python") : nullptr);
+            e->o.tabSize = 1 + round % 4;
+            std::vector<Region> want;
+            std::vector<int64_t> open;
+            for (int64_t line = 0; line + 1 < e->view.text.LineCount(); line++) {
+                while (!open.empty() && open.back() < line)
+                    open.pop_back();
+                if (!foldable(*e, line) && !trailingOpener(*e, line, e->view.text.Line(line)))
+                    continue;
+                if (auto end = foldEnd(*e, line)) {
+                    want.emplace_back(line, *end, static_cast<int>(open.size()) + 1);
+                    open.push_back(*end);
+                }
+            }
+            EXPECT_EQ(regionsOf(*e), want);
 
-        // folding at the last line walks up over many regions
-        const int64_t below = e->view.text.LineCount() - 1;
-        std::optional<FoldedRegion> expected;
-        for (int64_t line = below; line >= 0 && !expected; line--) {
-            if (auto end = foldEnd(*e, line); end && *end >= below)
-                expected = FoldedRegion{line, *end};
+            // folding at the last line walks up over many regions
+            const int64_t below = e->view.text.LineCount() - 1;
+            std::optional<FoldedRegion> expected;
+            for (int64_t line = below; line >= 0 && !expected; line--) {
+                if (auto end = foldEnd(*e, line); end && *end >= below)
+                    expected = FoldedRegion{line, *end};
+            }
+            EXPECT_EQ(foldAt(*e, e->view.text.Len()), expected.has_value());
+            EXPECT_EQ(e->folds, expected ? std::vector<FoldedRegion>{*expected}
+                                         : std::vector<FoldedRegion>{});
         }
-        EXPECT_EQ(foldAt(*e, e->view.text.Len()), expected.has_value());
-        EXPECT_EQ(e->folds,
-                  expected ? std::vector<FoldedRegion>{*expected} : std::vector<FoldedRegion>{});
     }
 }
 

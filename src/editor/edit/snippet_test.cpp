@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "base/random_testing.h"
 #include "editor/edit/editing_testing.h"
 #include "editor/edit/run.h"
 
@@ -235,44 +236,47 @@ TEST(Snippet, MakeRejectsMalformedSnippets) {
 // snippet stays alike, and while the session lives the selections are its
 // current fields.
 TEST(Snippet, RandomEditsKeepCopiesAlike) {
-    std::mt19937 rng(20261215);
-    const std::string words[] = {"x", "yy", "", "\xC3\xA9"};
-    for (int round = 0; round < 60; round++) {
-        const int cursors = 1 + static_cast<int>(rng() % 3);
-        std::string start;
-        for (int i = 0; i < cursors; i++)
-            start += "##|;\n";
-        auto e = drawnEditor(start);
-        ASSERT_TRUE(insertAtSels(*e, rng() % 2 ? call() : mirrored()));
-        for (int step = 0; step < 12 && e->snippet; step++) {
-            switch (rng() % 4) {
-                case 0:
-                    e->insert(words[rng() % 4]);
-                    break;
-                case 1:
-                    run(*e, Command::backspace);
-                    break;
-                case 2:
-                    run(*e, Command::tab);
-                    break;
-                default:
-                    run(*e, Command::backtab);
-                    break;
+    for (uint64_t seed : tolva::testing::seeds(20261215, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        const std::string words[] = {"x", "yy", "", "\xC3\xA9"};
+        for (int round = 0; round < 60; round++) {
+            const int cursors = 1 + static_cast<int>(rng() % 3);
+            std::string start;
+            for (int i = 0; i < cursors; i++)
+                start += "##|;\n";
+            auto e = drawnEditor(start);
+            ASSERT_TRUE(insertAtSels(*e, rng() % 2 ? call() : mirrored()));
+            for (int step = 0; step < 12 && e->snippet; step++) {
+                switch (rng() % 4) {
+                    case 0:
+                        e->insert(words[rng() % 4]);
+                        break;
+                    case 1:
+                        run(*e, Command::backspace);
+                        break;
+                    case 2:
+                        run(*e, Command::tab);
+                        break;
+                    default:
+                        run(*e, Command::backtab);
+                        break;
+                }
+                if (e->snippet) {
+                    EXPECT_TRUE(e->snippet->contains(e->sels));
+                }
             }
-            if (e->snippet) {
-                EXPECT_TRUE(e->snippet->contains(e->sels));
+            const std::string text = e->view.text.String();
+            std::vector<std::string> lines;
+            for (size_t at = 0; at < text.size();) {
+                const size_t nl = text.find('\n', at);
+                lines.push_back(text.substr(at, nl - at));
+                at = nl + 1;
             }
+            ASSERT_EQ(lines.size(), static_cast<size_t>(cursors));
+            for (const std::string& line : lines)
+                EXPECT_EQ(line, lines[0]) << text;
         }
-        const std::string text = e->view.text.String();
-        std::vector<std::string> lines;
-        for (size_t at = 0; at < text.size();) {
-            const size_t nl = text.find('\n', at);
-            lines.push_back(text.substr(at, nl - at));
-            at = nl + 1;
-        }
-        ASSERT_EQ(lines.size(), static_cast<size_t>(cursors));
-        for (const std::string& line : lines)
-            EXPECT_EQ(line, lines[0]) << text;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "base/assert.h"
 #include "editor/document/changelog.h"
 #include "editor/document/sel_map.h"
 #include "editor/editor.h"
@@ -70,6 +71,7 @@ void Editor::sync() {
     view.version = to.version;
     settleBlocks(view);
     mergeSels(sels);
+    TOLVA_ASSERT(checkSels().has_value());
 }
 
 }  // namespace tolva::editor

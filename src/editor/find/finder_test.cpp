@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/random_testing.h"
 #include "editor/editor.h"
 #include "editor/syntax/languages.h"
 
@@ -289,42 +290,46 @@ TEST(Finder, RegexOrMultiLineQueriesSearchAgainAfterEdits) {
 }
 
 TEST(Finder, IncrementalMatchesEqualAFullSearch) {
-    std::mt19937 rng(17);
-    const char* alphabet[] = {"a", "b", "A", "B", " ", "\n", "ab", "Ab ", "é", "a-b", "\n\n"};
-    const char* queries[] = {"ab", "a", "b a", "aB", "é", "a-b"};
-    for (int round = 0; round < 60; round++) {
-        std::string text;
-        for (int i = 0; i < 80; i++)
-            text += alphabet[rng() % std::size(alphabet)];
-        Editor e = editorOn(text);
-        if (round % 3 == 0) e.view.buf->SetLanguage(LanguageNamed("CSS"));
-        setQuery(e, queries[round % std::size(queries)], round % 2 == 0, round % 4 < 2);
-        e.find.search(e);
-        for (int step = 0; step < 12; step++) {
-            const int64_t len = e.view.text.Len();
-            std::vector<Edit> batch;
-            int64_t at = 0;
-            const int edits = 1 + static_cast<int>(rng() % 3);
-            for (int k = 0; k < edits && at <= len; k++) {
-                const int64_t s =
-                    at + static_cast<int64_t>(rng() % static_cast<uint64_t>(len - at + 1));
-                const int64_t end = std::min<int64_t>(len, s + static_cast<int64_t>(rng() % 4));
-                std::string ins;
-                for (uint64_t n = rng() % 3; n > 0; n--)
-                    ins += alphabet[rng() % std::size(alphabet)];
-                batch.push_back({s, end, ins});
-                at = end + 1;
+    for (uint64_t seed : tolva::testing::seeds(17, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        const char* alphabet[] = {"a", "b", "A", "B", " ", "\n", "ab", "Ab ", "é", "a-b", "\n\n"};
+        const char* queries[] = {"ab", "a", "b a", "aB", "é", "a-b"};
+        for (int round = 0; round < 60; round++) {
+            std::string text;
+            for (int i = 0; i < 80; i++)
+                text += alphabet[rng() % std::size(alphabet)];
+            Editor e = editorOn(text);
+            if (round % 3 == 0) e.view.buf->SetLanguage(LanguageNamed("CSS"));
+            setQuery(e, queries[round % std::size(queries)], round % 2 == 0, round % 4 < 2);
+            e.find.search(e);
+            for (int step = 0; step < 12; step++) {
+                const int64_t len = e.view.text.Len();
+                std::vector<Edit> batch;
+                int64_t at = 0;
+                const int edits = 1 + static_cast<int>(rng() % 3);
+                for (int k = 0; k < edits && at <= len; k++) {
+                    const int64_t s =
+                        at + static_cast<int64_t>(rng() % static_cast<uint64_t>(len - at + 1));
+                    const int64_t end = std::min<int64_t>(len, s + static_cast<int64_t>(rng() % 4));
+                    std::string ins;
+                    for (uint64_t n = rng() % 3; n > 0; n--)
+                        ins += alphabet[rng() % std::size(alphabet)];
+                    batch.push_back({s, end, ins});
+                    at = end + 1;
+                }
+                editElsewhere(*e.view.buf, batch);
+                e.sync();
+                ASSERT_FALSE(e.find.stale);
+                if (rng() % 2 == 0) {
+                    e.find.search(e);
+                    ASSERT_EQ(e.find.matches, fullSearch(e))
+                        << "round " << round << " step " << step;
+                }
             }
-            editElsewhere(*e.view.buf, batch);
-            e.sync();
-            ASSERT_FALSE(e.find.stale);
-            if (rng() % 2 == 0) {
-                e.find.search(e);
-                ASSERT_EQ(e.find.matches, fullSearch(e)) << "round " << round << " step " << step;
-            }
+            e.find.search(e);
+            ASSERT_EQ(e.find.matches, fullSearch(e)) << "round " << round;
         }
-        e.find.search(e);
-        ASSERT_EQ(e.find.matches, fullSearch(e)) << "round " << round;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/random_testing.h"
 #include "editor/document/buffer.h"
 #include "editor/syntax/highlighter.h"
 #include "editor/syntax/highlighter_testing.h"
@@ -137,7 +138,7 @@ std::string randomPiece(std::mt19937& rng) {
 // After random edits, each followed by some highlighting, a highlight to the
 // end gives the states of a fresh highlight of the final text.
 void checkAgainstFreshHighlight(const Tokenizer& t, unsigned seed) {
-    SCOPED_TRACE(seed);
+    TOLVA_SEED_TRACE(seed);
     std::mt19937 rng(seed);
     ManualClock clock;
     Language lang;
@@ -179,8 +180,8 @@ void checkAgainstFreshHighlight(const Tokenizer& t, unsigned seed) {
 TEST(HighlighterModel, CommentStates) {
     ManualClock clock;  // moved by the tokenizer, so budgets run out mid-walk
     CommentTokenizer t(&clock);
-    for (unsigned seed = 1; seed <= 40; ++seed)
-        checkAgainstFreshHighlight(t, seed);
+    for (uint64_t seed : tolva::testing::seeds(1, 40))
+        checkAgainstFreshHighlight(t, static_cast<unsigned>(seed));
 }
 
 TEST(HighlighterModel, BuiltInTokenizers) {
@@ -189,8 +190,8 @@ TEST(HighlighterModel, BuiltInTokenizers) {
         const Language* lang = LanguageNamed(name);
         ASSERT_NE(lang, nullptr);
         ASSERT_NE(lang->Tokenizer, nullptr);
-        for (unsigned seed = 1; seed <= 10; ++seed)
-            checkAgainstFreshHighlight(*lang->Tokenizer, seed);
+        for (uint64_t seed : tolva::testing::seeds(1, 10))
+            checkAgainstFreshHighlight(*lang->Tokenizer, static_cast<unsigned>(seed));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/random_testing.h"
 #include "editor/syntax/languages.h"
 
 namespace tolva::editor {
@@ -177,17 +178,20 @@ void checkLine(const Named& t, const std::string& line, uint64_t state, uint64_t
 }
 
 TEST(TokenizerContract, RandomDocumentsAndStates) {
-    std::mt19937_64 rng(20261215);
-    for (const Named& t : tokenizers()) {
-        SCOPED_TRACE(t.name);
-        for (int doc = 0; doc < 120; ++doc) {
-            uint64_t state = doc % 3 == 0 ? randomState(rng) : 0;
-            for (int i = 0; i < 8; ++i) {
-                std::string line = randomLine(rng);
-                SCOPED_TRACE(::testing::Message()
-                             << "state " << state << " line \"" << line << "\"");
-                checkLine(t, line, state, &state);
-                if (::testing::Test::HasFailure()) return;
+    for (uint64_t seed : tolva::testing::seeds(20261215, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937_64 rng(seed);
+        for (const Named& t : tokenizers()) {
+            SCOPED_TRACE(t.name);
+            for (int doc = 0; doc < 120; ++doc) {
+                uint64_t state = doc % 3 == 0 ? randomState(rng) : 0;
+                for (int i = 0; i < 8; ++i) {
+                    std::string line = randomLine(rng);
+                    SCOPED_TRACE(::testing::Message()
+                                 << "state " << state << " line \"" << line << "\"");
+                    checkLine(t, line, state, &state);
+                    if (::testing::Test::HasFailure()) return;
+                }
             }
         }
     }

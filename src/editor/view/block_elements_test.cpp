@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/random_testing.h"
 #include "editor/edit/editing_testing.h"
 #include "editor/view/blocks.h"
 #include "editor/view/replacements.h"
@@ -131,56 +132,59 @@ TEST(BlockElements, BlocksArePlacedBetweenTheirLines) {
 // the text rows as asked, in list order without overlaps, and every block of
 // a line in view that the layout counts is placed.
 TEST(BlockElements, RandomPlacementsFillTheirLinesSlots) {
-    std::mt19937 rng(7);
-    auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
-    for (int round = 0; round < 200; round++) {
-        auto e = laidOut(30);
-        if (pick(2)) {
-            Replacement r;
-            r.Start = 2 * pick(10);
-            r.End = r.Start + 2 * (1 + pick(6));
-            setReplacements(*e, {r});
-        }
-        std::vector<Block> list;
-        for (int i = pick(7); i > 0; i--)
-            list.push_back(tall(pick(30), pick(2), 0, float(pick(3) * 10)));
-        setBlocks(*e, list);
-        for (AppBlock& b : e->view.blocks.list) {
-            if (pick(2)) continue;
-            b.height = float(5 + pick(40));
-            b.measured = true;
-            e->view.blocks.stale = true;
-        }
-        for (int i = pick(3); i > 0; i--) {
-            const int start = pick(28);
-            e->folds.push_back({start, start + 1 + pick(5)});
-        }
-        e->scrollY = pick(400);
-        SCOPED_TRACE(round);
+    for (uint64_t seed : tolva::testing::seeds(7, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+        for (int round = 0; round < 200; round++) {
+            auto e = laidOut(30);
+            if (pick(2)) {
+                Replacement r;
+                r.Start = 2 * pick(10);
+                r.End = r.Start + 2 * (1 + pick(6));
+                setReplacements(*e, {r});
+            }
+            std::vector<Block> list;
+            for (int i = pick(7); i > 0; i--)
+                list.push_back(tall(pick(30), pick(2), 0, float(pick(3) * 10)));
+            setBlocks(*e, list);
+            for (AppBlock& b : e->view.blocks.list) {
+                if (pick(2)) continue;
+                b.height = float(5 + pick(40));
+                b.measured = true;
+                e->view.blocks.stale = true;
+            }
+            for (int i = pick(3); i > 0; i--) {
+                const int start = pick(28);
+                e->folds.push_back({start, start + 1 + pick(5)});
+            }
+            e->scrollY = pick(400);
+            SCOPED_TRACE(round);
 
-        PlacedList placedNow;
-        placeBlocks(*e, placedNow, e->scrollY, e->scrollY + e->viewH);
-        const Heights& h = e->lineHeights();
-        const auto& rows = e->view.blocks.rows;
-        const int64_t first = h.lineAt(e->scrollY), last = h.lineAt(e->scrollY + e->viewH);
-        size_t expected = 0;
-        for (const LineBlock& row : rows) {
-            const bool counted = !h.isHidden(row.line) || row.sticky;
-            if (row.line >= first && row.line <= last && counted) expected++;
-        }
-        ASSERT_EQ(placedNow.size(), expected);
-        double previousBottom = -1;
-        for (const Placed& p : placedNow) {
-            ASSERT_GE(p.blockIndex, 0);
-            ASSERT_LT(p.blockIndex, int64_t(rows.size()));
-            const LineBlock& row = rows[size_t(p.blockIndex)];
-            const LineGeometry g = h.geometry(row.line);
-            const double top = double(p.rect.y) + e->scrollY, bottom = top + p.rect.h;
-            EXPECT_EQ(p.rect.h, row.height);
-            EXPECT_GE(top, row.below ? g.textBottom : g.top);
-            EXPECT_LE(bottom, row.below ? g.bottom : g.textTop);
-            EXPECT_GE(top, previousBottom);
-            previousBottom = bottom;
+            PlacedList placedNow;
+            placeBlocks(*e, placedNow, e->scrollY, e->scrollY + e->viewH);
+            const Heights& h = e->lineHeights();
+            const auto& rows = e->view.blocks.rows;
+            const int64_t first = h.lineAt(e->scrollY), last = h.lineAt(e->scrollY + e->viewH);
+            size_t expected = 0;
+            for (const LineBlock& row : rows) {
+                const bool counted = !h.isHidden(row.line) || row.sticky;
+                if (row.line >= first && row.line <= last && counted) expected++;
+            }
+            ASSERT_EQ(placedNow.size(), expected);
+            double previousBottom = -1;
+            for (const Placed& p : placedNow) {
+                ASSERT_GE(p.blockIndex, 0);
+                ASSERT_LT(p.blockIndex, int64_t(rows.size()));
+                const LineBlock& row = rows[size_t(p.blockIndex)];
+                const LineGeometry g = h.geometry(row.line);
+                const double top = double(p.rect.y) + e->scrollY, bottom = top + p.rect.h;
+                EXPECT_EQ(p.rect.h, row.height);
+                EXPECT_GE(top, row.below ? g.textBottom : g.top);
+                EXPECT_LE(bottom, row.below ? g.bottom : g.textTop);
+                EXPECT_GE(top, previousBottom);
+                previousBottom = bottom;
+            }
         }
     }
 }

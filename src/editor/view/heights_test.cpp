@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "base/random_testing.h"
+
 namespace tolva::editor {
 namespace {
 
@@ -136,45 +138,48 @@ TEST(Heights, SameBlocksInAnotherOrderAreNoChange) {
 
 // Tops and lines against a plain walk over random hidden spans and blocks.
 TEST(Heights, MatchesAWalkOverRandomLayouts) {
-    std::mt19937 rng(7);
-    for (int round = 0; round < 60; round++) {
-        const int64_t n = 1 + static_cast<int64_t>(rng() % 40);
-        std::vector<LineSpan> hidden;
-        for (int64_t line = 1; line < n; line++) {
-            if (rng() % 4 != 0) continue;
-            const int64_t to = std::min<int64_t>(n - 1, line + static_cast<int64_t>(rng() % 4));
-            hidden.push_back({line, to});
-            line = to + 1;
-        }
-        std::vector<LineBlock> blocks;
-        for (int i = 0; i < 5; i++) {
-            blocks.push_back(band(static_cast<int64_t>(rng() % static_cast<uint32_t>(n + 1)),
-                                  rng() % 2 == 0, static_cast<float>(1 + rng() % 30),
-                                  rng() % 3 == 0));
-        }
-        Heights h = lines(n, hidden);
-        h.setBlocks(blocks);
+    for (uint64_t seed : tolva::testing::seeds(7, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        for (int round = 0; round < 60; round++) {
+            const int64_t n = 1 + static_cast<int64_t>(rng() % 40);
+            std::vector<LineSpan> hidden;
+            for (int64_t line = 1; line < n; line++) {
+                if (rng() % 4 != 0) continue;
+                const int64_t to = std::min<int64_t>(n - 1, line + static_cast<int64_t>(rng() % 4));
+                hidden.push_back({line, to});
+                line = to + 1;
+            }
+            std::vector<LineBlock> blocks;
+            for (int i = 0; i < 5; i++) {
+                blocks.push_back(band(static_cast<int64_t>(rng() % static_cast<uint32_t>(n + 1)),
+                                      rng() % 2 == 0, static_cast<float>(1 + rng() % 30),
+                                      rng() % 3 == 0));
+            }
+            Heights h = lines(n, hidden);
+            h.setBlocks(blocks);
 
-        // The walk: each line's slot in order.
-        double y = 0;
-        for (int64_t line = 0; line < n; line++) {
-            SCOPED_TRACE(::testing::Message() << "round " << round << " line " << line);
-            const bool isHidden = h.isHidden(line);
-            EXPECT_DOUBLE_EQ(h.top(line), y);
-            double above = 0, below = 0;
-            for (const LineBlock& b : blocks) {
-                if (b.line != line || (isHidden && !b.sticky)) continue;
-                (b.below ? below : above) += b.height;
+            // The walk: each line's slot in order.
+            double y = 0;
+            for (int64_t line = 0; line < n; line++) {
+                SCOPED_TRACE(::testing::Message() << "round " << round << " line " << line);
+                const bool isHidden = h.isHidden(line);
+                EXPECT_DOUBLE_EQ(h.top(line), y);
+                double above = 0, below = 0;
+                for (const LineBlock& b : blocks) {
+                    if (b.line != line || (isHidden && !b.sticky)) continue;
+                    (b.below ? below : above) += b.height;
+                }
+                const LineGeometry g = h.geometry(line);
+                EXPECT_DOUBLE_EQ(g.textTop, y + above);
+                EXPECT_DOUBLE_EQ(g.bottom, y + above + (isHidden ? 0 : 20) + below);
+                if (!isHidden && g.textBottom > g.textTop) {
+                    EXPECT_EQ(h.lineAt((g.textTop + g.textBottom) / 2), line);
+                }
+                y = g.bottom;
             }
-            const LineGeometry g = h.geometry(line);
-            EXPECT_DOUBLE_EQ(g.textTop, y + above);
-            EXPECT_DOUBLE_EQ(g.bottom, y + above + (isHidden ? 0 : 20) + below);
-            if (!isHidden && g.textBottom > g.textTop) {
-                EXPECT_EQ(h.lineAt((g.textTop + g.textBottom) / 2), line);
-            }
-            y = g.bottom;
+            EXPECT_DOUBLE_EQ(h.top(n), y);
         }
-        EXPECT_DOUBLE_EQ(h.top(n), y);
     }
 }
 

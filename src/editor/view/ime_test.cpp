@@ -7,6 +7,7 @@
 #include <random>
 
 #include "base/clock.h"
+#include "base/random_testing.h"
 #include "editor/document/line_ends.h"
 #include "editor/edit/editing_testing.h"
 #include "editor/view/input.h"
@@ -495,69 +496,73 @@ int64_t foldedAt(std::string_view text, int64_t units) {
 // and the composition is one undo step, or none once cancelled.
 TEST(Ime, RandomCompositionsKeepTheTextAroundThem) {
     const std::string pieces[] = {"a", "ü", "😀", "\r\n", "\r", "\n", "漢"};
-    std::mt19937 rng(20);
-    auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
-    auto randomText = [&](int least, int most) {
-        std::string s;
-        for (int n = least + pick(most - least + 1); n > 0; n--)
-            s += pieces[pick(int(std::size(pieces)))];
-        return s;
-    };
-    for (int round = 0; round < 150; round++) {
-        SCOPED_TRACE(round);
-        const std::string base = readEnds(randomText(0, 8)).text + "end";
-        std::vector<int64_t> carets;
-        for (int64_t at = 0; at <= int64_t(base.size()); at++) {
-            const bool runeStart = at == int64_t(base.size()) || (base[size_t(at)] & 0xC0) != 0x80;
-            if (runeStart && pick(3) == 0) carets.push_back(at);
-        }
-        if (carets.empty()) carets.push_back(0);
-        const Driver& d = drivers[pick(2)];
-        ManualClock clock;
-        auto e = onClock(base, clock);
-        e->sels.clear();
-        for (size_t i = 0; i < carets.size(); i++)
-            e->sels.push_back({carets[i], carets[i], -1, int64_t(i) + 1});
-        e->nextID = int64_t(carets.size());
-
-        auto expected = [&](const std::string& inserted) {
-            std::string want;
-            int64_t prev = 0;
-            for (int64_t at : carets) {
-                want += base.substr(size_t(prev), size_t(at - prev)) + inserted;
-                prev = at;
-            }
-            return want + base.substr(size_t(prev));
+    for (uint64_t seed : tolva::testing::seeds(20, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+        auto randomText = [&](int least, int most) {
+            std::string s;
+            for (int n = least + pick(most - least + 1); n > 0; n--)
+                s += pieces[pick(int(std::size(pieces)))];
+            return s;
         };
-        for (int step = pick(4) + 1; step > 0; step--) {
-            const std::string text = randomText(1, 4);
-            const int64_t units = utf8::count(text).units;
-            const TextRange inside{pick(int(units) + 2), pick(int(units) + 2)};
-            d.mark(*e, text, inside);
-            clock.advance(kPause);
-            const std::string folded = readEnds(text).text;
-            ASSERT_EQ(e->view.buf->String(), expected(folded)) << text;
-            ASSERT_EQ(e->sels.size(), carets.size());
-            ASSERT_EQ(e->marked.size(), carets.size());
-            for (size_t i = 0; i < carets.size(); i++) {
-                const int64_t copy = carets[i] + int64_t(i * folded.size());
-                EXPECT_EQ(e->marked[i].first, copy);
-                EXPECT_EQ(e->sels[i].anchor, copy + foldedAt(text, inside.Start));
-                EXPECT_EQ(e->sels[i].head, copy + foldedAt(text, inside.End));
+        for (int round = 0; round < 150; round++) {
+            SCOPED_TRACE(round);
+            const std::string base = readEnds(randomText(0, 8)).text + "end";
+            std::vector<int64_t> carets;
+            for (int64_t at = 0; at <= int64_t(base.size()); at++) {
+                const bool runeStart =
+                    at == int64_t(base.size()) || (base[size_t(at)] & 0xC0) != 0x80;
+                if (runeStart && pick(3) == 0) carets.push_back(at);
             }
-        }
-        if (pick(4) == 0) {
-            d.mark(*e, "", {0, 0});
+            if (carets.empty()) carets.push_back(0);
+            const Driver& d = drivers[pick(2)];
+            ManualClock clock;
+            auto e = onClock(base, clock);
+            e->sels.clear();
+            for (size_t i = 0; i < carets.size(); i++)
+                e->sels.push_back({carets[i], carets[i], -1, int64_t(i) + 1});
+            e->nextID = int64_t(carets.size());
+
+            auto expected = [&](const std::string& inserted) {
+                std::string want;
+                int64_t prev = 0;
+                for (int64_t at : carets) {
+                    want += base.substr(size_t(prev), size_t(at - prev)) + inserted;
+                    prev = at;
+                }
+                return want + base.substr(size_t(prev));
+            };
+            for (int step = pick(4) + 1; step > 0; step--) {
+                const std::string text = randomText(1, 4);
+                const int64_t units = utf8::count(text).units;
+                const TextRange inside{pick(int(units) + 2), pick(int(units) + 2)};
+                d.mark(*e, text, inside);
+                clock.advance(kPause);
+                const std::string folded = readEnds(text).text;
+                ASSERT_EQ(e->view.buf->String(), expected(folded)) << text;
+                ASSERT_EQ(e->sels.size(), carets.size());
+                ASSERT_EQ(e->marked.size(), carets.size());
+                for (size_t i = 0; i < carets.size(); i++) {
+                    const int64_t copy = carets[i] + int64_t(i * folded.size());
+                    EXPECT_EQ(e->marked[i].first, copy);
+                    EXPECT_EQ(e->sels[i].anchor, copy + foldedAt(text, inside.Start));
+                    EXPECT_EQ(e->sels[i].head, copy + foldedAt(text, inside.End));
+                }
+            }
+            if (pick(4) == 0) {
+                d.mark(*e, "", {0, 0});
+                EXPECT_EQ(e->view.buf->String(), base);
+                EXPECT_FALSE(e->view.buf->CanUndo());
+                continue;
+            }
+            const std::string commit = randomText(1, 3);
+            d.commit(*e, commit);
+            EXPECT_EQ(e->view.buf->String(), expected(readEnds(commit).text));
+            EXPECT_TRUE(e->undo(false));
             EXPECT_EQ(e->view.buf->String(), base);
             EXPECT_FALSE(e->view.buf->CanUndo());
-            continue;
         }
-        const std::string commit = randomText(1, 3);
-        d.commit(*e, commit);
-        EXPECT_EQ(e->view.buf->String(), expected(readEnds(commit).text));
-        EXPECT_TRUE(e->undo(false));
-        EXPECT_EQ(e->view.buf->String(), base);
-        EXPECT_FALSE(e->view.buf->CanUndo());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "base/random_testing.h"
 #include "editor/edit/editing_testing.h"
 #include "editor/edit/folding.h"
 #include "editor/view/gesture.h"
@@ -594,55 +595,60 @@ TEST(Pointer, TextAtMissesBlocksAndTheSpacePastLines) {
 // Random presses, drags, releases, wheels and frames keep the selections
 // sorted, disjoint and inside the text, and the scroll offsets in range.
 TEST(Pointer, RandomGesturesKeepTheInvariants) {
-    std::mt19937 rng(7);
-    auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
-    std::string text;
-    for (int i = 0; i < 40; i++)
-        text += std::string(size_t(pick(60)), i % 3 ? 'a' : ' ') + " w_rd\n";
-    const ui::Mods modChoices[] = {0, m::Shift, m::Alt, m::Alt | m::Shift, m::Ctrl};
-    for (int round = 0; round < 20; round++) {
-        auto e = boxed("|" + text);
-        e->paintedW = 70 * kChar;
-        if (round % 4 == 1) e->view.wrap = true;
-        for (int step = 0; step < 60; step++) {
-            const ui::Point p{float(pick(500)) - 50, float(pick(300)) - 50};
-            switch (pick(7)) {
-                case 0:
-                case 1:
-                    input(*e, down(p, 1 + pick(3), modChoices[pick(5)],
-                                   ui::Button(pick(4) == 0 ? 1 : 0)));
-                    break;
-                case 2:
-                case 3:
-                    input(*e, drag(p));
-                    break;
-                case 4:
-                    input(*e, ui::PointerUp{});
-                    break;
-                case 5:
-                    input(*e, ui::Wheel{p,
-                                        {float(pick(200) - 100), float(pick(400) - 200)},
-                                        {},
-                                        modChoices[pick(2)],
-                                        {}});
-                    break;
-                default:
-                    autoscroll(*e);
-                    break;
-            }
-            ASSERT_FALSE(e->sels.empty());
-            for (size_t i = 0; i < e->sels.size(); i++) {
-                const Sel& s = e->sels[i];
-                ASSERT_GE(s.start(), 0);
-                ASSERT_LE(s.end(), e->view.text.Len());
-                if (i > 0) {
-                    ASSERT_LE(e->sels[i - 1].end(), s.start());
+    for (uint64_t seed : tolva::testing::seeds(7, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+        std::string text;
+        for (int i = 0; i < 40; i++)
+            text += std::string(size_t(pick(60)), i % 3 ? 'a' : ' ') + " w_rd\n";
+        const ui::Mods modChoices[] = {0, m::Shift, m::Alt, m::Alt | m::Shift, m::Ctrl};
+        for (int round = 0; round < 20; round++) {
+            auto e = boxed("|" + text);
+            e->paintedW = 70 * kChar;
+            if (round % 4 == 1) e->view.wrap = true;
+            for (int step = 0; step < 60; step++) {
+                const ui::Point p{float(pick(500)) - 50, float(pick(300)) - 50};
+                switch (pick(7)) {
+                    case 0:
+                    case 1:
+                        input(*e, down(p, 1 + pick(3), modChoices[pick(5)],
+                                       ui::Button(pick(4) == 0 ? 1 : 0)));
+                        break;
+                    case 2:
+                    case 3:
+                        input(*e, drag(p));
+                        break;
+                    case 4:
+                        input(*e, ui::PointerUp{});
+                        break;
+                    case 5:
+                        input(*e, ui::Wheel{p,
+                                            {float(pick(200) - 100), float(pick(400) - 200)},
+                                            {},
+                                            modChoices[pick(2)],
+                                            {}});
+                        break;
+                    default:
+                        autoscroll(*e);
+                        break;
                 }
+                ASSERT_FALSE(e->sels.empty());
+                for (size_t i = 0; i < e->sels.size(); i++) {
+                    const Sel& s = e->sels[i];
+                    ASSERT_GE(s.start(), 0);
+                    ASSERT_LE(s.end(), e->view.text.Len());
+                    if (i > 0) {
+                        ASSERT_LE(e->sels[i - 1].end(), s.start());
+                    }
+                }
+                auto sound = e->checkSels();
+                ASSERT_TRUE(sound) << sound.error().message;
+                ASSERT_GE(e->scrollY, 0);
+                ASSERT_LE(e->scrollY, e->scrollMax());
+                ASSERT_GE(e->scrollX, 0);
+                ASSERT_LE(e->scrollX, scrollXMax(*e));
             }
-            ASSERT_GE(e->scrollY, 0);
-            ASSERT_LE(e->scrollY, e->scrollMax());
-            ASSERT_GE(e->scrollX, 0);
-            ASSERT_LE(e->scrollX, scrollXMax(*e));
         }
     }
 }

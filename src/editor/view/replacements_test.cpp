@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "base/random_testing.h"
 #include "editor/edit/assist_testing.h"
 #include "platform/ui/element.h"
 
@@ -232,31 +233,34 @@ TEST(Replacements, DeletionsTakeVisibleRangesWholeAndStepOverInvisibleOnes) {
 }
 
 TEST(Replacements, RandomEditsKeepTheListSortedAndDisjoint) {
-    std::mt19937 rng(15);
-    auto pick = [&rng](int64_t lo, int64_t hi) {
-        return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
-    };
-    for (int round = 0; round < 40; round++) {
-        Editor e = editorWith(std::string(60, 'x') + "\n" + std::string(60, 'y'));
-        std::vector<Replacement> list;
-        for (int i = 0; i < 12; i++) {
-            const int64_t s = pick(-5, 125);
-            list.push_back(repl(s, s + pick(0, 15), i % 3 ? "" : "t"));
-        }
-        setReplacements(e, list);
-        for (int step = 0; step < 10; step++) {
-            const int64_t len = e.view.text.Len();
-            const int64_t a = pick(0, len);
-            const int64_t b = std::min(len, a + pick(0, 8));
-            e.applyEnds({{a, b, std::string(static_cast<size_t>(pick(0, 3)), 'z')}},
-                        EditKind::none);
-            const auto& rs = e.view.repls;
-            ASSERT_EQ(rs.size(), e.view.replCross.size());
-            for (size_t i = 0; i < rs.size(); i++) {
-                ASSERT_LT(rs[i].Start, rs[i].End);
-                ASSERT_LE(rs[i].End, e.view.text.Len());
-                if (i > 0) {
-                    ASSERT_LE(rs[i - 1].End, rs[i].Start);
+    for (uint64_t seed : tolva::testing::seeds(15, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        auto pick = [&rng](int64_t lo, int64_t hi) {
+            return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
+        };
+        for (int round = 0; round < 40; round++) {
+            Editor e = editorWith(std::string(60, 'x') + "\n" + std::string(60, 'y'));
+            std::vector<Replacement> list;
+            for (int i = 0; i < 12; i++) {
+                const int64_t s = pick(-5, 125);
+                list.push_back(repl(s, s + pick(0, 15), i % 3 ? "" : "t"));
+            }
+            setReplacements(e, list);
+            for (int step = 0; step < 10; step++) {
+                const int64_t len = e.view.text.Len();
+                const int64_t a = pick(0, len);
+                const int64_t b = std::min(len, a + pick(0, 8));
+                e.applyEnds({{a, b, std::string(static_cast<size_t>(pick(0, 3)), 'z')}},
+                            EditKind::none);
+                const auto& rs = e.view.repls;
+                ASSERT_EQ(rs.size(), e.view.replCross.size());
+                for (size_t i = 0; i < rs.size(); i++) {
+                    ASSERT_LT(rs[i].Start, rs[i].End);
+                    ASSERT_LE(rs[i].End, e.view.text.Len());
+                    if (i > 0) {
+                        ASSERT_LE(rs[i - 1].End, rs[i].Start);
+                    }
                 }
             }
         }
