@@ -21,12 +21,12 @@ void fuzzOne(std::span<const uint8_t> data) {
     const std::string_view tmpl = in.text();
     const std::string text(in.rest());
     if (query.empty()) return;
-    auto m = matcher::make(query, caseSens, regex);
+    auto m = Matcher::make(query, caseSens, regex);
     if (!m) return;
 
     std::string piece = text;
     std::string lowered(query);
-    if (m->how() == matcher::kind::lowered) {
+    if (m->how() == Matcher::Kind::lowered) {
         lowerASCII(piece);
         lowerASCII(lowered);
     }
@@ -38,12 +38,12 @@ void fuzzOne(std::span<const uint8_t> data) {
             TOLVA_FUZZ_CHECK(0 <= start && start <= end && end <= len);
             TOLVA_FUZZ_CHECK(start >= lastStart);
             lastStart = start;
-            TOLVA_FUZZ_CHECK(++count <= matcher::kEngineCap);
+            TOLVA_FUZZ_CHECK(++count <= Matcher::kEngineCap);
             switch (m->how()) {
-                case matcher::kind::plain:
+                case Matcher::Kind::plain:
                     TOLVA_FUZZ_CHECK(std::string_view(text).substr(start, end - start) == query);
                     break;
-                case matcher::kind::lowered:
+                case Matcher::Kind::lowered:
                     TOLVA_FUZZ_CHECK(std::string_view(piece).substr(start, end - start) == lowered);
                     break;
                 default:

@@ -94,7 +94,7 @@ TEST(FixedLayout, GeometryTable) {
         {24, 25, 6}, {0, 45, 16}, {90, 45, 16}, {10, 999, 18}, {999, 999, 19},
     };
     for (const auto& p : points) {
-        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        SCOPED_TRACE(::testing::Message() << p.x << "," << p.y);
         EXPECT_EQ(layout.offsetAt(t, p.x, p.y), p.want);
     }
     CaretBox box = layout.caretRect(t, 3);

@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "base/random_testing.h"
+
 namespace tolva::platform::gfx {
 namespace {
 
@@ -63,12 +65,15 @@ TEST(Color, OklabKnownValues) {
 }
 
 TEST(Color, RoundTripsThroughLinearAndOklab) {
-    std::mt19937 rng(3);
-    for (int i = 0; i < 2000; ++i) {
-        Color c{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
-                static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
-        EXPECT_EQ(fromLinear(toLinear(c)), c);
-        EXPECT_EQ(oklabToColor(toOklab(c)), c);
+    for (uint64_t seed : tolva::testing::seeds(3, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        for (int i = 0; i < 2000; ++i) {
+            Color c{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                    static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+            EXPECT_EQ(fromLinear(toLinear(c)), c);
+            EXPECT_EQ(oklabToColor(toOklab(c)), c);
+        }
     }
 }
 

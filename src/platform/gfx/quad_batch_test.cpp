@@ -390,23 +390,24 @@ text::LayoutRef clustered(std::vector<std::int32_t> clusters) {
 }
 
 // The colour of each glyph quad, left to right.
-std::vector<Color> glyphColours(const QuadFrame& f) {
-    std::vector<Color> out;
+std::vector<ui::Color> glyphColours(const QuadFrame& f) {
+    std::vector<ui::Color> out;
     for (std::size_t i = 0; i < f.vertices.size(); i += 4) {
         const QuadVertex& v = f.vertices[i];
         if (v.kind != float(QuadKind::Glyph)) continue;
-        out.push_back(Color{v.fill[0], v.fill[1], v.fill[2], v.fill[3]});
+        out.push_back(ui::Color{v.fill[0], v.fill[1], v.fill[2], v.fill[3]});
     }
     return out;
 }
 
 TEST_F(QuadBatchTest, GlyphsTakeTheRunTheirClusterStartsIn) {
-    constexpr Color R = Color::rgb(0xff0000), G = Color::rgb(0x00ff00), B = Color::rgb(0x0000ff);
+    constexpr ui::Color R = ui::Color::rgb(0xff0000), G = ui::Color::rgb(0x00ff00),
+                        B = ui::Color::rgb(0x0000ff);
     struct Case {
         const char* name;
         std::vector<std::int32_t> clusters;
         std::vector<ui::ColorRun> runs;
-        std::vector<Color> want;
+        std::vector<ui::Color> want;
     } cases[] = {
         {"three runs", {0, 1, 2, 3, 4, 5}, {{0, R}, {2, G}, {4, B}}, {R, R, G, G, B, B}},
         {"before the first run its colour holds", {0, 1, 2}, {{2, G}, {3, B}}, {G, G, G}},
@@ -416,7 +417,7 @@ TEST_F(QuadBatchTest, GlyphsTakeTheRunTheirClusterStartsIn) {
          {5, 4, 3, 2, 1, 0},
          {{0, R}, {2, G}, {4, B}},
          {B, B, G, G, R, R}},
-        {"an unset run draws nothing", {0, 1, 2}, {{0, R}, {1, Color{}}, {2, B}}, {R, B}},
+        {"an unset run draws nothing", {0, 1, 2}, {{0, R}, {1, ui::Color{}}, {2, B}}, {R, B}},
         {"runs past the text", {0, 1}, {{0, R}, {40, G}}, {R, R}},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <random>
 
+#include "base/random_testing.h"
+
 namespace tolva::platform::gfx {
 namespace {
 using ui::Point;
@@ -54,19 +56,22 @@ TEST(Triangulate, DegenerateAndCrossingInputsGiveBoundedResults) {
 }
 
 TEST(Triangulate, RandomStarShapesAreCoveredWithoutOverlap) {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> radius(5, 50);
-    for (int round = 0; round < 200; ++round) {
-        std::size_t n = 3 + rng() % 40;
-        std::vector<Point> poly;
-        for (std::size_t i = 0; i < n; ++i) {
-            float a = 2 * std::numbers::pi_v<float> * float(i) / float(n);
-            float r = radius(rng);
-            poly.push_back({100 + r * std::cos(a), 100 + r * std::sin(a)});
+    for (uint64_t seed : tolva::testing::seeds(7, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        std::uniform_real_distribution<float> radius(5, 50);
+        for (int round = 0; round < 200; ++round) {
+            std::size_t n = 3 + rng() % 40;
+            std::vector<Point> poly;
+            for (std::size_t i = 0; i < n; ++i) {
+                float a = 2 * std::numbers::pi_v<float> * float(i) / float(n);
+                float r = radius(rng);
+                poly.push_back({100 + r * std::cos(a), 100 + r * std::sin(a)});
+            }
+            auto ts = triangulate(poly);
+            EXPECT_LE(ts.size(), n - 2);
+            EXPECT_NEAR(coveredArea(poly, ts), area(poly), area(poly) * 1e-4) << round;
         }
-        auto ts = triangulate(poly);
-        EXPECT_LE(ts.size(), n - 2);
-        EXPECT_NEAR(coveredArea(poly, ts), area(poly), area(poly) * 1e-4) << round;
     }
 }
 

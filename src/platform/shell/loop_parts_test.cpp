@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/random_testing.h"
 #include "platform/shell/frame_scheduler.h"
 #include "platform/shell/post_queue.h"
 #include "platform/shell/timers.h"
@@ -134,54 +135,58 @@ TEST(Timers, ANonPositivePeriodDoesNotSpin) {
 
 // Random starts, cancels and clock steps against a plain list of deadlines.
 TEST(Timers, MatchesAModelUnderRandomUse) {
-    std::mt19937 rng(7);
-    ManualClock clock;
-    Timers timers(clock, nullptr);
-    struct Model {
-        Clock::Duration due;
-        Clock::Duration period;
-    };
-    std::map<TimerId, Model> model;
-    for (int step = 0; step < 2000; step++) {
-        int op = rng() % 10;
-        if (op < 3) {
-            auto delay = milliseconds(rng() % 50);
-            bool periodic = rng() % 3 == 0;
-            TimerId id = 0;
-            if (periodic) {
-                auto period = milliseconds(1 + rng() % 40);
-                id = timers.every(period, [] {});
-                model[id] = {clock.now() + period, period};
-            } else {
-                id = timers.after(delay, [] {});
-                model[id] = {clock.now() + delay, Clock::Duration{0}};
-            }
-        } else if (op < 5 && !model.empty()) {
-            auto it = std::next(model.begin(), rng() % model.size());
-            timers.cancel(it->first);
-            model.erase(it);
-        } else {
-            clock.advance(milliseconds(rng() % 30));
-            int expect = 0;
-            for (auto it = model.begin(); it != model.end();) {
-                if (it->second.due <= clock.now()) {
-                    expect++;
-                    if (it->second.period.count() == 0) {
-                        it = model.erase(it);
-                        continue;
-                    }
-                    auto next = it->second.due + it->second.period;
-                    it->second.due = next <= clock.now() ? clock.now() + it->second.period : next;
+    for (uint64_t seed : tolva::testing::seeds(7, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        ManualClock clock;
+        Timers timers(clock, nullptr);
+        struct Model {
+            Clock::Duration due;
+            Clock::Duration period;
+        };
+        std::map<TimerId, Model> model;
+        for (int step = 0; step < 2000; step++) {
+            int op = rng() % 10;
+            if (op < 3) {
+                auto delay = milliseconds(rng() % 50);
+                bool periodic = rng() % 3 == 0;
+                TimerId id = 0;
+                if (periodic) {
+                    auto period = milliseconds(1 + rng() % 40);
+                    id = timers.every(period, [] {});
+                    model[id] = {clock.now() + period, period};
+                } else {
+                    id = timers.after(delay, [] {});
+                    model[id] = {clock.now() + delay, Clock::Duration{0}};
                 }
-                ++it;
+            } else if (op < 5 && !model.empty()) {
+                auto it = std::next(model.begin(), rng() % model.size());
+                timers.cancel(it->first);
+                model.erase(it);
+            } else {
+                clock.advance(milliseconds(rng() % 30));
+                int expect = 0;
+                for (auto it = model.begin(); it != model.end();) {
+                    if (it->second.due <= clock.now()) {
+                        expect++;
+                        if (it->second.period.count() == 0) {
+                            it = model.erase(it);
+                            continue;
+                        }
+                        auto next = it->second.due + it->second.period;
+                        it->second.due =
+                            next <= clock.now() ? clock.now() + it->second.period : next;
+                    }
+                    ++it;
+                }
+                ASSERT_EQ(timers.runDue(), expect) << "step " << step;
             }
-            ASSERT_EQ(timers.runDue(), expect) << "step " << step;
+            std::optional<Clock::Duration> earliest;
+            for (auto& [id, m] : model) {
+                if (!earliest || m.due < *earliest) earliest = m.due;
+            }
+            ASSERT_EQ(timers.nextDeadline(), earliest) << "step " << step;
         }
-        std::optional<Clock::Duration> earliest;
-        for (auto& [id, m] : model) {
-            if (!earliest || m.due < *earliest) earliest = m.due;
-        }
-        ASSERT_EQ(timers.nextDeadline(), earliest) << "step " << step;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "base/random_testing.h"
 #include "base/utf8.h"
 #include "platform/text/fake_text_system.h"
 #include "platform/text/harfbuzz_text_system.h"
@@ -147,45 +148,48 @@ TEST(Bidi, RandomMixedLinesKeepTheirInvariants) {
     FakeTextSystem sys;
     const std::vector<std::string> pieces = {"a", "b", "\u05D0", "\u05D1", "\u0627", "1",
                                              "2", " ", "(",      ")",      "-",      "\u200F"};
-    std::mt19937 rng(7);
-    for (int round = 0; round < 300; ++round) {
-        std::string text;
-        int n = std::uniform_int_distribution<int>(1, 14)(rng);
-        for (int i = 0; i < n; ++i)
-            text += pieces[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(rng)];
-        auto l = sys.shape(text, tenPixels());
-        const Line& line = l->lines()[0];
-        std::multiset<int32_t> clusters;
-        float pen = 0;
-        for (const Glyph& g : line.glyphs) {
-            EXPECT_FLOAT_EQ(g.x, pen) << text;
-            pen += g.advance;
-            clusters.insert(g.cluster);
-        }
-        int chars = l->charCount();
-        ASSERT_EQ(static_cast<int>(clusters.size()), chars) << text;
-        for (int i = 0; i < chars; ++i)
-            EXPECT_EQ(clusters.count(l->byteOfChar(i)), 1u) << text;
+    for (uint64_t seed : tolva::testing::seeds(7, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        for (int round = 0; round < 300; ++round) {
+            std::string text;
+            int n = std::uniform_int_distribution<int>(1, 14)(rng);
+            for (int i = 0; i < n; ++i)
+                text += pieces[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(rng)];
+            auto l = sys.shape(text, tenPixels());
+            const Line& line = l->lines()[0];
+            std::multiset<int32_t> clusters;
+            float pen = 0;
+            for (const Glyph& g : line.glyphs) {
+                EXPECT_FLOAT_EQ(g.x, pen) << text;
+                pen += g.advance;
+                clusters.insert(g.cluster);
+            }
+            int chars = l->charCount();
+            ASSERT_EQ(static_cast<int>(clusters.size()), chars) << text;
+            for (int i = 0; i < chars; ++i)
+                EXPECT_EQ(clusters.count(l->byteOfChar(i)), 1u) << text;
 
-        std::set<float> carets;
-        for (int i = 0; i <= chars; ++i) {
-            float x = l->caretX(i);
-            EXPECT_FLOAT_EQ(std::fmod(x, 5.f), 0) << text << " @" << i;
-            carets.insert(x);
-            EXPECT_EQ(l->indexAt(x), i) << text << " @" << i;
-        }
-        EXPECT_EQ(static_cast<int>(carets.size()), chars + 1) << text;
+            std::set<float> carets;
+            for (int i = 0; i <= chars; ++i) {
+                float x = l->caretX(i);
+                EXPECT_FLOAT_EQ(std::fmod(x, 5.f), 0) << text << " @" << i;
+                carets.insert(x);
+                EXPECT_EQ(l->indexAt(x), i) << text << " @" << i;
+            }
+            EXPECT_EQ(static_cast<int>(carets.size()), chars + 1) << text;
 
-        int from = std::uniform_int_distribution<int>(0, chars)(rng);
-        int to = std::uniform_int_distribution<int>(from, chars)(rng);
-        float covered = 0;
-        float lastRight = -1;
-        for (const Rect& r : l->selectionRects(from, to)) {
-            EXPECT_GT(r.x, lastRight) << text;
-            lastRight = r.x + r.width;
-            covered += r.width;
+            int from = std::uniform_int_distribution<int>(0, chars)(rng);
+            int to = std::uniform_int_distribution<int>(from, chars)(rng);
+            float covered = 0;
+            float lastRight = -1;
+            for (const Rect& r : l->selectionRects(from, to)) {
+                EXPECT_GT(r.x, lastRight) << text;
+                lastRight = r.x + r.width;
+                covered += r.width;
+            }
+            EXPECT_FLOAT_EQ(covered, 5.f * static_cast<float>(to - from)) << text;
         }
-        EXPECT_FLOAT_EQ(covered, 5.f * static_cast<float>(to - from)) << text;
     }
 }
 

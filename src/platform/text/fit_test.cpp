@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "base/random_testing.h"
 #include "platform/text/fake_text_system.h"
 
 namespace tolva::platform::text {
@@ -121,57 +122,60 @@ TEST(Fit, WrappedLinesStackAndAnswerQueries) {
 // their width, and carets move forwards along each line.
 TEST(Fit, RandomWrapsKeepEveryCharacter) {
     FakeTextSystem sys;
-    std::mt19937 rng(11);
-    const char* pieces[] = {"a", "b", "cd", " ", "  ", "\n", "世", "é", "\t"};
-    for (int round = 0; round < 300; ++round) {
-        std::string text;
-        int n = static_cast<int>(rng() % 30);
-        for (int i = 0; i < n; ++i)
-            text += pieces[rng() % std::size(pieces)];
-        float width = static_cast<float>(1 + rng() % 60);
-        int maxLines = static_cast<int>(rng() % 4);
-        auto l = sys.shape(text, style10(), {}, Fit{width, maxLines});
-        auto lines = l->lines();
-        ASSERT_FALSE(lines.empty());
-        if (maxLines > 0) {
-            ASSERT_LE(static_cast<int>(lines.size()), maxLines) << text;
-        }
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const Line& line = lines[i];
-            ASSERT_LE(line.start, line.end) << text;
-            if (i + 1 < lines.size()) {
-                ASSERT_LE(line.end, lines[i + 1].start) << text;
-                ASSERT_FALSE(line.ellipsis) << text;
+    for (uint64_t seed : tolva::testing::seeds(11, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        const char* pieces[] = {"a", "b", "cd", " ", "  ", "\n", "世", "é", "\t"};
+        for (int round = 0; round < 300; ++round) {
+            std::string text;
+            int n = static_cast<int>(rng() % 30);
+            for (int i = 0; i < n; ++i)
+                text += pieces[rng() % std::size(pieces)];
+            float width = static_cast<float>(1 + rng() % 60);
+            int maxLines = static_cast<int>(rng() % 4);
+            auto l = sys.shape(text, style10(), {}, Fit{width, maxLines});
+            auto lines = l->lines();
+            ASSERT_FALSE(lines.empty());
+            if (maxLines > 0) {
+                ASSERT_LE(static_cast<int>(lines.size()), maxLines) << text;
             }
-            // Over width only when the line is a single cluster (or just the ellipsis).
-            int clusters = 0;
-            for (size_t g = 0; g < line.glyphs.size(); ++g) {
-                if (g == 0 || line.glyphs[g].cluster != line.glyphs[g - 1].cluster) ++clusters;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const Line& line = lines[i];
+                ASSERT_LE(line.start, line.end) << text;
+                if (i + 1 < lines.size()) {
+                    ASSERT_LE(line.end, lines[i + 1].start) << text;
+                    ASSERT_FALSE(line.ellipsis) << text;
+                }
+                // Over width only when the line is a single cluster (or just the ellipsis).
+                int clusters = 0;
+                for (size_t g = 0; g < line.glyphs.size(); ++g) {
+                    if (g == 0 || line.glyphs[g].cluster != line.glyphs[g - 1].cluster) ++clusters;
+                }
+                if (clusters > 1) {
+                    ASSERT_LE(line.width, width + 1e-3f) << text << " at " << width;
+                }
+                float last = -1;
+                for (int b = line.start; b <= line.end; ++b) {
+                    if (b < static_cast<int>(text.size()) &&
+                        (static_cast<unsigned char>(text[b]) & 0xC0) == 0x80)
+                        continue;
+                    Caret c = l->caretAtByte(b);
+                    if (c.line != static_cast<int>(i)) continue;
+                    ASSERT_GE(c.x, last) << text;
+                    last = c.x;
+                }
             }
-            if (clusters > 1) {
-                ASSERT_LE(line.width, width + 1e-3f) << text << " at " << width;
+            bool truncated = l->truncated();
+            for (size_t p = 0; p < text.size(); ++p) {
+                char c = text[p];
+                if (c == ' ' || c == '\n' || truncated) continue;
+                bool shown = false;
+                for (const Line& line : lines) {
+                    shown = shown ||
+                            (line.start <= static_cast<int>(p) && static_cast<int>(p) < line.end);
+                }
+                ASSERT_TRUE(shown) << "byte " << p << " of \"" << text << "\" at " << width;
             }
-            float last = -1;
-            for (int b = line.start; b <= line.end; ++b) {
-                if (b < static_cast<int>(text.size()) &&
-                    (static_cast<unsigned char>(text[b]) & 0xC0) == 0x80)
-                    continue;
-                Caret c = l->caretAtByte(b);
-                if (c.line != static_cast<int>(i)) continue;
-                ASSERT_GE(c.x, last) << text;
-                last = c.x;
-            }
-        }
-        bool truncated = l->truncated();
-        for (size_t p = 0; p < text.size(); ++p) {
-            char c = text[p];
-            if (c == ' ' || c == '\n' || truncated) continue;
-            bool shown = false;
-            for (const Line& line : lines) {
-                shown =
-                    shown || (line.start <= static_cast<int>(p) && static_cast<int>(p) < line.end);
-            }
-            ASSERT_TRUE(shown) << "byte " << p << " of \"" << text << "\" at " << width;
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "base/random_testing.h"
 #include "platform/text/fake_text_system.h"
 
 namespace tolva::platform::text {
@@ -141,41 +142,44 @@ TEST(GlyphAtlas, AFullColourPageStartsBothAgain) {
 
 TEST(GlyphAtlas, RandomGlyphsNeverOverlap) {
     PatternSystem sys;
-    GlyphAtlas atlas(sys, 32, 256);
-    std::mt19937 rng(7);
-    std::vector<std::pair<GlyphKey, AtlasGlyph>> live;
-    uint64_t epoch = atlas.epoch();
-    const uint32_t faces[] = {0, 1, 2, kColorFace};
-    for (int i = 0; i < 3000; ++i) {
-        GlyphKey key{faces[rng() % 4], 33 + static_cast<uint32_t>(rng() % 400),
-                     static_cast<float>(8 + rng() % 20), rng() % 2 ? 1.f : 2.f,
-                     static_cast<uint8_t>(rng() % kSubpixelSteps)};
-        auto g = atlas.find(key);
-        ASSERT_TRUE(g.has_value());
-        if (atlas.epoch() != epoch) {
-            live.clear();
-            epoch = atlas.epoch();
+    for (uint64_t seed : tolva::testing::seeds(7, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        GlyphAtlas atlas(sys, 32, 256);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        std::vector<std::pair<GlyphKey, AtlasGlyph>> live;
+        uint64_t epoch = atlas.epoch();
+        const uint32_t faces[] = {0, 1, 2, kColorFace};
+        for (int i = 0; i < 3000; ++i) {
+            GlyphKey key{faces[rng() % 4], 33 + static_cast<uint32_t>(rng() % 400),
+                         static_cast<float>(8 + rng() % 20), rng() % 2 ? 1.f : 2.f,
+                         static_cast<uint8_t>(rng() % kSubpixelSteps)};
+            auto g = atlas.find(key);
+            ASSERT_TRUE(g.has_value());
+            if (atlas.epoch() != epoch) {
+                live.clear();
+                epoch = atlas.epoch();
+            }
+            if (g->width > 0) live.emplace_back(key, *g);
         }
-        if (g->width > 0) live.emplace_back(key, *g);
-    }
-    for (size_t i = 0; i < live.size(); ++i) {
-        const auto& [key, g] = live[i];
-        const AtlasPage& page = g.color ? atlas.color() : atlas.coverage();
-        ASSERT_EQ(g.color, key.face == kColorFace);
-        ASSERT_TRUE(holds(atlas, key, g)) << i;
-        ASSERT_LE(g.x + g.width, page.width());
-        ASSERT_LE(g.y + g.height, page.height());
-    }
-    // The same key twice is one place; distinct keys on a page never share pixels.
-    for (size_t i = 0; i < live.size(); ++i) {
-        for (size_t j = i + 1; j < live.size(); ++j) {
-            if (live[i].first == live[j].first || live[i].second.color != live[j].second.color)
-                continue;
-            const AtlasGlyph& a = live[i].second;
-            const AtlasGlyph& b = live[j].second;
-            bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
-                         b.y + b.height <= a.y;
-            ASSERT_TRUE(apart) << i << " " << j;
+        for (size_t i = 0; i < live.size(); ++i) {
+            const auto& [key, g] = live[i];
+            const AtlasPage& page = g.color ? atlas.color() : atlas.coverage();
+            ASSERT_EQ(g.color, key.face == kColorFace);
+            ASSERT_TRUE(holds(atlas, key, g)) << i;
+            ASSERT_LE(g.x + g.width, page.width());
+            ASSERT_LE(g.y + g.height, page.height());
+        }
+        // The same key twice is one place; distinct keys on a page never share pixels.
+        for (size_t i = 0; i < live.size(); ++i) {
+            for (size_t j = i + 1; j < live.size(); ++j) {
+                if (live[i].first == live[j].first || live[i].second.color != live[j].second.color)
+                    continue;
+                const AtlasGlyph& a = live[i].second;
+                const AtlasGlyph& b = live[j].second;
+                bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
+                             a.y + a.height <= b.y || b.y + b.height <= a.y;
+                ASSERT_TRUE(apart) << i << " " << j;
+            }
         }
     }
 }

@@ -5,6 +5,8 @@
 #include <list>
 #include <random>
 
+#include "base/random_testing.h"
+
 namespace tolva::platform::text::detail {
 namespace {
 
@@ -80,58 +82,62 @@ TEST(ShapeCache, MatchesAListModelUnderRandomUse) {
     std::vector<TextStyle> styles(2);
     styles[1].family = "monospace";
     styles[1].size = 20;
-    std::mt19937 rng(11);
-    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
-    const size_t maxEntries = 24;
-    const size_t maxBytes = 24 * 1024;
-    ShapeCache cache(maxEntries, maxBytes);
-    std::list<Held> model;  // most recently used first
-    uint64_t generation = 1;
-    auto shapeKey = [&](const Key& k) {
-        return ShapeKey{k.text, &styles[k.style], k.spans, k.fit};
-    };
-    auto findInModel = [&](const Key& k) {
-        return std::find_if(model.begin(), model.end(), [&](const Held& h) { return h.key == k; });
-    };
-    for (int step = 0; step < 4000; ++step) {
-        Key k{"line " + std::to_string(pick(60)) + std::string(pick(3) * 200, 'x'),
-              static_cast<int>(pick(2)), pick(4) == 0 ? "s" : "",
-              Fit{pick(3) == 0 ? 50.f : 0.f, 1}};
-        int op = static_cast<int>(pick(100));
-        if (op == 0) {
-            ++generation;
-            model.clear();
-        }
-        if (op < 50) {
-            LayoutRef got = cache.find(shapeKey(k), generation);
-            auto it = findInModel(k);
-            if (it == model.end()) {
-                EXPECT_EQ(got, nullptr) << step;
+    for (uint64_t seed : tolva::testing::seeds(11, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+        const size_t maxEntries = 24;
+        const size_t maxBytes = 24 * 1024;
+        ShapeCache cache(maxEntries, maxBytes);
+        std::list<Held> model;  // most recently used first
+        uint64_t generation = 1;
+        auto shapeKey = [&](const Key& k) {
+            return ShapeKey{k.text, &styles[k.style], k.spans, k.fit};
+        };
+        auto findInModel = [&](const Key& k) {
+            return std::find_if(model.begin(), model.end(),
+                                [&](const Held& h) { return h.key == k; });
+        };
+        for (int step = 0; step < 4000; ++step) {
+            Key k{"line " + std::to_string(pick(60)) + std::string(pick(3) * 200, 'x'),
+                  static_cast<int>(pick(2)), pick(4) == 0 ? "s" : "",
+                  Fit{pick(3) == 0 ? 50.f : 0.f, 1}};
+            int op = static_cast<int>(pick(100));
+            if (op == 0) {
+                ++generation;
+                model.clear();
+            }
+            if (op < 50) {
+                LayoutRef got = cache.find(shapeKey(k), generation);
+                auto it = findInModel(k);
+                if (it == model.end()) {
+                    EXPECT_EQ(got, nullptr) << step;
+                } else {
+                    EXPECT_EQ(got, it->layout) << step;
+                    model.splice(model.begin(), model, it);
+                }
             } else {
-                EXPECT_EQ(got, it->layout) << step;
-                model.splice(model.begin(), model, it);
+                LayoutRef layout = layoutOf(k.text);
+                cache.insert(shapeKey(k), generation, layout);
+                if (findInModel(k) == model.end()) {
+                    model.push_front({k, layout, ShapeCache::entryBytes(shapeKey(k), *layout)});
+                    auto total = [&] {
+                        size_t n = 0;
+                        for (const Held& h : model)
+                            n += h.bytes;
+                        return n;
+                    };
+                    while (model.size() > 1 && (model.size() > maxEntries || total() > maxBytes))
+                        model.pop_back();
+                }
             }
-        } else {
-            LayoutRef layout = layoutOf(k.text);
-            cache.insert(shapeKey(k), generation, layout);
-            if (findInModel(k) == model.end()) {
-                model.push_front({k, layout, ShapeCache::entryBytes(shapeKey(k), *layout)});
-                auto total = [&] {
-                    size_t n = 0;
-                    for (const Held& h : model)
-                        n += h.bytes;
-                    return n;
-                };
-                while (model.size() > 1 && (model.size() > maxEntries || total() > maxBytes))
-                    model.pop_back();
-            }
+            size_t modelBytes = 0;
+            for (const Held& h : model)
+                modelBytes += h.bytes;
+            ASSERT_EQ(cache.size(), model.size()) << step;
+            ASSERT_EQ(cache.bytes(), modelBytes) << step;
+            ASSERT_LE(cache.size(), maxEntries);
         }
-        size_t modelBytes = 0;
-        for (const Held& h : model)
-            modelBytes += h.bytes;
-        ASSERT_EQ(cache.size(), model.size()) << step;
-        ASSERT_EQ(cache.bytes(), modelBytes) << step;
-        ASSERT_LE(cache.size(), maxEntries);
     }
 }
 

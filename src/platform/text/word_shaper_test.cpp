@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "base/random_testing.h"
 #include "platform/text/font_library.h"
 #include "platform/text/hash.h"
 
@@ -33,34 +34,39 @@ TEST(WordShaperTest, CachedWordsMatchFreshShapingThroughGrowthAndReset) {
     settings[1].id = 1;
     settings[1].features = {{HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u}};
 
-    WordShaper cached(40);
-    std::mt19937 rng(7);
-    const std::string alphabet = "abcfilx =->!(){}ffi";
-    std::vector<std::string> vocabulary;
-    for (int i = 0; i < 120; ++i) {
-        std::string w;
-        int n = 1 + static_cast<int>(rng() % 8);
-        for (int k = 0; k < n; ++k)
-            w += alphabet[rng() % alphabet.size()];
-        vocabulary.push_back(w + " ");
+    for (uint64_t seed : tolva::testing::seeds(7, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        WordShaper cached(40);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        const std::string alphabet = "abcfilx =->!(){}ffi";
+        std::vector<std::string> vocabulary;
+        for (int i = 0; i < 120; ++i) {
+            std::string w;
+            int n = 1 + static_cast<int>(rng() % 8);
+            for (int k = 0; k < n; ++k)
+                w += alphabet[rng() % alphabet.size()];
+            vocabulary.push_back(w + " ");
+        }
+        vocabulary.push_back(std::string(60, 'w') + " ");  // too long to keep
+        for (int round = 0; round < 300; ++round) {
+            std::string line = "  ";
+            for (int k = 0; k < 6; ++k)
+                line += vocabulary[rng() % vocabulary.size()];
+            const ShapeSetting& s = settings[rng() % settings.size()];
+            // Brackets mirror right to left, so a word's direction is part of its key.
+            bool rtl = rng() % 4 == 0;
+            std::vector<Glyph> got;
+            std::vector<Glyph> want;
+            cached.shape(line, 0, static_cast<int>(line.size()), *face, req.primary, s, rtl, 20,
+                         got);
+            WordShaper fresh;
+            fresh.shape(line, 0, static_cast<int>(line.size()), *face, req.primary, s, rtl, 20,
+                        want);
+            ASSERT_TRUE(sameGlyphs(got, want)) << "line \"" << line << "\" round " << round;
+            ASSERT_LE(cached.cachedWords(), 40u);
+        }
+        EXPECT_GT(cached.cachedWords(), 0u);
     }
-    vocabulary.push_back(std::string(60, 'w') + " ");  // too long to keep
-    for (int round = 0; round < 300; ++round) {
-        std::string line = "  ";
-        for (int k = 0; k < 6; ++k)
-            line += vocabulary[rng() % vocabulary.size()];
-        const ShapeSetting& s = settings[rng() % settings.size()];
-        // Brackets mirror right to left, so a word's direction is part of its key.
-        bool rtl = rng() % 4 == 0;
-        std::vector<Glyph> got;
-        std::vector<Glyph> want;
-        cached.shape(line, 0, static_cast<int>(line.size()), *face, req.primary, s, rtl, 20, got);
-        WordShaper fresh;
-        fresh.shape(line, 0, static_cast<int>(line.size()), *face, req.primary, s, rtl, 20, want);
-        ASSERT_TRUE(sameGlyphs(got, want)) << "line \"" << line << "\" round " << round;
-        ASSERT_LE(cached.cachedWords(), 40u);
-    }
-    EXPECT_GT(cached.cachedWords(), 0u);
 }
 
 TEST(WordShaperTest, HashSeparatesNearKeys) {

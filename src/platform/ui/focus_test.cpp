@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "base/random_testing.h"
 #include "platform/ui/harness.h"
 
 namespace tolva::platform::ui {
@@ -279,44 +280,47 @@ namespace {
 // Random frames build random keys under random parents; each key's counter
 // must count the consecutive frames it was built in, whatever its parent.
 TEST(KeyedState, RandomFramesAgainstAModel) {
-    std::mt19937 rng(1234);
-    constexpr int kKeys = 24;
-    std::vector<bool> built(kKeys);
-    std::vector<int> parentOf(kKeys);
-    std::map<int, int> model;  // key → frames built in a row
-    std::map<int, int> seen;
-    Harness h([&](Context& c) {
-        El parents[3] = {column(), row(), box().child(column())};
-        for (int k = 0; k < kKeys; ++k) {
-            if (!built[k]) continue;
-            seen[k] = ++c.state<int>(std::uint64_t(k + 1));
-            parents[parentOf[k]].child(box().key(std::uint64_t(k + 1)).size(4, 4));
-        }
-        return column().child(parents[0]).child(parents[1]).child(parents[2]);
-    });
-    for (int frame = 0; frame < 200; ++frame) {
-        for (int k = 0; k < kKeys; ++k) {
-            built[k] = rng() % 4 != 0;
-            parentOf[k] = int(rng() % 3);
-            model[k] = built[k] ? model[k] + 1 : 0;
-        }
-        seen.clear();
-        h.window().rebuild();
-        h.frame();
-        for (int k = 0; k < kKeys; ++k) {
-            if (built[k]) {
-                ASSERT_EQ(seen[k], model[k]) << "frame " << frame << " key " << k;
-                ASSERT_NE(h.find(std::uint64_t(k + 1)), nullptr);
-            } else {
-                ASSERT_EQ(h.find(std::uint64_t(k + 1)), nullptr);
+    for (uint64_t seed : tolva::testing::seeds(1234, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        constexpr int kKeys = 24;
+        std::vector<bool> built(kKeys);
+        std::vector<int> parentOf(kKeys);
+        std::map<int, int> model;  // key → frames built in a row
+        std::map<int, int> seen;
+        Harness h([&](Context& c) {
+            El parents[3] = {column(), row(), box().child(column())};
+            for (int k = 0; k < kKeys; ++k) {
+                if (!built[k]) continue;
+                seen[k] = ++c.state<int>(std::uint64_t(k + 1));
+                parents[parentOf[k]].child(box().key(std::uint64_t(k + 1)).size(4, 4));
+            }
+            return column().child(parents[0]).child(parents[1]).child(parents[2]);
+        });
+        for (int frame = 0; frame < 200; ++frame) {
+            for (int k = 0; k < kKeys; ++k) {
+                built[k] = rng() % 4 != 0;
+                parentOf[k] = int(rng() % 3);
+                model[k] = built[k] ? model[k] + 1 : 0;
+            }
+            seen.clear();
+            h.window().rebuild();
+            h.frame();
+            for (int k = 0; k < kKeys; ++k) {
+                if (built[k]) {
+                    ASSERT_EQ(seen[k], model[k]) << "frame " << frame << " key " << k;
+                    ASSERT_NE(h.find(std::uint64_t(k + 1)), nullptr);
+                } else {
+                    ASSERT_EQ(h.find(std::uint64_t(k + 1)), nullptr);
+                }
             }
         }
+        // Nothing is kept for keys no longer built.
+        std::fill(built.begin(), built.end(), false);
+        h.window().rebuild();
+        h.frame();
+        EXPECT_LE(h.window().stateCount(), 1u);
     }
-    // Nothing is kept for keys no longer built.
-    std::fill(built.begin(), built.end(), false);
-    h.window().rebuild();
-    h.frame();
-    EXPECT_LE(h.window().stateCount(), 1u);
 }
 
 }  // namespace

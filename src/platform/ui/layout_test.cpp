@@ -18,7 +18,7 @@ struct FlexCase {
     std::vector<std::pair<const char*, Rect>> expect;
 };
 
-class FlexTable : public testing::TestWithParam<FlexCase> {};
+class FlexTable : public ::testing::TestWithParam<FlexCase> {};
 
 TEST_P(FlexTable, Rects) {
     const FlexCase& c = GetParam();
@@ -31,131 +31,177 @@ El fixedBox(const char* k, float w, float h) {
     return box().key(k).size(w, h);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layout, FlexTable,
-    testing::Values(
-        FlexCase{"row places children with gap and padding",
-                 [] {
-                     return row()
-                         .padding(10)
-                         .gap(5)
-                         .child(fixedBox("a", 50, 20))
-                         .child(fixedBox("b", 30, 20));
-                 },
-                 {{"a", {10, 10, 50, 20}}, {"b", {65, 10, 30, 20}}}},
-        FlexCase{"grow shares the free space by factor",
-                 [] {
-                     return row()
-                         .child(box().key("a").grow(1))
-                         .child(box().key("b").grow(3))
-                         .child(fixedBox("c", 100, 10));
-                 },
-                 {{"a", {0, 0, 75, 300}}, {"b", {75, 0, 225, 300}}, {"c", {300, 0, 100, 10}}}},
-        FlexCase{"grow stops at max and gives the rest to others",
-                 [] {
-                     return row()
-                         .child(box().key("a").grow(1).maxWidth(50))
-                         .child(box().key("b").grow(1));
-                 },
-                 {{"a", {0, 0, 50, 300}}, {"b", {50, 0, 350, 300}}}},
-        FlexCase{"shrink is weighted by basis",
-                 [] {
-                     return row()
-                         .child(box().key("a").width(300).minWidth(0))
-                         .child(box().key("b").width(300).minWidth(0));
-                 },
-                 {{"a", {0, 0, 200, 300}}, {"b", {200, 0, 200, 300}}}},
-        FlexCase{"shrink stops at min",
-                 [] {
-                     return row()
-                         .child(box().key("a").width(300).minWidth(250))
-                         .child(box().key("b").width(300).minWidth(0));
-                 },
-                 {{"a", {0, 0, 250, 300}}, {"b", {250, 0, 150, 300}}}},
-        FlexCase{"shrink 0 keeps the size",
-                 [] {
-                     return row()
-                         .child(box().key("a").width(300).shrink(0))
-                         .child(box().key("b").width(300).minWidth(0));
-                 },
-                 {{"a", {0, 0, 300, 300}}, {"b", {300, 0, 100, 300}}}},
-        FlexCase{"a container does not shrink below its content by default",
-                 [] {
-                     return row()
-                         .child(box().key("a").width(100).child(fixedBox("in", 250, 10)))
-                         .child(box().key("b").width(400).minWidth(0));
-                 },
-                 {{"a", {0, 0, 100, 300}}, {"b", {100, 0, 300, 300}}}},
-        FlexCase{"justify centre, end and space between",
-                 [] {
-                     return column()
-                         .child(row()
-                                    .key("r1")
-                                    .height(10)
-                                    .justify(Justify::Center)
-                                    .child(fixedBox("c", 100, 10)))
-                         .child(
-                             row().height(10).justify(Justify::End).child(fixedBox("e", 100, 10)))
-                         .child(row()
-                                    .height(10)
-                                    .justify(Justify::SpaceBetween)
-                                    .child(fixedBox("s1", 100, 10))
-                                    .child(fixedBox("s2", 100, 10))
-                                    .child(fixedBox("s3", 100, 10)));
-                 },
-                 {{"c", {150, 0, 100, 10}},
-                  {"e", {300, 10, 100, 10}},
-                  {"s1", {0, 20, 100, 10}},
-                  {"s2", {150, 20, 100, 10}},
-                  {"s3", {300, 20, 100, 10}}}},
-        FlexCase{"cross alignment and stretch",
-                 [] {
-                     return column().child(
-                         row()
-                             .height(100)
-                             .align(Align::Center)
-                             .child(fixedBox("c", 10, 20))
-                             .child(box().key("s").width(10).alignSelf(Align::Stretch))
-                             .child(fixedBox("e", 10, 20).alignSelf(Align::End)));
-                 },
-                 {{"c", {0, 40, 10, 20}}, {"s", {10, 0, 10, 100}}, {"e", {20, 80, 10, 20}}}},
-        FlexCase{"column sizes from content; margins",
-                 [] {
-                     return column()
-                         .child(box().key("a").marginTop(5).marginLeft(7).child(
-                             fixedBox("in", 40, 30)))
-                         .child(fixedBox("b", 10, 10));
-                 },
-                 {{"a", {7, 5, 393, 30}}, {"b", {0, 35, 10, 10}}}},
-        FlexCase{"absolute children leave the flow",
-                 [] {
-                     return box()
-                         .padding(10)
-                         .child(fixedBox("flow", 50, 50))
-                         .child(box().key("abs").top(5).right(5).size(20, 20))
-                         .child(box().key("cover").inset(0))
-                         .child(fixedBox("next", 50, 50));
-                 },
-                 {{"flow", {10, 10, 50, 50}},
-                  {"abs", {375, 5, 20, 20}},
-                  {"cover", {0, 0, 400, 300}},
-                  {"next", {10, 60, 50, 50}}}},
-        FlexCase{"translate moves the box and its children",
-                 [] {
-                     return box().child(
-                         box().key("t").size(50, 50).translate(10, 20).child(fixedBox("c", 5, 5)));
-                 },
-                 {{"t", {10, 20, 50, 50}}, {"c", {10, 20, 5, 5}}}},
-        FlexCase{"full width in a row; fixed height in a column",
-                 [] {
-                     return row()
-                         .child(fixedBox("a", 100, 10))
-                         .child(box().key("f").fillWidth().minWidth(0));
-                 },
-                 {{"a", {0, 0, 100, 10}}, {"f", {100, 0, 300, 300}}}}),
-    [](const testing::TestParamInfo<FlexCase>& info) {
-        return "case" + std::to_string(info.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Layout, FlexTable,
+                         ::
+                             testing::Values(FlexCase{"row places children with gap and padding",
+                                                      [] {
+                                                          return row()
+                                                              .padding(10)
+                                                              .gap(5)
+                                                              .child(fixedBox("a", 50, 20))
+                                                              .child(fixedBox("b", 30, 20));
+                                                      },
+                                                      {{"a", {10, 10, 50, 20}},
+                                                       {"b", {65, 10, 30, 20}}}},
+                                             FlexCase{"grow shares the free space by factor",
+                                                      [] {
+                                                          return row()
+                                                              .child(box().key("a").grow(1))
+                                                              .child(box().key("b").grow(3))
+                                                              .child(fixedBox("c", 100, 10));
+                                                      },
+                                                      {{"a", {0, 0, 75, 300}},
+                                                       {"b", {75, 0, 225, 300}},
+                                                       {"c", {300, 0, 100, 10}}}},
+                                             FlexCase{
+                                                 "grow stops at max and gives the rest to others",
+                                                 [] {
+                                                     return row()
+                                                         .child(box().key("a").grow(1).maxWidth(50))
+                                                         .child(box().key("b").grow(1));
+                                                 },
+                                                 {{"a", {0, 0, 50, 300}},
+                                                  {"b", {50, 0, 350, 300}}}},
+                                             FlexCase{
+                                                 "shrink is weighted by basis",
+                                                 [] {
+                                                     return row()
+                                                         .child(
+                                                             box().key("a").width(300).minWidth(0))
+                                                         .child(
+                                                             box().key("b").width(300).minWidth(0));
+                                                 },
+                                                 {{"a", {0, 0, 200, 300}},
+                                                  {"b", {200, 0, 200, 300}}}},
+                                             FlexCase{
+                                                 "shrink stops at min",
+                                                 [] {
+                                                     return row()
+                                                         .child(box().key("a").width(300).minWidth(
+                                                             250))
+                                                         .child(
+                                                             box().key("b").width(300).minWidth(0));
+                                                 },
+                                                 {{"a", {0, 0, 250, 300}},
+                                                  {"b", {250, 0, 150, 300}}}},
+                                             FlexCase{
+                                                 "shrink 0 keeps the size",
+                                                 [] {
+                                                     return row()
+                                                         .child(box().key("a").width(300).shrink(0))
+                                                         .child(
+                                                             box().key("b").width(300).minWidth(0));
+                                                 },
+                                                 {{"a", {0, 0, 300, 300}},
+                                                  {"b", {300, 0, 100, 300}}}},
+                                             FlexCase{
+                                                 "a container does not shrink below its content by "
+                                                 "default",
+                                                 [] {
+                                                     return row()
+                                                         .child(box().key("a").width(100).child(
+                                                             fixedBox("in", 250, 10)))
+                                                         .child(
+                                                             box().key("b").width(400).minWidth(0));
+                                                 },
+                                                 {{"a", {0, 0, 100, 300}},
+                                                  {"b", {100, 0, 300, 300}}}},
+                                             FlexCase{
+                                                 "justify centre, end and space between",
+                                                 [] {
+                                                     return column()
+                                                         .child(row()
+                                                                    .key("r1")
+                                                                    .height(10)
+                                                                    .justify(Justify::Center)
+                                                                    .child(fixedBox("c", 100, 10)))
+                                                         .child(row()
+                                                                    .height(10)
+                                                                    .justify(Justify::End)
+                                                                    .child(fixedBox("e", 100, 10)))
+                                                         .child(
+                                                             row()
+                                                                 .height(10)
+                                                                 .justify(Justify::SpaceBetween)
+                                                                 .child(fixedBox("s1", 100, 10))
+                                                                 .child(fixedBox("s2", 100, 10))
+                                                                 .child(fixedBox("s3", 100, 10)));
+                                                 },
+                                                 {{"c", {150, 0, 100, 10}},
+                                                  {"e", {300, 10, 100, 10}},
+                                                  {"s1", {0, 20, 100, 10}},
+                                                  {"s2", {150, 20, 100, 10}},
+                                                  {"s3", {300, 20, 100, 10}}}},
+                                             FlexCase{
+                                                 "cross alignment and stretch",
+                                                 [] {
+                                                     return column().child(
+                                                         row()
+                                                             .height(100)
+                                                             .align(Align::Center)
+                                                             .child(fixedBox("c", 10, 20))
+                                                             .child(
+                                                                 box().key("s").width(10).alignSelf(
+                                                                     Align::Stretch))
+                                                             .child(fixedBox("e", 10, 20)
+                                                                        .alignSelf(Align::End)));
+                                                 },
+                                                 {{"c", {0, 40, 10, 20}},
+                                                  {"s", {10, 0, 10, 100}},
+                                                  {"e", {20, 80, 10, 20}}}},
+                                             FlexCase{
+                                                 "column sizes from content; margins",
+                                                 [] {
+                                                     return column()
+                                                         .child(box()
+                                                                    .key("a")
+                                                                    .marginTop(5)
+                                                                    .marginLeft(7)
+                                                                    .child(fixedBox("in", 40, 30)))
+                                                         .child(fixedBox("b", 10, 10));
+                                                 },
+                                                 {{"a", {7, 5, 393, 30}}, {"b", {0, 35, 10, 10}}}},
+                                             FlexCase{"absolute children leave the flow",
+                                                      [] {
+                                                          return box()
+                                                              .padding(10)
+                                                              .child(fixedBox("flow", 50, 50))
+                                                              .child(box()
+                                                                         .key("abs")
+                                                                         .top(5)
+                                                                         .right(5)
+                                                                         .size(20, 20))
+                                                              .child(box().key("cover").inset(0))
+                                                              .child(fixedBox("next", 50, 50));
+                                                      },
+                                                      {{"flow", {10, 10, 50, 50}},
+                                                       {"abs", {375, 5, 20, 20}},
+                                                       {"cover", {0, 0, 400, 300}},
+                                                       {"next", {10, 60, 50, 50}}}},
+                                             FlexCase{"translate moves the box and its children",
+                                                      [] {
+                                                          return box().child(
+                                                              box()
+                                                                  .key("t")
+                                                                  .size(50, 50)
+                                                                  .translate(10, 20)
+                                                                  .child(fixedBox("c", 5, 5)));
+                                                      },
+                                                      {{"t", {10, 20, 50, 50}},
+                                                       {"c", {10, 20, 5, 5}}}},
+                                             FlexCase{
+                                                 "full width in a row; fixed height in a column",
+                                                 [] {
+                                                     return row()
+                                                         .child(fixedBox("a", 100, 10))
+                                                         .child(box().key("f").fillWidth().minWidth(
+                                                             0));
+                                                 },
+                                                 {{"a", {0, 0, 100, 10}},
+                                                  {"f", {100, 0, 300, 300}}}}),
+                         [](const ::testing::TestParamInfo<FlexCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
 
 TEST(Grid, FractionContentAndFixedColumnsWithGaps) {
     auto h = show([] {

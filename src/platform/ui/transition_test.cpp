@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/random_testing.h"
 #include "platform/ui/harness.h"
 
 namespace tolva::platform::ui {
@@ -500,86 +501,90 @@ TEST(Transition, DurationComesFromTheElementOrTheTheme) {
 // the one a window without history draws, and the state of every removed tab
 // is gone.
 TEST(Transition, RandomChangesSettleToTheUnanimatedPicture) {
-    struct Tab {
-        int id;
-        bool hot;
-    };
-    std::vector<Tab> tabs;
-    const Transition tabLike = Transition()
-                                   .withLayout()
-                                   .withContent()
-                                   .entering(Motion::fade().collapsedWidth())
-                                   .leaving(Motion::fade().collapsedWidth().slid(0, 4));
-    auto build = [&](Context& c) {
-        El r = row().key("strip").clip();
-        for (const Tab& t : tabs) {
-            Key k(std::uint64_t(1000 + t.id));
-            c.state<int>(k) = t.id;
-            r.child(box()
-                        .key(k)
-                        .size(30, 20)
-                        .background(t.hot ? kWhite : Color::rgb(0x000010 * std::uint32_t(t.id)))
-                        .transition(tabLike)
-                        .child(text(t.hot ? "o" : "x").transition(tabLike)));
-        }
-        return column().child(r);
-    };
-    auto picture = [](const DisplayList& l) {
-        std::vector<std::string> out;
-        for (const DrawOp& op : l.ops()) {
-            if (auto* r = std::get_if<DrawRect>(&op))
-                out.push_back("rect " + std::to_string(r->rect.x) + "," +
-                              std::to_string(r->rect.w) + " " + std::to_string(r->color.b) + "/" +
-                              std::to_string(r->color.a));
-            else if (auto* t = std::get_if<DrawText>(&op))
-                out.push_back("text " + std::string(l.textOf(*t)) + " " +
-                              std::to_string(t->origin.x));
-            else
-                out.push_back("op " + std::to_string(op.index()));
-        }
-        return out;
-    };
+    for (uint64_t first : tolva::testing::seeds(12345, 1)) {
+        TOLVA_SEED_TRACE(first);
+        struct Tab {
+            int id;
+            bool hot;
+        };
+        std::vector<Tab> tabs;
+        const Transition tabLike = Transition()
+                                       .withLayout()
+                                       .withContent()
+                                       .entering(Motion::fade().collapsedWidth())
+                                       .leaving(Motion::fade().collapsedWidth().slid(0, 4));
+        auto build = [&](Context& c) {
+            El r = row().key("strip").clip();
+            for (const Tab& t : tabs) {
+                Key k(std::uint64_t(1000 + t.id));
+                c.state<int>(k) = t.id;
+                r.child(box()
+                            .key(k)
+                            .size(30, 20)
+                            .background(t.hot ? kWhite : Color::rgb(0x000010 * std::uint32_t(t.id)))
+                            .transition(tabLike)
+                            .child(text(t.hot ? "o" : "x").transition(tabLike)));
+            }
+            return column().child(r);
+        };
+        auto picture = [](const DisplayList& l) {
+            std::vector<std::string> out;
+            for (const DrawOp& op : l.ops()) {
+                if (auto* r = std::get_if<DrawRect>(&op))
+                    out.push_back("rect " + std::to_string(r->rect.x) + "," +
+                                  std::to_string(r->rect.w) + " " + std::to_string(r->color.b) +
+                                  "/" + std::to_string(r->color.a));
+                else if (auto* t = std::get_if<DrawText>(&op))
+                    out.push_back("text " + std::string(l.textOf(*t)) + " " +
+                                  std::to_string(t->origin.x));
+                else
+                    out.push_back("op " + std::to_string(op.index()));
+            }
+            return out;
+        };
 
-    Harness h(build);
-    std::uint32_t seed = 12345;
-    auto next = [&](std::uint32_t n) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % n;
-    };
-    int nextId = 1;
-    for (int round = 0; round < 300; ++round) {
-        switch (next(5)) {
-            case 0:
-                if (tabs.size() < 12)
-                    tabs.insert(tabs.begin() + next(std::uint32_t(tabs.size() + 1)),
-                                {nextId++ % 20, false});
-                break;
-            case 1:
-                if (!tabs.empty()) tabs.erase(tabs.begin() + next(std::uint32_t(tabs.size())));
-                break;
-            case 2:
-                if (tabs.size() > 1) std::swap(tabs[next(std::uint32_t(tabs.size()))], tabs.back());
-                break;
-            default:
-                if (!tabs.empty()) tabs[next(std::uint32_t(tabs.size()))].hot ^= true;
-                break;
-        }
-        // Ids come back after a while: a tab may return while it still leaves.
-        std::vector<int> seen;
-        std::erase_if(tabs, [&](const Tab& t) {
-            bool dup = std::find(seen.begin(), seen.end(), t.id) != seen.end();
-            seen.push_back(t.id);
-            return dup;
-        });
-        h.window().rebuild();
-        h.step(milliseconds(next(120)));
+        Harness h(build);
+        std::uint32_t seed = static_cast<std::uint32_t>(first);
+        auto next = [&](std::uint32_t n) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % n;
+        };
+        int nextId = 1;
+        for (int round = 0; round < 300; ++round) {
+            switch (next(5)) {
+                case 0:
+                    if (tabs.size() < 12)
+                        tabs.insert(tabs.begin() + next(std::uint32_t(tabs.size() + 1)),
+                                    {nextId++ % 20, false});
+                    break;
+                case 1:
+                    if (!tabs.empty()) tabs.erase(tabs.begin() + next(std::uint32_t(tabs.size())));
+                    break;
+                case 2:
+                    if (tabs.size() > 1)
+                        std::swap(tabs[next(std::uint32_t(tabs.size()))], tabs.back());
+                    break;
+                default:
+                    if (!tabs.empty()) tabs[next(std::uint32_t(tabs.size()))].hot ^= true;
+                    break;
+            }
+            // Ids come back after a while: a tab may return while it still leaves.
+            std::vector<int> seen;
+            std::erase_if(tabs, [&](const Tab& t) {
+                bool dup = std::find(seen.begin(), seen.end(), t.id) != seen.end();
+                seen.push_back(t.id);
+                return dup;
+            });
+            h.window().rebuild();
+            h.step(milliseconds(next(120)));
 
-        if (round % 25 == 24) {
-            h.step(milliseconds(200));
-            EXPECT_FALSE(h.window().needsFrame()) << round;
-            Harness fresh(build);
-            EXPECT_EQ(picture(h.displayList()), picture(fresh.displayList())) << round;
-            EXPECT_EQ(h.window().stateCount(), fresh.window().stateCount()) << round;
+            if (round % 25 == 24) {
+                h.step(milliseconds(200));
+                EXPECT_FALSE(h.window().needsFrame()) << round;
+                Harness fresh(build);
+                EXPECT_EQ(picture(h.displayList()), picture(fresh.displayList())) << round;
+                EXPECT_EQ(h.window().stateCount(), fresh.window().stateCount()) << round;
+            }
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "base/random_testing.h"
+
 namespace tolva::platform::ui::widgets {
 namespace {
 
@@ -113,46 +115,49 @@ TEST(TextEdit, CompositionShowsAtCaretAndDeletesSelection) {
 // Random edits keep the caret and anchor on character boundaries inside the
 // text, and undoing every edit brings back the starting text.
 TEST(TextEdit, RandomEditsKeepBoundariesAndUndoToStart) {
-    std::mt19937 rng(7);
-    const char* pieces[] = {"a", "\xC3\xA9", "\xE4\xB8\x96", "\xF0\x9F\x98\x80", " ", "x y"};
-    for (int round = 0; round < 20; ++round) {
-        TextEdit e;
-        e.setText("start");
-        for (int i = 0; i < 60; ++i) {
-            switch (rng() % 7) {
-                case 0:
-                    e.insert(pieces[rng() % 6]);
-                    break;
-                case 1:
-                    e.deleteBackward(rng() % 2);
-                    break;
-                case 2:
-                    e.deleteForward(rng() % 2);
-                    break;
-                case 3:
-                    e.moveChar(rng() % 2 ? 1 : -1, rng() % 2);
-                    break;
-                case 4:
-                    e.moveWord(rng() % 2 ? 1 : -1, rng() % 2);
-                    break;
-                case 5:
-                    e.select(rng() % 40, rng() % 40);
-                    break;
-                default:
-                    e.selectWordAt(rng() % 40);
-                    break;
-            }
-            const std::string& t = e.text();
-            for (std::size_t at : {e.caret(), e.anchor()}) {
-                ASSERT_LE(at, t.size());
-                if (at < t.size()) {
-                    ASSERT_NE(std::uint8_t(t[at]) & 0xC0, 0x80);
+    for (uint64_t seed : tolva::testing::seeds(7, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        const char* pieces[] = {"a", "\xC3\xA9", "\xE4\xB8\x96", "\xF0\x9F\x98\x80", " ", "x y"};
+        for (int round = 0; round < 20; ++round) {
+            TextEdit e;
+            e.setText("start");
+            for (int i = 0; i < 60; ++i) {
+                switch (rng() % 7) {
+                    case 0:
+                        e.insert(pieces[rng() % 6]);
+                        break;
+                    case 1:
+                        e.deleteBackward(rng() % 2);
+                        break;
+                    case 2:
+                        e.deleteForward(rng() % 2);
+                        break;
+                    case 3:
+                        e.moveChar(rng() % 2 ? 1 : -1, rng() % 2);
+                        break;
+                    case 4:
+                        e.moveWord(rng() % 2 ? 1 : -1, rng() % 2);
+                        break;
+                    case 5:
+                        e.select(rng() % 40, rng() % 40);
+                        break;
+                    default:
+                        e.selectWordAt(rng() % 40);
+                        break;
+                }
+                const std::string& t = e.text();
+                for (std::size_t at : {e.caret(), e.anchor()}) {
+                    ASSERT_LE(at, t.size());
+                    if (at < t.size()) {
+                        ASSERT_NE(std::uint8_t(t[at]) & 0xC0, 0x80);
+                    }
                 }
             }
+            while (e.undo()) {
+            }
+            EXPECT_EQ(e.text(), "start");
         }
-        while (e.undo()) {
-        }
-        EXPECT_EQ(e.text(), "start");
     }
 }
 
