@@ -19,6 +19,7 @@
 #include "editor/edit/indent_detect.h"
 #include "editor/edit/snippet.h"
 #include "editor/edit/spans.h"
+#include "editor/edit/words.h"
 #include "editor/find/finder.h"
 #include "editor/find/go_to_line.h"
 #include "editor/state_types.h"
@@ -31,7 +32,6 @@
 #include "editor/view/texts.h"
 #include "editor/view/view_hooks.h"
 #include "editor/view/view_services.h"
-#include "editor/edit/words.h"
 #include "platform/ui/event.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/theme.h"
@@ -180,10 +180,19 @@ struct PopupState {
 };
 
 // Inserts a snippet at each range of the edits and starts its tab-stop
-// session. Without it a snippet completion is not accepted.
+// session.
 using SnippetInserter = bool (*)(class Editor&, const Snippet&, std::vector<Edit>);
-// Scrolls the editor for a wheel event; the input handling installs it.
+// Scrolls the editor for a wheel event.
 using WheelScroller = bool (*)(class Editor&, const platform::ui::Wheel&);
+
+// What the record reaches through a seam rather than by name. Whoever makes
+// the record installs them once before use; the defaults are the editor's own.
+struct EditorSeams {
+    // Without it a snippet completion is not accepted.
+    SnippetInserter insertSnippet = &editor::insertSnippet;
+    // Without it a wheel event over a host element stays with the element.
+    WheelScroller wheelScroll = nullptr;
+};
 
 // Carries selections that belong to `version` of the buffer (with `text`) to
 // the later `target` version: through the logged changes, or a line diff of
@@ -196,9 +205,8 @@ class Editor {
 public:
     // The newest selection lists kept for selection undo.
     static constexpr size_t kMaxSelUndo = 1024;
-    static inline SnippetInserter insertSnippet = &editor::insertSnippet;
-    // Without it a wheel event over a host element stays with the element.
-    static inline WheelScroller wheelScroll = nullptr;
+
+    EditorSeams seams;
 
     ViewState view;
     Options o;
