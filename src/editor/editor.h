@@ -45,6 +45,11 @@ struct Wheel;
 
 namespace tolva::editor {
 
+// Lines kept between the caret and the viewport edge.
+inline constexpr int kDefaultScrollMargin = 3;
+// The fewest digits the number gutter makes room for by default.
+inline constexpr int kDefaultDigits = 3;
+
 // The resolved options the editing operations read.
 struct Options {
     bool readOnly = false;
@@ -54,17 +59,15 @@ struct Options {
     float fontSize = 0;
     float lineHeight = 0;
     int tabSize = 0;
-    // An IndentStyle: 0 the language's default, 1 spaces, 2 tabs, 3 detected
-    // from the text.
-    int indent = 0;
+    // None takes the language's default.
+    IndentStyle indent = IndentStyle::none;
     int wrapColumn = 0;
     // The last line can scroll to the top of the view.
     bool scrollPastEnd = true;
-    int scrollMargin = 3;
+    int scrollMargin = kDefaultScrollMargin;
     bool autoClose = true;
     bool folding = true;
-    // 0 bar, 1 block, 2 underline, 3 none.
-    int cursorShape = 0;
+    CursorShape cursorShape = CursorShape::bar;
     bool fitContent = false;
     // The editor theme; none for the default.
     std::shared_ptr<const Theme> theme;
@@ -88,7 +91,7 @@ struct Options {
     bool wrap = false;
     LineNumbers lineNumbers = LineNumbers::absolute;
     // The fewest digits the number gutter makes room for.
-    int minDigits = 3;
+    int minDigits = kDefaultDigits;
     Whitespace whitespace = Whitespace::inSelection;
     std::vector<int> wrapGuides;
     bool keepScrollbars = false;
@@ -117,12 +120,20 @@ struct Options {
     std::shared_ptr<ScrollLink> sharedScroll;
 };
 
+// Where a shown inlay came from.
+enum class InlayKind : uint8_t {
+    host = 0,
+    // The ghost suggestion.
+    suggestion = 1,
+    // A host inlay at the end of its offset's line.
+    hostTrailing = 3,
+};
+
 // A text shown inside a line without being part of it.
 struct ShownInlay {
     int64_t at = 0;
     std::string text;
-    // 0 host inline, 1 ghost suggestion, 2 end-of-text mark, 3 host trailing.
-    int kind = 0;
+    InlayKind kind = InlayKind::host;
     std::string ellipsis;
 
     bool operator==(const ShownInlay&) const = default;
@@ -162,6 +173,9 @@ struct ViewState {
     // Host blocks between lines.
     BlockState blocks;
 };
+
+// What lies under the pointer.
+enum class PointerRegion : uint8_t { text, gutter, verticalBar, horizontalBar };
 
 // A closing text the editor inserted itself, which typing it steps over.
 struct Autoclose {
@@ -291,8 +305,7 @@ public:
     // Pointer and focus.
     // The first stroke of a pending two-stroke binding.
     std::optional<Binding> chord;
-    // 0 text, 1 gutter, 2 vertical scroll bar, 3 horizontal scroll bar.
-    uint8_t region = 0;
+    PointerRegion region = PointerRegion::text;
     platform::ui::Point pointer;
     bool pointerIn = false;
     int64_t hoverLine = -1;

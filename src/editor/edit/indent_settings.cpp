@@ -39,7 +39,7 @@ Indentation Editor::detectIndent() {
 
 int64_t Editor::tabSize() {
     if (o.tabSize > 0) return tabStop(o.tabSize);
-    if (o.indent == static_cast<int>(IndentStyle::detect)) {
+    if (o.indent == IndentStyle::detect) {
         const Indentation found = detectIndent();
         if (found.Style == IndentStyle::spaces && found.Width > 0) return tabStop(found.Width);
     }
@@ -50,7 +50,7 @@ int64_t Editor::tabSize() {
 
 bool Editor::hardTabs() {
     const Language* language = view.buf ? view.buf->Language() : nullptr;
-    switch (static_cast<IndentStyle>(o.indent)) {
+    switch (o.indent) {
         case IndentStyle::spaces:
             return false;
         case IndentStyle::tabs:
