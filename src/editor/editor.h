@@ -1,5 +1,18 @@
 #pragma once
 
+// The editor record and the options it reads. Sections, with the files that
+// implement their methods:
+//   Options, ShownInlay, ViewState and the small records: fields only
+//   Editor: init, resetForBuffer, setSels, words, selectedText: editor.cpp
+//   the edit path (applyEnds, replaceEach, insert, afterTyping, undo): edit/apply.cpp
+//   catching up with the buffer (sync, mapThrough): edit/sync.cpp
+//   indentation (detectIndent, tabSize, hardTabs, indentUnit): edit/indent_settings.cpp
+//   hidden lines (hiddenSpans, hiddenLines): edit/hidden_lines.cpp
+//   geometry and scrolling (lineHeights .. setScroll, doReveal, unfoldLine): view/scroll.cpp
+//   completion (completing .. acceptCompletion): edit/completion_popup.cpp
+//   hover: view/hover_request.cpp; suggestion: view/suggestion.cpp; popup: view/popup.cpp
+//   inlays, line styles, lineTop: state_decorations.cpp
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -177,6 +190,16 @@ struct ViewState {
 // What lies under the pointer.
 enum class PointerRegion : uint8_t { text, gutter, verticalBar, horizontalBar };
 
+// The detected indentation, valid while `known` and the buffer, its count of
+// whole-text replacements and its language are unchanged.
+struct IndentCache {
+    Indentation found;
+    uint64_t sets = 0;
+    std::weak_ptr<Buffer> buf;
+    const Language* language = nullptr;
+    bool known = false;
+};
+
 // A closing text the editor inserted itself, which typing it steps over.
 struct Autoclose {
     int64_t sel = 0;  // id of the selection that caused it
@@ -247,13 +270,7 @@ public:
     bool stale = false;
     std::vector<std::pair<int64_t, int64_t>> marked;
     bool markedActive = false;
-    // The detected indentation, valid while `indentKnown` and the buffer, its
-    // count of whole-text replacements and its language are unchanged.
-    Indentation indent;
-    uint64_t indentSets = 0;
-    std::weak_ptr<Buffer> indentBuf;
-    const Language* indentLang = nullptr;
-    bool indentKnown = false;
+    IndentCache indentCache;
 
     GoToLine goTo;
     // The folds, in the order added; the folding operations change them.

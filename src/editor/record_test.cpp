@@ -103,7 +103,7 @@ TEST(Init, AnotherBufferStartsAfresh) {
     EXPECT_EQ(e.scrollX, 0);
     EXPECT_EQ(e.anchorLine, 0);
     EXPECT_FALSE(e.anchorRows);
-    EXPECT_FALSE(e.indentKnown);
+    EXPECT_FALSE(e.indentCache.known);
     // The popup and the pending reveal stay.
     EXPECT_TRUE(e.popup.shown);
     EXPECT_EQ(e.reveal, 2);

@@ -23,18 +23,14 @@ Indentation Editor::detectIndent() {
     Buffer& buf = *view.buf;
     const uint64_t sets = buf.setCount();
     const Language* language = buf.Language();
-    if (indentKnown && indentBuf.lock() == view.buf && indentSets == sets &&
-        indentLang == language) {
-        return indent;
-    }
+    IndentCache& c = indentCache;
+    if (c.known && c.buf.lock() == view.buf && c.sets == sets && c.language == language)
+        return c.found;
     const rope::Text text = buf.textAndVersion().first;
     const std::string head = text.Slice(0, std::min(text.Len(), kDetectBytes));
-    indent = editor::detectIndent(head, language && language->HardTabs);
-    indentBuf = view.buf;
-    indentSets = sets;
-    indentLang = language;
-    indentKnown = true;
-    return indent;
+    c = {editor::detectIndent(head, language && language->HardTabs), sets, view.buf, language,
+         true};
+    return c.found;
 }
 
 int64_t Editor::tabSize() {

@@ -73,7 +73,7 @@ TEST(IndentSettings, DetectionIsCachedUntilTheTextIsReplacedOrTheLanguageChanges
     e.view.buf = NewBuffer(kTwoSpaces);
     e.o.indent = IndentStyle::detect;
     EXPECT_EQ(e.tabSize(), 2);
-    EXPECT_TRUE(e.indentKnown);
+    EXPECT_TRUE(e.indentCache.known);
 
     // Ordinary edits keep the result even when they change the indentation.
     e.view.buf->Edit(std::vector<Edit>{{0, e.view.buf->Len(), kTabbed}});
