@@ -67,7 +67,7 @@ void Editor::resetForBuffer() {
     revealed = -1;
     revealAt = -1;
     goTo.open = false;
-    indentKnown = false;
+    indentCache.known = false;
     scrollY = 0;
     scrollX = 0;
     paintedW = 0;

@@ -1,5 +1,18 @@
 #pragma once
 
+// The editor record and the options it reads. Sections, with the files that
+// implement their methods:
+//   Options, ShownInlay, ViewState and the small records: fields only
+//   Editor: init, resetForBuffer, setSels, words, selectedText: editor.cpp
+//   the edit path (applyEnds, replaceEach, insert, afterTyping, undo): edit/apply.cpp
+//   catching up with the buffer (sync, mapThrough): edit/sync.cpp
+//   indentation (detectIndent, tabSize, hardTabs, indentUnit): edit/indent_settings.cpp
+//   hidden lines (hiddenSpans, hiddenLines): edit/hidden_lines.cpp
+//   geometry and scrolling (lineHeights .. setScroll, doReveal, unfoldLine): view/scroll.cpp
+//   completion (completing .. acceptCompletion): edit/completion_popup.cpp
+//   hover: view/hover_request.cpp; suggestion: view/suggestion.cpp; popup: view/popup.cpp
+//   inlays, line styles, lineTop: state_decorations.cpp
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +58,11 @@ struct Wheel;
 
 namespace tolva::editor {
 
+// Lines kept between the caret and the viewport edge.
+inline constexpr int kDefaultScrollMargin = 3;
+// The fewest digits the number gutter makes room for by default.
+inline constexpr int kDefaultDigits = 3;
+
 // The resolved options the editing operations read.
 struct Options {
     bool readOnly = false;
@@ -54,17 +72,15 @@ struct Options {
     float fontSize = 0;
     float lineHeight = 0;
     int tabSize = 0;
-    // An IndentStyle: 0 the language's default, 1 spaces, 2 tabs, 3 detected
-    // from the text.
-    int indent = 0;
+    // None takes the language's default.
+    IndentStyle indent = IndentStyle::none;
     int wrapColumn = 0;
     // The last line can scroll to the top of the view.
     bool scrollPastEnd = true;
-    int scrollMargin = 3;
+    int scrollMargin = kDefaultScrollMargin;
     bool autoClose = true;
     bool folding = true;
-    // 0 bar, 1 block, 2 underline, 3 none.
-    int cursorShape = 0;
+    CursorShape cursorShape = CursorShape::bar;
     bool fitContent = false;
     // The editor theme; none for the default.
     std::shared_ptr<const Theme> theme;
@@ -88,7 +104,7 @@ struct Options {
     bool wrap = false;
     LineNumbers lineNumbers = LineNumbers::absolute;
     // The fewest digits the number gutter makes room for.
-    int minDigits = 3;
+    int minDigits = kDefaultDigits;
     Whitespace whitespace = Whitespace::inSelection;
     std::vector<int> wrapGuides;
     bool keepScrollbars = false;
@@ -117,12 +133,20 @@ struct Options {
     std::shared_ptr<ScrollLink> sharedScroll;
 };
 
+// Where a shown inlay came from.
+enum class InlayKind : uint8_t {
+    host = 0,
+    // The ghost suggestion.
+    suggestion = 1,
+    // A host inlay at the end of its offset's line.
+    hostTrailing = 3,
+};
+
 // A text shown inside a line without being part of it.
 struct ShownInlay {
     int64_t at = 0;
     std::string text;
-    // 0 host inline, 1 ghost suggestion, 2 end-of-text mark, 3 host trailing.
-    int kind = 0;
+    InlayKind kind = InlayKind::host;
     std::string ellipsis;
 
     bool operator==(const ShownInlay&) const = default;
@@ -163,6 +187,19 @@ struct ViewState {
     BlockState blocks;
 };
 
+// What lies under the pointer.
+enum class PointerRegion : uint8_t { text, gutter, verticalBar, horizontalBar };
+
+// The detected indentation, valid while `known` and the buffer, its count of
+// whole-text replacements and its language are unchanged.
+struct IndentCache {
+    Indentation found;
+    uint64_t sets = 0;
+    std::weak_ptr<Buffer> buf;
+    const Language* language = nullptr;
+    bool known = false;
+};
+
 // A closing text the editor inserted itself, which typing it steps over.
 struct Autoclose {
     int64_t sel = 0;  // id of the selection that caused it
@@ -180,10 +217,19 @@ struct PopupState {
 };
 
 // Inserts a snippet at each range of the edits and starts its tab-stop
-// session. Without it a snippet completion is not accepted.
+// session.
 using SnippetInserter = bool (*)(class Editor&, const Snippet&, std::vector<Edit>);
-// Scrolls the editor for a wheel event; the input handling installs it.
+// Scrolls the editor for a wheel event.
 using WheelScroller = bool (*)(class Editor&, const platform::ui::Wheel&);
+
+// What the record reaches through a seam rather than by name. Whoever makes
+// the record installs them once before use; the defaults are the editor's own.
+struct EditorSeams {
+    // Without it a snippet completion is not accepted.
+    SnippetInserter insertSnippet = &editor::insertSnippet;
+    // Without it a wheel event over a host element stays with the element.
+    WheelScroller wheelScroll = nullptr;
+};
 
 // Carries selections that belong to `version` of the buffer (with `text`) to
 // the later `target` version: through the logged changes, or a line diff of
@@ -196,9 +242,8 @@ class Editor {
 public:
     // The newest selection lists kept for selection undo.
     static constexpr size_t kMaxSelUndo = 1024;
-    static inline SnippetInserter insertSnippet = &editor::insertSnippet;
-    // Without it a wheel event over a host element stays with the element.
-    static inline WheelScroller wheelScroll = nullptr;
+
+    EditorSeams seams;
 
     ViewState view;
     Options o;
@@ -225,13 +270,7 @@ public:
     bool stale = false;
     std::vector<std::pair<int64_t, int64_t>> marked;
     bool markedActive = false;
-    // The detected indentation, valid while `indentKnown` and the buffer, its
-    // count of whole-text replacements and its language are unchanged.
-    Indentation indent;
-    uint64_t indentSets = 0;
-    std::weak_ptr<Buffer> indentBuf;
-    const Language* indentLang = nullptr;
-    bool indentKnown = false;
+    IndentCache indentCache;
 
     GoToLine goTo;
     // The folds, in the order added; the folding operations change them.
@@ -283,8 +322,7 @@ public:
     // Pointer and focus.
     // The first stroke of a pending two-stroke binding.
     std::optional<Binding> chord;
-    // 0 text, 1 gutter, 2 vertical scroll bar, 3 horizontal scroll bar.
-    uint8_t region = 0;
+    PointerRegion region = PointerRegion::text;
     platform::ui::Point pointer;
     bool pointerIn = false;
     int64_t hoverLine = -1;

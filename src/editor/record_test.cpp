@@ -64,7 +64,7 @@ TEST(Init, AnotherBufferStartsAfresh) {
     e.autoclosed = {{1, 4, ")"}};
     e.marked = {{1, 2}};
     e.markedActive = true;
-    e.diags = {{1, 3, 0, "bad", ""}};
+    e.diags = {{1, 3, Severity::error, "bad", ""}};
     e.setSuggestion(3, "ghost");
     e.complete.shown = true;
     e.hover.shown = true;
@@ -103,7 +103,7 @@ TEST(Init, AnotherBufferStartsAfresh) {
     EXPECT_EQ(e.scrollX, 0);
     EXPECT_EQ(e.anchorLine, 0);
     EXPECT_FALSE(e.anchorRows);
-    EXPECT_FALSE(e.indentKnown);
+    EXPECT_FALSE(e.indentCache.known);
     // The popup and the pending reveal stay.
     EXPECT_TRUE(e.popup.shown);
     EXPECT_EQ(e.reveal, 2);
@@ -204,8 +204,8 @@ TEST(SyncMarks, MovesDiagnosticsInlaysAndCompletionAnchorsAndClosesTheHover) {
     Editor e;
     e.view.buf = NewBuffer("0123456789");
     e.sync();
-    e.diags = {{2, 2, 0, "a", ""}, {4, 6, 1, "b", ""}};
-    e.view.inlays = {{4, "hint", 0, ""}};
+    e.diags = {{2, 2, Severity::error, "a", ""}, {4, 6, Severity::warning, "b", ""}};
+    e.view.inlays = {{4, "hint", InlayKind::host, ""}};
     e.complete.at = 4;
     e.complete.caret = 4;
     e.hover.shown = true;

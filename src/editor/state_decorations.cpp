@@ -7,11 +7,8 @@ namespace tolva::editor {
 
 namespace {
 
-constexpr int kHostInlay = 0;
-constexpr int kHostTrailingInlay = 3;
-
 bool hostInlay(const ShownInlay& i) {
-    return i.kind == kHostInlay || i.kind == kHostTrailingInlay;
+    return i.kind == InlayKind::host || i.kind == InlayKind::hostTrailing;
 }
 
 }  // namespace
@@ -26,7 +23,7 @@ void Editor::setInlays(const std::vector<Inlay>& list) {
     next.reserve(list.size());
     for (const Inlay& i : list) {
         next.push_back({std::clamp<int64_t>(i.Offset, 0, text.Len()), i.Text,
-                        i.Trailing ? kHostTrailingInlay : kHostInlay, i.Ellipsis});
+                        i.Trailing ? InlayKind::hostTrailing : InlayKind::host, i.Ellipsis});
     }
     std::vector<ShownInlay> before;
     std::ranges::copy_if(view.inlays, std::back_inserter(before), hostInlay);

@@ -7,8 +7,6 @@ namespace tolva::editor {
 
 namespace {
 
-constexpr int kDefaultScrollMargin = 3;
-constexpr int kDefaultDigits = 3;
 constexpr float kNarrowestWrap = 8;
 
 }  // namespace
@@ -20,7 +18,7 @@ Options State::options() const {
     o.fontSize = Font.size;
     o.lineHeight = LineHeight;
     o.tabSize = TabSize;
-    o.indent = static_cast<int>(Indent);
+    o.indent = Indent;
     o.wrap = SoftWrap;
     o.wrapColumn = WrapColumn;
     o.lineNumbers = LineNumbers;
@@ -33,7 +31,7 @@ Options State::options() const {
     o.autoClose = !NoAutoClose;
     o.folding = !NoFolding;
     o.activeLine = !NoActiveLine;
-    o.cursorShape = static_cast<int>(CursorShape);
+    o.cursorShape = CursorShape;
     o.fitContent = FitContent;
     o.keepScrollbars = KeepScrollbars;
     o.hideScrollbars = NoScrollbars;

@@ -16,7 +16,7 @@ TEST(StateOptions, ZeroValues) {
     EXPECT_EQ(o.fontSize, 0);
     EXPECT_EQ(o.lineHeight, 0);
     EXPECT_EQ(o.tabSize, 0);
-    EXPECT_EQ(o.indent, 0);
+    EXPECT_EQ(o.indent, IndentStyle::none);
     EXPECT_FALSE(o.wrap);
     EXPECT_EQ(o.wrapColumn, 0);
     EXPECT_EQ(o.lineNumbers, LineNumbers::absolute);
@@ -29,7 +29,7 @@ TEST(StateOptions, ZeroValues) {
     EXPECT_TRUE(o.autoClose);
     EXPECT_TRUE(o.folding);
     EXPECT_TRUE(o.activeLine);
-    EXPECT_EQ(o.cursorShape, 0);
+    EXPECT_EQ(o.cursorShape, CursorShape::bar);
     EXPECT_FALSE(o.fitContent);
     EXPECT_FALSE(o.keepScrollbars);
     EXPECT_FALSE(o.hideScrollbars);
@@ -130,12 +130,12 @@ TEST(StateOptions, CopiedFields) {
     // Clamping and defaults happen where the values are used.
     EXPECT_EQ(o.tabSize, 40);
     EXPECT_EQ(o.wrapColumn, -5);
-    EXPECT_EQ(o.indent, 3);
+    EXPECT_EQ(o.indent, IndentStyle::detect);
     EXPECT_TRUE(o.wrap);
     EXPECT_EQ(o.lineNumbers, LineNumbers::relative);
     EXPECT_EQ(o.whitespace, Whitespace::boundary);
     EXPECT_EQ(o.wrapGuides, (std::vector<int>{80, 100}));
-    EXPECT_EQ(o.cursorShape, 2);
+    EXPECT_EQ(o.cursorShape, CursorShape::underline);
     ASSERT_TRUE(o.scrollbar.has_value());
     EXPECT_EQ(o.scrollbar->trackWidth, 7);
     EXPECT_EQ(o.placeholder, "Type here");

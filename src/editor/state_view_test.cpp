@@ -131,17 +131,17 @@ TEST(StateView, RectIsRelativeToTheEditor) {
 TEST(StateView, DiagnosticsOfTheCurrentVersionAreSortedStably) {
     State s = stateWith("0123456789");
     s.ensure();
-    s.SetDiagnostics(s.Document->Version(), {{5, 6, 0, "b", ""},
-                                             {2, 3, 1, "a", ""},
-                                             {5, 9, 2, "c", ""},
-                                             {-4, 99, 3, "whole", ""},
-                                             {8, 3, 0, "backwards", ""}});
+    s.SetDiagnostics(s.Document->Version(), {{5, 6, Severity::error, "b", ""},
+                                             {2, 3, Severity::warning, "a", ""},
+                                             {5, 9, Severity::info, "c", ""},
+                                             {-4, 99, Severity::hint, "whole", ""},
+                                             {8, 3, Severity::error, "backwards", ""}});
     const Diags got = s.Diagnostics();
     EXPECT_EQ(ranges(got),
               (std::vector<std::pair<int64_t, int64_t>>{{0, 10}, {2, 3}, {5, 6}, {5, 9}, {8, 8}}));
     EXPECT_EQ(got[2].Message, "b");
     EXPECT_EQ(got[3].Message, "c");
-    EXPECT_EQ(got[0].Severity, 3);
+    EXPECT_EQ(got[0].Severity, Severity::hint);
     // Later edits carry them along.
     s.GoTo({0, 0});
     s.Insert("ab");
@@ -156,9 +156,9 @@ TEST(StateView, DiagnosticsOfAnOlderVersionFollowTheEdits) {
     editElsewhere(*s.Document, 4, 4, "++");    // at the start of old [2, 4)
     editElsewhere(*s.Document, 12, 12, "--");  // at the end of old [6, 8)
     EXPECT_EQ(s.Document->String(), "ab01++234567--89");
-    s.SetDiagnostics(old, {{2, 4, 0, "starts at insertion", ""},
-                           {6, 8, 0, "ends at insertion", ""},
-                           {3, 3, 0, "empty", ""}});
+    s.SetDiagnostics(old, {{2, 4, Severity::error, "starts at insertion", ""},
+                           {6, 8, Severity::error, "ends at insertion", ""},
+                           {3, 3, Severity::error, "empty", ""}});
     EXPECT_EQ(ranges(s.Diagnostics()),
               (std::vector<std::pair<int64_t, int64_t>>{{6, 8}, {7, 7}, {10, 12}}));
     EXPECT_EQ(s.Diagnostics()[0].Message, "starts at insertion");
@@ -168,15 +168,15 @@ TEST(StateView, DiagnosticsTooOldOrFromTheFutureAreIgnored) {
     State s = stateWith("x");
     s.ensure();
     const uint64_t first = s.Document->Version();
-    s.SetDiagnostics(first, {{0, 1, 0, "kept", ""}});
+    s.SetDiagnostics(first, {{0, 1, Severity::error, "kept", ""}});
     for (int i = 0; i < 300; i++) {
         editElsewhere(*s.Document, 0, 0, "y");
         s.ensure();
     }
-    s.SetDiagnostics(first, {{0, 1, 0, "too old", ""}});
+    s.SetDiagnostics(first, {{0, 1, Severity::error, "too old", ""}});
     ASSERT_EQ(s.Diagnostics().size(), 1U);
     EXPECT_EQ(s.Diagnostics()[0].Message, "kept");
-    s.SetDiagnostics(s.Document->Version() + 5, {{0, 1, 0, "future", ""}});
+    s.SetDiagnostics(s.Document->Version() + 5, {{0, 1, Severity::error, "future", ""}});
     EXPECT_EQ(s.Diagnostics()[0].Message, "kept");
     // The kept one moved with the edits.
     EXPECT_EQ(ranges(s.Diagnostics())[0], (std::pair<int64_t, int64_t>{300, 301}));
@@ -187,10 +187,10 @@ TEST(StateView, DiagnosticsTooOldOrFromTheFutureAreIgnored) {
 TEST(StateView, ShowHoverAttachesTheDiagnosticsAtItsStart) {
     State s = stateWith("0123456789abcdef");
     s.ensure();
-    s.SetDiagnostics(s.Document->Version(), {{2, 5, 0, "spans", ""},
-                                             {4, 4, 1, "empty at 4", ""},
-                                             {3, 3, 1, "empty at 3", ""},
-                                             {9, 12, 2, "later", ""}});
+    s.SetDiagnostics(s.Document->Version(), {{2, 5, Severity::error, "spans", ""},
+                                             {4, 4, Severity::warning, "empty at 4", ""},
+                                             {3, 3, Severity::warning, "empty at 3", ""},
+                                             {9, 12, Severity::info, "later", ""}});
     s.ShowHover(4, 6, "docs", {});
     const HoverState& h = s.ed->hover;
     EXPECT_TRUE(h.shown);
@@ -203,7 +203,7 @@ TEST(StateView, ShowHoverAttachesTheDiagnosticsAtItsStart) {
     EXPECT_EQ(attached, (std::vector<std::string>{"spans", "empty at 3", "empty at 4"}));
 
     // A card that carries diagnostics keeps them.
-    s.ed->hover.diags = {{9, 12, 2, "later", ""}};
+    s.ed->hover.diags = {{9, 12, Severity::info, "later", ""}};
     s.ShowHover(2, 2, "", {});
     ASSERT_EQ(s.ed->hover.diags.size(), 1U);
     EXPECT_EQ(s.ed->hover.diags[0].Message, "later");
@@ -230,14 +230,17 @@ TEST(StateView, InlaysAreClampedSortedAndLeaveTheSuggestion) {
     State s = stateWith("abc\ndef");
     s.SetSuggestion(99, "ghost");
     s.SetInlays({{5, "b", false, ""}, {-3, "a", true, "..."}, {50, "c", false, ""}});
-    std::vector<std::tuple<int64_t, std::string, int>> got;
+    std::vector<std::tuple<int64_t, std::string, InlayKind>> got;
     for (const ShownInlay& i : s.ed->view.inlays)
         got.emplace_back(i.at, i.text, i.kind);
-    EXPECT_EQ(got, (std::vector<std::tuple<int64_t, std::string, int>>{
-                       {0, "a", 3}, {5, "b", 0}, {7, "ghost", 1}, {7, "c", 0}}));
+    EXPECT_EQ(got, (std::vector<std::tuple<int64_t, std::string, InlayKind>>{
+                       {0, "a", InlayKind::hostTrailing},
+                       {5, "b", InlayKind::host},
+                       {7, "ghost", InlayKind::suggestion},
+                       {7, "c", InlayKind::host}}));
     s.SetInlays({});
     ASSERT_EQ(s.ed->view.inlays.size(), 1U);
-    EXPECT_EQ(s.ed->view.inlays[0].kind, 1);
+    EXPECT_EQ(s.ed->view.inlays[0].kind, InlayKind::suggestion);
     s.SetSuggestion(0, "");
     EXPECT_TRUE(s.ed->view.inlays.empty());
 }

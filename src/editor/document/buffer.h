@@ -194,16 +194,19 @@ public:
     // Applies a step's batches from the last to the first; returns their inverses.
     StepLists applyStep(const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
                         const std::vector<std::vector<std::string>>& codes);
-    // The same, one batch after another; long steps otherwise take one pass
-    // over the text with the same outcome.
-    StepLists applyStepEach(const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
-                            const std::vector<std::vector<std::string>>& codes);
     // applyStep that may reuse the lists of `batches` and `codes` for the
     // inverses; what it leaves in them is unspecified.
     StepLists applyStepTaking(const Locked&, std::vector<std::vector<editor::Edit>>& batches,
                               std::vector<std::vector<std::string>>& codes);
 
 private:
+    // The tests compare applyStep with its batch-by-batch form.
+    friend struct BufferTesting;
+
+    // applyStep one batch after another; long steps otherwise take one pass
+    // over the text with the same outcome.
+    StepLists applyStepEach(const Locked&, const std::vector<std::vector<editor::Edit>>& batches,
+                            const std::vector<std::vector<std::string>>& codes);
     // replace over `work`, which holds the current text; nodes only `work`
     // holds are edited in place.
     Replaced replaceFrom(rope::Text work, std::span<const editor::Edit> batch,

@@ -3,9 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/sink.h"
 #include "editor/document/buffer.h"
+
+namespace tolva::editor {
+
+// What the tests reach inside a buffer.
+struct BufferTesting {
+    // The batch-by-batch replay that the one-pass step must agree with.
+    static StepLists applyStepEach(Buffer& b, const Buffer::Locked& l,
+                                   const std::vector<std::vector<Edit>>& batches,
+                                   const std::vector<std::vector<std::string>>& codes) {
+        return b.applyStepEach(l, batches, codes);
+    }
+};
+
+}  // namespace tolva::editor
 
 namespace tolva::editor::testing {
 

@@ -158,7 +158,7 @@ void applyBoth(Buffer& a, Buffer& b, const Step& step, const StepCodes& codes, b
     }
     {
         Buffer::Locked l(b);
-        each = b.applyStepEach(l, step, codes);
+        each = BufferTesting::applyStepEach(b, l, step, codes);
     }
     ASSERT_NO_FATAL_FAILURE(expectSameBuffers(a, b, wellFormed));
     ASSERT_EQ(inverses, each);
@@ -209,7 +209,7 @@ TEST(ComposedStep, MatchesBatchByBatch) {
             }
             {
                 Buffer::Locked l(*b);
-                std::tie(redoB, redoCodesB) = b->applyStepEach(l, step, codes);
+                std::tie(redoB, redoCodesB) = BufferTesting::applyStepEach(*b, l, step, codes);
             }
             ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*a, *b, r.wellFormed));
             ASSERT_EQ(redoA, redoB);
@@ -232,7 +232,7 @@ TEST(ComposedStep, MatchesBatchByBatch) {
             }
             {
                 Buffer::Locked l(*b);
-                b->applyStepEach(l, redoB, redoCodesB);
+                BufferTesting::applyStepEach(*b, l, redoB, redoCodesB);
             }
             ASSERT_NO_FATAL_FAILURE(expectSameBuffers(*a, *b, r.wellFormed));
             ASSERT_EQ(written(*a), before);

@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "editor/document/batch_ends.h"
-#include "rope/scan.h"
+#include "rope/lines.h"
 #include "rope/tree.h"
 
 namespace tolva::editor::detail {
@@ -15,7 +15,7 @@ namespace {
 constexpr size_t kMaxPieces = 128;
 
 int64_t newlines(const char* p, int64_t n) {
-    return rope::detail::countNewlines({p, static_cast<size_t>(n)});
+    return rope::CountNewlines({p, static_cast<size_t>(n)});
 }
 
 int64_t newlines(std::string_view s) {
@@ -256,8 +256,7 @@ int64_t Composer::lineOf(Where at) const {
         constexpr int64_t kScanned = 256;
         if (n <= kScanned) return newlines(from, n);
         int64_t start = from - leafBytes;
-        return rope::detail::PrefixLines(b.leaf, start + n) -
-               rope::detail::PrefixLines(b.leaf, start);
+        return rope::LinesBetween(b.leaf, start, start + n);
     };
     int64_t lines = b.leafLines + leafLines(leafBytes, b.bytes - leafBytes) + lines_.before(k);
     for (const Piece& piece : pieces(k)) {

@@ -6,7 +6,8 @@
 namespace tolva::editor {
 
 // Everything a user can ask of the code editor by key, menu or host call.
-// Dispatched by number everywhere, so the order of the values is fixed.
+// Dispatched by number everywhere, so the order of the values is fixed. Each
+// command's name and handler are its row of the command table in run.cpp.
 enum class Command : uint16_t {
     none,
     moveLeft,

@@ -182,8 +182,7 @@ TEST_F(Completing, SnippetsGoThroughTheSnippetEngine) {
     // The snippet's type is opaque here: any pointer stands for one.
     loop.Snippet = std::shared_ptr<const Snippet>(reinterpret_cast<const Snippet*>(&loop),
                                                   [](const Snippet*) {});
-    const SnippetInserter engine = Editor::insertSnippet;
-    Editor::insertSnippet = nullptr;
+    e.seams.insertSnippet = nullptr;
     e.showCompletions(-1, {loop});
     ASSERT_TRUE(e.completing());
     // Without an engine the item is not accepted and nothing changes.
@@ -191,13 +190,12 @@ TEST_F(Completing, SnippetsGoThroughTheSnippetEngine) {
     EXPECT_EQ(e.view.text.String(), "say pr");
 
     static std::vector<Edit> got;
-    Editor::insertSnippet = [](Editor&, const Snippet&, std::vector<Edit> edits) {
+    e.seams.insertSnippet = [](Editor&, const Snippet&, std::vector<Edit> edits) {
         got = std::move(edits);
         return true;
     };
     e.showCompletions(-1, {loop});
     EXPECT_TRUE(e.acceptCompletion());
-    Editor::insertSnippet = engine;
     EXPECT_EQ(got, (std::vector<Edit>{{4, 6, ""}}));
 }
 

@@ -15,7 +15,7 @@ void runIndentTable(const std::vector<testing::DrawnCase>& cases, bool (*op)(Edi
                     bool tabs = false) {
     testing::expectDrawn(cases, op, nullptr, [tabs](Editor& e) {
         e.o.tabSize = 4;
-        e.o.indent = static_cast<int>(tabs ? IndentStyle::tabs : IndentStyle::spaces);
+        e.o.indent = tabs ? IndentStyle::tabs : IndentStyle::spaces;
     });
 }
 

@@ -23,23 +23,19 @@ Indentation Editor::detectIndent() {
     Buffer& buf = *view.buf;
     const uint64_t sets = buf.setCount();
     const Language* language = buf.Language();
-    if (indentKnown && indentBuf.lock() == view.buf && indentSets == sets &&
-        indentLang == language) {
-        return indent;
-    }
+    IndentCache& c = indentCache;
+    if (c.known && c.buf.lock() == view.buf && c.sets == sets && c.language == language)
+        return c.found;
     const rope::Text text = buf.textAndVersion().first;
     const std::string head = text.Slice(0, std::min(text.Len(), kDetectBytes));
-    indent = editor::detectIndent(head, language && language->HardTabs);
-    indentBuf = view.buf;
-    indentSets = sets;
-    indentLang = language;
-    indentKnown = true;
-    return indent;
+    c = {editor::detectIndent(head, language && language->HardTabs), sets, view.buf, language,
+         true};
+    return c.found;
 }
 
 int64_t Editor::tabSize() {
     if (o.tabSize > 0) return tabStop(o.tabSize);
-    if (o.indent == static_cast<int>(IndentStyle::detect)) {
+    if (o.indent == IndentStyle::detect) {
         const Indentation found = detectIndent();
         if (found.Style == IndentStyle::spaces && found.Width > 0) return tabStop(found.Width);
     }
@@ -50,7 +46,7 @@ int64_t Editor::tabSize() {
 
 bool Editor::hardTabs() {
     const Language* language = view.buf ? view.buf->Language() : nullptr;
-    switch (static_cast<IndentStyle>(o.indent)) {
+    switch (o.indent) {
         case IndentStyle::spaces:
             return false;
         case IndentStyle::tabs:

@@ -52,7 +52,7 @@ TEST(IndentSettings, OptionsDetectionAndLanguage) {
         e.view.buf = NewBuffer(c.text);
         if (c.langTabSize >= 0) e.view.buf->SetLanguage(&language);
         e.o.tabSize = c.tabOption;
-        e.o.indent = static_cast<int>(c.indentOption);
+        e.o.indent = c.indentOption;
         EXPECT_EQ(e.tabSize(), c.wantTabSize);
         EXPECT_EQ(e.hardTabs(), c.wantHardTabs);
         EXPECT_EQ(e.indentUnit(),
@@ -71,9 +71,9 @@ TEST(IndentSettings, WithoutABuffer) {
 TEST(IndentSettings, DetectionIsCachedUntilTheTextIsReplacedOrTheLanguageChanges) {
     Editor e;
     e.view.buf = NewBuffer(kTwoSpaces);
-    e.o.indent = static_cast<int>(IndentStyle::detect);
+    e.o.indent = IndentStyle::detect;
     EXPECT_EQ(e.tabSize(), 2);
-    EXPECT_TRUE(e.indentKnown);
+    EXPECT_TRUE(e.indentCache.known);
 
     // Ordinary edits keep the result even when they change the indentation.
     e.view.buf->Edit(std::vector<Edit>{{0, e.view.buf->Len(), kTabbed}});

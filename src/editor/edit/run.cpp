@@ -23,14 +23,6 @@ namespace {
 
 using C = Command;
 
-uint16_t number(Command c) {
-    return uint16_t(c);
-}
-
-bool within(Command c, Command first, Command last) {
-    return number(c) >= number(first) && number(c) <= number(last);
-}
-
 // Moves the completion menu's selected entry, wrapping around.
 void stepCompletion(Editor& e, int direction) {
     const auto count = int64_t(e.complete.filtered.size());
@@ -291,8 +283,6 @@ bool foldSelection(Editor& e) {
 
 bool folding(Editor& e, Command c) {
     const int64_t head = e.primary().head;
-    if (within(c, C::foldLevel1, C::foldLevel9))
-        return foldLevel(e, number(c) - number(C::foldLevel1) + 1);
     switch (c) {
         case C::fold:
             return foldAt(e, head);
@@ -372,137 +362,249 @@ bool scrolling(Editor& e, Command c) {
     }
 }
 
-bool lineOrderCommand(Editor& e, Command c) {
-    static constexpr LineOrder orders[] = {LineOrder::sort, LineOrder::sortCaseInsensitive,
-                                           LineOrder::reverse, LineOrder::unique};
-    return manipulateLines(e, orders[number(c) - number(C::sortLines)]);
+bool selectAll(Editor& e) {
+    e.setSels({{0, e.view.text.Len(), -1, e.nextID++}}, 0);
+    return true;
 }
 
-bool caseCommand(Editor& e, Command c) {
-    static constexpr CaseStyle styles[] = {CaseStyle::upper, CaseStyle::lower, CaseStyle::title,
-                                           CaseStyle::snake, CaseStyle::kebab, CaseStyle::camel,
-                                           CaseStyle::pascal};
-    return convertCase(e, styles[number(c) - number(C::uppercase)]);
+bool cut(Editor& e) {
+    copy(e, true);
+    return e.view.buf != nullptr && !e.o.readOnly;
 }
+
+bool copySelections(Editor& e) {
+    copy(e, false);
+    return true;
+}
+
+bool pasteClipboard(Editor& e) {
+    const std::string text = e.services.readClipboard();
+    if (text.empty()) return false;
+    paste(e, text, true);
+    return true;
+}
+
+bool newlineCommand(Editor& e) {
+    if (e.completing()) return e.acceptCompletion();
+    return markdownNewline(e) || newline(e);
+}
+
+bool tabCommand(Editor& e) {
+    if (e.completing()) return e.acceptCompletion();
+    return stepSnippet(e, false) || e.acceptSuggestion() || tab(e);
+}
+
+bool backtab(Editor& e) {
+    return stepSnippet(e, true) || indentLines(e, -1);
+}
+
+bool goToDefinition(Editor& e) {
+    if (!e.o.onDefinition) return false;
+    e.o.onDefinition(e.primary().head);
+    return true;
+}
+
+bool showHover(Editor& e) {
+    e.hover.byPointer = false;
+    return e.requestHover(e.primary().head);
+}
+
+bool toggle(Editor& e, bool Editor::*flag) {
+    e.*flag = !(e.*flag);
+    e.needsBuild = true;
+    return true;
+}
+
+bool undoStep(Editor& e, bool redo) {
+    return e.undo(redo);
+}
+
+bool selectionHistory(Editor& e, bool redo) {
+    return redo ? restoreSelections(e, e.selRedo, e.selUndo)
+                : restoreSelections(e, e.selUndo, e.selRedo);
+}
+
+bool requestCompletions(Editor& e) {
+    return e.requestCompletions(true);
+}
+
+bool gotoHunk(Editor& e, int direction) {
+    return e.hooks->gotoHunk(direction);
+}
+
+bool revertHunk(Editor& e) {
+    return e.hooks->revertHunks();
+}
+
+bool changeCase(Editor& e, CaseStyle style) {
+    return convertCase(e, style);
+}
+
+bool none(Editor&) {
+    return false;
+}
+
+// A handler that calls `f` with the editor and the row's arguments.
+template <auto f, auto... args>
+bool with(Editor& e) {
+    return f(e, args...);
+}
+
+struct CommandRow {
+    Command command;
+    std::string_view name;
+    bool (*handler)(Editor&);
+};
+
+// Every command, in the order of its number.
+constexpr CommandRow kCommands[] = {
+    {C::none, "none", &none},
+    {C::moveLeft, "moveLeft", &with<runMotion, C::moveLeft, false>},
+    {C::moveRight, "moveRight", &with<runMotion, C::moveRight, false>},
+    {C::moveUp, "moveUp", &with<runMotion, C::moveUp, false>},
+    {C::moveDown, "moveDown", &with<runMotion, C::moveDown, false>},
+    {C::moveWordLeft, "moveWordLeft", &with<runMotion, C::moveWordLeft, false>},
+    {C::moveWordRight, "moveWordRight", &with<runMotion, C::moveWordRight, false>},
+    {C::moveSubwordLeft, "moveSubwordLeft", &with<runMotion, C::moveSubwordLeft, false>},
+    {C::moveSubwordRight, "moveSubwordRight", &with<runMotion, C::moveSubwordRight, false>},
+    {C::moveLineStart, "moveLineStart", &with<runMotion, C::moveLineStart, false>},
+    {C::moveLineEnd, "moveLineEnd", &with<runMotion, C::moveLineEnd, false>},
+    {C::moveDocStart, "moveDocStart", &with<runMotion, C::moveDocStart, false>},
+    {C::moveDocEnd, "moveDocEnd", &with<runMotion, C::moveDocEnd, false>},
+    {C::moveParagraphUp, "moveParagraphUp", &with<runMotion, C::moveParagraphUp, false>},
+    {C::moveParagraphDown, "moveParagraphDown", &with<runMotion, C::moveParagraphDown, false>},
+    {C::movePageUp, "movePageUp", &with<runMotion, C::movePageUp, false>},
+    {C::movePageDown, "movePageDown", &with<runMotion, C::movePageDown, false>},
+    {C::moveToBracket, "moveToBracket", &with<runMotion, C::moveToBracket, false>},
+    {C::selectLeft, "selectLeft", &with<runMotion, C::moveLeft, true>},
+    {C::selectRight, "selectRight", &with<runMotion, C::moveRight, true>},
+    {C::selectUp, "selectUp", &with<runMotion, C::moveUp, true>},
+    {C::selectDown, "selectDown", &with<runMotion, C::moveDown, true>},
+    {C::selectWordLeft, "selectWordLeft", &with<runMotion, C::moveWordLeft, true>},
+    {C::selectWordRight, "selectWordRight", &with<runMotion, C::moveWordRight, true>},
+    {C::selectSubwordLeft, "selectSubwordLeft", &with<runMotion, C::moveSubwordLeft, true>},
+    {C::selectSubwordRight, "selectSubwordRight", &with<runMotion, C::moveSubwordRight, true>},
+    {C::selectLineStart, "selectLineStart", &with<runMotion, C::moveLineStart, true>},
+    {C::selectLineEnd, "selectLineEnd", &with<runMotion, C::moveLineEnd, true>},
+    {C::selectDocStart, "selectDocStart", &with<runMotion, C::moveDocStart, true>},
+    {C::selectDocEnd, "selectDocEnd", &with<runMotion, C::moveDocEnd, true>},
+    {C::selectParagraphUp, "selectParagraphUp", &with<runMotion, C::moveParagraphUp, true>},
+    {C::selectParagraphDown, "selectParagraphDown", &with<runMotion, C::moveParagraphDown, true>},
+    {C::selectPageUp, "selectPageUp", &with<runMotion, C::movePageUp, true>},
+    {C::selectPageDown, "selectPageDown", &with<runMotion, C::movePageDown, true>},
+    {C::selectToBracket, "selectToBracket", &with<runMotion, C::moveToBracket, true>},
+    {C::selectAll, "selectAll", &selectAll},
+    {C::selectLine, "selectLine", &selectLine},
+    {C::selectNext, "selectNext", &with<selectNext, false>},
+    {C::selectPrevious, "selectPrevious", &with<selectNext, true>},
+    {C::selectAllMatches, "selectAllMatches", &selectAllMatches},
+    {C::addCursorAbove, "addCursorAbove", &with<addCursor, -1>},
+    {C::addCursorBelow, "addCursorBelow", &with<addCursor, +1>},
+    {C::selectLarger, "selectLarger", &selectLarger},
+    {C::selectSmaller, "selectSmaller", &selectSmaller},
+    {C::undoSelection, "undoSelection", &with<selectionHistory, false>},
+    {C::redoSelection, "redoSelection", &with<selectionHistory, true>},
+    {C::splitSelectionIntoLines, "splitSelectionIntoLines", &splitIntoLines},
+    {C::cancel, "cancel", &cancel},
+    {C::undo, "undo", &with<undoStep, false>},
+    {C::redo, "redo", &with<undoStep, true>},
+    {C::cut, "cut", &cut},
+    {C::copy, "copy", &copySelections},
+    {C::paste, "paste", &pasteClipboard},
+    {C::backspace, "backspace", &with<deletion, C::backspace>},
+    {C::deleteForward, "delete", &with<deletion, C::deleteForward>},
+    {C::deleteWordLeft, "deleteWordLeft", &with<deletion, C::deleteWordLeft>},
+    {C::deleteWordRight, "deleteWordRight", &with<deletion, C::deleteWordRight>},
+    {C::deleteSubwordLeft, "deleteSubwordLeft", &with<deletion, C::deleteSubwordLeft>},
+    {C::deleteSubwordRight, "deleteSubwordRight", &with<deletion, C::deleteSubwordRight>},
+    {C::deleteToLineStart, "deleteToLineStart", &with<deletion, C::deleteToLineStart>},
+    {C::deleteToLineEnd, "deleteToLineEnd", &with<deletion, C::deleteToLineEnd>},
+    {C::cutToLineEnd, "cutToLineEnd", &with<deletion, C::cutToLineEnd>},
+    {C::deleteLine, "deleteLine", &with<deletion, C::deleteLine>},
+    {C::newline, "newline", &newlineCommand},
+    {C::newlineAbove, "newlineAbove", &with<newlineAround, true>},
+    {C::newlineBelow, "newlineBelow", &with<newlineAround, false>},
+    {C::moveLinesUp, "moveLinesUp", &with<moveLines, -1>},
+    {C::moveLinesDown, "moveLinesDown", &with<moveLines, +1>},
+    {C::duplicateLinesUp, "duplicateLinesUp", &with<duplicateLines, true>},
+    {C::duplicateLinesDown, "duplicateLinesDown", &with<duplicateLines, false>},
+    {C::duplicateSelection, "duplicateSelection", &duplicateSelection},
+    {C::joinLines, "joinLines", &joinLines},
+    {C::transpose, "transpose", &transpose},
+    {C::indent, "indent", &with<indentLines, +1>},
+    {C::outdent, "outdent", &with<indentLines, -1>},
+    {C::tab, "tab", &tabCommand},
+    {C::backtab, "backtab", &backtab},
+    {C::toggleComment, "toggleComment", &toggleComment},
+    {C::toggleBlockComment, "toggleBlockComment", &toggleBlockComment},
+    {C::sortLines, "sortLines", &with<manipulateLines, LineOrder::sort>},
+    {C::sortLinesCaseInsensitive, "sortLinesCaseInsensitive",
+     &with<manipulateLines, LineOrder::sortCaseInsensitive>},
+    {C::reverseLines, "reverseLines", &with<manipulateLines, LineOrder::reverse>},
+    {C::uniqueLines, "uniqueLines", &with<manipulateLines, LineOrder::unique>},
+    {C::uppercase, "uppercase", &with<changeCase, CaseStyle::upper>},
+    {C::lowercase, "lowercase", &with<changeCase, CaseStyle::lower>},
+    {C::titleCase, "titleCase", &with<changeCase, CaseStyle::title>},
+    {C::snakeCase, "snakeCase", &with<changeCase, CaseStyle::snake>},
+    {C::kebabCase, "kebabCase", &with<changeCase, CaseStyle::kebab>},
+    {C::camelCase, "camelCase", &with<changeCase, CaseStyle::camel>},
+    {C::pascalCase, "pascalCase", &with<changeCase, CaseStyle::pascal>},
+    {C::trimTrailingWhitespace, "trimTrailingWhitespace", &trimTrailingWhitespace},
+    {C::fold, "fold", &with<folding, C::fold>},
+    {C::unfold, "unfold", &with<folding, C::unfold>},
+    {C::toggleFold, "toggleFold", &with<folding, C::toggleFold>},
+    {C::foldAll, "foldAll", &with<folding, C::foldAll>},
+    {C::unfoldAll, "unfoldAll", &with<folding, C::unfoldAll>},
+    {C::foldRecursive, "foldRecursive", &with<folding, C::foldRecursive>},
+    {C::unfoldRecursive, "unfoldRecursive", &with<folding, C::unfoldRecursive>},
+    {C::foldSelection, "foldSelection", &foldSelection},
+    {C::foldLevel1, "foldLevel1", &with<foldLevel, 1>},
+    {C::foldLevel2, "foldLevel2", &with<foldLevel, 2>},
+    {C::foldLevel3, "foldLevel3", &with<foldLevel, 3>},
+    {C::foldLevel4, "foldLevel4", &with<foldLevel, 4>},
+    {C::foldLevel5, "foldLevel5", &with<foldLevel, 5>},
+    {C::foldLevel6, "foldLevel6", &with<foldLevel, 6>},
+    {C::foldLevel7, "foldLevel7", &with<foldLevel, 7>},
+    {C::foldLevel8, "foldLevel8", &with<foldLevel, 8>},
+    {C::foldLevel9, "foldLevel9", &with<foldLevel, 9>},
+    {C::find, "find", &with<findCommand, C::find>},
+    {C::findReplace, "findReplace", &with<findCommand, C::findReplace>},
+    {C::findNext, "findNext", &with<findCommand, C::findNext>},
+    {C::findPrevious, "findPrevious", &with<findCommand, C::findPrevious>},
+    {C::useSelectionForFind, "useSelectionForFind", &with<findCommand, C::useSelectionForFind>},
+    {C::findInSelection, "findInSelection", &with<findCommand, C::findInSelection>},
+    {C::goToLine, "goToLine", &with<findCommand, C::goToLine>},
+    {C::scrollCursorCenter, "scrollCursorCenter", &with<scrolling, C::scrollCursorCenter>},
+    {C::scrollLineUp, "scrollLineUp", &with<scrolling, C::scrollLineUp>},
+    {C::scrollLineDown, "scrollLineDown", &with<scrolling, C::scrollLineDown>},
+    {C::goToDefinition, "goToDefinition", &goToDefinition},
+    {C::showCompletions, "showCompletions", &requestCompletions},
+    {C::showHover, "showHover", &showHover},
+    {C::nextHunk, "nextHunk", &with<gotoHunk, +1>},
+    {C::previousHunk, "previousHunk", &with<gotoHunk, -1>},
+    {C::revertHunk, "revertHunk", &revertHunk},
+    {C::toggleSoftWrap, "toggleSoftWrap", &with<toggle, &Editor::toggledWrap>},
+    {C::toggleLineNumbers, "toggleLineNumbers", &with<toggle, &Editor::toggledNumbers>},
+};
+
+// Each command's row sits at its number, so a number finds its row directly.
+constexpr bool rowsInOrder() {
+    for (size_t i = 0; i < std::size(kCommands); i++)
+        if (size_t(kCommands[i].command) != i) return false;
+    return std::size(kCommands) == kCommandCount;
+}
+static_assert(rowsInOrder());
 
 }  // namespace
 
 bool run(Editor& e, Command c) {
-    if (within(c, C::moveLeft, C::moveToBracket)) return runMotion(e, c, false);
-    if (within(c, C::selectLeft, C::selectToBracket))
-        return runMotion(e, Command(number(c) - 17), true);
-    if (within(c, C::backspace, C::deleteLine)) return deletion(e, c);
-    if (within(c, C::sortLines, C::uniqueLines)) return lineOrderCommand(e, c);
-    if (within(c, C::uppercase, C::pascalCase)) return caseCommand(e, c);
-    if (within(c, C::fold, C::foldLevel9)) return folding(e, c);
-    if (within(c, C::find, C::goToLine)) return findCommand(e, c);
-    if (within(c, C::scrollCursorCenter, C::scrollLineDown)) return scrolling(e, c);
-    switch (c) {
-        case C::selectAll:
-            e.setSels({{0, e.view.text.Len(), -1, e.nextID++}}, 0);
-            return true;
-        case C::selectLine:
-            return selectLine(e);
-        case C::selectNext:
-            return selectNext(e, false);
-        case C::selectPrevious:
-            return selectNext(e, true);
-        case C::selectAllMatches:
-            return selectAllMatches(e);
-        case C::addCursorAbove:
-            return addCursor(e, -1);
-        case C::addCursorBelow:
-            return addCursor(e, +1);
-        case C::selectLarger:
-            return selectLarger(e);
-        case C::selectSmaller:
-            return selectSmaller(e);
-        case C::undoSelection:
-            return restoreSelections(e, e.selUndo, e.selRedo);
-        case C::redoSelection:
-            return restoreSelections(e, e.selRedo, e.selUndo);
-        case C::splitSelectionIntoLines:
-            return splitIntoLines(e);
-        case C::cancel:
-            return cancel(e);
-        case C::undo:
-            return e.undo(false);
-        case C::redo:
-            return e.undo(true);
-        case C::cut:
-            copy(e, true);
-            return e.view.buf != nullptr && !e.o.readOnly;
-        case C::copy:
-            copy(e, false);
-            return true;
-        case C::paste: {
-            const std::string text = e.services.readClipboard();
-            if (text.empty()) return false;
-            paste(e, text, true);
-            return true;
-        }
-        case C::newline:
-            if (e.completing()) return e.acceptCompletion();
-            return markdownNewline(e) || newline(e);
-        case C::newlineAbove:
-            return newlineAround(e, true);
-        case C::newlineBelow:
-            return newlineAround(e, false);
-        case C::moveLinesUp:
-            return moveLines(e, -1);
-        case C::moveLinesDown:
-            return moveLines(e, +1);
-        case C::duplicateLinesUp:
-            return duplicateLines(e, true);
-        case C::duplicateLinesDown:
-            return duplicateLines(e, false);
-        case C::duplicateSelection:
-            return duplicateSelection(e);
-        case C::joinLines:
-            return joinLines(e);
-        case C::transpose:
-            return transpose(e);
-        case C::indent:
-            return indentLines(e, +1);
-        case C::outdent:
-            return indentLines(e, -1);
-        case C::tab:
-            if (e.completing()) return e.acceptCompletion();
-            return stepSnippet(e, false) || e.acceptSuggestion() || tab(e);
-        case C::backtab:
-            return stepSnippet(e, true) || indentLines(e, -1);
-        case C::toggleComment:
-            return toggleComment(e);
-        case C::toggleBlockComment:
-            return toggleBlockComment(e);
-        case C::trimTrailingWhitespace:
-            return trimTrailingWhitespace(e);
-        case C::goToDefinition:
-            if (!e.o.onDefinition) return false;
-            e.o.onDefinition(e.primary().head);
-            return true;
-        case C::showCompletions:
-            return e.requestCompletions(true);
-        case C::showHover:
-            e.hover.byPointer = false;
-            return e.requestHover(e.primary().head);
-        case C::nextHunk:
-            return e.hooks->gotoHunk(+1);
-        case C::previousHunk:
-            return e.hooks->gotoHunk(-1);
-        case C::revertHunk:
-            return e.hooks->revertHunks();
-        case C::toggleSoftWrap:
-            e.toggledWrap = !e.toggledWrap;
-            e.needsBuild = true;
-            return true;
-        case C::toggleLineNumbers:
-            e.toggledNumbers = !e.toggledNumbers;
-            e.needsBuild = true;
-            return true;
-        default:
-            return false;
-    }
+    const auto i = size_t(c);
+    return i < std::size(kCommands) && kCommands[i].handler(e);
+}
+
+std::string_view String(Command c) {
+    const auto i = size_t(c);
+    return i < std::size(kCommands) ? kCommands[i].name : "unknown";
 }
 
 }  // namespace tolva::editor

@@ -298,7 +298,7 @@ TEST(Backspace, SoftTabsMarksAndClusters) {
         EXPECT_EQ(e.view.text.String(), c.want) << c.name;
     }
     Editor tabs = editorWith("    x", "C", {caret(4)});
-    tabs.o.indent = 2;
+    tabs.o.indent = IndentStyle::tabs;
     backspace(tabs);
     EXPECT_EQ(tabs.view.text.String(), "   x");
 }

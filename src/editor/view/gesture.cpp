@@ -54,11 +54,11 @@ void extendGesture(Editor& e, int64_t pos) {
     const GestureState& g = e.gesture;
     const int64_t lo = g.origin.start(), hi = g.origin.end();
     Sel next{g.origin.anchor, pos, -1, g.origin.id};
-    if (g.mode == 1) {
+    if (g.mode == GestureUnit::words) {
         const auto [ws, we] = wordAt(text, pos, e.wordChars());
         next.anchor = pos < lo ? hi : lo;
         next.head = pos < lo ? ws : std::max(we, hi);
-    } else if (g.mode == 2) {
+    } else if (g.mode == GestureUnit::lines) {
         next.anchor = pos < lo ? hi : lo;
         next.head =
             pos < lo ? text.LineStart(text.LineOf(pos)) : std::max(nextLineStart(text, pos), hi);
@@ -101,7 +101,7 @@ void dragTo(Editor& e, float x, double y) {
         // A copy: the function may replace the gesture's.
         const auto drag = e.gesture.drag;
         drag(x, y);
-    } else if (e.gesture.mode == 3) {
+    } else if (e.gesture.mode == GestureUnit::column) {
         columnSelect(e, x, y);
     } else {
         extendGesture(e, e.offsetAt(x, y));

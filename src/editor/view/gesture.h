@@ -12,11 +12,13 @@ namespace tolva::editor {
 
 class Editor;
 
+// What a gesture's selection grows by.
+enum class GestureUnit : uint8_t { characters, words, lines, column };
+
 // What a primary-button press in the text or the gutter started.
 struct GestureState {
     bool active = false;
-    // 0 characters, 1 words, 2 lines, 3 column selection.
-    int mode = 0;
+    GestureUnit mode = GestureUnit::characters;
     // The selection the press made; word and line modes widen from it.
     Sel origin;
     // The gesture adds its selection to `others` instead of replacing all.

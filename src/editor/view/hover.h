@@ -14,15 +14,14 @@ class Context;
 
 namespace tolva::editor {
 
-// 0 error, 1 warning, 2 info, 3 hint.
-using Severity = uint8_t;
+enum class Severity : uint8_t { error = 0, warning = 1, info = 2, hint = 3 };
 
 // A problem the host reports over a byte range.
 struct Diagnostic {
     int64_t Start = 0;
     // An end not above the start is taken as start + 1.
     int64_t End = 0;
-    tolva::editor::Severity Severity = 0;
+    tolva::editor::Severity Severity = tolva::editor::Severity::error;
     std::string Message;
     std::string Source;
 };

@@ -17,7 +17,7 @@ TEST(Hover, DiagnosticsCoverTheirRangeAndOneMore) {
                           {10, 3, 11, true},  {INT64_MAX, INT64_MAX, INT64_MAX, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.start << ".." << c.end << " at " << c.offset);
-        EXPECT_EQ(covers(Diagnostic{c.start, c.end, 0, "", ""}, c.offset), c.covered);
+        EXPECT_EQ(covers(Diagnostic{c.start, c.end, Severity::error, "", ""}, c.offset), c.covered);
     }
 }
 
@@ -27,7 +27,9 @@ TEST(Hover, RequestGathersDiagnosticsAndAsksOncePerOffset) {
     e.sync();
     EXPECT_FALSE(e.requestHover(3));  // neither host nor diagnostic
 
-    e.diags = {{2, 6, 1, "first", ""}, {4, 4, 0, "second", "lint"}, {9, 12, 2, "far", ""}};
+    e.diags = {{2, 6, Severity::warning, "first", ""},
+               {4, 4, Severity::error, "second", "lint"},
+               {9, 12, Severity::info, "far", ""}};
     EXPECT_TRUE(e.requestHover(5));
     ASSERT_EQ(e.hover.diags.size(), 2u);
     EXPECT_EQ(e.hover.diags[0].Message, "first");
@@ -57,7 +59,7 @@ TEST(Hover, CloseKeepsTheRestingPlace) {
     h.shown = h.pending = h.byPointer = h.focused = true;
     h.build = [](platform::ui::Context&) {};
     h.text = "t";
-    h.diags = {{1, 2, 0, "m", ""}};
+    h.diags = {{1, 2, Severity::error, "m", ""}};
     h.hideAt = std::chrono::milliseconds(5);
     h.asked = 3;
     h.restOff = 9;
@@ -76,10 +78,11 @@ TEST(Suggestion, ShowsTheFirstLineAndInsertsAll) {
     e.view.buf = NewBuffer("ab");
     e.sync();
     e.sels = {{2, 2, -1, 1}};
-    e.view.inlays = {{2, "A", 0, ""}};
+    e.view.inlays = {{2, "A", InlayKind::host, ""}};
     e.setSuggestion(2, "cd\nef");
     ASSERT_EQ(e.view.inlays.size(), 2u);
-    EXPECT_EQ(e.view.inlays[1], (ShownInlay{2, "cd \u2026", 1, ""}));  // after the host's
+    EXPECT_EQ(e.view.inlays[1],
+              (ShownInlay{2, "cd \u2026", InlayKind::suggestion, ""}));  // after the host's
     e.setSuggestion(2, "x\n");
     EXPECT_EQ(e.view.inlays[1].text, "x \u2026");
     e.setSuggestion(2, "cd\nef");
@@ -89,7 +92,7 @@ TEST(Suggestion, ShowsTheFirstLineAndInsertsAll) {
     EXPECT_EQ(e.sels[0].head, 7);
     EXPECT_TRUE(e.suggestion.empty());
     ASSERT_EQ(e.view.inlays.size(), 1u);
-    EXPECT_EQ(e.view.inlays[0].kind, 0);
+    EXPECT_EQ(e.view.inlays[0].kind, InlayKind::host);
     EXPECT_FALSE(e.acceptSuggestion());
 }
 

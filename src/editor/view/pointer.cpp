@@ -47,7 +47,7 @@ Sel wholeLine(const rope::Text& text, int64_t line, int64_t id) {
     return {text.LineStart(line), end, -1, id};
 }
 
-void startGesture(Editor& e, int mode, Sel origin) {
+void startGesture(Editor& e, GestureUnit mode, Sel origin) {
     e.gesture = GestureState{};
     e.gesture.active = true;
     e.gesture.mode = mode;
@@ -85,12 +85,12 @@ bool textPress(Editor& e, const ui::PointerDown& d) {
     const int64_t offset = e.offsetAt(x, y);
     endGroup(e);
     e.wholeWord = false;
-    startGesture(e, 0, {offset, offset, -1, ++e.nextID});
+    startGesture(e, GestureUnit::characters, {offset, offset, -1, ++e.nextID});
     const bool single = d.clicks == 1;
     const bool alt = (d.mods & ui::mods::Alt) != 0;
     const bool shift = (d.mods & ui::mods::Shift) != 0;
     if (alt && shift && single) {
-        e.gesture.mode = 3;
+        e.gesture.mode = GestureUnit::column;
         e.gesture.colStart = {x, static_cast<float>(y)};
         columnSelect(e, x, y);
         return true;
@@ -125,12 +125,12 @@ bool textPress(Editor& e, const ui::PointerDown& d) {
     }
     const rope::Text& text = e.view.text;
     if (d.clicks == 2) {
-        e.gesture.mode = 1;
+        e.gesture.mode = GestureUnit::words;
         const auto [ws, we] = wordAt(text, offset, e.wordChars());
         e.gesture.origin.anchor = ws;
         e.gesture.origin.head = we;
     } else if (d.clicks >= 3) {
-        e.gesture.mode = 2;
+        e.gesture.mode = GestureUnit::lines;
         const Sel line = wholeLine(text, text.LineOf(offset), e.gesture.origin.id);
         e.gesture.origin.anchor = line.anchor;
         e.gesture.origin.head = line.head;
@@ -141,13 +141,13 @@ bool textPress(Editor& e, const ui::PointerDown& d) {
 
 }  // namespace
 
-uint8_t regionAt(Editor& e, float x, float y) {
+PointerRegion regionAt(Editor& e, float x, float y) {
     const auto [vertical, horizontal] = scrollbars(e);
     const float track = e.barStyle.trackWidth;
-    if (vertical && x >= e.r.w - track) return regionVBar;
-    if (horizontal && y >= e.hbarY && y < e.hbarY + track) return regionHBar;
-    if (x < e.gutterW) return regionGutter;
-    return regionText;
+    if (vertical && x >= e.r.w - track) return PointerRegion::verticalBar;
+    if (horizontal && y >= e.hbarY && y < e.hbarY + track) return PointerRegion::horizontalBar;
+    if (x < e.gutterW) return PointerRegion::gutter;
+    return PointerRegion::text;
 }
 
 std::optional<BlockHit> blockAt(Editor& e, double y) {
@@ -170,7 +170,7 @@ std::optional<int64_t> foldPlaceholderAt(Editor& e, float x, double y) {
 }
 
 int64_t textAt(Editor& e, float x, float y) {
-    if (regionAt(e, x, y) != regionText) return -1;
+    if (regionAt(e, x, y) != PointerRegion::text) return -1;
     const float cx = contentX(e, x);
     const double cy = contentY(e, y);
     if (const std::optional<BlockHit> b = blockAt(e, cy); b && b->row.kind == kHostBlock) return -1;
@@ -221,7 +221,7 @@ bool gutterPress(Editor& e, const ui::PointerDown& d) {
         return true;
     }
     const rope::Text& text = e.view.text;
-    startGesture(e, 2, wholeLine(text, line, ++e.nextID));
+    startGesture(e, GestureUnit::lines, wholeLine(text, line, ++e.nextID));
     if ((d.mods & ui::mods::Shift) != 0) e.gesture.origin = fromPrimaryAnchor(e);
     extendGesture(e, text.LineStart(line));
     return true;
@@ -241,11 +241,11 @@ bool pointerDown(Editor& e, const ui::PointerDown& d) {
     }
     if (d.button != ui::buttons::Primary) return false;
     switch (e.region) {
-        case regionGutter:
+        case PointerRegion::gutter:
             return gutterPress(e, d);
-        case regionVBar:
+        case PointerRegion::verticalBar:
             return scrollbarPress(e, false);
-        case regionHBar:
+        case PointerRegion::horizontalBar:
             return scrollbarPress(e, true);
         default:
             return textPress(e, d);
@@ -263,12 +263,13 @@ bool pointerMove(Editor& e, const ui::PointerMove& m) {
         return true;
     }
     bool changed = false;
-    if (const uint8_t region = regionAt(e, m.pos.x, m.pos.y); region != e.region) {
+    if (const PointerRegion region = regionAt(e, m.pos.x, m.pos.y); region != e.region) {
         e.region = region;
         changed = true;
     }
-    const int64_t line =
-        e.region == regionGutter || e.o.decor ? e.lineHeights().lineAt(contentY(e, m.pos.y)) : -1;
+    const int64_t line = e.region == PointerRegion::gutter || e.o.decor
+                             ? e.lineHeights().lineAt(contentY(e, m.pos.y))
+                             : -1;
     if (line != e.hoverLine) {
         e.hoverLine = line;
         changed = true;
@@ -279,7 +280,7 @@ bool pointerMove(Editor& e, const ui::PointerMove& m) {
     }
 
     int64_t rest = textAt(e, m.pos.x, m.pos.y);
-    if (rest < 0 && e.region == regionText &&
+    if (rest < 0 && e.region == PointerRegion::text &&
         e.view.layout->overTrailingInlay(e.view.text, contentX(e, m.pos.x), contentY(e, m.pos.y)))
         rest = e.offsetAt(contentX(e, m.pos.x), contentY(e, m.pos.y));
     if (rest < 0) {

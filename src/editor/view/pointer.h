@@ -13,9 +13,6 @@
 // are in the box; content coordinates are x - textX + scrollX, y + scrollY.
 namespace tolva::editor {
 
-// What lies under a point of the box.
-enum : uint8_t { regionText = 0, regionGutter = 1, regionVBar = 2, regionHBar = 3 };
-
 // A button press: caret placement, word, line and column selection, extra
 // carets, definition clicks, gutter and scroll-bar presses. A secondary press
 // only places the caret and is never consumed, so the host can show its menu.
@@ -28,7 +25,8 @@ bool pointerMove(Editor& e, const platform::ui::PointerMove& m);
 // line selection.
 bool gutterPress(Editor& e, const platform::ui::PointerDown& d);
 
-uint8_t regionAt(Editor& e, float x, float y);
+// What lies under a point of the box.
+PointerRegion regionAt(Editor& e, float x, float y);
 // The offset of the text under the point, or -1 off the text: outside the
 // text region, over a host block, below the text or past a line's end.
 int64_t textAt(Editor& e, float x, float y);

@@ -387,7 +387,7 @@ TEST(Pointer, ScrollBarTrackPressCentresTheThumb) {
         const auto b = bar(*e, false);
         return platform::ui::widgets::thumbSpan(200, b.view, b.content, b.offset, b.style.minThumb);
     };
-    EXPECT_EQ(regionAt(*e, 395, 150), regionVBar);
+    EXPECT_EQ(regionAt(*e, 395, 150), PointerRegion::verticalBar);
     EXPECT_TRUE(input(*e, down({395, 150})));
     EXPECT_TRUE(e->scrollbar.active);
     EXPECT_NEAR(thumb().start + thumb().length / 2, 150, 0.01);
@@ -415,7 +415,7 @@ TEST(Pointer, HorizontalBar) {
     auto e = boxed("|" + std::string(200, 'x'));
     e->paintedW = 200 * kChar;
     ASSERT_EQ(scrollbars(*e), std::make_pair(false, true));
-    EXPECT_EQ(regionAt(*e, 200, 195), regionHBar);
+    EXPECT_EQ(regionAt(*e, 200, 195), PointerRegion::horizontalBar);
     const auto b = bar(*e, true);
     EXPECT_EQ(b.box.x, kTextX);
     EXPECT_EQ(b.box.w, 400 - kTextX - 10);
@@ -544,9 +544,9 @@ TEST(Pointer, ShownHoverCardHidesAfterTheRangeIsLeft) {
 
 TEST(Pointer, RegionsGutterLineAndLink) {
     auto e = boxed("|abc  _x\nfoo\nbar");
-    e->region = regionText;
+    e->region = PointerRegion::text;
     EXPECT_TRUE(input(*e, hover({5, 50})));
-    EXPECT_EQ(e->region, regionGutter);
+    EXPECT_EQ(e->region, PointerRegion::gutter);
     EXPECT_EQ(e->hoverLine, 2);
     EXPECT_FALSE(input(*e, hover({6, 51})));
     EXPECT_TRUE(input(*e, hover(at(0, 1))));

@@ -15,7 +15,7 @@ std::pair<double, double> standInBox(Editor& e, const Replacement& r) {
 
 CaretBox standInCaretRect(Editor& e, const Replacement& r) {
     float w = 2;
-    if (e.o.cursorShape == 1 || e.o.cursorShape == 2)
+    if (e.o.cursorShape == CursorShape::block || e.o.cursorShape == CursorShape::underline)
         w = std::min(e.view.charWidth, std::max(0.f, e.textX - e.gutterW - 1));
     const auto [top, bottom] = standInBox(e, r);
     return {true, e.scrollX - 1 - w, top, w, float(bottom - top)};

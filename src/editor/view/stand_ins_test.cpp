@@ -146,17 +146,17 @@ TEST(StandIns, BoxAndCaretRectangle) {
     e->view.charWidth = 8;
     e->gutterW = 30;
     struct CaretCase {
-        int shape;
+        CursorShape shape;
         float textX, scrollX;
         float x, width;
     };
     const CaretCase cases[] = {
-        {0, 40, 0, -3, 2},   // a bar is 2 px wide
-        {0, 40, 50, 47, 2},  // left of the text origin whatever the scroll
-        {1, 40, 0, -9, 8},   // a block caret: one character
-        {2, 35, 0, -5, 4},   // an underline: no wider than the margin
-        {1, 20, 0, -1, 0},   // no margin at all
-        {3, 40, 0, -3, 2},   // no caret shape draws the bar's box
+        {CursorShape::bar, 40, 0, -3, 2},        // a bar is 2 px wide
+        {CursorShape::bar, 40, 50, 47, 2},       // left of the text origin whatever the scroll
+        {CursorShape::block, 40, 0, -9, 8},      // a block caret: one character
+        {CursorShape::underline, 35, 0, -5, 4},  // an underline: no wider than the margin
+        {CursorShape::block, 20, 0, -1, 0},      // no margin at all
+        {CursorShape::none, 40, 0, -3, 2},       // no caret shape draws the bar's box
     };
     for (const CaretCase& c : cases) {
         e->o.cursorShape = c.shape;
@@ -164,14 +164,14 @@ TEST(StandIns, BoxAndCaretRectangle) {
         e->scrollX = c.scrollX;
         const CaretBox box = standInCaretRect(*e, r);
         EXPECT_TRUE(box.present);
-        EXPECT_EQ(box.x, c.x) << c.shape << " " << c.textX;
-        EXPECT_EQ(box.width, c.width) << c.shape << " " << c.textX;
+        EXPECT_EQ(box.x, c.x) << int(c.shape) << " " << c.textX;
+        EXPECT_EQ(box.width, c.width) << int(c.shape) << " " << c.textX;
         EXPECT_EQ(box.y, 60);
         EXPECT_EQ(box.height, 30);
     }
     // The editor's caret rectangle at the start is the stand-in's; within
     // the replaced lines there is none.
-    e->o.cursorShape = 0;
+    e->o.cursorShape = CursorShape::bar;
     e->scrollX = 0;
     const CaretBox atStart = e->caretRect(6);
     EXPECT_TRUE(atStart.present);

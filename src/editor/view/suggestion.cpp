@@ -4,21 +4,17 @@
 
 namespace tolva::editor {
 
-namespace {
-
-constexpr int kSuggestionInlay = 1;
-
-}  // namespace
+namespace {}  // namespace
 
 void Editor::setSuggestion(int64_t offset, std::string text) {
-    std::erase_if(view.inlays, [](const ShownInlay& i) { return i.kind == kSuggestionInlay; });
+    std::erase_if(view.inlays, [](const ShownInlay& i) { return i.kind == InlayKind::suggestion; });
     suggestion = std::move(text);
     if (suggestion.empty()) return;
     // Only the first line shows; the mark says that more follows.
     const size_t nl = suggestion.find('\n');
     std::string shownText = suggestion.substr(0, nl);
     if (nl != std::string::npos) shownText += " \u2026";
-    view.inlays.push_back({offset, std::move(shownText), kSuggestionInlay, {}});
+    view.inlays.push_back({offset, std::move(shownText), InlayKind::suggestion, {}});
     std::ranges::stable_sort(view.inlays, {}, &ShownInlay::at);
 }
 
@@ -26,7 +22,7 @@ bool Editor::acceptSuggestion() {
     if (sels.size() != 1 || !sels[0].empty()) return false;
     const int64_t caret = sels[0].head;
     const bool standing = std::ranges::any_of(view.inlays, [caret](const ShownInlay& i) {
-        return i.kind == kSuggestionInlay && i.at == caret;
+        return i.kind == InlayKind::suggestion && i.at == caret;
     });
     if (!standing || suggestion.empty()) return false;
     const std::string text = suggestion;
