@@ -7,27 +7,27 @@
 namespace tolva::app::git {
 namespace {
 
-std::string nulTerminated(const std::vector<std::string>& specs) {
+std::string nulTerminated(const std::vector<std::string>& requests) {
     std::string input;
-    for (const auto& s : specs) {
+    for (const auto& s : requests) {
         input += s;
         input += '\0';
     }
     return input;
 }
 
-// Reads git's answers one spec at a time from the front of an answer.
+// Reads git's answers one request at a time from the front of an answer.
 class Answers {
 public:
     explicit Answers(std::string_view answer) : rest_(answer) {}
 
-    // Consumes "<spec> missing\n" or "<spec> ambiguous\n" when that is what
-    // comes next: the spec is known, so its own line breaks do not matter.
-    bool skipNotFound(std::string_view spec) {
+    // Consumes "<request> missing\n" or "<request> ambiguous\n" when that is what
+    // comes next: the request is known, so its own line breaks do not matter.
+    bool skipNotFound(std::string_view request) {
         for (std::string_view word : {" missing\n", " ambiguous\n"}) {
-            if (rest_.size() >= spec.size() + word.size() && rest_.starts_with(spec) &&
-                rest_.substr(spec.size(), word.size()) == word) {
-                rest_.remove_prefix(spec.size() + word.size());
+            if (rest_.size() >= request.size() + word.size() && rest_.starts_with(request) &&
+                rest_.substr(request.size(), word.size()) == word) {
+                rest_.remove_prefix(request.size() + word.size());
                 return true;
             }
         }
@@ -63,18 +63,19 @@ std::optional<uint64_t> decimal(std::string_view s) {
     return v;
 }
 
-Result<std::string> batch(std::string_view dir, const std::vector<std::string>& specs,
+Result<std::string> batch(std::string_view dir, const std::vector<std::string>& requests,
                           std::string_view format) {
-    return gitWith(dir, nulTerminated(specs), {"cat-file", "-z", std::string(format)});
+    return gitWith(dir, nulTerminated(requests), {"cat-file", "-z", std::string(format)});
 }
 
 }  // namespace
 
-std::vector<GitObject> parseBatch(std::string_view answer, const std::vector<std::string>& specs) {
-    std::vector<GitObject> out(specs.size());
+std::vector<GitObject> parseBatch(std::string_view answer,
+                                  const std::vector<std::string>& requests) {
+    std::vector<GitObject> out(requests.size());
     Answers a(answer);
-    for (size_t i = 0; i < specs.size(); ++i) {
-        if (a.skipNotFound(specs[i])) continue;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        if (a.skipNotFound(requests[i])) continue;
         auto header = a.line();
         if (!header) break;
         // "<name> <type> <size>": exactly two single spaces.
@@ -92,11 +93,11 @@ std::vector<GitObject> parseBatch(std::string_view answer, const std::vector<std
 }
 
 std::vector<std::string> parseBatchCheck(std::string_view answer,
-                                         const std::vector<std::string>& specs) {
-    std::vector<std::string> out(specs.size());
+                                         const std::vector<std::string>& requests) {
+    std::vector<std::string> out(requests.size());
     Answers a(answer);
-    for (size_t i = 0; i < specs.size(); ++i) {
-        if (a.skipNotFound(specs[i])) continue;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        if (a.skipNotFound(requests[i])) continue;
         auto field = a.line();
         if (!field || field->empty() || field->find(' ') != std::string_view::npos) break;
         out[i] = std::string(*field);
@@ -104,34 +105,35 @@ std::vector<std::string> parseBatchCheck(std::string_view answer,
     return out;
 }
 
-std::vector<GitObject> catObjects(std::string_view dir, const std::vector<std::string>& specs) {
-    if (specs.empty()) return {};
-    auto answer = batch(dir, specs, "--batch");
-    if (!answer) return std::vector<GitObject>(specs.size());
-    return parseBatch(*answer, specs);
+std::vector<GitObject> catObjects(std::string_view dir, const std::vector<std::string>& requests) {
+    if (requests.empty()) return {};
+    auto answer = batch(dir, requests, "--batch");
+    if (!answer) return std::vector<GitObject>(requests.size());
+    return parseBatch(*answer, requests);
 }
 
-std::vector<std::string> catFiles(std::string_view dir, const std::vector<std::string>& specs) {
+std::vector<std::string> catFiles(std::string_view dir, const std::vector<std::string>& requests) {
     std::vector<std::string> texts;
-    for (auto& o : catObjects(dir, specs))
+    for (auto& o : catObjects(dir, requests))
         texts.push_back(std::move(o.text));
     return texts;
 }
 
-std::vector<std::string> catObjectIDs(std::string_view dir, const std::vector<std::string>& specs) {
-    if (specs.empty()) return {};
-    auto answer = batch(dir, specs, "--batch-check=%(objectname)");
-    if (!answer) return std::vector<std::string>(specs.size());
-    return parseBatchCheck(*answer, specs);
+std::vector<std::string> catObjectIDs(std::string_view dir,
+                                      const std::vector<std::string>& requests) {
+    if (requests.empty()) return {};
+    auto answer = batch(dir, requests, "--batch-check=%(objectname)");
+    if (!answer) return std::vector<std::string>(requests.size());
+    return parseBatchCheck(*answer, requests);
 }
 
 std::vector<std::optional<int64_t>> catObjectSizes(std::string_view dir,
-                                                   const std::vector<std::string>& specs) {
-    std::vector<std::optional<int64_t>> sizes(specs.size());
-    if (specs.empty()) return sizes;
-    auto answer = batch(dir, specs, "--batch-check=%(objectsize)");
+                                                   const std::vector<std::string>& requests) {
+    std::vector<std::optional<int64_t>> sizes(requests.size());
+    if (requests.empty()) return sizes;
+    auto answer = batch(dir, requests, "--batch-check=%(objectsize)");
     if (!answer) return sizes;
-    auto fields = parseBatchCheck(*answer, specs);
+    auto fields = parseBatchCheck(*answer, requests);
     for (size_t i = 0; i < fields.size(); ++i) {
         auto v = decimal(fields[i]);
         if (v && *v <= static_cast<uint64_t>(INT64_MAX)) sizes[i] = static_cast<int64_t>(*v);

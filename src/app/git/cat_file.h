@@ -7,9 +7,9 @@
 #include <vector>
 
 // Batch reads of git objects: one `git cat-file` process per call, however
-// many specs ("rev:path", ":path", an object name). Specs go in NUL-terminated
-// (`-z`), so a path holding "\n" is one spec; every answer is read against
-// the spec it answers, so such a path cannot shift the answers after it.
+// many requests ("rev:path", ":path", an object name). Requests go in NUL-terminated
+// (`-z`), so a path holding "\n" is one request; every answer is read against
+// the request it answers, so such a path cannot shift the answers after it.
 // Failures are never errors here: what cannot be read stays empty.
 namespace tolva::app::git {
 
@@ -22,21 +22,23 @@ struct GitObject {
     friend bool operator==(const GitObject&, const GitObject&) = default;
 };
 
-// One object per spec, in order.
-std::vector<GitObject> catObjects(std::string_view dir, const std::vector<std::string>& specs);
+// One object per request, in order.
+std::vector<GitObject> catObjects(std::string_view dir, const std::vector<std::string>& requests);
 // The text of each object, in order.
-std::vector<std::string> catFiles(std::string_view dir, const std::vector<std::string>& specs);
-// The object name of each spec, empty where git has none.
-std::vector<std::string> catObjectIDs(std::string_view dir, const std::vector<std::string>& specs);
-// The size in bytes of each spec's object, none where git has none; one
+std::vector<std::string> catFiles(std::string_view dir, const std::vector<std::string>& requests);
+// The object name of each request, empty where git has none.
+std::vector<std::string> catObjectIDs(std::string_view dir,
+                                      const std::vector<std::string>& requests);
+// The size in bytes of each request's object, none where git has none; one
 // process for all (the index-size check of large worktree files).
 std::vector<std::optional<int64_t>> catObjectSizes(std::string_view dir,
-                                                   const std::vector<std::string>& specs);
+                                                   const std::vector<std::string>& requests);
 
-// The parsers behind them, over git's whole answer to `specs`.
-std::vector<GitObject> parseBatch(std::string_view answer, const std::vector<std::string>& specs);
-// One field per spec of a `--batch-check` answer whose format is one field.
+// The parsers behind them, over git's whole answer to `requests`.
+std::vector<GitObject> parseBatch(std::string_view answer,
+                                  const std::vector<std::string>& requests);
+// One field per request of a `--batch-check` answer whose format is one field.
 std::vector<std::string> parseBatchCheck(std::string_view answer,
-                                         const std::vector<std::string>& specs);
+                                         const std::vector<std::string>& requests);
 
 }  // namespace tolva::app::git

@@ -14,41 +14,41 @@ namespace {
 
 class CatFileTest : public testing::GitFixture {};
 
-// A path holding "\n" and a missing spec that holds one as well: neither may
+// A path holding "\n" and a missing request that holds one as well: neither may
 // shift the answers after them.
-TEST_F(CatFileTest, ReadsEveryAnswerAgainstItsSpec) {
+TEST_F(CatFileTest, ReadsEveryAnswerAgainstItsRequest) {
     std::string repo = initRepo("r");
     write("r/a\nb", "x");
     write("r/c", "c\n");
     commitAll(repo, "files");
-    auto id = [&](const std::string& spec) {
-        std::string out = git(repo, {"rev-parse", "--verify", spec});
+    auto id = [&](const std::string& request) {
+        std::string out = git(repo, {"rev-parse", "--verify", request});
         return out.substr(0, out.find('\n'));
     };
-    const std::vector<std::string> specs = {"HEAD:a\nb", "HEAD:gone\nc blob 2", "HEAD:c", ":c"};
+    const std::vector<std::string> requests = {"HEAD:a\nb", "HEAD:gone\nc blob 2", "HEAD:c", ":c"};
     const std::string ab = id("HEAD:a\nb"), c = id("HEAD:c");
 
-    EXPECT_EQ(catObjects(repo, specs),
+    EXPECT_EQ(catObjects(repo, requests),
               (std::vector<GitObject>{{ab, "x"}, {}, {c, "c\n"}, {c, "c\n"}}));
-    EXPECT_EQ(catFiles(repo, specs), (std::vector<std::string>{"x", "", "c\n", "c\n"}));
-    EXPECT_EQ(catObjectIDs(repo, specs), (std::vector<std::string>{ab, "", c, c}));
-    EXPECT_EQ(catObjectSizes(repo, specs),
+    EXPECT_EQ(catFiles(repo, requests), (std::vector<std::string>{"x", "", "c\n", "c\n"}));
+    EXPECT_EQ(catObjectIDs(repo, requests), (std::vector<std::string>{ab, "", c, c}));
+    EXPECT_EQ(catObjectSizes(repo, requests),
               (std::vector<std::optional<int64_t>>{1, std::nullopt, 2, 2}));
 }
 
-TEST_F(CatFileTest, NoSpecsOrNoRepositoryGiveEmptyAnswers) {
+TEST_F(CatFileTest, NoRequestsOrNoRepositoryGiveEmptyAnswers) {
     EXPECT_TRUE(catObjects(root(), {}).empty());
     EXPECT_TRUE(catObjectIDs(root(), {}).empty());
-    const std::vector<std::string> specs = {"HEAD:a", "HEAD:b"};
-    EXPECT_EQ(catObjects(path("nowhere"), specs), std::vector<GitObject>(2));
-    EXPECT_EQ(catObjectIDs(path("nowhere"), specs), std::vector<std::string>(2));
-    EXPECT_EQ(catObjectSizes(path("nowhere"), specs), std::vector<std::optional<int64_t>>(2));
+    const std::vector<std::string> requests = {"HEAD:a", "HEAD:b"};
+    EXPECT_EQ(catObjects(path("nowhere"), requests), std::vector<GitObject>(2));
+    EXPECT_EQ(catObjectIDs(path("nowhere"), requests), std::vector<std::string>(2));
+    EXPECT_EQ(catObjectSizes(path("nowhere"), requests), std::vector<std::optional<int64_t>>(2));
 }
 
 // Canned answers: whatever cannot be read leaves its object and every later
-// one empty, never another spec's bytes.
+// one empty, never another request's bytes.
 TEST(CatFileParseTest, BatchAnswers) {
-    const std::vector<std::string> specs = {"s1", "s2\nid blob 1", "s3"};
+    const std::vector<std::string> requests = {"s1", "s2\nid blob 1", "s3"};
     struct Case {
         const char* name;
         std::string answer;
@@ -58,7 +58,7 @@ TEST(CatFileParseTest, BatchAnswers) {
         {"all there",
          "i1 blob 2\nab\ni2 blob 0\n\ni3 tree 3\na\nb\n",
          {{"i1", "ab"}, {"i2", ""}, {"i3", "a\nb"}}},
-        {"missing spec with a line break",
+        {"missing request with a line break",
          "i1 blob 1\na\ns2\nid blob 1 missing\ni3 blob 1\nz\n",
          {{"i1", "a"}, {}, {"i3", "z"}}},
         {"ambiguous", "s1 ambiguous\ni2 blob 1\nq\ni3 blob 1\nz\n", {{}, {"i2", "q"}, {"i3", "z"}}},
@@ -71,11 +71,11 @@ TEST(CatFileParseTest, BatchAnswers) {
         {"empty", "", {{}, {}, {}}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(parseBatch(c.answer, specs), c.objects) << c.name;
+        EXPECT_EQ(parseBatch(c.answer, requests), c.objects) << c.name;
 }
 
 TEST(CatFileParseTest, BatchCheckAnswers) {
-    const std::vector<std::string> specs = {"s1", "s2", "s3"};
+    const std::vector<std::string> requests = {"s1", "s2", "s3"};
     struct Case {
         const char* name;
         std::string answer;
@@ -89,7 +89,7 @@ TEST(CatFileParseTest, BatchCheckAnswers) {
         {"cut short", "a\nb", {"a", "", ""}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(parseBatchCheck(c.answer, specs), c.fields) << c.name;
+        EXPECT_EQ(parseBatchCheck(c.answer, requests), c.fields) << c.name;
 }
 
 }  // namespace
