@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,21 +125,32 @@ void measureFrames(benchmark::State& state, gfx::GlRenderer& renderer,
     state.counters["draw_calls"] = double(renderer.lastDrawCalls());
 }
 
-void BM_GlFrameFullHd(benchmark::State& state) {
+// Draws the display list `scene` builds on the system's fonts in a hidden GL
+// window, as `measureFrames` times it; the list, or none when GL is missing.
+template <typename Scene>
+std::optional<ui::DisplayList> measureScene(benchmark::State& state, Scene scene) {
     Offscreen gl;
     if (!gl.open()) {
         state.SkipWithError("no X display with GL 3.3: run it through scripts/bench");
-        return;
+        return std::nullopt;
     }
     text::TextSystem& text = text::systemTextSystem();
     text::GlyphAtlas atlas(text, 512, 4096);
     auto renderer = gfx::GlRenderer::create(atlas, nullptr);
     if (!renderer) {
         state.SkipWithError(renderer.error().message.c_str());
-        return;
+        return std::nullopt;
     }
-    ui::DisplayList list = editorScene(text, state.range(0) != 0, state.range(1) != 0);
+    ui::DisplayList list = scene(text);
     measureFrames(state, **renderer, list);
+    return list;
+}
+
+void BM_GlFrameFullHd(benchmark::State& state) {
+    bool layered = state.range(0) != 0, panels = state.range(1) != 0;
+    auto list = measureScene(
+        state, [&](text::TextSystem& text) { return editorScene(text, layered, panels); });
+    if (!list) return;
     state.counters["glyphs"] = 5000;
     state.counters["boxes"] = 1000;
 }
@@ -184,24 +196,13 @@ ui::DisplayList codeScene(text::TextSystem& text, bool runs) {
 }
 
 void BM_GlCodeFrame(benchmark::State& state) {
-    Offscreen gl;
-    if (!gl.open()) {
-        state.SkipWithError("no X display with GL 3.3: run it through scripts/bench");
-        return;
-    }
-    text::TextSystem& text = text::systemTextSystem();
-    text::GlyphAtlas atlas(text, 512, 4096);
-    auto renderer = gfx::GlRenderer::create(atlas, nullptr);
-    if (!renderer) {
-        state.SkipWithError(renderer.error().message.c_str());
-        return;
-    }
-    ui::DisplayList list = codeScene(text, state.range(0) != 0);
-    measureFrames(state, **renderer, list);
-    std::size_t runs = 0;
-    for (const ui::DrawOp& op : list.ops())
-        if (auto* t = std::get_if<ui::DrawText>(&op)) runs += list.runsOf(*t).size();
-    state.counters["runs"] = double(runs);
+    bool runs = state.range(0) != 0;
+    auto list = measureScene(state, [&](text::TextSystem& text) { return codeScene(text, runs); });
+    if (!list) return;
+    std::size_t runCount = 0;
+    for (const ui::DrawOp& op : list->ops())
+        if (auto* t = std::get_if<ui::DrawText>(&op)) runCount += list->runsOf(*t).size();
+    state.counters["runs"] = double(runCount);
 }
 BENCHMARK(BM_GlCodeFrame)
     ->ArgName("runs")
