@@ -13,17 +13,26 @@
 #include "platform/ui/window.h"
 
 // Heap allocations of the benchmark's thread while `counting` is set: every
-// operator new of the program passes here.
+// operator new of the program passes here. Not under AddressSanitizer, whose
+// own operator new checks that each delete matches it: libraries that allocate
+// through it (Mesa's LLVM in the GL benchmarks) would free through ours.
 namespace {
 thread_local bool counting = false;
 thread_local long counted = 0;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
 
 void* allocate(std::size_t n) {
     if (counting) ++counted;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
+#endif
 }  // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
 
 void* operator new(std::size_t n) {
     return allocate(n);
@@ -43,6 +52,7 @@ void operator delete(void* p, std::size_t) noexcept {
 void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif
 
 namespace {
 
@@ -91,7 +101,8 @@ void frames(benchmark::State& state, platform::text::TextSystem& text, bool desk
     state.counters["elements"] = double(countNodes(w.root()));
     state.counters["draw_ops"] = double(w.displayList().ops().size());
     state.counters["heap_growth_bytes"] = double(after) - double(before);
-    state.counters["allocs_per_frame"] = frames ? double(counted) / double(frames) : 0;
+    if (kCountsAllocations)
+        state.counters["allocs_per_frame"] = frames ? double(counted) / double(frames) : 0;
 }
 
 void BM_UiFrame(benchmark::State& state) {
@@ -124,7 +135,8 @@ void BM_UiRepaint(benchmark::State& state) {
         ++frames;
     }
     counting = false;
-    state.counters["allocs_per_frame"] = frames ? double(counted) / double(frames) : 0;
+    if (kCountsAllocations)
+        state.counters["allocs_per_frame"] = frames ? double(counted) / double(frames) : 0;
 }
 BENCHMARK(BM_UiRepaint)->ArgName("desktop")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
