@@ -52,8 +52,12 @@ TextEdit hunkEdit(int64_t srcFrom, int64_t srcTo, int64_t dstFrom, int64_t dstTo
         if (dstFrom <= 0) return TextEdit{0, dstSize, ""};
         return TextEdit{lineEnd(dst, dstFrom - 1), dstSize, ""};
     }
-    // An empty text has no line to put a break after.
-    if (dst.empty()) return TextEdit{0, 0, text};
+    // An empty text has no line to put a break after; the break that ends the
+    // source lines, when they have one, comes with them.
+    if (dst.empty()) {
+        const bool broken = !noLines && srcTo - 1 < lineBreaks(src);
+        return TextEdit{0, 0, broken ? text + "\n" : text};
+    }
     if (dstFrom <= lineBreaks(dst)) {
         const int64_t at = lineStart(dst, dstFrom);
         return TextEdit{at, at, text + "\n"};

@@ -75,9 +75,59 @@ TEST(HunkEdit, RevertAndAcceptMatchTheLineModel) {
                 accepted.insert(accepted.begin() + h.A0, b.begin() + h.B0, b.begin() + h.B1);
                 EXPECT_EQ(applied(newText, hunkEdit(h.A0, h.A1, h.B0, h.B1, oldText, newText, eol)),
                           textOf(reverted, eol));
+                // An empty old text has no lines to pair with the new text's
+                // final empty line; the test below checks that case by result.
+                if (oldText.empty() && !eol) continue;
                 EXPECT_EQ(applied(oldText, hunkEdit(h.B0, h.B1, h.A0, h.A1, newText, oldText, eol)),
                           textOf(accepted, eol));
             }
+        }
+    }
+}
+
+// Accepting every hunk, one at a time in random order and diffing again after
+// each, makes the old text the new one byte for byte; reverting them all makes
+// the new text the old one.
+TEST(HunkEdit, AcceptingOrRevertingEveryHunkMakesTheSidesEqual) {
+    for (uint64_t seed : tolva::testing::seeds(11, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(seed);
+        const char* words[] = {"a", "b", "", "c"};
+        auto randomText = [&] {
+            std::string out;
+            for (size_t i = 0, n = rng() % 6; i < n; ++i) {
+                out += words[rng() % std::size(words)];
+                if (rng() % 4) out += '\n';
+            }
+            return out;
+        };
+        auto hunksOf = [](const std::string& a, const std::string& b, bool eol) {
+            const std::vector<std::string> la = linesOf(a, eol), lb = linesOf(b, eol);
+            std::vector<Hunk> hunks =
+                Lines(std::span<const std::string>(la), std::span<const std::string>(lb));
+            if (!eol) pairLastLines(hunks, textEnds(a), textEnds(b));
+            return hunks;
+        };
+        for (int round = 0; round < 3000; ++round) {
+            const bool eol = round % 2 == 1, accept = round % 4 < 2;
+            const std::string oldText = randomText(), newText = randomText();
+            SCOPED_TRACE(::testing::Message() << "eol " << eol << " accept " << accept << " old "
+                                              << ::testing::PrintToString(oldText) << " new "
+                                              << ::testing::PrintToString(newText));
+            std::string target = accept ? oldText : newText;
+            const std::string& source = accept ? newText : oldText;
+            int steps = 0;
+            for (;;) {
+                const std::vector<Hunk> hunks =
+                    accept ? hunksOf(target, source, eol) : hunksOf(source, target, eol);
+                if (hunks.empty()) break;
+                ASSERT_LT(++steps, 20) << "the hunks do not run out";
+                const Hunk& h = hunks[rng() % hunks.size()];
+                target =
+                    accept ? applied(target, hunkEdit(h.B0, h.B1, h.A0, h.A1, source, target, eol))
+                           : applied(target, hunkEdit(h.A0, h.A1, h.B0, h.B1, source, target, eol));
+            }
+            EXPECT_EQ(target, source);
         }
     }
 }
@@ -115,6 +165,24 @@ TEST(HunkEdit, Cases) {
         {"inserting lines", 1, 2, 1, 1, "a\nx\nc", "a\nc", false, {2, 2, "x\n"}},
         {"inserting past the last line", 2, 3, 2, 2, "a\nb\nx", "a\nb", false, {3, 3, "\nx"}},
         {"an empty source line still replaces", 1, 2, 1, 2, "a\n\nc", "a\nb\nc", false, {2, 3, ""}},
+        {"into an empty text, with the break after the lines",
+         0,
+         1,
+         0,
+         0,
+         "x\n",
+         "",
+         false,
+         {0, 0, "x\n"}},
+        {"into an empty text, no break after the last line",
+         0,
+         1,
+         0,
+         0,
+         "x",
+         "",
+         false,
+         {0, 0, "x"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hunkEdit(c.srcFrom, c.srcTo, c.dstFrom, c.dstTo, c.src, c.dst, c.eol), c.want)
