@@ -1,7 +1,7 @@
 # Checks the include rules between the editor library's folders:
 #   document/ includes nothing else of the editor;
 #   syntax/ includes only document/;
-#   edit/, find/ and view/ reach each other only through headers that the root
+#   edit/, find/, view/ and diffview/ reach each other only through headers that the root
 #   editor.h includes (the record's vocabulary), except that view/, which turns
 #   input into edits, may call the operations of edit/.
 # Tests and testing helpers may include what they test. Run as
@@ -10,7 +10,7 @@ file(READ ${EDITOR_DIR}/editor.h record)
 string(REGEX MATCHALL "#include \"editor/[^\"]+\"" vocabulary "${record}")
 
 set(failures "")
-foreach(folder document syntax edit find view)
+foreach(folder document syntax edit find view diffview)
   file(GLOB files ${EDITOR_DIR}/${folder}/*.h ${EDITOR_DIR}/${folder}/*.cpp)
   foreach(file IN LISTS files)
     if(file MATCHES "_test\\.cpp$|_testing\\.h$")
