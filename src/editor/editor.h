@@ -58,6 +58,8 @@ struct Wheel;
 
 namespace tolva::editor {
 
+class GitDiff;
+
 // Lines kept between the caret and the viewport edge.
 inline constexpr int kDefaultScrollMargin = 3;
 // The fewest digits the number gutter makes room for by default.
@@ -346,8 +348,10 @@ public:
     UiServices services;
     // The editor's messages in the interface language.
     Texts texts;
-    // The change gutter.
+    // The change gutter: `hooks` answers the commands and marks; `gitDiff`,
+    // while the editor has a diff base, is the comparison behind them.
     std::shared_ptr<ViewHooks> hooks = std::make_shared<ViewHooks>();
+    std::shared_ptr<GitDiff> gitDiff;
 
     const Sel& primary() const { return sels[primaryIndex(sels)]; }
 

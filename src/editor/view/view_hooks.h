@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+
+#include "diff/hunk.h"
+
 namespace tolva::editor {
 
-// What the commands ask of the change gutter against a diff base, which lives
-// beside the text. Each answers false when it could not act; the defaults are
-// those of an editor without one.
+// What the commands, the gutter and the build ask of the change gutter against
+// a diff base, which lives beside the text. The defaults are those of an
+// editor without one: no marks, no hunks, commands that cannot act.
 class ViewHooks {
 public:
     virtual ~ViewHooks() = default;
@@ -12,6 +17,11 @@ public:
     // Moves to the next (+1) or previous (-1) change against the diff base.
     virtual bool gotoHunk(int /*direction*/) { return false; }
     virtual bool revertHunks() { return false; }
+    // The change mark of a line: 0 none, 1 added, 2 modified, 3 deleted
+    // before it.
+    virtual int status(int64_t /*line*/) const { return 0; }
+    // The hunks the marks come from, in the shown text's lines.
+    virtual std::span<const diff::Hunk> hunks() const { return {}; }
 };
 
 }  // namespace tolva::editor
