@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "base/random_testing.h"
 
 namespace tolva::app::fuzzy {
 namespace {
@@ -145,6 +149,54 @@ TEST(Fuzzy, GreedyScorers) {
     EXPECT_EQ(fuzzyGreedyBytes("ab", "xab"), 600 - 3);
     const std::u32string q = U"éb", text = U"ÉB", lowered = U"éb";
     EXPECT_EQ(fuzzyGreedyRunes(q, text, lowered), 900 - 2);
+}
+
+// The best points over every placement of the query's characters in the
+// text, tried one by one (ASCII, lowered query).
+std::optional<int> bestPlacement(const std::string& lower, const std::string& text) {
+    auto starts = [&](std::size_t i) {
+        if (i == 0) return true;
+        const char b = text[i - 1];
+        const bool upper = text[i] >= 'A' && text[i] <= 'Z';
+        const bool upperBefore = b >= 'A' && b <= 'Z';
+        return std::string_view(" -./\\_").find(b) != std::string_view::npos ||
+               (upper && !upperBefore);
+    };
+    auto low = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    std::optional<int> best;
+    std::vector<std::size_t> at(lower.size());
+    // Odometer over increasing position tuples; the query is at most four long.
+    auto walk = [&](auto& self, std::size_t m, std::size_t from, int points) -> void {
+        if (m == lower.size()) {
+            best = std::max(best.value_or(points), points);
+            return;
+        }
+        for (std::size_t p = from; p < text.size(); ++p) {
+            if (low(text[p]) != lower[m]) continue;
+            const int earn = m > 0 && p == at[m - 1] + 1 ? 5 : (starts(p) ? 4 : 1);
+            at[m] = p;
+            self(self, m + 1, p + 1, points + earn);
+        }
+    };
+    walk(walk, 0, 0, 0);
+    return best;
+}
+
+TEST(FuzzyRandom, TheProgrammeFindsTheBestPlacement) {
+    for (uint64_t seed : testing::seeds(1, 400)) {
+        TOLVA_SEED_TRACE(seed);
+        testing::TestRng rng(seed);
+        const std::string text = rng.text(rng.between(0, 12), "aAbB_/ .-");
+        const std::string query = rng.text(rng.between(1, 4), "abAB");
+        std::string lower;
+        for (char c : query)
+            lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        const std::optional<int> points = bestPlacement(lower, text);
+        const Score want =
+            points ? Score(int64_t(*points) * 100 - int64_t(text.size())) : std::nullopt;
+        EXPECT_EQ(fuzzy(query, text), want) << query << " in " << text;
+        EXPECT_EQ(fuzzyRunes(query, text), want) << query << " in " << text;
+    }
 }
 
 }  // namespace
