@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/theme/stop.h"
+
 namespace tolva::app::theme {
 namespace {
 
@@ -140,6 +142,12 @@ TEST(TokensDeathTest, MalformedStringsStop) {
     }
     const TokenSource outOfRange[] = {{TokenKind(25), "#ffffff"}};
     EXPECT_DEATH(tokens(outOfRange), "token kind");
+}
+
+TEST(TokensDeathTest, MalformedColourLiteralsStop) {
+    EXPECT_EQ(detail::parseColor("#0969da"), Color::rgb(0x0969da));
+    for (std::string_view bad : {"", "#0969d", "0969da", "#0969dz", "#0969da0"})
+        EXPECT_DEATH(detail::parseColor(bad), "malformed built-in colour") << bad;
 }
 
 }  // namespace
