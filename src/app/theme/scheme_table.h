@@ -6,8 +6,8 @@
 
 #include "editor/syntax/token.h"
 
-// The built-in schemes as literal data, laid out for review against the
-// design tables; scheme.cpp parses it.
+// The built-in schemes as literal data, one row per scheme and one per token
+// kind, for line-by-line review; scheme.cpp parses it.
 namespace tolva::app::theme::detail {
 
 // The base colours of one scheme. `selFactor` scales the selection's alpha.
