@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_counting.h"
 #include "base/clock.h"
 #include "platform/text/fake_text_system.h"
 #include "platform/text/harfbuzz_text_system.h"
@@ -17,12 +18,10 @@
 // own operator new checks that each delete matches it: libraries that allocate
 // through it (Mesa's LLVM in the GL benchmarks) would free through ours.
 namespace {
-thread_local bool counting = false;
-thread_local long counted = 0;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCountsAllocations = false;
-#else
-constexpr bool kCountsAllocations = true;
+using tolva::bench::counted;
+using tolva::bench::counting;
+using tolva::bench::kCountsAllocations;
+#if !defined(__SANITIZE_ADDRESS__)
 
 void* allocate(std::size_t n) {
     if (counting) ++counted;
