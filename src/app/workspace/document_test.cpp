@@ -223,9 +223,9 @@ TEST(SameTextDiff, ProbeAndFullCompare) {
 }
 
 TEST(SameTextDiff, RandomLayoutsFindTheFirstDifference) {
-    for (uint64_t seed : testing::seeds(1, 40)) {
+    for (uint64_t seed : tolva::testing::seeds(1, 40)) {
         TOLVA_SEED_TRACE(seed);
-        testing::TestRng rng(seed);
+        tolva::testing::TestRng rng(seed);
         std::string a(size_t(rng.below(30'000) + 1), 'q');
         for (auto& c : a)
             c = char('a' + rng.below(3));

@@ -49,7 +49,7 @@ TEST(FolderHints, ShortestDistinguishingFolders) {
 }
 
 TEST(FolderHints, GroupCacheFollowsItsTabs) {
-    testing::Workspace ws;
+    fake::Workspace ws;
     auto a = ws.open("/src/app/index.html");
     auto b = ws.open("/src/lib/index.html");
     auto* hints = ws.w->groups[0]->tabDirs();

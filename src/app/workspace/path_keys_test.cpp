@@ -103,7 +103,7 @@ TEST_F(PathKeys, MissingNamesDifferingInCaseFollowTheHook) {
 }
 
 TEST_F(PathKeys, DocAtFindsOtherSpellings) {
-    testing::Workspace ws;
+    fake::Workspace ws;
     std::string real = file("a.txt");
     fs::create_symlink(real, dir_ + "/alias.txt");
     auto d = ws.open(real, "x");

@@ -8,7 +8,7 @@
 namespace tolva::app {
 namespace {
 
-using testing::Workspace;
+using fake::Workspace;
 
 void typeInto(Doc& d, std::string text) {
     editor::Edit e{d.st.Document->Len(), d.st.Document->Len(), std::move(text)};

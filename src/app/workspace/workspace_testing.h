@@ -7,7 +7,7 @@
 #include "app/workspace/workspace.h"
 
 // A recording fake of the application's seams, and small builders for tests.
-namespace tolva::app::testing {
+namespace tolva::app::fake {
 
 // What the model asked of the seams.
 struct SeamLog {
@@ -55,4 +55,4 @@ struct Workspace {
     }
 };
 
-}  // namespace tolva::app::testing
+}  // namespace tolva::app::fake
