@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include <unordered_map>
+
 #include "base/utf8.h"
 
 namespace tolva::platform::unicode {
@@ -20,6 +22,34 @@ char32_t toTitle(char32_t c) {
 
 char32_t fold(char32_t c) {
     return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+}
+
+namespace {
+
+// Code points whose orbit has more than one member, mapped to its smallest;
+// every other code point is its own orbit.
+std::unordered_map<char32_t, char32_t> buildOrbitMinima() {
+    std::unordered_map<char32_t, char32_t> byFold;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        char32_t f = fold(c);
+        if (f == c) continue;
+        auto [it, added] = byFold.try_emplace(f, f);
+        if (c < it->second) it->second = c;
+    }
+    std::unordered_map<char32_t, char32_t> minima;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        auto it = byFold.find(fold(c));
+        if (it != byFold.end()) minima.emplace(c, it->second);
+    }
+    return minima;
+}
+
+}  // namespace
+
+char32_t orbitMin(char32_t c) {
+    static const std::unordered_map<char32_t, char32_t> minima = buildOrbitMinima();
+    auto it = minima.find(c);
+    return it == minima.end() ? c : it->second;
 }
 
 std::string toLower(std::string_view s) {

@@ -15,6 +15,11 @@ char32_t toTitle(char32_t c);
 // folds are equal.
 char32_t fold(char32_t c);
 
+// The smallest code point whose `fold` equals that of `c`, so every member of
+// a folding orbit ("k", "K" and the Kelvin sign) answers the same ("K"). The
+// table is built once, on first use, from any thread.
+char32_t orbitMin(char32_t c);
+
 // `s` with every rune lower-cased by `toLower`; bytes that are not valid
 // UTF-8 are kept as they are.
 std::string toLower(std::string_view s);

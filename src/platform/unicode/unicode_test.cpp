@@ -103,6 +103,21 @@ TEST(UnicodeCasing, SimpleMappings) {
     EXPECT_NE(fold(U'a'), fold(U'b'));
 }
 
+TEST(UnicodeCasing, OrbitMinimum) {
+    struct Case {
+        char32_t in, want;
+    };
+    const Case cases[] = {
+        {U'a', U'A'},   {U'A', U'A'},     {U'k', U'K'},     {0x212A, U'K'},  // Kelvin sign
+        {U's', U'S'},   {0x017F, U'S'},   {U'é', U'É'},     {U'É', U'É'},
+        {U'ω', 0x03A9}, {0x2126, 0x03A9},  // ohm sign
+        {U'1', U'1'},   {U'/', U'/'},     {0xFFFD, 0xFFFD}, {U'中', U'中'},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(uint32_t(orbitMin(c.in)), uint32_t(c.want)) << uint32_t(c.in);
+    }
+}
+
 TEST(UnicodeCasing, LowerString) {
     EXPECT_EQ(toLower("SELECT Straße"), "select straße");
     EXPECT_EQ(toLower("ÀÉ\xff"

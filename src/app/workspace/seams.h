@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "editor/edit/bindings.h"
+#include "platform/ui/geometry.h"
+
+// Where the model reaches pieces that other parts of the program build. Each
+// seam is a function value with a harmless default (or an interface the
+// owning part implements), so the model works and is tested alone;
+// workspace_testing.h has a recording fake.
+namespace tolva::app {
+
+struct App;
+struct Doc;
+struct Tolva;
+
+// The platform window behind a window model (start-up fills it).
+struct NativeWindow {
+    // Asks the platform to close the window; the request is posted to the
+    // platform's main thread, and the closed handler drops the model.
+    std::function<void()> close = [] {};
+};
+
+// A view a tab shows instead of, or beside, its own text: a commit view,
+// find results, a Markdown preview.
+class AttachedView {
+public:
+    virtual ~AttachedView() = default;
+    // The tab title while the view is attached.
+    virtual std::string title() const = 0;
+};
+
+// A comparison tab's view; saving in it saves the compared document.
+class ComparisonView : public AttachedView {
+public:
+    // The document compared; none once it has gone.
+    virtual std::shared_ptr<Doc> source() const = 0;
+};
+
+// The application's seams; `Tolva::seams`.
+struct Seams {
+    // Closes every comparison or preview tab showing `d` (tab closing).
+    std::function<void(App&, const std::shared_ptr<Doc>&)> closeViews =
+        [](App&, const std::shared_ptr<Doc>&) {};
+    // Brings the document folder watches up to date (file watching).
+    std::function<void(Tolva&)> syncDocWatches = [](Tolva&) {};
+    // Whether the window's quick panel is open, and its cancel (quick panel).
+    std::function<bool(const App&)> panelOpen = [](const App&) { return false; };
+    std::function<void(App&)> cancelPanel = [](App&) {};
+    // Whether the document's editor element holds the keyboard focus (window
+    // view); empty asks the editor state.
+    std::function<bool(const Doc&)> editorFocused;
+    // Makes the native window of a window model at `bounds` (start-up); none
+    // leaves the model without one.
+    std::function<std::shared_ptr<NativeWindow>(App&, platform::ui::Rect)> makeWindow =
+        [](App&, platform::ui::Rect) { return std::shared_ptr<NativeWindow>(); };
+};
+
+// Process-wide hooks of documents, replaceable (tests, other platforms).
+struct DocHooks {
+    // The editor key table a new document's editor gets (key map).
+    std::function<std::vector<editor::Binding>()> editorKeyTable = [] {
+        return editor::DefaultBindings();
+    };
+    // Whether the file system of `folder` ignores letter case; false here.
+    std::function<bool(std::string_view folder)> folderIgnoresCase = [](std::string_view) {
+        return false;
+    };
+    // Copies what must survive a replacing save (owner, mode) from the open
+    // file `from` to the open temporary file `to` (saving).
+    std::function<Result<void>(int from, int to)> copyFileMeta = [](int, int) {
+        return Result<void>();
+    };
+};
+
+// The hooks in force; UI thread (tests replace them and restore the old ones).
+DocHooks& docHooks();
+
+}  // namespace tolva::app
