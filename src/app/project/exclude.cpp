@@ -63,6 +63,43 @@ bool matchExcludePattern(std::string_view pattern, std::string_view name) {
     return pattern == name;
 }
 
+NamePatterns::NamePatterns(std::span<const std::string> patterns) {
+    for (const auto& p : patterns) {
+        if (p.size() >= 2 && p.starts_with("*.") &&
+            p.find_first_of("*?[\\", 2) == std::string::npos) {
+            suffixes_.push_back(p.substr(1));
+        } else if (p.find_first_of("*?[\\") != std::string::npos) {
+            globs_.push_back(p);
+        } else {
+            exact_.push_back(p);
+        }
+    }
+}
+
+bool NamePatterns::matches(std::string_view name) const {
+    for (const auto& s : suffixes_) {
+        if (name.size() >= s.size() && name.back() == s.back() && name.ends_with(s)) return true;
+    }
+    for (const auto& e : exact_) {
+        if (name == e) return true;
+    }
+    for (const auto& g : globs_) {
+        if (globMatch(g, name)) return true;
+    }
+    return false;
+}
+
+bool NamePatterns::matchesSegment(std::string_view path) const {
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view seg = path.substr(0, slash);
+        if (!seg.empty() && matches(seg)) return true;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return false;
+}
+
 bool matchesAny(std::span<const std::string> patterns, std::string_view name) {
     for (const auto& p : patterns) {
         if (matchExcludePattern(p, name)) return true;
@@ -76,14 +113,7 @@ bool projLeftOut(std::string_view name, bool isDir, std::span<const std::string>
 }
 
 bool dirExcluded(std::string_view path, std::span<const std::string> folderPatterns) {
-    while (!path.empty()) {
-        const size_t slash = path.find('/');
-        const std::string_view seg = path.substr(0, slash);
-        if (!seg.empty() && matchesAny(folderPatterns, seg)) return true;
-        if (slash == std::string_view::npos) break;
-        path.remove_prefix(slash + 1);
-    }
-    return false;
+    return NamePatterns(folderPatterns).matchesSegment(path);
 }
 
 int compareFoldASCII(std::string_view a, std::string_view b) {

@@ -33,6 +33,23 @@ bool matchExcludePattern(std::string_view pattern, std::string_view name);
 // Whether any pattern matches `name`.
 bool matchesAny(std::span<const std::string> patterns, std::string_view name);
 
+// A list of exclude patterns read once, for walks that test every name:
+// `matches` answers as `matchesAny` over the same list.
+class NamePatterns {
+public:
+    NamePatterns() = default;
+    explicit NamePatterns(std::span<const std::string> patterns);
+    bool matches(std::string_view name) const;
+    // Whether any "/"-separated segment of `path` (empty ones skipped) matches.
+    bool matchesSegment(std::string_view path) const;
+
+private:
+    // "*.ext" patterns without the "*"; the rest compared whole or globbed.
+    std::vector<std::string> suffixes_;
+    std::vector<std::string> exact_;
+    std::vector<std::string> globs_;
+};
+
 // Whether a listing leaves the entry out: a folder by the folder patterns, a
 // file by the file patterns.
 bool projLeftOut(std::string_view name, bool isDir, std::span<const std::string> folderPatterns,

@@ -44,8 +44,11 @@ TEST(ExcludePattern, Cases) {
         {"*.", "x.", true},
         {"*", "", true},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(matchExcludePattern(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
+        const std::vector<std::string> one = {c.pattern};
+        EXPECT_EQ(NamePatterns(one).matches(c.name), c.match) << c.pattern << " ~ " << c.name;
+    }
 }
 
 TEST(ExcludePattern, DefaultsAndSettingReplacesThem) {
