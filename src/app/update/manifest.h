@@ -19,20 +19,20 @@ inline constexpr int64_t kMaxArchiveSize = int64_t{1} << 30;
 
 // A delta update: applies only to the running version `from`.
 struct Delta {
-    std::string from, url;
+    std::string from = {}, url = {};
     int64_t size = 0;
-    std::string signature;
+    std::string signature = {};
 };
 
 // What the update feed offers.
 struct Manifest {
-    std::string version;
-    std::string notes;             // Markdown; may be empty
-    std::optional<WallTime> date;  // absent, or present but unreadable
-    std::string url;               // the full archive
+    std::string version = {};
+    std::string notes = {};             // Markdown; may be empty
+    std::optional<WallTime> date = {};  // absent, or present but unreadable
+    std::string url = {};               // the full archive
     int64_t size = 0;              // checked when downloading
-    std::string signature;         // base64 Ed25519 signature of the archive's SHA-256
-    std::vector<Delta> deltas;
+    std::string signature = {};         // base64 Ed25519 signature of the archive's SHA-256
+    std::vector<Delta> deltas = {};
 };
 
 // Reads a manifest: a JSON object with the strings `version`, `url` and

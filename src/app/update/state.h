@@ -13,8 +13,8 @@ namespace tolva::app::update {
 struct UpdaterState {
     bool automaticChecks = true;
     bool automaticDownloads = false;
-    std::string skippedVersion;
-    std::optional<WallTime> lastCheck;  // the last successful check
+    std::string skippedVersion = {};
+    std::optional<WallTime> lastCheck = {};  // the last successful check
 
     friend bool operator==(const UpdaterState&, const UpdaterState&) = default;
 };

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -111,8 +112,11 @@ void Updater::installOffer() {
                 return tolva::fail(
                     fmt::format("making {}: {}", work.string(), std::strerror(errno)));
             const auto archive = work / "update.tar.gz";
-            if (auto ok = downloadUpdate(*http, config, offer, archive, cancel); !ok) return ok;
-            return installUpdate(config, offer, archive);
+            auto done = downloadUpdate(*http, config, offer, archive, cancel);
+            if (done) done = installUpdate(config, offer, archive);
+            // Both steps clean up after themselves; the folder goes when empty.
+            ::rmdir(work.c_str());
+            return done;
         }();
         return [result = std::move(result), alive, this]() {
             if (!*alive) return;
