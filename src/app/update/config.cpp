@@ -1,14 +1,13 @@
 #include "app/update/config.h"
 
-#include "platform/sys/paths.h"
-
 namespace tolva::app::update {
 
 bool updatesEnabled(const UpdaterConfig& config) {
     return !config.feedUrl.empty() && !config.publicKey.empty();
 }
 
-Result<UpdaterConfig> builtInConfig(std::string runningVersion) {
+Result<UpdaterConfig> builtInConfig(std::string runningVersion,
+                                    const platform::sys::EnvLookup& env) {
     const BuildValues values = buildValues();
     UpdaterConfig config;
     config.runningVersion = std::move(runningVersion);
@@ -23,7 +22,7 @@ Result<UpdaterConfig> builtInConfig(std::string runningVersion) {
     if (!executable) return std::unexpected(executable.error());
     config.executable = *executable;
     config.programDir = executable->parent_path();
-    auto data = platform::sys::dataDirectory();
+    auto data = platform::sys::dataDirectory(env);
     if (!data) return std::unexpected(data.error());
     config.stateFile = *data / "updater.json";
     return config;

@@ -9,6 +9,7 @@
 #include "app/update/unpack.h"
 #include "base/error.h"
 #include "platform/net/http.h"
+#include "platform/sys/paths.h"
 
 namespace tolva::app::update {
 
@@ -42,6 +43,8 @@ BuildValues buildValues();
 // This build's configuration for the running program: the feed on the host
 // CMake named, its key, the program's folder and `updater.json` in the data
 // folder. No feed or key, and updates are off.
-Result<UpdaterConfig> builtInConfig(std::string runningVersion);
+Result<UpdaterConfig> builtInConfig(
+    std::string runningVersion,
+    const platform::sys::EnvLookup& env = platform::sys::processEnvironment());
 
 }  // namespace tolva::app::update

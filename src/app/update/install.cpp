@@ -1,5 +1,6 @@
 #include "app/update/install.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -21,6 +22,22 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kOldMark = ".old-";
 constexpr std::string_view kFileList = ".zepho-files";
+constexpr std::string_view kWorkFolder = ".zepho-update";
+
+// The names in `dir`, sorted, without "." and "..".
+Result<std::vector<std::string>> entryNames(const fs::path& dir) {
+    DIR* stream = ::opendir(dir.c_str());
+    if (stream == nullptr)
+        return fail(fmt::format("reading {}: {}", dir.string(), std::strerror(errno)));
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(stream);
+    std::ranges::sort(names);
+    return names;
+}
 
 // The version the archive names, from its top-level `version` file.
 Result<std::string> archiveVersion(const fs::path& staging) {
@@ -74,15 +91,15 @@ Result<void> moveIntoPlace(const fs::path& programDir, const fs::path& staging) 
         for (auto it = done.rbegin(); it != done.rend(); ++it)
             ::rename(it->to.c_str(), it->from.c_str());
     };
-    std::error_code ec;
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(staging, ec))
-        names.push_back(entry.path().filename());
-    if (ec) return fail(fmt::format("reading {}: {}", staging.string(), ec.message()));
-    std::ranges::sort(names);
-    for (const auto& name : names) {
+    auto names = entryNames(staging);
+    if (!names) return std::unexpected(names.error());
+    // The work folder holds the staging folder itself.
+    if (std::ranges::find(*names, kWorkFolder) != names->end())
+        return fail(fmt::format("the update archive holds {}", kWorkFolder));
+    for (const auto& name : *names) {
         const fs::path installed = programDir / name;
-        if (fs::exists(fs::symlink_status(installed))) {
+        struct stat st {};
+        if (::lstat(installed.c_str(), &st) == 0) {
             const fs::path aside = programDir / (name + std::string(kOldMark) + *tag);
             if (::rename(installed.c_str(), aside.c_str()) != 0) {
                 const std::string why = std::strerror(errno);
@@ -150,8 +167,8 @@ Result<void> installUpdate(const UpdaterConfig& config, const Manifest& offer,
 
 void removeOldFiles(const UpdaterConfig& config) {
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(config.programDir, ec)) {
-        const std::string name = entry.path().filename();
+    auto names = entryNames(config.programDir);
+    for (const std::string& name : names ? *names : std::vector<std::string>{}) {
         const size_t mark = name.rfind(kOldMark);
         const std::string_view tag =
             mark == std::string::npos ? "" : std::string_view(name).substr(mark + kOldMark.size());
@@ -159,7 +176,7 @@ void removeOldFiles(const UpdaterConfig& config) {
         if (mark != std::string::npos && mark > 0 && tag.size() == 8 &&
             std::ranges::all_of(
                 tag, [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
-            fs::remove_all(entry.path(), ec);
+            fs::remove_all(config.programDir / name, ec);
     }
     fs::remove_all(workFolder(config), ec);
 }

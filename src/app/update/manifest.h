@@ -30,7 +30,7 @@ struct Manifest {
     std::string notes = {};             // Markdown; may be empty
     std::optional<WallTime> date = {};  // absent, or present but unreadable
     std::string url = {};               // the full archive
-    int64_t size = 0;              // checked when downloading
+    int64_t size = 0;                   // checked when downloading
     std::string signature = {};         // base64 Ed25519 signature of the archive's SHA-256
     std::vector<Delta> deltas = {};
 };

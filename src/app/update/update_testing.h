@@ -19,14 +19,16 @@ inline std::string signArchive(const platform::crypto::testing::Ed25519TestKey& 
     platform::crypto::Sha256 sha;
     (void)sha.update(archive);
     const auto digest = sha.finish().value();
-    return base64Encode(key.sign(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size())));
+    return base64Encode(
+        key.sign(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size())));
 }
 
 inline std::string manifestJson(std::string_view version, std::string_view url, size_t size,
                                 std::string_view signature) {
-    return fmt::format(R"({{"version":"{}","notes":"Faster.","date":"2026-03-01T12:00:00Z","url":"{}",)"
-                       R"("size":{},"signature":"{}"}})",
-                       version, url, size, signature);
+    return fmt::format(
+        R"({{"version":"{}","notes":"Faster.","date":"2026-03-01T12:00:00Z","url":"{}",)"
+        R"("size":{},"signature":"{}"}})",
+        version, url, size, signature);
 }
 
 }  // namespace tolva::app::update::testing

@@ -182,6 +182,13 @@ void Updater::save() {
     if (canSave_ && updatesEnabled(config_)) (void)saveState(config_.stateFile, state_);
 }
 
+Result<std::unique_ptr<Updater>> initUpdater(std::string runningVersion, UpdaterServices services,
+                                             const platform::sys::EnvLookup& env) {
+    auto config = builtInConfig(std::move(runningVersion), env);
+    if (!config) return std::unexpected(config.error());
+    return std::make_unique<Updater>(std::move(*config), std::move(services));
+}
+
 void Updater::changed() {
     if (changed_) changed_();
 }

@@ -22,11 +22,11 @@ struct UpdaterServices {
     const platform::net::HttpClient* http = nullptr;
     // Runs the automatic schedule; null: no automatic checks.
     platform::shell::Timers* timers = nullptr;
-    std::function<WallTime()> now;
+    std::function<WallTime()> now = {};
     // Runs `step` off the UI thread and its continuation back on it.
-    std::function<void(platform::shell::Step)> background;
+    std::function<void(platform::shell::Step)> background = {};
     // Starts the relaunched program, detached (sys::startDetached).
-    std::function<Result<void>(const std::vector<std::string>& argv)> startDetached;
+    std::function<Result<void>(const std::vector<std::string>& argv)> startDetached = {};
 };
 
 // Where the updater stands, for its window.
@@ -108,5 +108,12 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::function<void()> changed_;
 };
+
+// The program's updater for this build's feed and key (`builtInConfig`),
+// not yet started. With no feed or key it is there but off, and says so. A
+// failure (no program file or data folder) is the caller's to stop on.
+Result<std::unique_ptr<Updater>> initUpdater(
+    std::string runningVersion, UpdaterServices services,
+    const platform::sys::EnvLookup& env = platform::sys::processEnvironment());
 
 }  // namespace tolva::app::update

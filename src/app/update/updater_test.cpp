@@ -36,10 +36,12 @@ struct UpdaterFixture : ::testing::Test {
     TestHttpServer server{[this](const ServedRequest& r) {
         std::lock_guard lock(mu);
         auto it = replies.find(r.target);
-        return it != replies.end() ? it->second : ScriptedReply{.status = 404, .reason = "Not Found"};
+        return it != replies.end() ? it->second
+                                   : ScriptedReply{.status = 404, .reason = "Not Found"};
     }};
     platform::crypto::testing::Ed25519TestKey key;
-    platform::net::HttpClient http{[](platform::net::Milliseconds, const CancelToken&) { return true; }};
+    platform::net::HttpClient http{
+        [](platform::net::Milliseconds, const CancelToken&) { return true; }};
     platform::shell::TestDir dir;
     ManualClock clock;
     platform::shell::Timers timers{clock, [] {}};
@@ -63,16 +65,18 @@ struct UpdaterFixture : ::testing::Test {
 
     std::unique_ptr<Updater> makeUpdater(const UpdaterConfig& c) {
         return std::make_unique<Updater>(
-            c, UpdaterServices{.http = &http,
-                               .timers = &timers,
-                               .now = [this] { return wallNow; },
-                               .background = [](platform::shell::Step step) {
-                                   if (auto then = step()) then();
-                               },
-                               .startDetached = [this](const std::vector<std::string>& argv) -> Result<void> {
-                                   started.push_back(argv);
-                                   return {};
-                               }});
+            c, UpdaterServices{
+                   .http = &http,
+                   .timers = &timers,
+                   .now = [this] { return wallNow; },
+                   .background =
+                       [](platform::shell::Step step) {
+                           if (auto then = step()) then();
+                       },
+                   .startDetached = [this](const std::vector<std::string>& argv) -> Result<void> {
+                       started.push_back(argv);
+                       return {};
+                   }});
     }
 
     void serve(const std::string& path, ScriptedReply reply) {
@@ -104,7 +108,8 @@ struct UpdaterFixture : ::testing::Test {
     }
     size_t feedRequests() const {
         auto all = server.requests();
-        return static_cast<size_t>(std::ranges::count_if(all, [](const ServedRequest& r) { return r.target == kFeedPath; }));
+        return static_cast<size_t>(std::ranges::count_if(
+            all, [](const ServedRequest& r) { return r.target == kFeedPath; }));
     }
 };
 
@@ -126,8 +131,28 @@ TEST_F(UpdaterFixture, WithoutAFeedOrKeyItDoesNothing) {
     EXPECT_FALSE(fs::exists(config.stateFile));
 }
 
+// This build names no feed or key (tests never get one), so the updater the
+// program makes is off.
+TEST_F(UpdaterFixture, TheBuiltInUpdaterIsOffWithoutAFeedAndKey) {
+    EXPECT_TRUE(buildValues().feedHost.empty() || buildValues().publicKey.empty());
+    const std::string configHome = (dir.path() / "config").string();
+    auto updater = initUpdater(
+        "1.0.0", {.http = &http, .timers = &timers, .now = [this] { return wallNow; }},
+        [&](const char* name) {
+            return std::string_view(name) == "XDG_CONFIG_HOME" ? configHome.c_str() : nullptr;
+        });
+    ASSERT_TRUE(updater) << updater.error().message;
+    EXPECT_EQ((*updater)->status().phase, UpdatePhase::disabled);
+    (*updater)->start();
+    EXPECT_FALSE(nextTimer());
+    (*updater)->checkNow();
+    EXPECT_EQ((*updater)->status().failure, "updates are disabled for this build");
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(UpdaterFixture, AutomaticChecksFollowTheSchedule) {
-    serve(std::string(kFeedPath), {.body = testing::manifestJson("1.0.0", "https://u.example/a", 1, "c2ln")});
+    serve(std::string(kFeedPath),
+          {.body = testing::manifestJson("1.0.0", "https://u.example/a", 1, "c2ln")});
     auto updater = makeUpdater(config);
     updater->start();
     EXPECT_EQ(nextTimer(), Clock::Duration(10s));
@@ -143,7 +168,8 @@ TEST_F(UpdaterFixture, AutomaticChecksFollowTheSchedule) {
     EXPECT_EQ(updater->status().phase, UpdatePhase::failed);
     EXPECT_EQ(updater->status().failure, "GET " + config.feedUrl + ": 500 Internal Server Error");
     EXPECT_EQ(nextTimer(), Clock::Duration(1h));
-    serve(std::string(kFeedPath), {.body = testing::manifestJson("1.0.0", "https://u.example/a", 1, "c2ln")});
+    serve(std::string(kFeedPath),
+          {.body = testing::manifestJson("1.0.0", "https://u.example/a", 1, "c2ln")});
     runTimersAfter(1h);
     EXPECT_EQ(updater->status().phase, UpdatePhase::upToDate);
     EXPECT_EQ(nextTimer(), Clock::Duration(24h));
@@ -213,7 +239,8 @@ TEST_F(UpdaterFixture, ChecksDownloadsVerifiesInstallsAndRelaunches) {
     EXPECT_EQ(::access((program / "tolva").c_str(), X_OK), 0);
     std::vector<std::string> aside;
     for (const auto& e : fs::directory_iterator(program))
-        if (e.path().filename().string().find(".old-") != std::string::npos) aside.push_back(e.path().filename());
+        if (e.path().filename().string().find(".old-") != std::string::npos)
+            aside.push_back(e.path().filename());
     EXPECT_EQ(aside.size(), 3u);
     EXPECT_FALSE(fs::exists(workFolder(config)));
 
@@ -247,17 +274,24 @@ TEST_F(UpdaterFixture, ArchivesThatAreNotTheOfferAreRefused) {
          "the update archive holds version 1.0.0, not the offered 2.0.0"},
         {"no version file", testing::tarGz({{.name = "tolva", .data = "x"}}),
          "the update archive holds no version file"},
-        {"an escape", testing::tarGz({{.name = "version", .data = "2.0.0"}, {.name = "../evil", .data = "x"}}),
+        {"an escape",
+         testing::tarGz({{.name = "version", .data = "2.0.0"}, {.name = "../evil", .data = "x"}}),
          "unpacking the update: \"../evil\" leads out of the folder"},
-        {"signed by someone else", release("2.0.0"), "the update is not signed with the app's key", false},
+        {"a work folder inside",
+         testing::tarGz(
+             {{.name = "version", .data = "2.0.0"}, {.name = ".zepho-update/x", .data = "x"}}),
+         "the update archive holds .zepho-update"},
+        {"signed by someone else", release("2.0.0"), "the update is not signed with the app's key",
+         false},
     };
     platform::crypto::testing::Ed25519TestKey stranger;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         serve("/a.tar.gz", {.body = c.archive});
         serve(std::string(kFeedPath),
-              {.body = testing::manifestJson("2.0.0", server.url("/a.tar.gz"), c.archive.size(),
-                                             testing::signArchive(c.signedByUs ? key : stranger, c.archive))});
+              {.body = testing::manifestJson(
+                   "2.0.0", server.url("/a.tar.gz"), c.archive.size(),
+                   testing::signArchive(c.signedByUs ? key : stranger, c.archive))});
         auto updater = makeUpdater(config);
         updater->checkNow();
         updater->installOffer();
@@ -271,7 +305,8 @@ TEST_F(UpdaterFixture, ArchivesThatAreNotTheOfferAreRefused) {
         for (const auto& e : fs::recursive_directory_iterator(config.programDir))
             names.push_back(fs::relative(e.path(), config.programDir).string());
         std::ranges::sort(names);
-        EXPECT_EQ(names, (std::vector<std::string>{"resources", "resources/old.txt", "tolva", "version"}));
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"resources", "resources/old.txt", "tolva", "version"}));
     }
 }
 
@@ -283,7 +318,8 @@ TEST_F(UpdaterFixture, AProgramFolderTheUserCannotWriteIsUpdatedElsewhere) {
     fs::permissions(config.programDir, fs::perms::owner_read | fs::perms::owner_exec);
     updater->installOffer();
     fs::permissions(config.programDir, fs::perms::owner_all);
-    EXPECT_EQ(updater->status().failure, "this installation is updated elsewhere, for example by a system package");
+    EXPECT_EQ(updater->status().failure,
+              "this installation is updated elsewhere, for example by a system package");
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
