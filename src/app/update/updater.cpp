@@ -60,7 +60,7 @@ void Updater::runCheck(bool automatic) {
     if (busy_ || status_.phase == UpdatePhase::installed) return;
     busy_ = true;
     unschedule();
-    status_ = {UpdatePhase::checking, std::nullopt, {}};
+    status_ = {.phase = UpdatePhase::checking};
     changed();
     services_.background([http = services_.http, config = config_, cancel = cancel_.token(),
                           alive = alive_, this, automatic]() -> platform::shell::Continuation {
@@ -83,27 +83,32 @@ void Updater::checked(bool automatic, Result<std::optional<Manifest>> result) {
         save();
         const bool skipped = *result && automatic && (*result)->version == state_.skippedVersion;
         if (*result && !skipped)
-            status_ = {UpdatePhase::offered, std::move(*result), {}};
+            status_ = {.phase = UpdatePhase::offered, .offer = std::move(*result)};
         else
-            status_ = {UpdatePhase::upToDate, std::nullopt, {}};
+            status_ = {.phase = UpdatePhase::upToDate};
         changed();
     }
     // An offer waits for the user; otherwise the schedule goes on.
     if (status_.phase != UpdatePhase::offered && state_.automaticChecks)
         schedule(nextCheckWait(now, state_.lastCheck, lastFailure_, config_.interval));
-    else if (status_.phase == UpdatePhase::offered && state_.automaticDownloads && automatic)
-        installOffer();
+    else if (status_.phase == UpdatePhase::offered && state_.automaticDownloads)
+        fetchOffer(/*install=*/false);
 }
 
 void Updater::installOffer() {
+    fetchOffer(/*install=*/true);
+}
+
+void Updater::fetchOffer(bool install) {
     if (busy_ || status_.phase != UpdatePhase::offered || !status_.offer) return;
     busy_ = true;
     Manifest offer = *status_.offer;
+    const bool downloaded = status_.downloaded;
     status_.phase = UpdatePhase::downloading;
     changed();
     services_.background([http = services_.http, config = config_, offer = std::move(offer),
-                          cancel = cancel_.token(), alive = alive_,
-                          this]() -> platform::shell::Continuation {
+                          cancel = cancel_.token(), alive = alive_, this, install,
+                          downloaded]() -> platform::shell::Continuation {
         auto result = [&]() -> Result<void> {
             // A program the user cannot replace is not downloaded for.
             if (auto ok = checkInstallable(config); !ok) return ok;
@@ -112,21 +117,23 @@ void Updater::installOffer() {
                 return tolva::fail(
                     fmt::format("making {}: {}", work.string(), std::strerror(errno)));
             const auto archive = work / "update.tar.gz";
-            auto done = downloadUpdate(*http, config, offer, archive, cancel);
-            if (done) done = installUpdate(config, offer, archive);
+            Result<void> done;
+            if (!downloaded) done = downloadUpdate(*http, config, offer, archive, cancel);
+            if (done && install) done = installUpdate(config, offer, archive);
             // Both steps clean up after themselves; the folder goes when empty.
             ::rmdir(work.c_str());
             return done;
         }();
-        return [result = std::move(result), alive, this]() {
+        return [result = std::move(result), alive, this, install]() {
             if (!*alive) return;
             busy_ = false;
             if (!result) {
                 fail(result.error().message);
                 return;
             }
-            relaunchPending_ = true;
-            status_.phase = UpdatePhase::installed;
+            status_.downloaded = true;
+            status_.phase = install ? UpdatePhase::installed : UpdatePhase::offered;
+            relaunchPending_ = install;
             changed();
         };
     });

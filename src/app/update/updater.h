@@ -43,8 +43,9 @@ enum class UpdatePhase {
 
 struct UpdateStatus {
     UpdatePhase phase = UpdatePhase::idle;
-    std::optional<Manifest> offer;
-    std::string failure;
+    std::optional<Manifest> offer = {};
+    bool downloaded = false;  // the offer's archive is verified and waiting
+    std::string failure = {};
 };
 
 // The program's updater: its state file, its automatic schedule and the steps
@@ -65,8 +66,9 @@ public:
     // The menu item: checks now, whether or not automatic checks are on.
     // With updates off it fails at once, without a request.
     void checkNow();
-    // Install and Relaunch: downloads and verifies the offer, installs it and
-    // waits for the program's exit to relaunch (`relaunchAfterExit`).
+    // Install and Relaunch: downloads and verifies the offer (unless automatic
+    // downloads did), installs it and waits for the program's exit to
+    // relaunch (`relaunchAfterExit`).
     void installOffer();
     // Skip This Version: the offer is not shown by automatic checks again.
     void skipOffer();
@@ -89,6 +91,8 @@ private:
     void schedule(std::chrono::seconds wait);
     void unschedule();
     void runCheck(bool automatic);
+    // Downloads and verifies the offer, and installs it when asked to.
+    void fetchOffer(bool install);
     void checked(bool automatic, Result<std::optional<Manifest>> result);
     void fail(std::string why);
     void save();

@@ -134,7 +134,8 @@ TEST_F(UpdaterFixture, WithoutAFeedOrKeyItDoesNothing) {
 // This build names no feed or key (tests never get one), so the updater the
 // program makes is off.
 TEST_F(UpdaterFixture, TheBuiltInUpdaterIsOffWithoutAFeedAndKey) {
-    EXPECT_TRUE(buildValues().feedHost.empty() || buildValues().publicKey.empty());
+    if (!buildValues().feedHost.empty() && !buildValues().publicKey.empty())
+        GTEST_SKIP() << "this build names a feed and a key";
     const std::string configHome = (dir.path() / "config").string();
     auto updater = initUpdater(
         "1.0.0", {.http = &http, .timers = &timers, .now = [this] { return wallNow; }},
@@ -258,6 +259,23 @@ TEST_F(UpdaterFixture, ChecksDownloadsVerifiesInstallsAndRelaunches) {
     for (const auto& e : fs::directory_iterator(program))
         EXPECT_EQ(e.path().filename().string().find(".old-"), std::string::npos) << e.path();
     EXPECT_TRUE(fs::exists(program / "tolva"));
+}
+
+TEST_F(UpdaterFixture, AutomaticDownloadsFetchButDoNotInstall) {
+    ASSERT_TRUE(saveState(config.stateFile, {.automaticDownloads = true}));
+    publish("2.0.0", release("2.0.0"));
+    auto updater = makeUpdater(config);
+    updater->start();
+    runTimersAfter(10s);
+    ASSERT_EQ(updater->status().phase, UpdatePhase::offered) << updater->status().failure;
+    EXPECT_TRUE(updater->status().downloaded);
+    EXPECT_TRUE(fs::exists(workFolder(config) / "update.tar.gz"));
+    EXPECT_EQ(slurp(config.executable), "old program");
+    const size_t requests = server.requests().size();
+    updater->installOffer();
+    ASSERT_EQ(updater->status().phase, UpdatePhase::installed) << updater->status().failure;
+    EXPECT_EQ(server.requests().size(), requests);
+    EXPECT_EQ(slurp(config.executable), "new program");
 }
 
 TEST_F(UpdaterFixture, ArchivesThatAreNotTheOfferAreRefused) {
