@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/update/archive_testing.h"
+#include "base/random_testing.h"
 #include "platform/shell/test_dir.h"
 
 namespace tolva::app::update {
@@ -38,9 +39,10 @@ struct UnpackFixture : ::testing::Test {
     // Every path under the test folder, to see that nothing else was made.
     std::vector<std::string> everything() const {
         std::vector<std::string> out;
-        for (auto it = fs::recursive_directory_iterator(dir.path());
-             it != fs::recursive_directory_iterator(); ++it)
-            out.push_back(fs::relative(it->path(), dir.path()).string());
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(dir.path(), ec), end; !ec && it != end;
+             it.increment(ec))
+            out.push_back(it->path().lexically_relative(dir.path()).string());
         std::ranges::sort(out);
         return out;
     }
@@ -170,6 +172,61 @@ TEST_F(UnpackFixture, AGoodArchiveUnpacksEveryForm) {
     EXPECT_EQ(st.st_mode & 0777, 0755u);
     ASSERT_EQ(::stat((staging / "version").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// Random archives drawn from names and link targets that try every way out:
+// whatever is accepted or refused, nothing appears outside the staging
+// folder, a refusal leaves no staging folder, and every link of an accepted
+// tree resolves inside it.
+TEST_F(UnpackFixture, RandomArchivesNeverReachOutside) {
+    const std::vector<std::string> names = {"a",      "b",     "a/b",    "a/b/c",    "l", "l/x",
+                                            "a/l",    "a/l/x", "sub/up", "sub/up/x", "m", "../x",
+                                            "a/../b", "./a",   "a//b",   "d/"};
+    const std::vector<std::string> targets = {
+        ".",         "..",     "../..",      "a",       "a/b",    "l",    "l/..",
+        "sub/up/..", "sub/up", "../outside", "a/../..", "b/../a", "/tmp", "x/../../.."};
+    const std::vector<char> types = {'0', '0', '0', '5', '2', '2', '2', '1', '6'};
+    writeArchive("");
+    const auto before = everything();
+    for (uint64_t seed : tolva::testing::seeds(1, 300)) {
+        TOLVA_SEED_TRACE(seed);
+        tolva::testing::TestRng rng(seed);
+        std::vector<TarMember> members;
+        const int64_t count = rng.between(1, 6);
+        for (int64_t i = 0; i < count; ++i) {
+            TarMember m{.name = rng.pick(std::span<const std::string>(names)),
+                        .type = rng.pick(std::span<const char>(types))};
+            if (m.type == '0') m.data = "data";
+            if (m.type == '2' || m.type == '1')
+                m.link = rng.pick(std::span<const std::string>(targets));
+            members.push_back(std::move(m));
+        }
+        writeArchive(testing::tarGz(members));
+        auto made = unpackArchive(archive, staging);
+        auto now = everything();
+        std::erase_if(now,
+                      [](const std::string& p) { return p.starts_with("program/work/staging"); });
+        ASSERT_EQ(now, before);
+        if (!made) {
+            ASSERT_FALSE(fs::exists(fs::symlink_status(staging)));
+            continue;
+        }
+        const fs::path root = fs::canonical(staging);
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(staging, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (!it->is_symlink(ec)) continue;
+            const fs::path resolved = fs::weakly_canonical(it->path(), ec);
+            if (ec) {
+                ec.clear();  // a loop: fails to open, leads nowhere
+                continue;
+            }
+            const auto rel = resolved.lexically_relative(root);
+            EXPECT_FALSE(rel.empty() || *rel.begin() == "..") << it->path() << " -> " << resolved;
+        }
+        ASSERT_FALSE(ec) << ec.message();
+        fs::remove_all(staging);
+    }
 }
 
 TEST_F(UnpackFixture, TheStagingFolderMustBeNew) {
