@@ -10,6 +10,7 @@
 #include "app/update/feed.h"
 #include "app/update/install.h"
 #include "app/update/schedule.h"
+#include "platform/sys/spawn.h"
 
 namespace tolva::app::update {
 
@@ -193,6 +194,10 @@ Result<std::unique_ptr<Updater>> initUpdater(std::string runningVersion, Updater
                                              const platform::sys::EnvLookup& env) {
     auto config = builtInConfig(std::move(runningVersion), env);
     if (!config) return std::unexpected(config.error());
+    if (!services.startDetached)
+        services.startDetached = [](const std::vector<std::string>& argv) {
+            return platform::sys::startDetached(argv);
+        };
     return std::make_unique<Updater>(std::move(*config), std::move(services));
 }
 

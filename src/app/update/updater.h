@@ -114,7 +114,8 @@ private:
 };
 
 // The program's updater for this build's feed and key (`builtInConfig`),
-// not yet started. With no feed or key it is there but off, and says so. A
+// not yet started; relaunches go through `sys::startDetached` unless
+// `services` names another way. With no feed or key it is there but off, and says so. A
 // failure (no program file or data folder) is the caller's to stop on.
 Result<std::unique_ptr<Updater>> initUpdater(
     std::string runningVersion, UpdaterServices services,

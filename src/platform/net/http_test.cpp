@@ -190,19 +190,26 @@ TEST(HttpTest, SilentAndStalledServersTimeOutAndAreRetried) {
     struct Case {
         const char* what;
         ScriptedReply reply;
+        HttpLimits limits;
         const char* error;
     };
     const Case cases[] = {
-        {"no response", {.body = body, .delay = 5s}, "no response within 150ms"},
-        {"stalled body", {.body = body, .stallAfter = 10, .stall = 5s}, "no data for 150ms"},
+        {"no response",
+         {.body = body, .delay = 5s},
+         {.firstResponse = 150ms},
+         "no response within 150ms"},
+        // A generous first limit, so a slow start on a busy machine is not taken for the stall.
+        {"stalled body",
+         {.body = body, .stallAfter = 10, .stall = 30s},
+         {.firstResponse = 20s, .stall = 150ms},
+         "no data for 150ms"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TestHttpServer server([&](const ServedRequest&) { return c.reply; });
         RecordedWaits waits;
         HttpClient client(waits.sleeper());
-        auto got = fetch(client, {.url = server.url("/slow"),
-                                  .limits = {.firstResponse = 150ms, .stall = 150ms}});
+        auto got = fetch(client, {.url = server.url("/slow"), .limits = c.limits});
         ASSERT_FALSE(got.result);
         EXPECT_EQ(got.result.error().message, "GET " + server.url("/slow") + ": " + c.error);
         EXPECT_EQ(waits.waits, (std::vector<Milliseconds>{1s, 3s}));
@@ -262,10 +269,13 @@ TEST(HttpTest, CancellationEndsTransfersAndWaits) {
         EXPECT_TRUE(waits.waits.empty());
     }
     {
-        // Cancelled during the wait before a retry: the real sleeper wakes.
+        // Cancelled once the first attempt was answered, so during the wait
+        // before the retry (or at worst just before it): the real sleeper wakes.
         CancelSource source;
         std::thread canceller([&] {
-            std::this_thread::sleep_for(200ms);
+            while (server.requests().size() < 2)
+                std::this_thread::sleep_for(5ms);
+            std::this_thread::sleep_for(50ms);
             source.cancel();
         });
         auto got = HttpClient().get({.url = server.url("/busy"),
