@@ -229,6 +229,47 @@ TEST_F(UnpackFixture, RandomArchivesNeverReachOutside) {
     }
 }
 
+// Damaged archives (sizes that disagree with the data, odd names and types,
+// flipped bytes) are read without a fault and fail, or succeed, cleanly.
+TEST_F(UnpackFixture, DamagedArchivesFailCleanly) {
+    const std::vector<char> types = {'0', '5', '2', 'L', 'K', 'x', 'g', '7', '\0'};
+    const std::vector<NameForm> forms = {NameForm::header, NameForm::gnuLongName, NameForm::pax};
+    writeArchive("");
+    const auto before = everything();
+    for (uint64_t seed : tolva::testing::seeds(1, 300)) {
+        TOLVA_SEED_TRACE(seed);
+        tolva::testing::TestRng rng(seed);
+        std::vector<TarMember> members;
+        for (int64_t i = rng.between(1, 4); i > 0; --i) {
+            TarMember m{.name = {},
+                        .type = rng.pick(std::span<const char>(types)),
+                        .form = rng.pick(std::span<const NameForm>(forms))};
+            for (int64_t n = rng.between(1, 12); n > 0; --n)
+                m.name += rng.chance(0.8) ? static_cast<char>('a' + rng.below(3))
+                                          : static_cast<char>(rng.below(256));
+            m.data = std::string(static_cast<size_t>(rng.below(1500)), 'd');
+            if (rng.chance(0.3)) m.statedSize = rng.below(3000);
+            if (rng.chance(0.3)) m.link = "a";
+            members.push_back(std::move(m));
+        }
+        std::string tar = testing::tarBytes(members);
+        for (int64_t flips = rng.below(4); flips > 0; --flips)
+            tar[static_cast<size_t>(rng.below(static_cast<int64_t>(tar.size())))] ^=
+                static_cast<char>(1 + rng.below(255));
+        writeArchive(testing::gzipBytes(tar));
+        auto made = unpackArchive(archive, staging, 4000);
+        auto now = everything();
+        std::erase_if(now,
+                      [](const std::string& p) { return p.starts_with("program/work/staging"); });
+        ASSERT_EQ(now, before);
+        if (!made) {
+            ASSERT_FALSE(fs::exists(fs::symlink_status(staging)));
+        }
+        std::error_code ec;
+        fs::remove_all(staging, ec);
+    }
+}
+
 TEST_F(UnpackFixture, TheStagingFolderMustBeNew) {
     fs::create_directories(staging);
     std::ofstream(staging / "mine") << "x";
