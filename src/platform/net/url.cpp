@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 namespace tolva::platform::net {
 namespace {
 
@@ -277,6 +281,42 @@ std::string pathEscape(std::string_view s) {
 
 std::string queryEscape(std::string_view s) {
     return escape(s, Mode::queryComponent);
+}
+
+std::string_view hostnameOf(const Url& url) {
+    std::string_view host = url.host;
+    if (host.starts_with('[')) {
+        auto close = host.find(']');
+        return close == host.npos ? host.substr(1) : host.substr(1, close - 1);
+    }
+    auto colon = host.rfind(':');
+    return colon == host.npos ? host : host.substr(0, colon);
+}
+
+bool isLoopbackHost(std::string_view hostname) {
+    if (hostname == "::1") return true;
+    if (hostname.size() == 9 &&
+        std::ranges::equal(hostname, std::string_view("localhost"), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == b;
+        }))
+        return true;
+    // Four decimal parts of 0 to 255, the first 127.
+    int parts = 0;
+    size_t at = 0;
+    while (at <= hostname.size() && parts < 4) {
+        size_t end = hostname.find('.', at);
+        if (end == hostname.npos) end = hostname.size();
+        std::string_view part = hostname.substr(at, end - at);
+        if (part.empty() || part.size() > 3 ||
+            !std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        const int value = std::stoi(std::string(part));
+        if (value > 255 || (parts == 0 && value != 127)) return false;
+        ++parts;
+        at = end + 1;
+        if (end == hostname.size()) break;
+    }
+    return parts == 4 && at == hostname.size() + 1;
 }
 
 }  // namespace tolva::platform::net

@@ -50,4 +50,12 @@ std::string pathEscape(std::string_view s);
 // digits and "-._~"; everything else becomes %XX.
 std::string queryEscape(std::string_view s);
 
+// The host of `url` without its port or the brackets of an IPv6 literal:
+// "127.0.0.1" of "127.0.0.1:8080", "::1" of "[::1]:80".
+std::string_view hostnameOf(const Url& url);
+
+// Whether `hostname` (as `hostnameOf` gives it) names this machine:
+// "localhost" (any case), a dotted IPv4 address in 127.0.0.0/8, or "::1".
+bool isLoopbackHost(std::string_view hostname);
+
 }  // namespace tolva::platform::net
