@@ -40,13 +40,9 @@ constexpr std::string_view kReportDir = R"(printf '\033]7;file://%s%s\a' "${HOST
 // Only async-signal-safe calls from here on: the child of a multi-threaded
 // parent may find any lock taken.
 [[noreturn]] void runChild(int slave, const char* dir, const char* home, char* const* argv,
-                           char* const* envp, int rows, int cols) {
+                           char* const* envp) {
     ::setsid();
     ::ioctl(slave, TIOCSCTTY, 0);
-    struct winsize ws {};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(cols);
-    ::ioctl(slave, TIOCSWINSZ, &ws);
     ::dup2(slave, 0);
     ::dup2(slave, 1);
     ::dup2(slave, 2);
@@ -170,12 +166,18 @@ Result<Pty> Pty::start(const PtySpec& spec) {
     int rows = spec.rows > 0 ? spec.rows : 24;
     int cols = spec.cols > 0 ? spec.cols : 80;
 
+    // Set before the child runs, so a resize right after the start is never
+    // overwritten by the child.
+    struct winsize ws {};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ::ioctl(master.get(), TIOCSWINSZ, &ws);
+
     pid_t pid = ::fork();
     if (pid < 0) return fail(fmt::format("fork: {}", std::strerror(errno)));
     if (pid == 0) {
         // The slave lost close-on-exec nowhere: dup2 onto 0–2 clears it there.
-        runChild(slave.get(), spec.dir.c_str(), spec.home.c_str(), argv.data(), envp.data(), rows,
-                 cols);
+        runChild(slave.get(), spec.dir.c_str(), spec.home.c_str(), argv.data(), envp.data());
     }
     slave.reset();
     int flags = ::fcntl(master.get(), F_GETFL);
