@@ -26,7 +26,7 @@ struct TermSettings {
     std::string terminalFont;
     float terminalFontSize = 0;  // not above 0: 13
     std::vector<std::string> fontOptions;
-    int terminalSplit = 0;  // percent of the editor area above the dock
+    float terminalSplit = 0;  // percent of the editor area above the dock
     std::string layoutStyle;
 };
 
