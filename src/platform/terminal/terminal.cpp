@@ -111,7 +111,7 @@ void Terminal::readLoop() {
             {childEnded ? -1 : exitFd, POLLIN, 0},
         };
         // After the program ended, what it wrote is drained without waiting.
-        int timeout = childEnded && room ? 0 : -1;
+        int timeout = childEnded ? 0 : -1;
         int n = ::poll(fds, 3, timeout);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -143,8 +143,9 @@ void Terminal::readLoop() {
             }
             if (readSome && options_.wake) options_.wake();
         }
-        // Once the program ended, stop when nothing more is ready to read.
-        if (childEnded && room && (inputEnded || !readSome)) break;
+        // Once the program ended, stop when nothing more is ready to read, or
+        // when the queue is full (its tab closes on the exit anyway).
+        if (childEnded && (!room || inputEnded || !readSome)) break;
         if (inputEnded && exitFd < 0) break;
         if (inputEnded && !childEnded) {
             // Wait for the program itself (something else may hold the terminal).

@@ -225,6 +225,28 @@ TEST(Terminal, CloseLeavesNoProcessBehind) {
     }
 }
 
+TEST(Terminal, ExitIsReportedWhileTheQueueIsFull) {
+    // More output than the queue holds, less than the terminal buffers: the
+    // program ends while nothing feeds the screen (a hidden tab), and says so.
+    TerminalOptions o;
+    o.command = {"/bin/sh", "-c", "head -c 18000 /dev/zero | tr '\\0' x; exit 5"};
+    o.environment = testEnvironment();
+    o.queueBytes = 8 * 1024;
+    std::atomic<int> code{-1};
+    o.onExit = [&](int c) { code = c; };
+    auto t = Terminal::start(std::move(o));
+    ASSERT_TRUE(t);
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (code.load() < 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(code.load(), 5);
+    EXPECT_GE((*t)->queuedBytes(), 8u * 1024);
+    // What was queued still reaches the screen.
+    while ((*t)->pump(4ms)) {
+    }
+    EXPECT_NE((*t)->screen().lineText(0).find("xxxx"), std::string::npos);
+}
+
 TEST(Terminal, AFloodIsHeldBackWhileTheScreenIsNotFed) {
     TerminalOptions o;
     o.command = {"/bin/sh", "-c", "yes flood"};
