@@ -1,0 +1,268 @@
+#include "platform/terminal/terminal.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace tolva::platform::terminal {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A controlled environment: no user start-up files, no locale surprises.
+std::vector<std::string> testEnvironment() {
+    return {"PATH=/usr/bin:/bin", "HOME=/tmp", "LANG=C.UTF-8", "PS1=$ "};
+}
+
+struct Running {
+    std::unique_ptr<Terminal> term;
+    std::atomic<int> exitCode{-1};
+};
+
+std::unique_ptr<Running> run(std::vector<std::string> command, std::string dir = "/tmp",
+                             int rows = 24, int cols = 80) {
+    auto r = std::make_unique<Running>();
+    TerminalOptions o;
+    o.command = std::move(command);
+    o.environment = testEnvironment();
+    o.dir = std::move(dir);
+    o.rows = rows;
+    o.cols = cols;
+    o.onExit = [raw = r.get()](int code) { raw->exitCode = code; };
+    auto t = Terminal::start(std::move(o));
+    EXPECT_TRUE(t.has_value()) << (t ? "" : t.error().message);
+    if (t) r->term = std::move(*t);
+    return r;
+}
+
+std::string screenText(const Screen& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.lineCount(); ++i)
+        out += s.lineText(i) + "\n";
+    return out;
+}
+
+// Pumps until `done` holds; false after a generous deadline (a hung child,
+// not a speed check).
+template <class F>
+bool pumpUntil(Terminal& t, F done) {
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        t.pump(4ms);
+        if (done()) return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return false;
+}
+
+bool showsText(Terminal& t, const std::string& text) {
+    return pumpUntil(t, [&] { return screenText(t.screen()).find(text) != std::string::npos; });
+}
+
+bool sessionAlive(pid_t sid) {
+    DIR* d = opendir("/proc");
+    bool found = false;
+    while (auto* e = readdir(d)) {
+        char* end = nullptr;
+        long pid = std::strtol(e->d_name, &end, 10);
+        if (pid <= 0 || *end) continue;
+        if (::getsid(static_cast<pid_t>(pid)) == sid) found = true;
+    }
+    closedir(d);
+    return found;
+}
+
+bool sessionEndsWithin(pid_t sid, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!sessionAlive(sid)) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+TEST(Terminal, ShellOutputReachesTheScreenWithColours) {
+    auto r = run({"/bin/sh", "-c", "printf '\\033[31mR\\033[38;2;10;20;30mT\\033[0m ok\\n'"});
+    ASSERT_TRUE(r->term);
+    ASSERT_TRUE(showsText(*r->term, "RT ok"));
+    auto& s = r->term->screen();
+    EXPECT_EQ(s.cell(0, 0).fg.kind, CellColor::Kind::Indexed);
+    EXPECT_EQ(s.cell(0, 0).fg.index, 1);
+    EXPECT_EQ(s.cell(0, 1).fg, (CellColor{CellColor::Kind::Rgb, 0, 10, 20, 30}));
+    EXPECT_EQ(s.cell(0, 3).fg.kind, CellColor::Kind::Default);
+}
+
+TEST(Terminal, EnvironmentDirectoryAndSize) {
+    auto r = run({"/bin/sh", "-c", "echo \"T=$TERM C=$COLORTERM D=$(pwd)\"; stty size"}, "/usr", 30,
+                 100);
+    ASSERT_TRUE(r->term);
+    ASSERT_TRUE(showsText(*r->term, "30 100"));
+    EXPECT_NE(screenText(r->term->screen()).find("T=xterm-256color C=truecolor D=/usr"),
+              std::string::npos);
+}
+
+TEST(Terminal, ResizeReachesTheProgram) {
+    auto r = run({"/bin/sh", "-c", "echo ready; read x; stty size"});
+    ASSERT_TRUE(r->term);
+    ASSERT_TRUE(showsText(*r->term, "ready"));
+    r->term->resize(33, 91);
+    EXPECT_EQ(r->term->screen().rows(), 33);
+    EXPECT_EQ(r->term->screen().cols(), 91);
+    r->term->write("\r");
+    EXPECT_TRUE(showsText(*r->term, "33 91"));
+}
+
+TEST(Terminal, ExitCodes) {
+    struct Case {
+        const char* script;
+        int code;
+    };
+    const Case cases[] = {
+        {"exit 0", 0},
+        {"exit 3", 3},
+        {"kill -9 $$", 128 + SIGKILL},
+        {"kill -TERM $$", 128 + SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto r = run({"/bin/sh", "-c", c.script});
+        ASSERT_TRUE(r->term);
+        ASSERT_TRUE(pumpUntil(*r->term, [&] { return r->exitCode.load() >= 0; }));
+        EXPECT_EQ(r->exitCode.load(), c.code);
+    }
+}
+
+TEST(Terminal, ExitIsReportedWhileABackgroundJobHoldsTheTerminal) {
+    auto r = run({"/bin/sh", "-c", "sleep 100 & exit 4"});
+    ASSERT_TRUE(r->term);
+    ASSERT_TRUE(pumpUntil(*r->term, [&] { return r->exitCode.load() >= 0; }));
+    EXPECT_EQ(r->exitCode.load(), 4);
+    pid_t sid = r->term->pid();
+    ASSERT_TRUE(r->term->close());
+    EXPECT_TRUE(sessionEndsWithin(sid, 10s));
+}
+
+TEST(Terminal, DirectoryFromReportOrFromTheForegroundJob) {
+    auto r = run({"/bin/sh", "-c", "cd /usr/bin && echo moved && sleep 100"}, "/");
+    ASSERT_TRUE(r->term);
+    ASSERT_TRUE(showsText(*r->term, "moved"));
+    EXPECT_EQ(r->term->dir(), "/usr/bin");
+
+    auto reported = run({"/bin/sh", "-c",
+                         "printf '\\033]7;file://localhost/tmp/a%%20b\\007'; "
+                         "echo sent; sleep 100"},
+                        "/");
+    ASSERT_TRUE(reported->term);
+    ASSERT_TRUE(showsText(*reported->term, "sent"));
+    EXPECT_EQ(reported->term->dir(), "/tmp/a b");
+}
+
+TEST(Terminal, BashReportsItsDirectoryThroughItsPrompt) {
+    if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
+    TerminalOptions o;
+    o.command = {"/bin/bash", "--norc", "--noprofile", "-i"};
+    o.environment = testEnvironment();
+    o.dir = "/tmp";
+    auto t = Terminal::start(std::move(o));
+    ASSERT_TRUE(t);
+    auto& term = **t;
+    term.write("cd /usr/share && echo in-share\r");
+    ASSERT_TRUE(showsText(term, "in-share"));
+    ASSERT_TRUE(pumpUntil(term, [&] {
+        return !term.screen().reportedDir().empty() &&
+               term.screen().reportedDir().ends_with("/usr/share");
+    }));
+    EXPECT_EQ(term.dir(), "/usr/share");
+    term.write("printf '\\033]0;my title\\007'; echo titled\r");
+    ASSERT_TRUE(showsText(term, "titled"));
+    EXPECT_EQ(term.screen().title(), "my title");
+}
+
+TEST(Terminal, PasteIsBracketedAndKeysReachTheProgram) {
+    auto r = run({"/bin/sh", "-c", "stty -echo; printf '\\033[?2004h'; echo ready; cat -v"});
+    ASSERT_TRUE(r->term);
+    auto& t = *r->term;
+    ASSERT_TRUE(showsText(t, "ready"));
+    t.screen().paste("a");
+    t.screen().key(TermKey::Enter, 0);
+    t.flushInput();
+    EXPECT_TRUE(showsText(t, "^[[200~a^[[201~"));
+
+    t.screen().key(TermKey::Keypad5, 0);
+    t.screen().key(TermKey::KeypadMinus, 0);
+    t.screen().key(TermKey::Function, 0, 13);
+    t.screen().key(TermKey::Function, 0, 1);
+    t.screen().key(TermKey::Enter, 0);
+    t.flushInput();
+    EXPECT_TRUE(showsText(t, "5-"));
+    EXPECT_TRUE(showsText(t, "^[OP"));
+}
+
+TEST(Terminal, CloseLeavesNoProcessBehind) {
+    const char* scripts[] = {
+        "sleep 100 & sleep 100",
+        "trap '' HUP; sleep 100 & sleep 100",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        auto r = run({"/bin/sh", "-c", script});
+        ASSERT_TRUE(r->term);
+        pid_t sid = r->term->pid();
+        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(sessionAlive(sid));
+        ASSERT_TRUE(r->term->close());
+        EXPECT_TRUE(sessionEndsWithin(sid, 10s));
+        EXPECT_EQ(r->exitCode.load(), -1);  // a close is no exit
+    }
+}
+
+TEST(Terminal, ExitIsReportedWhileTheQueueIsFull) {
+    // More output than the queue holds, less than the terminal buffers: the
+    // program ends while nothing feeds the screen (a hidden tab), and says so.
+    TerminalOptions o;
+    o.command = {"/bin/sh", "-c", "head -c 18000 /dev/zero | tr '\\0' x; exit 5"};
+    o.environment = testEnvironment();
+    o.queueBytes = 8 * 1024;
+    std::atomic<int> code{-1};
+    o.onExit = [&](int c) { code = c; };
+    auto t = Terminal::start(std::move(o));
+    ASSERT_TRUE(t);
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (code.load() < 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(code.load(), 5);
+    EXPECT_GE((*t)->queuedBytes(), 8u * 1024);
+    // What was queued still reaches the screen.
+    while ((*t)->pump(4ms)) {
+    }
+    EXPECT_NE((*t)->screen().lineText(0).find("xxxx"), std::string::npos);
+}
+
+TEST(Terminal, AFloodIsHeldBackWhileTheScreenIsNotFed) {
+    TerminalOptions o;
+    o.command = {"/bin/sh", "-c", "yes flood"};
+    o.environment = testEnvironment();
+    o.queueBytes = 64 * 1024;
+    o.limits.scrollbackBytes = 256 * 1024;
+    auto t = Terminal::start(std::move(o));
+    ASSERT_TRUE(t);
+    std::this_thread::sleep_for(300ms);
+    // One read past a full queue at most; the program waits on the terminal.
+    EXPECT_LE((*t)->queuedBytes(), 64u * 1024 + 64 * 1024);
+    for (int i = 0; i < 20; ++i)
+        (*t)->pump(2ms);
+    EXPECT_NE((*t)->screen().lineText(0).find("flood"), std::string::npos);
+    EXPECT_LE((*t)->screen().scrollbackBytes(), 256u * 1024);
+}
+
+}  // namespace
+}  // namespace tolva::platform::terminal
