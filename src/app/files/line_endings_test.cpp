@@ -46,6 +46,22 @@ TEST(SplitLines, MixedTextWritesBackWithOneEnding) {
     EXPECT_FALSE(b.MixedLineEndings());
 }
 
+// What the set_line_ending commands rely on: an ending change alone makes a
+// clean buffer modified, and changing back makes it clean again.
+TEST(LineEndingTable, SwitchingEndingsAndBack) {
+    auto split = splitLines("a\nb\n");
+    editor::Buffer b(split.text);
+    b.SetLineEnding(split.ending);
+    b.MarkSaved();
+    const LineEnding& windows = lineEndingTable()[0];
+    const LineEnding& unix = lineEndingTable()[1];
+    b.SetLineEnding(windows.text);
+    EXPECT_TRUE(b.Modified());
+    EXPECT_EQ(documentEnding(windows.text == "\r", b.LineEnding()), "\r\n");
+    b.SetLineEnding(unix.text);
+    EXPECT_FALSE(b.Modified());
+}
+
 TEST(LineEndingTable, RowsAndButtonNames) {
     auto table = lineEndingTable();
     ASSERT_EQ(table.size(), 3u);

@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -6,6 +7,9 @@
 namespace tolva::platform::encoding {
 namespace {
 
+static_assert(std::endian::native == std::endian::little);
+
+// The high bit of each byte of a word.
 constexpr uint64_t kHighBits = 0x8080808080808080ULL;
 
 bool continuation(unsigned char b) {
@@ -34,25 +38,38 @@ size_t sequenceAt(const unsigned char* p, size_t left) {
 
 bool isUtf8(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    size_t n = s.size();
+    const size_t n = s.size();
     size_t i = 0;
     while (i < n) {
-        // ASCII, the common case, is checked sixteen bytes at a time.
-        while (i + 16 <= n) {
-            uint64_t a, b;
-            std::memcpy(&a, p + i, 8);
-            std::memcpy(&b, p + i + 8, 8);
-            if (((a | b) & kHighBits) != 0) break;
-            i += 16;
+        // ASCII, the common case, is skipped eight bytes at a time, up to the
+        // first byte with the high bit set.
+        while (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            const uint64_t high = word & kHighBits;
+            if (high != 0) {
+                i += static_cast<size_t>(std::countr_zero(high)) / 8;
+                break;
+            }
+            i += 8;
         }
         if (i == n) break;
         if (p[i] < 0x80) {
             ++i;
             continue;
         }
-        size_t len = sequenceAt(p + i, n - i);
-        if (len == 0) return false;
-        i += len;
+        // Runs of non-ASCII characters, mostly three-byte ones in CJK text.
+        while (i < n && p[i] >= 0x80) {
+            const unsigned char b = p[i];
+            if (b >= 0xE1 && b <= 0xEF && b != 0xED && n - i >= 3 && continuation(p[i + 1]) &&
+                continuation(p[i + 2])) {
+                i += 3;
+                continue;
+            }
+            const size_t len = sequenceAt(p + i, n - i);
+            if (len == 0) return false;
+            i += len;
+        }
     }
     return true;
 }
