@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const FileEncoding& row(std::string_view name) {
+const FileEncoding& encodingRow(std::string_view name) {
     const FileEncoding* r = encodingNamed(name);
     EXPECT_NE(r, nullptr) << name;
     return r ? *r : utf8Encoding();
@@ -37,12 +37,12 @@ TEST(EncodingTable, RowsNamesAndIds) {
         EXPECT_EQ(encodingTable()[i].name, names[i]);
     EXPECT_EQ(&utf8Encoding(), &encodingTable()[0]);
     EXPECT_EQ(encodingNamed("gbk"), nullptr);  // exact names only
-    EXPECT_EQ(row("Big5").reopenID(), "reopen Big5");
-    EXPECT_EQ(row("Shift JIS").saveID(), "save Shift JIS");
+    EXPECT_EQ(encodingRow("Big5").reopenID(), "reopen Big5");
+    EXPECT_EQ(encodingRow("Shift JIS").saveID(), "save Shift JIS");
     Messages en, zh("zh-Hans");
-    EXPECT_EQ(row("Western (ISO 8859-1)").title(en), "Western (ISO 8859-1)");
-    EXPECT_NE(row("Western (Windows 1252)").title(zh), "Western (Windows 1252)");
-    EXPECT_EQ(row("GBK").title(zh), "GBK");
+    EXPECT_EQ(encodingRow("Western (ISO 8859-1)").title(en), "Western (ISO 8859-1)");
+    EXPECT_NE(encodingRow("Western (Windows 1252)").title(zh), "Western (Windows 1252)");
+    EXPECT_EQ(encodingRow("GBK").title(zh), "GBK");
 }
 
 TEST(EncodingRows, DecodeStripsOnlyTheirOwnMark) {
@@ -70,22 +70,22 @@ TEST(EncodingRows, DecodeStripsOnlyTheirOwnMark) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.row << " " << ::testing::PrintToString(c.bytes));
-        auto d = row(c.row).decode(c.bytes);
+        auto d = encodingRow(c.row).decode(c.bytes);
         EXPECT_EQ(d.text, c.text);
         EXPECT_EQ(d.exact, c.exact);
     }
 }
 
 TEST(EncodingRows, EncodeAddsTheMarkAndReportsWhatDoesNotFit) {
-    EXPECT_EQ(row("UTF-8 with BOM").encode("hi"), "\xEF\xBB\xBFhi");
-    EXPECT_EQ(row("UTF-8").encode("\xFF"), "\xFF");  // kept as it is
-    EXPECT_EQ(row("UTF-16 BE with BOM").encode("h"), "\xFE\xFF\0h"s);
-    EXPECT_EQ(row("Shift JIS").encode("\u3042"), "\x82\xA0");
-    auto notUtf8 = row("GBK").encode("a\xFF");
+    EXPECT_EQ(encodingRow("UTF-8 with BOM").encode("hi"), "\xEF\xBB\xBFhi");
+    EXPECT_EQ(encodingRow("UTF-8").encode("\xFF"), "\xFF");  // kept as it is
+    EXPECT_EQ(encodingRow("UTF-16 BE with BOM").encode("h"), "\xFE\xFF\0h"s);
+    EXPECT_EQ(encodingRow("Shift JIS").encode("\u3042"), "\x82\xA0");
+    auto notUtf8 = encodingRow("GBK").encode("a\xFF");
     ASSERT_FALSE(notUtf8);
     EXPECT_EQ(notUtf8.error().message, "text isn't UTF-8");
-    EXPECT_FALSE(row("Western (ISO 8859-1)").encode("\u20AC"));
-    EXPECT_FALSE(row("EUC-KR").encode("\U0001F600"));
+    EXPECT_FALSE(encodingRow("Western (ISO 8859-1)").encode("\u20AC"));
+    EXPECT_FALSE(encodingRow("EUC-KR").encode("\U0001F600"));
 }
 
 TEST(DetectEncoding, OrderOfTheRules) {
@@ -162,7 +162,7 @@ TEST(ReopenText, KeepsTheEncodingWhileTheBytesFit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.current << " " << ::testing::PrintToString(c.bytes));
-        auto got = reopenText(c.bytes, row(c.current), c.fallback);
+        auto got = reopenText(c.bytes, encodingRow(c.current), c.fallback);
         EXPECT_EQ(got.encoding->name, c.row);
         EXPECT_EQ(got.text, c.text);
     }

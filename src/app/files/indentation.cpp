@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "editor/syntax/languages.h"
+
 namespace tolva::app {
 namespace {
 
@@ -55,6 +57,19 @@ IndentChoice resolveIndent(const IndentChoice& document, const IndentSettings& s
 bool indentsWithSpaces(IndentStyle resolved, bool languageHardTabs) {
     if (resolved == IndentStyle::tabs) return false;
     return !(resolved == IndentStyle::none && languageHardTabs);
+}
+
+void applyIndent(editor::State& st, const IndentChoice& document, const IndentSettings& settings) {
+    IndentChoice r = resolveIndent(document, settings);
+    st.TabSize = static_cast<int>(std::clamp<int64_t>(r.tabSize, 1, kMaxTabSize));
+    st.Indent = r.style;
+}
+
+IndentUse indentOf(editor::State& st, const IndentChoice& document,
+                   const IndentSettings& settings) {
+    applyIndent(st, document, settings);
+    const editor::Language* language = st.Document ? st.Document->Language() : nullptr;
+    return {st.TabSize, indentsWithSpaces(st.Indent, language && language->HardTabs)};
 }
 
 IndentChoice guessIndent(std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include "editor/document/change.h"
 #include "editor/edit/indent_detect.h"
+#include "editor/state.h"
 
 // Whether a document indents with spaces or tabs, and its tab size: its own
 // choice first, then the settings, then the defaults; the guess from its
@@ -39,6 +40,19 @@ IndentChoice resolveIndent(const IndentChoice& document, const IndentSettings& s
 // Whether one indentation level of a resolved style is spaces: not with
 // tabs, nor with none when the language uses hard tabs.
 bool indentsWithSpaces(IndentStyle resolved, bool languageHardTabs);
+
+// Writes the resolved tab size and style into the editor state, as every
+// frame does for every shown document.
+void applyIndent(editor::State& st, const IndentChoice& document, const IndentSettings& settings);
+
+struct IndentUse {
+    int64_t tabSize = 0;
+    bool spaces = true;
+};
+
+// `applyIndent`, then the tab size and whether a level is spaces, by the
+// language of the state's buffer.
+IndentUse indentOf(editor::State& st, const IndentChoice& document, const IndentSettings& settings);
 
 // The indentation a text suggests, from the leading blanks of its first
 // 10,000 lines: (0, none) when no line is indented with a tab or with two

@@ -2,21 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "editor/document/buffer.h"
+#include "editor/syntax/languages.h"
 
 namespace tolva::app {
 namespace {
 
-std::string lines(std::initializer_list<const char*> ls) {
+std::string indentedLines(std::initializer_list<const char*> ls) {
     std::string s;
     for (const char* l : ls)
         s += std::string(l) + "\n";
     return s;
 }
 
-std::string repeated(const std::string& line, int n) {
+std::string repeatLine(const std::string& line, int n) {
     std::string s;
     for (int i = 0; i < n; ++i)
         s += line;
@@ -31,24 +34,26 @@ TEST(GuessIndent, Table) {
     };
     const Case cases[] = {
         {"increases 4, 4, 8; the decrease is ignored",
-         lines({"a", "    b", "        c", "    d", "            e"}),
+         indentedLines({"a", "    b", "        c", "    d", "            e"}),
          {4, IndentStyle::spaces}},
         {"ten tab lines and ten space lines",
-         repeated("\tx\n", 10) + repeated("  y\n", 10),
+         repeatLine("\tx\n", 10) + repeatLine("  y\n", 10),
          {0, IndentStyle::tabs}},
-        {"single spaces only", lines({"a", " b", " c"}), {0, IndentStyle::none}},
-        {"blank lines count for nothing", lines({"    ", "\t", "", "a"}), {0, IndentStyle::none}},
+        {"single spaces only", indentedLines({"a", " b", " c"}), {0, IndentStyle::none}},
+        {"blank lines count for nothing",
+         indentedLines({"    ", "\t", "", "a"}),
+         {0, IndentStyle::none}},
         {"a tie takes the smaller step",
-         lines({"a", "  b", "c", "    d", "e"}),
+         indentedLines({"a", "  b", "c", "    d", "e"}),
          {2, IndentStyle::spaces}},
         {"steps past 8 are not counted",
-         lines({"a", "          b", "c", "          d"}),
+         indentedLines({"a", "          b", "c", "          d"}),
          {0, IndentStyle::spaces}},
         {"spaces before a tab count up to the tab",
-         lines({"a", "  \tb", "    c"}),
+         indentedLines({"a", "  \tb", "    c"}),
          {2, IndentStyle::spaces}},
         {"a tab line keeps the previous indent",
-         lines({"  a", "\tb", "    c"}),
+         indentedLines({"  a", "\tb", "    c"}),
          {2, IndentStyle::spaces}},
     };
     for (const auto& c : cases) {
@@ -59,9 +64,10 @@ TEST(GuessIndent, Table) {
 
 TEST(GuessIndent, ReadsToTheTenThousandthBreak) {
     // Line 10,000 is read; the tab lines after it would otherwise win.
-    std::string text = repeated("x\n", 9999) + "  y\n" + repeated("\tz\n", 10000);
+    std::string text = repeatLine("x\n", 9999) + "  y\n" + repeatLine("\tz\n", 10000);
     EXPECT_EQ(guessIndent(text), (IndentChoice{2, IndentStyle::spaces}));
-    EXPECT_EQ(guessIndent(repeated("x\n", 10000) + "  y\n"), (IndentChoice{0, IndentStyle::none}));
+    EXPECT_EQ(guessIndent(repeatLine("x\n", 10000) + "  y\n"),
+              (IndentChoice{0, IndentStyle::none}));
 }
 
 // The editor's own detection answers for hosts that ask it to detect; the
@@ -76,27 +82,27 @@ TEST(GuessIndent, DiffersFromTheEditorsDetection) {
     };
     const Case cases[] = {
         {"as many tab lines as space lines",
-         repeated("\tx\n", 3) + repeated("    y\n", 3),
+         repeatLine("\tx\n", 3) + repeatLine("    y\n", 3),
          false,
          {0, IndentStyle::tabs},
          {IndentStyle::spaces, 4}},
         {"single spaces",
-         lines({"a", " b", " c"}),
+         indentedLines({"a", " b", " c"}),
          false,
          {0, IndentStyle::none},
          {IndentStyle::spaces, 4}},
         {"a step of five",
-         lines({"a", "     b", "c", "     d"}),
+         indentedLines({"a", "     b", "c", "     d"}),
          false,
          {5, IndentStyle::spaces},
          {IndentStyle::spaces, 4}},
         {"a language with hard tabs",
-         repeated("\tx\n", 2) + repeated("    y\n", 3),
+         repeatLine("\tx\n", 2) + repeatLine("    y\n", 3),
          true,
          {4, IndentStyle::spaces},
          {IndentStyle::tabs, 0}},
         {"spaces before a tab",
-         repeated("  \tx\n", 3) + "\ty\n",
+         repeatLine("  \tx\n", 3) + "\ty\n",
          false,
          {2, IndentStyle::spaces},
          {IndentStyle::tabs, 0}},
@@ -137,6 +143,28 @@ TEST(ResolveIndent, DocumentThenSettingsThenDefaults) {
     EXPECT_FALSE(indentsWithSpaces(IndentStyle::tabs, false));
     EXPECT_FALSE(indentsWithSpaces(IndentStyle::none, true));
     EXPECT_TRUE(indentsWithSpaces(IndentStyle::none, false));
+}
+
+// Each document resolves on its own: a tab size set on one leaves another
+// on the settings' value; Go indents with tabs unless a style says otherwise.
+TEST(ResolveIndent, WritesTheEditorStatePerDocument) {
+    const IndentSettings settings{4, std::nullopt};
+    editor::State plain, go;
+    go.Document = std::make_shared<editor::Buffer>("package main\n");
+    go.Document->SetLanguage(editor::LanguageNamed("Go"));
+    IndentChoice first{2, IndentStyle::none}, second{};
+    auto use = [&](editor::State& st, const IndentChoice& doc, const IndentSettings& s) {
+        IndentUse u = indentOf(st, doc, s);
+        EXPECT_EQ(st.TabSize, u.tabSize);
+        EXPECT_NE(st.Indent, IndentStyle::detect);
+        return std::pair{u.tabSize, u.spaces};
+    };
+    EXPECT_EQ(use(plain, first, settings), std::pair(int64_t{2}, true));
+    EXPECT_EQ(use(plain, second, settings), std::pair(int64_t{4}, true));
+    EXPECT_EQ(use(go, second, settings), std::pair(int64_t{4}, false));
+    EXPECT_EQ(use(go, {0, IndentStyle::spaces}, settings), std::pair(int64_t{4}, true));
+    EXPECT_EQ(use(plain, second, {0, false}), std::pair(int64_t{4}, false));
+    EXPECT_EQ(use(plain, {0, IndentStyle::detect}, settings), std::pair(int64_t{4}, true));
 }
 
 // Applies the conversion as the document does: one batch on a buffer.
