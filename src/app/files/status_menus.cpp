@@ -20,7 +20,7 @@ StatusButton encodingButton(const Messages& m, const FileEncoding* encoding, boo
     const FileEncoding& shown = encoding ? *encoding : utf8Encoding();
     std::string text = shown.title(m);
     std::string label = m.StatusEncoding(text);
-    auto menu = [m, canReopen, run](Menu& menu) {
+    auto build = [m, canReopen, run](Menu& menu) {
         menu.submenu(m.MenuReopenWithEncoding(),
                      [m, run](Menu& sub) {
                          for (const FileEncoding& row : encodingTable())
@@ -32,23 +32,23 @@ StatusButton encodingButton(const Messages& m, const FileEncoding* encoding, boo
                 sub.item(row.title(m), runs(run, row.saveID()));
         });
     };
-    return {std::move(text), std::move(label), std::move(menu)};
+    return {std::move(text), std::move(label), std::move(build)};
 }
 
 StatusButton lineEndingButton(const Messages& m, std::string_view ending, RunCommand run) {
     std::string text(endingName(ending));
     std::string label = m.CmdLineEndings(text);
-    auto menu = [m, ending = std::string(ending), run](Menu& menu) {
+    auto build = [m, ending = std::string(ending), run](Menu& menu) {
         for (const LineEnding& row : lineEndingTable())
             menu.item((m.*row.label)(), runs(run, row.commandID())).check(row.text == ending);
     };
-    return {std::move(text), std::move(label), std::move(menu)};
+    return {std::move(text), std::move(label), std::move(build)};
 }
 
 StatusButton indentButton(const Messages& m, int64_t tabSize, bool spaces, RunCommand run) {
     std::string text = spaces ? m.StatusSpaces(tabSize) : m.StatusTabSize(tabSize);
     std::string label = text;
-    auto menu = [m, tabSize, spaces, run](Menu& menu) {
+    auto build = [m, tabSize, spaces, run](Menu& menu) {
         menu.item(m.MenuIndentUsingSpaces(), runs(run, std::string(kToggleIndentSpacesID)))
             .check(spaces);
         menu.separator();
@@ -60,7 +60,7 @@ StatusButton indentButton(const Messages& m, int64_t tabSize, bool spaces, RunCo
         menu.item(m.MenuConvertToSpaces(), runs(run, std::string(kConvertToSpacesID)));
         menu.item(m.MenuConvertToTabs(), runs(run, std::string(kConvertToTabsID)));
     };
-    return {std::move(text), std::move(label), std::move(menu)};
+    return {std::move(text), std::move(label), std::move(build)};
 }
 
 }  // namespace tolva::app
