@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/error.h"
+
+namespace tolva::platform::sys {
+
+// What identifies a version of a file on disk, taken from the open file.
+struct FileStamp {
+    int64_t mtimeNs = 0;  // modification time, nanoseconds since the epoch
+    int64_t size = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct FileContent {
+    std::string bytes;
+    FileStamp stamp;  // taken before the bytes were read
+};
+
+// The whole of the regular file at `path` (links followed). Anything else, a
+// FIFO or a device included, is refused as "not a regular file" before it is
+// opened and again on the open file, so that no read can block on it.
+Result<FileContent> readRegularFile(const std::string& path);
+
+}  // namespace tolva::platform::sys

@@ -1,0 +1,102 @@
+#include "platform/sys/read_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace tolva::platform::sys {
+namespace {
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+class ReadRegularFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "tolva-read-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+
+    // The reader's answer, or a failure when it has not come within seconds:
+    // a reader that blocks must fail the test, not hang it. `release` runs
+    // then, to unblock the reader where that is possible.
+    static std::optional<Result<FileContent>> readGuarded(const std::string& p,
+                                                          const std::function<void()>& release) {
+        auto done = std::make_shared<std::promise<Result<FileContent>>>();
+        auto answer = done->get_future();
+        std::thread([p, done] { done->set_value(readRegularFile(p)); }).detach();
+        if (answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+            return answer.get();
+        if (release) release();
+        return std::nullopt;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ReadRegularFile, ReadsTheWholeFileWithItsStamp) {
+    const std::string p = path("a.txt");
+    std::string content(100000, 'x');
+    content += "\0tail"s;
+    std::ofstream(p, std::ios::binary) << content;
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    auto got = readRegularFile(p);
+    ASSERT_TRUE(got) << got.error().message;
+    EXPECT_EQ(got->bytes, content);
+    EXPECT_EQ(got->stamp.size, static_cast<int64_t>(content.size()));
+    EXPECT_EQ(got->stamp.mtimeNs, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec);
+    EXPECT_EQ(got->stamp.inode, st.st_ino);
+
+    std::ofstream(path("empty"));
+    auto empty = readRegularFile(path("empty"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->bytes, "");
+    fs::create_symlink(p, path("link"));
+    auto linked = readRegularFile(path("link"));
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->stamp, got->stamp);
+}
+
+TEST_F(ReadRegularFile, RefusesWhatIsNotARegularFile) {
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::create_directory(path("dir"));
+    const std::string fifo = path("fifo");
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {fifo, "cannot open " + fifo + ": not a regular file"},
+        {"/dev/zero", "cannot open /dev/zero: not a regular file"},
+        {path("dir"), "cannot open " + path("dir") + ": not a regular file"},
+        {path("missing"), "cannot open " + path("missing") + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto got = readGuarded(c.path, [&] {
+            // A reader blocked opening the FIFO goes on once a writer comes.
+            int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (w >= 0) ::close(w);
+        });
+        ASSERT_TRUE(got) << "the reader blocked";
+        ASSERT_FALSE(*got);
+        EXPECT_EQ(got->error().message, c.error);
+    }
+}
+
+}  // namespace
+}  // namespace tolva::platform::sys
