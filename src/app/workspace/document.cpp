@@ -1,4 +1,4 @@
-#include "app/workspace/split_lines.h"
+#include "app/files/line_endings.h"
 #include "app/workspace/workspace.h"
 #include "editor/syntax/languages.h"
 #include "platform/sys/files.h"

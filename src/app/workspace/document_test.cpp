@@ -4,33 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "app/workspace/split_lines.h"
+#include "app/files/line_endings.h"
 #include "app/workspace/workspace.h"
 #include "base/random_testing.h"
 #include "rope/tree.h"
 
 namespace tolva::app {
 namespace {
-
-TEST(SplitLines, ChoosesOneEnding) {
-    struct Case {
-        std::string in, text, ending;
-    };
-    const Case cases[] = {
-        {"", "", "\n"},
-        {"a\nb", "a\nb", "\n"},
-        {"a\r\nb", "a\r\nb", "\r\n"},
-        {"a\rb\rc", "a\nb\nc", "\r"},
-        {"a\r", "a\n", "\r"},
-        {"a\rb\nc", "a\rb\nc", "\n"},
-        {"a\nb\r\nc\rd", "a\nb\r\nc\rd", "\r\n"},
-    };
-    for (const auto& c : cases) {
-        auto got = splitLines(c.in);
-        EXPECT_EQ(got.text, c.text) << c.in;
-        EXPECT_EQ(got.ending, c.ending) << c.in;
-    }
-}
 
 TEST(NewDoc, FileDocumentFields) {
     Stamp stamp{1'700'000'000'123'456'789, 7, 3, 99};

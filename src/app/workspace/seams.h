@@ -77,6 +77,9 @@ struct DocHooks {
     std::function<Result<void>(int from, int to)> copyFileMeta = [](int, int) {
         return Result<void>();
     };
+    // A new change-gutter base is on its way: the document's blame, when it
+    // has one, is out of date.
+    std::function<void(Doc&)> baseRequested = [](Doc&) {};
 };
 
 // The hooks in force; UI thread (tests replace them and restore the old ones).

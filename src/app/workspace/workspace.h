@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/files/encodings.h"
 #include "app/messages.h"
 #include "app/workspace/seams.h"
 #include "app/workspace/stamp.h"
@@ -122,6 +123,8 @@ struct Doc : std::enable_shared_from_this<Doc> {
     // The document's line ending is "\r".
     bool cr = false;
     DocKind kind = DocKind::text;
+    // The file's encoding, a row of encodingTable; none reads as UTF-8.
+    const FileEncoding* enc = nullptr;
     // Views attached to the tab; the tab title comes from the first present.
     std::shared_ptr<ComparisonView> cmp;
     std::shared_ptr<AttachedView> commit;

@@ -7,13 +7,18 @@
 
 namespace tolva::platform::sys {
 
-// What identifies a version of a file on disk, taken from the open file.
+// What identifies a version of a file on disk: modification time, size and
+// identity. A file replaced by rename with the same size within one timestamp
+// tick still differs by identity; an in-place rewrite of the same size and
+// time reads unchanged.
 struct FileStamp {
-    int64_t mtimeNs = 0;  // modification time, nanoseconds since the epoch
+    int64_t modNanos = 0;  // modification time, nanoseconds since the epoch
     int64_t size = 0;
     uint64_t device = 0;
     uint64_t inode = 0;
 
+    // No stamp was taken, or examining failed.
+    bool zero() const { return *this == FileStamp{}; }
     bool operator==(const FileStamp&) const = default;
 };
 

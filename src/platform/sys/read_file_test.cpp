@@ -58,7 +58,7 @@ TEST_F(ReadRegularFile, ReadsTheWholeFileWithItsStamp) {
     ASSERT_TRUE(got) << got.error().message;
     EXPECT_EQ(got->bytes, content);
     EXPECT_EQ(got->stamp.size, static_cast<int64_t>(content.size()));
-    EXPECT_EQ(got->stamp.mtimeNs, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec);
+    EXPECT_EQ(got->stamp.modNanos, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec);
     EXPECT_EQ(got->stamp.inode, st.st_ino);
 
     std::ofstream(path("empty"));
