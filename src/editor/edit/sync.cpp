@@ -41,6 +41,8 @@ void Editor::mapThrough(const std::vector<AppliedChange>& changes) {
         end = mapOffset(end, changes, true);
     }
     moveDiagnostics(diags, changes);
+    // The top line keeps its text in view when lines above it change.
+    anchorLine = mapLine(anchorLine, changes);
     for (ShownInlay& i : view.inlays)
         i.at = mapOffset(i.at, changes, true);
     complete.moved(changes);
