@@ -43,6 +43,7 @@
 #include "editor/view/diff_side.h"
 #include "editor/view/gesture.h"
 #include "editor/view/hover.h"
+#include "editor/view/line_widths.h"
 #include "editor/view/measure.h"
 #include "editor/view/replacements.h"
 #include "editor/view/texts.h"
@@ -192,6 +193,8 @@ struct ViewState {
     CharWidths widths;
     std::array<CharWidths, kFaceCount> faceWidths;
     std::vector<platform::text::Span> spanScratch;
+    // The widest lines measured so far.
+    LineWidths measured;
 
     // Sorted by `at`; equal offsets in the order they were added.
     std::vector<ShownInlay> inlays;

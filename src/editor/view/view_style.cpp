@@ -93,6 +93,7 @@ void setStyle(ViewState& v, const text::TextStyle& font, int tabSize, float fact
 
 void dropLayouts(ViewState& v) {
     v.layout->forget(0, v.text.LineCount() - 1);
+    v.measured.reset();
 }
 
 }  // namespace tolva::editor
