@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "alloc_counting.h"
+#include "alloc_count.h"
 #include "app/fuzzy/fuzzy.h"
 #include "app/fuzzy/rank.h"
 

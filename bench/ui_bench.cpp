@@ -1,60 +1,21 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
-#include "alloc_counting.h"
+#include "alloc_count.h"
 #include "base/clock.h"
 #include "platform/text/fake_text_system.h"
 #include "platform/text/harfbuzz_text_system.h"
 #include "platform/ui/widgets/sample_app.h"
 #include "platform/ui/window.h"
 
-// Heap allocations of the benchmark's thread while `counting` is set: every
-// operator new of the program passes here. Not under AddressSanitizer, whose
-// own operator new checks that each delete matches it: libraries that allocate
-// through it (Mesa's LLVM in the GL benchmarks) would free through ours.
 namespace {
+
 using tolva::bench::counted;
 using tolva::bench::counting;
 using tolva::bench::kCountsAllocations;
-#if !defined(__SANITIZE_ADDRESS__)
-
-void* allocate(std::size_t n) {
-    if (counting) ++counted;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-#endif
-}  // namespace
-
-#if !defined(__SANITIZE_ADDRESS__)
-
-void* operator new(std::size_t n) {
-    return allocate(n);
-}
-void* operator new[](std::size_t n) {
-    return allocate(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#endif
-
-namespace {
-
 using namespace tolva;
 using namespace tolva::platform::ui;
 using widgets::SampleApp;

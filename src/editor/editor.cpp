@@ -13,8 +13,14 @@ namespace tolva::editor {
 namespace {
 
 constexpr float kDefaultTrackWidth = 10;
-constexpr float kDefaultFontSize = 13;
-constexpr float kDefaultLineSpacing = 1.5F;
+
+// The face of each token kind in the theme.
+std::array<Face, kTokenKindCount> facesOf(const Theme& theme) {
+    std::array<Face, kTokenKindCount> faces{};
+    for (size_t k = 0; k < faces.size(); ++k)
+        faces[k] = faceOf(theme.Tokens[k].Bold, theme.Tokens[k].Italic);
+    return faces;
+}
 
 }  // namespace
 
@@ -25,7 +31,15 @@ void Editor::init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui,
         barStyle.trackWidth =
             ui.scrollbar.trackWidth > 0 ? ui.scrollbar.trackWidth : kDefaultTrackWidth;
     }
+    if (o.hideScrollbars) scrollbar = {};
     theme = resolve(o.theme.get(), ui);
+    view.theme = theme;
+    if (const auto faces = facesOf(theme); faces != view.faces) {
+        view.faces = faces;
+        view.styled = std::ranges::any_of(faces, [](Face f) { return f != Face::base; });
+        dropLayouts(view);
+    }
+    view.readOnly = o.readOnly;
     if (buffer != view.buf) {
         if (view.buf) resetForBuffer();
         view.buf = std::move(buffer);
@@ -37,12 +51,10 @@ void Editor::init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui,
             view.version = 0;
         }
     }
+    // A fresh record: the view has no style yet.
     if (view.lineHeight <= 0) {
-        view.fontFamily = o.fontFamily.empty() ? "monospace" : o.fontFamily;
-        view.fontSize = o.fontSize > 0 ? o.fontSize : kDefaultFontSize;
-        view.lineHeight = (o.lineHeight > 0 ? o.lineHeight : kDefaultLineSpacing) * view.fontSize;
-        view.tabWidth = tabSize();
-        view.layout->lineHeights().setLineHeight(view.lineHeight);
+        blinkStart = frameNow;
+        setStyle(view, o.font, static_cast<int>(tabSize()), o.lineHeight, 1);
     }
 }
 
@@ -53,6 +65,7 @@ void Editor::resetForBuffer() {
     addStack.clear();
     larged.clear();
     wholeWord = false;
+    gesture = {};
     folds.clear();
     autoclosed.clear();
     snippet.reset();
@@ -61,9 +74,22 @@ void Editor::resetForBuffer() {
     markedActive = false;
     diags.clear();
     view.inlays.clear();
+    view.repls.clear();
+    view.replCross.clear();
+    ++view.replVersion;
+    view.contents = 0;
+    view.replHiddenOK = false;
+    view.lineStyles.clear();
+    view.stylesDirty = true;
+    view.blocks.list.clear();
+    view.blocks.stale = true;
     suggestion.clear();
     complete.close();
     hover.close();
+    find.scope.reset();
+    find.stale = true;
+    std::string().swap(find.lower);
+    find.lowerVer = 0;
     revealed = -1;
     revealAt = -1;
     goTo.open = false;

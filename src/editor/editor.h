@@ -12,7 +12,9 @@
 //   completion (completing .. acceptCompletion): edit/completion_popup.cpp
 //   hover: view/hover_request.cpp; suggestion: view/suggestion.cpp; popup: view/popup.cpp
 //   inlays, line styles, lineTop: state_decorations.cpp
+//   the view's font and measures: view/measure.h (measure.cpp, view_style.cpp)
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +43,8 @@
 #include "editor/view/diff_side.h"
 #include "editor/view/gesture.h"
 #include "editor/view/hover.h"
+#include "editor/view/line_widths.h"
+#include "editor/view/measure.h"
 #include "editor/view/replacements.h"
 #include "editor/view/texts.h"
 #include "editor/view/view_hooks.h"
@@ -68,10 +72,9 @@ inline constexpr int kDefaultDigits = 3;
 // The resolved options the editing operations read.
 struct Options {
     bool readOnly = false;
-    // Text style: an empty family is "monospace", size 0 is 13, line height 0
+    // Text style: an empty family is "monospace", size 0 is 13; line height 0
     // is 1.5 times the size.
-    std::string fontFamily;
-    float fontSize = 0;
+    platform::text::TextStyle font;
     float lineHeight = 0;
     int tabSize = 0;
     // None takes the language's default.
@@ -154,21 +157,53 @@ struct ShownInlay {
     bool operator==(const ShownInlay&) const = default;
 };
 
-// The text and version the editor last synced with its buffer.
+// The text and version the editor last synced with its buffer, and how it
+// shows them.
 struct ViewState {
     std::shared_ptr<Buffer> buf;
     rope::Text text;
     uint64_t version = 0;
-    std::string fontFamily;
-    float fontSize = 0;
+    bool readOnly = false;
+
+    // The font as last given to `setStyle` (family and size defaults applied)
+    // and the base style made from it; only `setStyle` sets these measures.
+    platform::text::TextStyle font;
+    platform::text::TextStyle style;
+    // Row height in pixels (whole device pixels at `scale`), the font's
+    // ascent and descent, the advance of "0".
     float lineHeight = 0;
+    float ascent = 0;
+    float descent = 0;
     float charWidth = 0;
-    int64_t tabWidth = 0;
+    // The text system's font generation the tables were filled in.
+    uint64_t textGen = 0;
+    // Columns per tab stop, 1 to 16.
+    int tabSize = 0;
+    float scale = 0;
     bool wrap = false;
+    // The resolved editor theme, as the editor has it.
+    Theme theme;
+    // What the view measures with; null is the process-wide text system. It
+    // outlives the editor (the window's or the process's).
+    platform::text::TextSystem* sys = nullptr;
+    // The face of each token kind, and whether any is not the base face.
+    std::array<Face, kTokenKindCount> faces{};
+    bool styled = false;
+    // Shaped texts of the last two frames; advances of the base face and, by
+    // face, of the others; span lists reused while shaping.
+    ShapeCache shaped;
+    CharWidths widths;
+    std::array<CharWidths, kFaceCount> faceWidths;
+    std::vector<platform::text::Span> spanScratch;
+    // The widest lines measured so far.
+    LineWidths measured;
+
     // Sorted by `at`; equal offsets in the order they were added.
     std::vector<ShownInlay> inlays;
-    // The host's line styles as it gave them.
+    // The host's line styles as it gave them; `stylesDirty` asks for their
+    // views to be worked out again.
     std::vector<LineStyle> lineStyles;
+    bool stylesDirty = false;
     // The line layout; a fixed one until a window lays the editor out.
     std::shared_ptr<ViewServices> layout = std::make_shared<FixedLayout>();
 
@@ -307,6 +342,8 @@ public:
     float gutterW = 0;
     float laidW = 0;
     float viewH = 0;
+    // `viewH` as the last build saw it.
+    float builtViewH = 0;
     float hbarY = 0;
     // The element's box at the last paint.
     platform::ui::Rect r;
@@ -317,6 +354,9 @@ public:
     bool anchorRows = false;
     std::pair<int64_t, int64_t> shown{0, 0};
     std::pair<double, double> shownY{0, 0}, builtY{0, 0};
+    // The margin around `shownY` within which a content-sized editor builds
+    // host widgets.
+    double pad = 0;
     int64_t builds = 0;
     int64_t paintedBuild = 0;
     ScrollbarDrag scrollbar;
@@ -355,9 +395,10 @@ public:
 
     const Sel& primary() const { return sels[primaryIndex(sels)]; }
 
-    // Prepares the record for a build: takes the options, resolves the theme
-    // and scroll-bar style, attaches the buffer (starting afresh when it is
-    // another one) and gives a fresh record its text style.
+    // Prepares the record for a build: takes the options, resolves the theme,
+    // its faces and the scroll-bar style, attaches the buffer (starting afresh
+    // when it is another one) and gives a fresh record its text style at
+    // scale 1.
     void init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui, Options opts);
     // Drops everything that belongs to the previous buffer.
     void resetForBuffer();

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+
 #include "editor/editor.h"
 #include "editor/syntax/languages.h"
+#include "platform/text/fake_text_system.h"
 #include "platform/ui/theme.h"
 
 namespace tolva::editor {
@@ -20,11 +26,11 @@ TEST(Init, FirstUseSetsTheTextStyleAndTheme) {
     e.init(NewBuffer("one\ntwo"), ui, o);
     EXPECT_EQ(e.view.text.String(), "one\ntwo");
     EXPECT_EQ(e.view.version, e.view.buf->Version());
-    EXPECT_EQ(e.view.fontFamily, "monospace");
-    EXPECT_EQ(e.view.fontSize, 13);
-    EXPECT_EQ(e.view.lineHeight, 19.5F);
-    EXPECT_EQ(e.view.layout->lineHeights().lh, 19.5F);
-    EXPECT_EQ(e.view.tabWidth, 16);
+    EXPECT_EQ(e.view.font.family, "monospace");
+    EXPECT_EQ(e.view.font.size, 13);
+    EXPECT_EQ(e.view.lineHeight, 20);
+    EXPECT_EQ(e.view.layout->lineHeights().lh, 20);
+    EXPECT_EQ(e.view.tabSize, 16);
     EXPECT_EQ(e.barStyle.trackWidth, ui.scrollbar.trackWidth);
     EXPECT_EQ(e.barStyle.thumb, ui.scrollbar.thumb);
     EXPECT_EQ(e.theme, resolve(nullptr, ui));
@@ -32,13 +38,13 @@ TEST(Init, FirstUseSetsTheTextStyleAndTheme) {
 
     // Later builds keep the style; the options are taken every time.
     Options later;
-    later.fontSize = 20;
+    later.font.size = 20;
     later.lineHeight = 2;
     later.scrollbar = platform::ui::ScrollbarStyle{};
     later.scrollbar->trackWidth = 6;
     later.readOnly = true;
     e.init(e.view.buf, ui, later);
-    EXPECT_EQ(e.view.lineHeight, 19.5F);
+    EXPECT_EQ(e.view.lineHeight, 20);
     EXPECT_EQ(e.barStyle.trackWidth, 6);
     EXPECT_TRUE(e.o.readOnly);
 
@@ -112,6 +118,123 @@ TEST(Init, AnotherBufferStartsAfresh) {
     e.setSels({{2, 2, -1, e.nextID++}}, 0);
     e.init(e.view.buf, ui, {});
     EXPECT_EQ(e.sels[0].head, 2);
+}
+
+TEST(Init, ResetForBufferClearsWhatBelongsToTheBufferAndKeepsTheRest) {
+    struct Row {
+        const char* what;
+        std::function<void(Editor&)> set;
+        // Whether the record shows what a reset leaves.
+        std::function<bool(const Editor&)> after;
+    };
+    Replacement repl;
+    repl.Start = 1;
+    repl.End = 3;
+    const std::vector<Row> rows = {
+        {"replacements", [&](Editor& e) { e.view.repls = {repl}; },
+         [](const Editor& e) { return e.view.repls.empty(); }},
+        {"crossing flags", [](Editor& e) { e.view.replCross = {true}; },
+         [](const Editor& e) { return e.view.replCross.empty(); }},
+        {"widget count", [](Editor& e) { e.view.contents = 2; },
+         [](const Editor& e) { return e.view.contents == 0; }},
+        {"replacement version", [](Editor& e) { e.view.replVersion = 7; },
+         [](const Editor& e) { return e.view.replVersion == 8; }},
+        {"replaced lines", [](Editor& e) { e.view.replHiddenOK = true; },
+         [](const Editor& e) { return !e.view.replHiddenOK; }},
+        {"line styles", [](Editor& e) { e.view.lineStyles = {LineStyle{}}; },
+         [](const Editor& e) { return e.view.lineStyles.empty() && e.view.stylesDirty; }},
+        {"blocks", [](Editor& e) { e.view.blocks.list.push_back({}); },
+         [](const Editor& e) { return e.view.blocks.list.empty() && e.view.blocks.stale; }},
+        {"find scope",
+         [](Editor& e) {
+             e.find.scope = std::vector<Sel>{{1, 2, -1, 5}};
+         },
+         [](const Editor& e) { return !e.find.scope.has_value(); }},
+        {"find results", [](Editor& e) { e.find.stale = false; },
+         [](const Editor& e) { return e.find.stale; }},
+        {"lowered text", [](Editor& e) { e.find.lower = "hello"; },
+         [](const Editor& e) { return e.find.lower.empty() && e.find.lowerVer == 0; }},
+        {"gesture", [](Editor& e) { e.gesture.active = true; },
+         [](const Editor& e) { return !e.gesture.active; }},
+        {"find query", [](Editor& e) { e.find.query = "needle"; },
+         [](const Editor& e) { return e.find.query == "needle"; }},
+        {"find bar", [](Editor& e) { e.find.open = true; },
+         [](const Editor& e) { return e.find.open; }},
+        {"popup", [](Editor& e) { e.popup.shown = true; },
+         [](const Editor& e) { return e.popup.shown; }},
+        {"reveal", [](Editor& e) { e.reveal = 2; }, [](const Editor& e) { return e.reveal == 2; }},
+    };
+    const platform::ui::Theme ui;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Editor e;
+        e.init(NewBuffer("one\ntwo"), ui, {});
+        r.set(e);
+        e.init(NewBuffer("other"), ui, {});
+        EXPECT_TRUE(r.after(e));
+    }
+}
+
+TEST(Init, TakesTheThemesFacesAndTheReadOnlyFlag) {
+    Editor e;
+    e.view.layout = std::make_shared<FixedLayout>();
+    const platform::ui::Theme ui;
+    auto theme = std::make_shared<Theme>();
+    theme->Tokens[size_t(TokenKind::Keyword)].Bold = true;
+    theme->Tokens[size_t(TokenKind::Comment)].Italic = true;
+    theme->Tokens[size_t(TokenKind::Heading)].Bold = true;
+    theme->Tokens[size_t(TokenKind::Heading)].Italic = true;
+    Options o;
+    o.theme = theme;
+    o.readOnly = true;
+    e.frameNow = std::chrono::seconds(5);
+    e.init(NewBuffer("x"), ui, o);
+    std::array<Face, kTokenKindCount> want{};
+    want[size_t(TokenKind::Keyword)] = Face::bold;
+    want[size_t(TokenKind::Comment)] = Face::italic;
+    want[size_t(TokenKind::Heading)] = Face::boldItalic;
+    EXPECT_EQ(e.view.faces, want);
+    EXPECT_TRUE(e.view.styled);
+    EXPECT_TRUE(e.view.readOnly);
+    EXPECT_EQ(e.view.theme, e.theme);
+    EXPECT_EQ(e.view.theme, resolve(theme.get(), ui));
+    // The blink starts with the first build only.
+    EXPECT_EQ(e.blinkStart, std::chrono::seconds(5));
+    e.frameNow = std::chrono::seconds(9);
+    Options plain;
+    plain.theme = std::make_shared<Theme>();
+    e.init(e.view.buf, ui, plain);
+    EXPECT_EQ(e.blinkStart, std::chrono::seconds(5));
+    EXPECT_EQ(e.view.faces, (std::array<Face, kTokenKindCount>{}));
+    EXPECT_FALSE(e.view.styled);
+    EXPECT_FALSE(e.view.readOnly);
+}
+
+TEST(Init, HiddenScrollBarsCancelADrag) {
+    Editor e;
+    const platform::ui::Theme ui;
+    e.init(NewBuffer("x"), ui, {});
+    e.scrollbar = {true, true, 4};
+    e.init(e.view.buf, ui, {});
+    EXPECT_TRUE(e.scrollbar.active);
+    Options hidden;
+    hidden.hideScrollbars = true;
+    e.init(e.view.buf, ui, hidden);
+    EXPECT_FALSE(e.scrollbar.active);
+}
+
+TEST(Init, MeasuresTheFirstStyleWithTheViewsTextSystem) {
+    platform::text::FakeTextSystem sys;
+    Editor e;
+    setTextSystem(e.view, &sys);
+    Options o;
+    o.font.size = 20;
+    e.init(NewBuffer("x"), {}, o);
+    EXPECT_EQ(e.view.lineHeight, 30);
+    EXPECT_EQ(e.view.scale, 1);
+    EXPECT_FLOAT_EQ(e.view.charWidth, 10);
+    EXPECT_FLOAT_EQ(e.view.ascent, 16);
+    EXPECT_EQ(e.view.widths.sys(), &sys);
 }
 
 TEST(Retry, RunsAgainstTheCaughtUpText) {

@@ -14,8 +14,7 @@ constexpr float kNarrowestWrap = 8;
 Options State::options() const {
     Options o;
     o.readOnly = ReadOnly;
-    o.fontFamily = Font.family;
-    o.fontSize = Font.size;
+    o.font = Font;
     o.lineHeight = LineHeight;
     o.tabSize = TabSize;
     o.indent = Indent;

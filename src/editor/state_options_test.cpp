@@ -12,8 +12,8 @@ TEST(StateOptions, ZeroValues) {
     const State s;
     const Options o = s.options();
     EXPECT_FALSE(o.readOnly);
-    EXPECT_EQ(o.fontFamily, "");
-    EXPECT_EQ(o.fontSize, 0);
+    EXPECT_EQ(o.font.family, "");
+    EXPECT_EQ(o.font.size, 0);
     EXPECT_EQ(o.lineHeight, 0);
     EXPECT_EQ(o.tabSize, 0);
     EXPECT_EQ(o.indent, IndentStyle::none);
@@ -124,8 +124,8 @@ TEST(StateOptions, CopiedFields) {
 
     const Options o = s.options();
     EXPECT_TRUE(o.readOnly);
-    EXPECT_EQ(o.fontFamily, "Mono X");
-    EXPECT_EQ(o.fontSize, 15);
+    EXPECT_EQ(o.font.family, "Mono X");
+    EXPECT_EQ(o.font.size, 15);
     EXPECT_EQ(o.lineHeight, 1.2F);
     // Clamping and defaults happen where the values are used.
     EXPECT_EQ(o.tabSize, 40);
@@ -173,7 +173,7 @@ TEST(StateOptions, OptionsReachTheEditor) {
     EXPECT_TRUE(s.ed->o.readOnly);
     EXPECT_EQ(s.ed->tabSize(), 16);
     EXPECT_EQ(s.ed->view.lineHeight, 40);
-    EXPECT_EQ(s.ed->view.fontFamily, "monospace");
+    EXPECT_EQ(s.ed->view.font.family, "monospace");
     EXPECT_EQ(s.ed->barStyle.trackWidth, 10);
     EXPECT_EQ(s.Document->String(), "");
 }

@@ -13,8 +13,8 @@ namespace {
 
 using Diags = std::vector<Diagnostic>;
 
-// Lines of the zero font: 13 px at 1.5, characters 8 px wide.
-constexpr double kLine = 19.5;
+// Lines of the zero font: 13 px at 1.5 on whole pixels, characters 8 px wide.
+constexpr double kLine = 20;
 
 State stateWith(std::string text) {
     State s;
@@ -112,8 +112,9 @@ TEST(StateView, RectIsRelativeToTheEditor) {
         int64_t offset;
         float x, y;
     };
-    for (const Row r : {Row{0, 35, -10}, Row{2, 51, -10}, Row{6, 51, 9.5F}, Row{-7, 35, -10},
-                        Row{1000, 35, 5 * kLine - 10}}) {
+    for (const Row r :
+         {Row{0, 35, -10}, Row{2, 51, -10}, Row{6, 51, static_cast<float>(kLine - 10)},
+          Row{-7, 35, -10}, Row{1000, 35, 5 * kLine - 10}}) {
         const auto [rect, ok] = s.Rect(r.offset);
         EXPECT_TRUE(ok) << r.offset;
         EXPECT_EQ(rect.x, r.x) << r.offset;

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "base/assert.h"
 #include "editor/document/changelog.h"
 #include "editor/document/sel_map.h"
@@ -17,6 +19,8 @@ void mapAll(std::vector<Sel>& list, const std::vector<AppliedChange>& changes) {
 void Editor::mapThrough(const std::vector<AppliedChange>& changes) {
     if (changes.empty()) return;
     if (snippet && !snippet->moved(changes)) snippet.reset();
+    for (const AppliedChange& c : changes)
+        view.measured.splice(c.newLine, c.oldEndLine - c.oldLine + 1, c.newEndLine - c.newLine + 1);
     moveRepls(view, changes);
     for (AppBlock& b : view.blocks.list)
         b.at = mapOffset(b.at, changes, true);
@@ -41,6 +45,8 @@ void Editor::mapThrough(const std::vector<AppliedChange>& changes) {
         end = mapOffset(end, changes, true);
     }
     moveDiagnostics(diags, changes);
+    // The top line keeps its text in view when lines above it change.
+    anchorLine = mapLine(anchorLine, changes);
     for (ShownInlay& i : view.inlays)
         i.at = mapOffset(i.at, changes, true);
     complete.moved(changes);
@@ -69,6 +75,7 @@ void Editor::sync() {
     if (findCurrent) find.version = to.version;
     view.text = std::move(to.text);
     view.version = to.version;
+    view.measured.forget(view.text.LineCount(), std::numeric_limits<int64_t>::max());
     settleBlocks(view);
     mergeSels(sels);
     TOLVA_ASSERT(checkSels().has_value());

@@ -88,6 +88,42 @@ TEST(SyncFolds, FollowLinesAndDropCollapsed) {
     EXPECT_EQ(e.hiddenLines(), (std::vector<LineSpan>{{2, 3}}));
 }
 
+TEST(SyncAnchor, TheTopLineFollowsItsText) {
+    Editor e;
+    std::string text;
+    for (int i = 0; i < 12; i++)
+        text += "line\n";
+    e.view.buf = NewBuffer(text);
+    e.sync();
+    e.anchorLine = 5;
+    struct Step {
+        const char* what;
+        int64_t fromLine, toLine;  // the edit replaces the lines [fromLine, toLine)
+        const char* insert;
+        int64_t want;
+    };
+    for (const Step s : {
+             Step{"two lines inserted above", 4, 4, "a\nb\n", 7},
+             Step{"lines below changed", 9, 11, "c\n", 7},
+             Step{"a deletion spanning it", 6, 10, "", 6},
+             Step{"its own line rewritten in place", 6, 7, "new\n", 6},
+             Step{"everything above deleted", 0, 6, "", 0},
+         }) {
+        SCOPED_TRACE(s.what);
+        const rope::Text& t = e.view.text;
+        editElsewhere(*e.view.buf, {{t.LineStart(s.fromLine), t.LineStart(s.toLine), s.insert}});
+        e.sync();
+        EXPECT_EQ(e.anchorLine, s.want);
+    }
+    // An editor that missed more edits than the log keeps maps it through the
+    // line diff.
+    e.anchorLine = 3;
+    for (int i = 0; i < 300; i++)
+        editElsewhere(*e.view.buf, {{0, 0, "x\n"}});
+    e.sync();
+    EXPECT_EQ(e.anchorLine, 303);
+}
+
 TEST(SyncWithoutBuffer, DoesNothing) {
     Editor e;
     e.sync();

@@ -156,6 +156,25 @@ TEST(FakeTextSystem, ShapesAtMostOneMebibyte) {
     EXPECT_EQ(l->lines()[0].end, static_cast<int32_t>(l->text().size()));
 }
 
+TEST(FakeTextSystem, UncachedShapingLeavesTheCacheAlone) {
+    FakeTextSystem sys;
+    TextStyle s = sized(10);
+    auto cached = sys.shape("hello", s);
+    const size_t entries = sys.cachedLayouts();
+    int shaped = sys.shapeCount();
+    auto a = sys.shapeUncached("hello", s);
+    auto b = sys.shapeUncached("hello", s);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(sys.shapeCount(), shaped + 2);
+    EXPECT_EQ(sys.cachedLayouts(), entries);
+    EXPECT_EQ(a->width(), cached->width());
+    EXPECT_EQ(a->lines().size(), cached->lines().size());
+    // The same bound on the length as the cached path.
+    std::string text(size_t{1} << 20, 'a');
+    text += "tail";
+    EXPECT_EQ(sys.shapeUncached(text, sized(1))->text().size(), size_t{1} << 20);
+}
+
 TEST(FakeTextSystem, RasterisesBoxes) {
     FakeTextSystem sys;
     auto b = sys.rasterize({0, 'a', 10, 2, 0});

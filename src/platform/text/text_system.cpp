@@ -72,13 +72,18 @@ LayoutRef TextSystem::shape(std::string_view text, const TextStyle& style, std::
     detail::ShapeKey key{text, &style, spans, fit};
     uint64_t generation = fontGeneration();
     if (LayoutRef hit = cache_->find(key, generation)) return hit;
-    LayoutRef layout = shapeUncached(text, style, spans, fit);
+    LayoutRef layout = shapeWithoutCache(text, style, spans, fit);
     cache_->insert(key, generation, layout);
     return layout;
 }
 
 LayoutRef TextSystem::shapeUncached(std::string_view text, const TextStyle& style,
-                                    std::string_view encodedSpans, const Fit& fit) {
+                                    std::string_view spans, const Fit& fit) {
+    return shapeWithoutCache(shapedPart(text), style, spans, fit);
+}
+
+LayoutRef TextSystem::shapeWithoutCache(std::string_view text, const TextStyle& style,
+                                        std::string_view encodedSpans, const Fit& fit) {
     std::vector<Span> spans = decodeSpans(encodedSpans);
     Metrics m = metrics(style);
     detail::LineShape line;

@@ -72,6 +72,11 @@ public:
     // shaped.
     LayoutRef shape(std::string_view text, const TextStyle& style, std::string_view spans = {},
                     const Fit& fit = {});
+    // The same without the shared cache: nothing is looked up or kept, so a caller
+    // with a cache of its own (the code editor's view) does not crowd out the
+    // interface's labels.
+    LayoutRef shapeUncached(std::string_view text, const TextStyle& style,
+                            std::string_view spans = {}, const Fit& fit = {});
 
     virtual Metrics metrics(const TextStyle& style) = 0;
 
@@ -103,8 +108,8 @@ protected:
                               std::vector<Glyph>& out) = 0;
 
 private:
-    LayoutRef shapeUncached(std::string_view text, const TextStyle& style, std::string_view spans,
-                            const Fit& fit);
+    LayoutRef shapeWithoutCache(std::string_view text, const TextStyle& style,
+                                std::string_view spans, const Fit& fit);
 
     std::unique_ptr<detail::ShapeCache> cache_;
 };
