@@ -17,6 +17,8 @@
 
 #include "diff/lines.h"
 #include "diff/tokens.h"
+#include "editor/diffview/diff_model.h"
+#include "rope/tree.h"
 
 extern char** environ;
 
@@ -84,10 +86,10 @@ Files& files() {
     return f;
 }
 
-// 100,000 lines of source, with `changed` of them replaced.
-Pair sourcePair(const std::string& name, size_t changed) {
+// `lines` lines of source, with `changed` of them replaced.
+Pair sourcePair(const std::string& name, size_t changed, size_t lines = 100000) {
     std::mt19937 rng(7);
-    std::vector<std::string> a = sourceLines(100000, rng);
+    std::vector<std::string> a = sourceLines(lines, rng);
     std::vector<std::string> b = a;
     for (size_t k = 0; k < changed; ++k) {
         b[rng() % b.size()] = "    edited(" + std::to_string(k) + ");\n";
@@ -129,6 +131,9 @@ const Pair& pairFor(int which) {
     static const Pair third = sourcePair("third", 30000);
     static const Pair repeats = repeatsPair("repeats", 100);
     static const Pair churned = repeatsPair("churned", 10);
+    static const Pair small = sourcePair("small", 100, 10000);
+    static const Pair large = sourcePair("large", 2000, 200000);
+    static const Pair same = sourcePair("same", 0, 200000);
     switch (which) {
         case 0:
             return one;
@@ -138,8 +143,14 @@ const Pair& pairFor(int which) {
             return third;
         case 3:
             return repeats;
-        default:
+        case 4:
             return churned;
+        case 5:
+            return small;
+        case 6:
+            return large;
+        default:
+            return same;
     }
 }
 
@@ -208,6 +219,28 @@ void cases(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_DiffLines)->Apply(cases);
 BENCHMARK(BM_GitHistogram)->Apply(cases);
+
+// The change gutter's whole-text diff from two ropes (lines cut from the
+// leaves, diffed, normalised) beside git on the same files: 5: 10,000 lines
+// with 1% changed, 6: 200,000 lines with 1%; git also on 7: 200,000 equal
+// lines, its own cost of reading and starting, to subtract.
+void modelCases(benchmark::internal::Benchmark* b) {
+    b->ArgName("case")->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void BM_DiffModelFull(benchmark::State& state) {
+    const Pair& p = pairFor(static_cast<int>(state.range(0)));
+    const tolva::rope::Text a(tolva::rope::Build(p.a)), b(tolva::rope::Build(p.b));
+    tolva::editor::DiffModel model;
+    size_t hunks = 0;
+    for (auto _ : state) {
+        hunks = model.compare(a, b).size();
+        benchmark::DoNotOptimize(hunks);
+    }
+    state.counters["hunks"] = static_cast<double>(hunks);
+}
+BENCHMARK(BM_DiffModelFull)->Apply(modelCases);
+BENCHMARK(BM_GitHistogram)->Apply(modelCases)->Arg(7);
 
 void BM_Words(benchmark::State& state) {
     std::string a, b;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/diffview/diff_model.h"
+#include "editor/diffview/git_diff.h"
 
 namespace tolva::editor {
 namespace {
@@ -72,6 +73,19 @@ void BM_DiffModelFullCompare(benchmark::State& state) {
         benchmark::DoNotOptimize(m.compare(a, b));
 }
 BENCHMARK(BM_DiffModelFullCompare)->Unit(benchmark::kMillisecond);
+
+// A frame's gutter step when nothing changed: what every idle frame pays.
+void BM_DiffModelIdleSync(benchmark::State& state) {
+    Editor e;
+    e.view.buf = NewBuffer(sides().changed);
+    e.sync();
+    e.o.diffBase = NewBuffer(sides().base);
+    syncGitDiff(e);
+    for (auto _ : state)
+        syncGitDiff(e);
+    state.counters["hunks"] = double(e.hooks->hunks().size());
+}
+BENCHMARK(BM_DiffModelIdleSync);
 
 }  // namespace
 }  // namespace tolva::editor
