@@ -210,6 +210,7 @@ struct Behavior {
     ActionFn focusBind;
     Handle* handle = nullptr;
     bool focusable = false;
+    bool tabStop = true;  // Tab and Shift+Tab stop at it when it is focusable
     bool noFocusRing = false;
     bool keepFocus = false;
     bool takeFocus = false;
@@ -229,6 +230,10 @@ struct AccessInfo {
     AccessFn fill;
 };
 
+// The band an overlay is drawn in; a higher band lies above every overlay of
+// a lower one, whatever the build order.
+enum class Layer : std::uint8_t { Base, Panel, Dialog, Popup, Tooltip };
+
 struct OverlayInfo {
     Node* anchorTo = nullptr;  // none: placed at `at` in window coordinates
     Anchor anchorPoint = Anchor::BottomLeft;
@@ -236,8 +241,14 @@ struct OverlayInfo {
     Point at;
     Point offset;
     bool flip = true;
-    std::uint32_t order = 0;
-    Node* next = nullptr;
+    Layer layer = Layer::Panel;
+    // While shown, only it and what lies above it take input (see Window).
+    bool modal = false;
+    // Set when the frame is finished: the band and place it sorts in, raised
+    // to those of the overlay it was built in or anchored to.
+    Layer band = Layer::Panel;
+    std::uint32_t rank = 0;
+    std::uint16_t nesting = 0;
 };
 
 struct TextInfo {
@@ -450,6 +461,8 @@ public:
     // Focus.
     El focusable(bool on = true);
     El noFocusRing();
+    // Tab and Shift+Tab pass it by (it still takes focus from a press).
+    El skipTab();
     El keepFocus();
     El takeFocus(bool now = true);
     El focusOnOpen();
@@ -496,6 +509,12 @@ public:
     El at(Point windowPos, Anchor corner = Anchor::TopLeft);
     El offset(float dx, float dy);
     El noFlip();
+    // The band it is drawn in (default Panel).
+    El layer(Layer l);
+    // While it is shown, shortcuts of the frame (but global ones), observers,
+    // focus requests and Tab outside it and the overlays above it are held
+    // back, and the pointer reaches nothing below it.
+    El modal();
 
     // Content-sized scroll content given by the builder.
     El contentHeight(float h);
@@ -537,7 +556,9 @@ El scrollBoth();
 El split(Axis axis, float& percent, El first, El second);
 // The same with the first pane's size in pixels.
 El splitPixels(Axis axis, float& firstSize, El first, El second);
-// Built after the main tree, above it, in build order.
+// Built after the main tree, above it: by band (El::layer), then an overlay
+// built inside another or anchored to an element of another above that one,
+// then in build order.
 El overlay();
 
 // Arena of the frame being built, for callers that keep closures or texts.

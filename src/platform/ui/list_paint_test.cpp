@@ -127,7 +127,14 @@ TEST(DisplayList, TextAndFocusRing) {
         return n;
     };
     EXPECT_EQ(count(), 0);
+    // The ring shows once the keyboard moves the focus, not after a press.
     h.click("b");
+    EXPECT_EQ(count(), 0);
+    h.key(keys::Tab);
+    EXPECT_EQ(h.window().focusedId(), Key("quiet").hash());
+    EXPECT_EQ(count(), 0);
+    h.key(keys::Tab, mods::Shift);
+    EXPECT_EQ(h.window().focusedId(), Key("b").hash());
     EXPECT_EQ(count(), 1);
     h.click("quiet");
     EXPECT_EQ(count(), 0);

@@ -310,5 +310,19 @@ TEST(ContextMenu, SecondaryPressNotTakenOpensTheNearestMenu) {
     EXPECT_EQ(log.lines, (std::vector<std::string>{"menu at 30"}));
 }
 
+// A click handler around the menu's element (a dialog's box keeping its
+// clicks) takes the primary button, not the secondary one.
+TEST(ContextMenu, AClickHandlerAroundDoesNotSwallowIt) {
+    Log log;
+    Harness h([&](Context&) {
+        return column()
+            .onClick([&](int) { log.add("click"); })
+            .child(box().key("area").size(100, 100).onContextMenu([&](Point) { log.add("menu"); }));
+    });
+    h.click({30, 30}, buttons::Secondary);
+    h.click({30, 30});
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"menu", "click"}));
+}
+
 }  // namespace
 }  // namespace tolva::platform::ui

@@ -106,6 +106,7 @@ struct FrameShortcut {
     Mods mods = 0;
     KeyCode key = 0;
     ActionFn action;
+    bool global = false;  // fires behind a modal overlay too
 };
 
 // What a window's builder gets each frame.
@@ -127,10 +128,17 @@ public:
     // Registered for this frame only; matched exactly (modifiers and key, the
     // logical code or the physical one when the logical is 0) against every
     // key press before the focused element sees it, in registration order.
-    // `ahead` ones (an overlay's) are tried before all others.
+    // `ahead` ones (an overlay's) are tried before all others. While a modal
+    // overlay is shown only `ahead` ones fire: those of the popups, which
+    // close on a press outside them.
     template <class F>
     void shortcut(Mods mods, KeyCode key, F&& action, bool ahead = false) {
-        addShortcut(mods, key, ActionFn::make(arena(), std::forward<F>(action)), ahead);
+        addShortcut(mods, key, ActionFn::make(arena(), std::forward<F>(action)), ahead, false);
+    }
+    // The same, firing behind a modal overlay too (the window's global keys).
+    template <class F>
+    void globalShortcut(Mods mods, KeyCode key, F&& action) {
+        addShortcut(mods, key, ActionFn::make(arena(), std::forward<F>(action)), false, true);
     }
 
     bool keyHeld(KeyCode k) const;
@@ -164,7 +172,7 @@ public:
     bool instant() const;
 
 private:
-    void addShortcut(Mods mods, KeyCode key, ActionFn action, bool ahead);
+    void addShortcut(Mods mods, KeyCode key, ActionFn action, bool ahead, bool global);
 
     Window& w_;
 };
@@ -232,6 +240,11 @@ public:
     // Where the input method's candidate window goes, window coordinates.
     Rect textInputRect() const;
     bool windowFocused() const { return windowFocused_; }
+    // The focus ring shows: the last input that moved or used the focus was
+    // a key, not a press.
+    bool focusVisible() const { return focusVisible_; }
+    // The topmost modal overlay shown; none: input goes everywhere.
+    Node* modalOverlay() const { return modal_; }
     Time now() const { return now_; }
     // The text selected with the pointer in a selectable element, its texts
     // one per line; empty without a selection. While there is one it takes
@@ -288,6 +301,13 @@ private:
 
     void setFocus(Node* n);
     void updateFocusChain();
+    void orderOverlays();
+    void findModal();
+    // Input may reach it: no modal overlay is shown, or it lies in the top
+    // one or an overlay above that.
+    bool inScope(const Node* n) const;
+    void collectTabStops(Node* top);
+    bool moveFocusByTab(bool back);
     bool updateHover(Point p);
     Node* hitTest(Point p, bool* divider = nullptr) const;
     bool routeKeyLike(const Event& e, bool withShortcuts);
@@ -344,6 +364,10 @@ private:
 
     std::uint64_t focused_ = 0;
     std::vector<std::uint64_t> focusChain_;
+    bool focusVisible_ = false;
+    Node* modal_ = nullptr;
+    std::vector<Node*> tabStops_;
+    std::ptrdiff_t tabAt_ = -1;  // collecting: tab stops before the focused element
     std::vector<std::uint64_t> hoverChain_;
     Node* hovered_ = nullptr;
     Point pointerPos_;

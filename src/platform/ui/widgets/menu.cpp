@@ -258,7 +258,7 @@ void popupMenu(Context& c, Key key) {
             panel.minWidth(t.fontSize * 12);
         for (std::size_t i = 0; i < l.menu.entries().size(); ++i)
             panel.child(row(c, st, lk, li, i, l.highlight == int(i)));
-        El o = overlay().at(l.at).child(panel);
+        El o = overlay().layer(Layer::Popup).at(l.at).child(panel);
         if (li == 0) {
             o.onPressOutside([st](Point p) {
                 if (st->owner.contains(p)) return;
