@@ -221,10 +221,13 @@ bool Window::dispatch(const Event& e) {
         KeyCode code = k->code();
         if (code && std::find(held_.begin(), held_.end(), code) == held_.end())
             held_.push_back(code);
+        if (!k->repeat) altArmed_ = code == keys::None && k->mods == mods::Alt;
         taken = routeKeyLike(e, true);
     } else if (auto* u = std::get_if<KeyUp>(&e)) {
         mods_ = u->mods;
         std::erase(held_, u->code());
+        if (altArmed_ && u->code() == keys::None && !(u->mods & mods::Alt)) altTapped_ = true;
+        altArmed_ = false;
         taken = routeKeyLike(e, false);
         wantBuild_ = true;
     } else if (std::holds_alternative<TextInput>(e) || std::holds_alternative<Composition>(e) ||
@@ -232,6 +235,7 @@ bool Window::dispatch(const Event& e) {
         taken = routeKeyLike(e, false);
         wantBuild_ = true;
     } else if (auto* d = std::get_if<PointerDown>(&e)) {
+        altArmed_ = false;
         taken = routePointerDown(*d, e);
     } else if (auto* m = std::get_if<PointerMove>(&e)) {
         taken = routePointerMove(*m, e);

@@ -135,6 +135,7 @@ void Window::build() {
     Window* outer = detail::Building::current;
     detail::Building::current = this;
     El r = builder_(ctx_);
+    altTapped_ = false;
     root_ = r.node() ? r.node() : newNode(Kind::Box);
     root_->parent = nullptr;
     buildTooltip();
@@ -596,6 +597,10 @@ void Context::addShortcut(Mods mods, KeyCode key, ActionFn action, bool ahead, b
     } else {
         w_.shortcuts_.push_back(s);
     }
+}
+
+bool Context::altTapped() const {
+    return w_.altTapped_ && !w_.modal_;
 }
 
 bool Context::keyHeld(KeyCode k) const {

@@ -141,6 +141,10 @@ public:
         addShortcut(mods, key, ActionFn::make(arena(), std::forward<F>(action)), false, true);
     }
 
+    // Alt was pressed and released with nothing else between since the last
+    // build (a menu bar opens on it); never while a modal overlay shows.
+    bool altTapped() const;
+
     bool keyHeld(KeyCode k) const;
     std::span<const KeyCode> keysHeld() const;
     Mods modsHeld() const;
@@ -365,6 +369,8 @@ private:
     std::uint64_t focused_ = 0;
     std::vector<std::uint64_t> focusChain_;
     bool focusVisible_ = false;
+    bool altArmed_ = false;  // Alt went down alone and nothing followed yet
+    bool altTapped_ = false;
     Node* modal_ = nullptr;
     std::vector<Node*> tabStops_;
     std::ptrdiff_t tabAt_ = -1;  // collecting: tab stops before the focused element
