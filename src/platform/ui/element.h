@@ -154,6 +154,15 @@ struct Payload {
     std::uint64_t value = 0;
 };
 
+// A drag over an element that accepts its payload: it came in, moved over
+// it (at a point in window coordinates), or went out (or ended).
+enum class DragPhase : std::uint8_t { Enter, Over, Leave };
+struct DragOver {
+    DragPhase phase = DragPhase::Enter;
+    Payload payload;
+    Point at;
+};
+
 class Window;
 
 // What a custom painter is handed.
@@ -181,6 +190,7 @@ using ClickFn = Fn<void(int clicks)>;
 using PointFn = Fn<void(Point)>;
 using FilesFn = Fn<void(std::span<const std::string>, Point)>;
 using DropFn = Fn<void(const Payload&, Point)>;
+using DragOverFn = Fn<void(const DragOver&)>;
 using PaintFn = Fn<void(Painter&, const PaintArgs&)>;
 using AccessFn = Fn<void(AccessNode&)>;
 
@@ -202,6 +212,7 @@ struct Behavior {
     ActionFn escape;
     FilesFn dropFiles;
     DropFn drop;
+    DragOverFn dragOver;
     std::string_view dropTypes;  // accepted payload types, separated by spaces
     Payload dragPayload;
     bool dragSource = false;
@@ -496,6 +507,10 @@ public:
     El onFileDrop(F&& fn);
     template <class F>
     El onDrop(std::string_view types, F&& fn);
+    // While a payload its onDrop accepts is dragged: enter, over with the
+    // pointer's position, and leave (also when the drag ends, after the drop).
+    template <class F>
+    El onDragOver(F&& fn);
     El dragSource(std::string_view type, std::uint64_t value);
     template <class F>
     El shortcut(Mods mods, KeyCode key, F&& action);
@@ -605,6 +620,11 @@ El El::onEscape(F&& f) {
 template <class F>
 El El::onFileDrop(F&& f) {
     behavior().dropFiles = fn<void(std::span<const std::string>, Point)>(std::forward<F>(f));
+    return *this;
+}
+template <class F>
+El El::onDragOver(F&& f) {
+    behavior().dragOver = fn<void(const DragOver&)>(std::forward<F>(f));
     return *this;
 }
 template <class F>

@@ -417,6 +417,30 @@ void Window::dragDivider(Point p) {
     wantBuild_ = true;
 }
 
+void Window::trackDragOver(Point p, bool ending) {
+    Node* target = nullptr;
+    if (!ending) {
+        for (Node* n = hitTest(p); n && !target; n = n->parent) {
+            Behavior* b = n->behavior;
+            if (b && b->drop && hasType(b->dropTypes, dragType_)) target = n;
+            if (n->kind == Kind::Overlay) break;
+        }
+    }
+    Payload payload{dragType_, dragValue_};
+    auto tell = [&](Node* n, DragPhase phase) {
+        if (n && n->behavior && n->behavior->dragOver) n->behavior->dragOver({phase, payload, p});
+    };
+    std::uint64_t id = target ? target->id : 0;
+    if (id != dragOver_) {
+        Entry* was = entryFor(dragOver_);
+        tell(was ? was->node : nullptr, DragPhase::Leave);
+        tell(target, DragPhase::Enter);
+        dragOver_ = id;
+        wantBuild_ = true;
+    }
+    tell(target, DragPhase::Over);
+}
+
 bool Window::routePointerMove(const PointerMove& m, const Event& e) {
     pointerPos_ = m.pos;
     pointerIn_ = true;
@@ -450,6 +474,8 @@ bool Window::routePointerMove(const PointerMove& m, const Event& e) {
         press_.pos = m.pos;
         wantBuild_ = true;
         if (t && t->behavior && t->behavior->input) t->behavior->input(e, t->rect);
+        if (press_.dragging && !dragType_.empty() && t && t->behavior && t->behavior->dragSource)
+            trackDragOver(m.pos, press_.cancelled);
         return true;
     }
     Node* t = targetFrom(hovered_);
@@ -512,6 +538,7 @@ bool Window::routePointerUp(const PointerUp& u, const Event& e) {
                 }
             }
         }
+        if (dragOver_) trackDragOver(u.pos, true);
         if (t->entry) t->entry->releasedAfter = frameNo_;
     }
     updateHover(u.pos);

@@ -324,6 +324,9 @@ private:
     void observe(Node* from, const Event& e);
     Node* overlayOf(Node* n) const;
     void dragDivider(Point p);
+    // The drop target under `p` for the payload dragged, told of entering,
+    // moving and leaving; with `ending`, the one there is left.
+    void trackDragOver(Point p, bool ending);
     Entry* entryFor(std::uint64_t id) const;
     Node* selectableAt(Node* hit) const;
     bool startSelection(Node* region, const PointerDown& d);
@@ -385,8 +388,9 @@ private:
     Cursor dividerCursor_ = Cursor::Inherit;
     std::string dragType_;  // the dragged payload's type, kept past its frame
     std::uint64_t dragValue_ = 0;
-    std::string tip_;  // tooltip of the element under the pointer
-    Time restAt_{};    // when the pointer came to it
+    std::uint64_t dragOver_ = 0;  // the drop target the dragged payload is over
+    std::string tip_;             // tooltip of the element under the pointer
+    Time restAt_{};               // when the pointer came to it
     bool tipShown_ = false;
     std::vector<Node*> entryNodes_;
     std::vector<Node*> motionNodes_;      // built with a transition
