@@ -140,6 +140,21 @@ TEST(DisplayList, TextAndFocusRing) {
     EXPECT_EQ(count(), 0);
 }
 
+TEST(DisplayList, ASplitsDividerIsDrawnInTheBorderColour) {
+    float width = 100;
+    Harness h(
+        [&](Context&) {
+            return splitPixels(Axis::Horizontal, width, box().key("l"), box().key("r")).splitGap(2);
+        },
+        {400, 300});
+    int dividers = 0;
+    for (const auto& op : h.displayList().ops())
+        if (auto* r = std::get_if<DrawRect>(&op);
+            r && r->color == h.window().theme().border && r->rect == Rect{100, 0, 2, 300})
+            ++dividers;
+    EXPECT_EQ(dividers, 1);
+}
+
 TEST(DisplayList, ElementsOutsideTheViewAreSkipped) {
     Harness h([&](Context&) {
         El s = scroll().height(100);
