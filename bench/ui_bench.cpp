@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "platform/text/fake_text_system.h"
 #include "platform/text/harfbuzz_text_system.h"
+#include "platform/ui/virtual_list.h"
 #include "platform/ui/widgets/sample_app.h"
 #include "platform/ui/window.h"
 
@@ -99,5 +100,53 @@ void BM_UiRepaint(benchmark::State& state) {
         state.counters["allocs_per_frame"] = frames ? double(counted) / double(frames) : 0;
 }
 BENCHMARK(BM_UiRepaint)->ArgName("desktop")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A frame of a list whose rows are measured by their content (heights of 16
+// to 40 pixels), scrolled by a wheel turn before each frame: its cost should
+// follow the rows in view, not the rows in the list.
+void BM_VirtualListFrame(benchmark::State& state) {
+    platform::text::FakeTextSystem fake;
+    ManualClock clock;
+    std::size_t count = std::size_t(state.range(0));
+    Window w(
+        [&](Context&) {
+            ListRows rows;
+            rows.count = count;
+            rows.estimate = 28;
+            auto build = [](std::size_t i) {
+                return row().height(16 + float(i % 7) * 4).padding(0, 8).child(text("row").grow());
+            };
+            rows.build = build;
+            return column().child(virtualList("list", rows).height(1000));
+        },
+        clock, fake);
+    Size size{800, 1000};
+    for (int i = 0; i < 5; ++i) {
+        w.rebuild();
+        w.frame(size);
+    }
+    // From the middle, turning back at either end.
+    Context c(w);
+    scrollList(c, "list", 1e12);
+    w.frame(size);
+    scrollList(c, "list", listPosition(c, "list").offset / 2);
+    w.frame(size);
+    float step = 37;
+    for (auto _ : state) {
+        ListPosition at = listPosition(c, "list");
+        if (at.offset <= 0) step = 37;
+        if (at.offset + at.view >= at.total) step = -37;
+        w.dispatch(Wheel{{10, 10}, {0, step}, {}, mods::None, {}});
+        w.frame(size);
+        benchmark::DoNotOptimize(w.displayList().ops().data());
+    }
+    state.counters["rows"] = double(count);
+}
+BENCHMARK(BM_VirtualListFrame)
+    ->ArgName("rows")
+    ->Arg(100)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

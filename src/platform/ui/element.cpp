@@ -376,6 +376,10 @@ El El::noFocusRing() {
     behavior().noFocusRing = true;
     return *this;
 }
+El El::skipTab() {
+    behavior().tabStop = false;
+    return *this;
+}
 El El::keepFocus() {
     behavior().keepFocus = true;
     return *this;
@@ -455,6 +459,14 @@ El El::offset(float dx, float dy) {
 }
 El El::noFlip() {
     if (n_->overlay) n_->overlay->flip = false;
+    return *this;
+}
+El El::layer(Layer l) {
+    if (n_->overlay) n_->overlay->layer = l;
+    return *this;
+}
+El El::modal() {
+    if (n_->overlay) n_->overlay->modal = true;
     return *this;
 }
 El El::contentHeight(float h) {

@@ -154,6 +154,15 @@ struct Payload {
     std::uint64_t value = 0;
 };
 
+// A drag over an element that accepts its payload: it came in, moved over
+// it (at a point in window coordinates), or went out (or ended).
+enum class DragPhase : std::uint8_t { Enter, Over, Leave };
+struct DragOver {
+    DragPhase phase = DragPhase::Enter;
+    Payload payload;
+    Point at;
+};
+
 class Window;
 
 // What a custom painter is handed.
@@ -181,6 +190,7 @@ using ClickFn = Fn<void(int clicks)>;
 using PointFn = Fn<void(Point)>;
 using FilesFn = Fn<void(std::span<const std::string>, Point)>;
 using DropFn = Fn<void(const Payload&, Point)>;
+using DragOverFn = Fn<void(const DragOver&)>;
 using PaintFn = Fn<void(Painter&, const PaintArgs&)>;
 using AccessFn = Fn<void(AccessNode&)>;
 
@@ -202,6 +212,7 @@ struct Behavior {
     ActionFn escape;
     FilesFn dropFiles;
     DropFn drop;
+    DragOverFn dragOver;
     std::string_view dropTypes;  // accepted payload types, separated by spaces
     Payload dragPayload;
     bool dragSource = false;
@@ -210,6 +221,7 @@ struct Behavior {
     ActionFn focusBind;
     Handle* handle = nullptr;
     bool focusable = false;
+    bool tabStop = true;  // Tab and Shift+Tab stop at it when it is focusable
     bool noFocusRing = false;
     bool keepFocus = false;
     bool takeFocus = false;
@@ -229,6 +241,10 @@ struct AccessInfo {
     AccessFn fill;
 };
 
+// The band an overlay is drawn in; a higher band lies above every overlay of
+// a lower one, whatever the build order.
+enum class Layer : std::uint8_t { Base, Panel, Dialog, Popup, Tooltip };
+
 struct OverlayInfo {
     Node* anchorTo = nullptr;  // none: placed at `at` in window coordinates
     Anchor anchorPoint = Anchor::BottomLeft;
@@ -236,8 +252,14 @@ struct OverlayInfo {
     Point at;
     Point offset;
     bool flip = true;
-    std::uint32_t order = 0;
-    Node* next = nullptr;
+    Layer layer = Layer::Panel;
+    // While shown, only it and what lies above it take input (see Window).
+    bool modal = false;
+    // Set when the frame is finished: the band and place it sorts in, raised
+    // to those of the overlay it was built in or anchored to.
+    Layer band = Layer::Panel;
+    std::uint32_t rank = 0;
+    std::uint16_t nesting = 0;
 };
 
 struct TextInfo {
@@ -450,6 +472,8 @@ public:
     // Focus.
     El focusable(bool on = true);
     El noFocusRing();
+    // Tab and Shift+Tab pass it by (it still takes focus from a press).
+    El skipTab();
     El keepFocus();
     El takeFocus(bool now = true);
     El focusOnOpen();
@@ -483,6 +507,10 @@ public:
     El onFileDrop(F&& fn);
     template <class F>
     El onDrop(std::string_view types, F&& fn);
+    // While a payload its onDrop accepts is dragged: enter, over with the
+    // pointer's position, and leave (also when the drag ends, after the drop).
+    template <class F>
+    El onDragOver(F&& fn);
     El dragSource(std::string_view type, std::uint64_t value);
     template <class F>
     El shortcut(Mods mods, KeyCode key, F&& action);
@@ -496,6 +524,12 @@ public:
     El at(Point windowPos, Anchor corner = Anchor::TopLeft);
     El offset(float dx, float dy);
     El noFlip();
+    // The band it is drawn in (default Panel).
+    El layer(Layer l);
+    // While it is shown, shortcuts of the frame (but global ones), observers,
+    // focus requests and Tab outside it and the overlays above it are held
+    // back, and the pointer reaches nothing below it.
+    El modal();
 
     // Content-sized scroll content given by the builder.
     El contentHeight(float h);
@@ -537,7 +571,9 @@ El scrollBoth();
 El split(Axis axis, float& percent, El first, El second);
 // The same with the first pane's size in pixels.
 El splitPixels(Axis axis, float& firstSize, El first, El second);
-// Built after the main tree, above it, in build order.
+// Built after the main tree, above it: by band (El::layer), then an overlay
+// built inside another or anchored to an element of another above that one,
+// then in build order.
 El overlay();
 
 // Arena of the frame being built, for callers that keep closures or texts.
@@ -584,6 +620,11 @@ El El::onEscape(F&& f) {
 template <class F>
 El El::onFileDrop(F&& f) {
     behavior().dropFiles = fn<void(std::span<const std::string>, Point)>(std::forward<F>(f));
+    return *this;
+}
+template <class F>
+El El::onDragOver(F&& f) {
+    behavior().dragOver = fn<void(const DragOver&)>(std::forward<F>(f));
     return *this;
 }
 template <class F>

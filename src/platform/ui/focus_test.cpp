@@ -323,5 +323,58 @@ TEST(KeyedState, RandomFramesAgainstAModel) {
     }
 }
 
+// Tab and Shift+Tab in tree order: nested stops, opted-out and hidden
+// elements passed by, overlays after the main tree, wrapping at both ends.
+TEST(Focus, TabMovesThroughStopsInTreeOrder) {
+    Harness h([&](Context&) {
+        El nested = row()
+                        .child(box().key("b1").size(20, 20).focusable())
+                        .child(box().key("b2").size(20, 20).focusable().skipTab())
+                        .child(box().key("b3").size(20, 20).focusable());
+        overlay().key("pop").at({300, 300}).child(box().key("o").size(20, 20).focusable());
+        return column()
+            .child(box().key("a").size(20, 20).focusable())
+            .child(nested)
+            .child(box().key("hidden").size(0, 0).focusable())
+            .child(box().key("c").size(20, 20).focusable());
+    });
+    struct Step {
+        const char* start;  // clicked first; empty: nothing focused
+        bool back;
+        const char* expect;
+    };
+    const Step steps[] = {
+        {"", false, "a"},   {"", true, "o"},     {"a", false, "b1"}, {"b1", false, "b3"},
+        {"b3", false, "c"}, {"c", false, "o"},   {"o", false, "a"},  {"a", true, "o"},
+        {"b3", true, "b1"}, {"b2", false, "b3"}, {"b2", true, "b1"},
+    };
+    for (const Step& s : steps) {
+        if (*s.start)
+            h.click(s.start);
+        else
+            h.click(Point{700, 10});  // on nothing: no focus
+        h.key(keys::Tab, s.back ? mods::Shift : mods::None);
+        EXPECT_EQ(h.window().focusedId(), Key(s.expect).hash())
+            << "from '" << s.start << "'" << (s.back ? " back" : "");
+    }
+}
+
+TEST(Focus, AnElementThatTakesTabKeepsIt) {
+    int tabs = 0;
+    Harness h([&](Context&) {
+        return column()
+            .child(box().key("editor").size(50, 50).focusable().onInput(
+                [&](const Event& e, const Rect&) {
+                    auto* k = std::get_if<KeyDown>(&e);
+                    return k && k->code() == keys::Tab && ++tabs;
+                }))
+            .child(box().key("next").size(20, 20).focusable());
+    });
+    h.click("editor");
+    h.key(keys::Tab);
+    EXPECT_EQ(tabs, 1);
+    EXPECT_EQ(h.window().focusedId(), Key("editor").hash());
+}
+
 }  // namespace
 }  // namespace tolva::platform::ui

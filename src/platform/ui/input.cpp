@@ -6,7 +6,14 @@
 // overlay for the element it was built in. Frame shortcuts are tried before
 // all of that, in registration order; an unconsumed Escape then closes the
 // overlay that holds the focus, else the topmost one that asked to close on
-// it. With nothing focused only frame shortcuts see keys.
+// it. With nothing focused only frame shortcuts see keys. An unconsumed Tab
+// or Shift+Tab moves the focus to the next or previous tab stop in tree order
+// (the main tree, then the overlays in order).
+//
+// While a modal overlay is shown, only it and the overlays above it take
+// part: frame shortcuts but `ahead` and global ones, observers, focus
+// requests and tab stops outside are held back, and the pointer hits nothing
+// below it.
 //
 // Pointer events go to the deepest element under the pointer that has pointer
 // behaviour (an input handler, a click, a drag source) and never to an
@@ -102,9 +109,11 @@ bool canScroll(const Node* n, bool vertical, float d) {
 Node* Window::hitTest(Point p, bool* divider) const {
     float grab = theme_.dividerGrab;
     Hit h;
-    for (auto it = overlays_.rbegin(); it != overlays_.rend() && !h.node; ++it)
+    for (auto it = overlays_.rbegin(); it != overlays_.rend() && !h.node; ++it) {
         h = hitNode(*it, p, grab);
-    if (!h.node && root_) h = hitNode(root_, p, grab);
+        if (*it == modal_) break;
+    }
+    if (!h.node && root_ && !modal_) h = hitNode(root_, p, grab);
     if (divider) *divider = h.divider;
     return h.node;
 }
@@ -118,7 +127,7 @@ Node* Window::overlayOf(Node* n) const {
 void Window::observe(Node* from, const Event& e) {
     route_.clear();
     for (Node* n = from ? from : root_; n; n = n->parent)
-        if (n->behavior && n->behavior->observe) route_.push_back(n);
+        if (n->behavior && n->behavior->observe && inScope(n)) route_.push_back(n);
     for (auto it = route_.rbegin(); it != route_.rend(); ++it)
         (*it)->behavior->observe(e);
 }
@@ -126,6 +135,46 @@ void Window::observe(Node* from, const Event& e) {
 void Window::setFocus(Node* n) {
     focused_ = n ? n->id : 0;
     updateFocusChain();
+}
+
+// Tab stops under `top` in tree order, without the overlays built in it.
+// Counts in `tabAt_` the stops before the focused element, once met.
+void Window::collectTabStops(Node* top) {
+    stack_.clear();
+    stack_.push_back(top);
+    while (!stack_.empty()) {
+        Node* n = stack_.back();
+        stack_.pop_back();
+        if (!n->laidOut || n->rect.w <= 0 || n->rect.h <= 0) continue;
+        if (n->id == focused_) tabAt_ = std::ptrdiff_t(tabStops_.size());
+        const Behavior* b = n->behavior;
+        if (b && b->focusable && b->tabStop) tabStops_.push_back(n);
+        std::size_t mark = stack_.size();
+        for (Node* c = n->first; c; c = c->next)
+            if (c->kind != Kind::Overlay) stack_.push_back(c);
+        std::reverse(stack_.begin() + std::ptrdiff_t(mark), stack_.end());
+    }
+}
+
+bool Window::moveFocusByTab(bool back) {
+    tabStops_.clear();
+    tabAt_ = -1;
+    if (!modal_) collectTabStops(root_);
+    for (Node* o : overlays_)
+        if (inScope(o)) collectTabStops(o);
+    if (tabStops_.empty()) return false;
+    std::ptrdiff_t n = std::ptrdiff_t(tabStops_.size());
+    std::ptrdiff_t next;
+    if (tabAt_ < 0) {
+        next = back ? n - 1 : 0;
+    } else {
+        bool onStop = tabAt_ < n && tabStops_[std::size_t(tabAt_)]->id == focused_;
+        next = back ? tabAt_ - 1 : (onStop ? tabAt_ + 1 : tabAt_);
+        next = (next % n + n) % n;
+    }
+    setFocus(tabStops_[std::size_t(next)]);
+    wantBuild_ = true;
+    return true;
 }
 
 bool Window::updateHover(Point p) {
@@ -172,10 +221,13 @@ bool Window::dispatch(const Event& e) {
         KeyCode code = k->code();
         if (code && std::find(held_.begin(), held_.end(), code) == held_.end())
             held_.push_back(code);
+        if (!k->repeat) altArmed_ = code == keys::None && k->mods == mods::Alt;
         taken = routeKeyLike(e, true);
     } else if (auto* u = std::get_if<KeyUp>(&e)) {
         mods_ = u->mods;
         std::erase(held_, u->code());
+        if (altArmed_ && u->code() == keys::None && !(u->mods & mods::Alt)) altTapped_ = true;
+        altArmed_ = false;
         taken = routeKeyLike(e, false);
         wantBuild_ = true;
     } else if (std::holds_alternative<TextInput>(e) || std::holds_alternative<Composition>(e) ||
@@ -183,6 +235,7 @@ bool Window::dispatch(const Event& e) {
         taken = routeKeyLike(e, false);
         wantBuild_ = true;
     } else if (auto* d = std::get_if<PointerDown>(&e)) {
+        altArmed_ = false;
         taken = routePointerDown(*d, e);
     } else if (auto* m = std::get_if<PointerMove>(&e)) {
         taken = routePointerMove(*m, e);
@@ -216,8 +269,11 @@ bool Window::routeKeyLike(const Event& e, bool withShortcuts) {
     const KeyDown* k = std::get_if<KeyDown>(&e);
     KeyCode code = k ? k->code() : keys::None;
     if (selection_.region && isCopy(e) && copySelection()) return true;
+    if (k) focusVisible_ = true;
     if (withShortcuts && k && code) {
-        for (auto& s : shortcuts_) {
+        for (std::size_t i = 0; i < shortcuts_.size(); ++i) {
+            const FrameShortcut& s = shortcuts_[i];
+            if (modal_ && i >= aheadCount_ && !s.global) continue;
             if (s.mods == k->mods && s.key == code) {
                 wantBuild_ = true;
                 s.action();
@@ -243,6 +299,8 @@ bool Window::routeKeyLike(const Event& e, bool withShortcuts) {
         }
         if (n->kind == Kind::Overlay) break;
     }
+    if (withShortcuts && code == keys::Tab && (k->mods == mods::None || k->mods == mods::Shift))
+        return moveFocusByTab(k->mods == mods::Shift);
     if (k && code == keys::Escape && k->mods == mods::None) {
         Node* o = overlayOf(f);
         if (!o || !o->behavior || !o->behavior->escape) {
@@ -265,6 +323,7 @@ bool Window::routePointerDown(const PointerDown& d, const Event& e) {
     mods_ = d.mods;
     wantBuild_ = true;
     updateHover(d.pos);
+    focusVisible_ = false;
     tip_.clear();  // a press hides the tooltip until the pointer moves on
     bool divider = false;
     Node* hit = hitTest(d.pos, &divider);
@@ -324,7 +383,14 @@ bool Window::routePointerDown(const PointerDown& d, const Event& e) {
         press_.button = d.button;
         press_.clicks = d.clicks;
         press_.at = press_.pos = d.pos;
-        if (t->behavior->input) taken = t->behavior->input(e, t->rect);
+        // A click handler takes the primary button only: a secondary press
+        // under it still opens the context menu of what lies inside.
+        const Behavior& b = *t->behavior;
+        if (b.input)
+            taken = b.input(e, t->rect);
+        else
+            taken = d.button == buttons::Primary ? bool(b.click) || b.dragSource
+                                                 : d.button == buttons::Middle && b.middleClick;
     }
     if (!taken && d.button == buttons::Secondary) {
         for (Node* n = hit; n; n = n->parent) {
@@ -349,6 +415,30 @@ void Window::dragDivider(Point p) {
     float value = si.pixels ? first : (si.avail > 0 ? first / si.avail * 100 : 50);
     s->entry->pendingSplit = value;
     wantBuild_ = true;
+}
+
+void Window::trackDragOver(Point p, bool ending) {
+    Node* target = nullptr;
+    if (!ending) {
+        for (Node* n = hitTest(p); n && !target; n = n->parent) {
+            Behavior* b = n->behavior;
+            if (b && b->drop && hasType(b->dropTypes, dragType_)) target = n;
+            if (n->kind == Kind::Overlay) break;
+        }
+    }
+    Payload payload{dragType_, dragValue_};
+    auto tell = [&](Node* n, DragPhase phase) {
+        if (n && n->behavior && n->behavior->dragOver) n->behavior->dragOver({phase, payload, p});
+    };
+    std::uint64_t id = target ? target->id : 0;
+    if (id != dragOver_) {
+        Entry* was = entryFor(dragOver_);
+        tell(was ? was->node : nullptr, DragPhase::Leave);
+        tell(target, DragPhase::Enter);
+        dragOver_ = id;
+        wantBuild_ = true;
+    }
+    tell(target, DragPhase::Over);
 }
 
 bool Window::routePointerMove(const PointerMove& m, const Event& e) {
@@ -384,6 +474,8 @@ bool Window::routePointerMove(const PointerMove& m, const Event& e) {
         press_.pos = m.pos;
         wantBuild_ = true;
         if (t && t->behavior && t->behavior->input) t->behavior->input(e, t->rect);
+        if (press_.dragging && !dragType_.empty() && t && t->behavior && t->behavior->dragSource)
+            trackDragOver(m.pos, press_.cancelled);
         return true;
     }
     Node* t = targetFrom(hovered_);
@@ -446,6 +538,7 @@ bool Window::routePointerUp(const PointerUp& u, const Event& e) {
                 }
             }
         }
+        if (dragOver_) trackDragOver(u.pos, true);
         if (t->entry) t->entry->releasedAfter = frameNo_;
     }
     updateHover(u.pos);

@@ -127,10 +127,32 @@ TEST(DisplayList, TextAndFocusRing) {
         return n;
     };
     EXPECT_EQ(count(), 0);
+    // The ring shows once the keyboard moves the focus, not after a press.
     h.click("b");
+    EXPECT_EQ(count(), 0);
+    h.key(keys::Tab);
+    EXPECT_EQ(h.window().focusedId(), Key("quiet").hash());
+    EXPECT_EQ(count(), 0);
+    h.key(keys::Tab, mods::Shift);
+    EXPECT_EQ(h.window().focusedId(), Key("b").hash());
     EXPECT_EQ(count(), 1);
     h.click("quiet");
     EXPECT_EQ(count(), 0);
+}
+
+TEST(DisplayList, ASplitsDividerIsDrawnInTheBorderColour) {
+    float width = 100;
+    Harness h(
+        [&](Context&) {
+            return splitPixels(Axis::Horizontal, width, box().key("l"), box().key("r")).splitGap(2);
+        },
+        {400, 300});
+    int dividers = 0;
+    for (const auto& op : h.displayList().ops())
+        if (auto* r = std::get_if<DrawRect>(&op);
+            r && r->color == h.window().theme().border && r->rect == Rect{100, 0, 2, 300})
+            ++dividers;
+    EXPECT_EQ(dividers, 1);
 }
 
 TEST(DisplayList, ElementsOutsideTheViewAreSkipped) {

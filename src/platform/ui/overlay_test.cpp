@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,121 @@ TEST(Overlay, AnchorNotBuiltMeansNotShown) {
         return column();
     });
     EXPECT_TRUE(h.window().overlays().empty());
+}
+
+// The order overlays are drawn and hit in, for builders that call them in
+// every order: by band, then above the overlay they were built in or
+// anchored to, then by build order.
+TEST(Overlay, OrderByBandThenHostThenBuildOrder) {
+    struct Case {
+        const char* what;
+        std::function<void()> build;
+        std::vector<const char*> order;
+    };
+    auto at = [](const char* k) { return overlay().key(k).at({0, 0}).child(box().size(10, 10)); };
+    const Case cases[] = {
+        {"build order within a band",
+         [&] {
+             at("a");
+             at("b");
+         },
+         {"a", "b"}},
+        {"a higher band first built still lies above",
+         [&] {
+             at("tip").layer(Layer::Tooltip);
+             at("pop").layer(Layer::Popup);
+             at("dlg").layer(Layer::Dialog);
+             at("panel");
+         },
+         {"panel", "dlg", "pop", "tip"}},
+        {"built inside another before it was made",
+         [&] {
+             El inner = at("inner");
+             El body = box().child(inner);
+             at("outer").child(body);
+             at("later");
+         },
+         {"outer", "inner", "later"}},
+        {"anchored into a dialog, in a lower band, rises to it",
+         [&] {
+             El field = box().key("field").size(40, 10);
+             overlay().key("drop").anchorTo(field).child(box().size(10, 10));
+             at("dlg").layer(Layer::Dialog).child(field);
+             at("panel");
+         },
+         {"panel", "dlg", "drop"}},
+    };
+    for (const Case& c : cases) {
+        Harness h([&](Context&) {
+            c.build();
+            return box();
+        });
+        std::vector<std::uint64_t> got, want;
+        for (const Node* o : h.window().overlays())
+            got.push_back(o->id);
+        for (const char* k : c.order)
+            want.push_back(Key(k).hash());
+        EXPECT_EQ(got, want) << c.what;
+    }
+}
+
+// A modal overlay holds back what lies outside it and below it.
+TEST(Overlay, ModalHoldsBackShortcutsObserversFocusAndPointer) {
+    bool modal = true;
+    std::vector<std::string> log;
+    Handle outside;
+    Harness h([&](Context& c) {
+        c.shortcut(mods::Ctrl, keys::S, [&] { log.push_back("window"); });
+        c.shortcut(
+            mods::Ctrl, keys::P, [&] { log.push_back("ahead"); }, true);
+        c.globalShortcut(mods::Ctrl, keys::Q, [&] { log.push_back("global"); });
+        if (modal) {
+            overlay()
+                .key("modal")
+                .modal()
+                .at({100, 100})
+                .observe([&](const Event& e) {
+                    if (std::holds_alternative<KeyDown>(e)) log.push_back("modal sees");
+                })
+                .child(box().key("in").size(50, 50).focusable().focusOnOpen().onClick(
+                    [&](int) { log.push_back("in"); }));
+            // Above the modal: still reachable.
+            overlay()
+                .key("pop")
+                .layer(Layer::Popup)
+                .at({0, 0})
+                .child(box().key("popped").size(20, 20).onClick(
+                    [&](int) { log.push_back("popped"); }));
+        }
+        return column()
+            .observe([&](const Event& e) {
+                if (std::holds_alternative<KeyDown>(e)) log.push_back("root sees");
+            })
+            .child(box().key("behind").size(400, 400).focusable().handle(outside).onClick(
+                [&](int) { log.push_back("behind"); }));
+    });
+    EXPECT_EQ(h.window().modalOverlay(), h.find("modal"));
+    h.key(keys::S, mods::Ctrl);
+    h.key(keys::P, mods::Ctrl);
+    h.key(keys::Q, mods::Ctrl);
+    h.click(Point{300, 300});  // over the element behind
+    h.click("popped");
+    h.click("in");
+    outside.giveFocus();
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(h.window().focusedId(), Key("in").hash());
+    EXPECT_EQ(log, (std::vector<std::string>{"modal sees", "modal sees", "ahead", "modal sees",
+                                             "global", "popped", "in"}));
+
+    log.clear();
+    modal = false;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(h.window().modalOverlay(), nullptr);
+    h.key(keys::S, mods::Ctrl);
+    h.click(Point{300, 300});
+    EXPECT_EQ(log, (std::vector<std::string>{"root sees", "window", "behind"}));
 }
 
 TEST(Accessibility, SmallForm) {

@@ -143,6 +143,11 @@ void paintNode(Node* n, Painter& p, PaintEnv& env) {
         if (exits) paintExits(n, p, env);
         if (clip) p.popClip();
     }
+    // The gap between a split's panes shows where to drag.
+    if (n->kind == Kind::Split && n->split) {
+        Rect d = n->split->divider.translated(look.rect.origin() - n->rect.origin());
+        if (d.w > 0 && d.h > 0) p.fill(d, env.theme.border);
+    }
     env.shift = outer;
     if (cut) p.popClip();
 

@@ -24,6 +24,7 @@ Theme defaultTheme(bool dark) {
     t.accentPressed = mix(p.accent, black, 0.15f);
     t.textOnAccent = white;
     t.inactiveAccent = mix(p.accent, p.background, 0.5f);
+    t.inactiveSelection = withAlpha(p.mutedText, dark ? 0.3f : 0.22f);
     // Scroll bars are tints of the text over whatever lies beneath.
     t.scrollbar.track = withAlpha(p.text, 0.04f);
     t.scrollbar.thumb = withAlpha(p.text, dark ? 0.25f : 0.28f);

@@ -261,6 +261,43 @@ TEST(DragAndDrop, TypedPayloadAndFiles) {
     EXPECT_EQ(log.lines, (std::vector<std::string>{"tab 42", "files 2"}));
 }
 
+// A payload dragged down across three rows that accept it, past one that
+// does not: each row hears enter, over with the pointer's positions and
+// leave, in order, and the drop lands on the row under the pointer.
+TEST(DragAndDrop, TargetsHearEnterOverAndLeave) {
+    Log log;
+    Harness h([&](Context&) {
+        El rows = column().child(box().key("src").size(100, 30).dragSource("file", 5));
+        for (int i = 0; i < 3; ++i) {
+            std::string name = "row" + std::to_string(i);
+            rows.child(box()
+                           .size(100, 30)
+                           .onDrop("file",
+                                   [&log, name](const Payload& p, Point at) {
+                                       log.add("drop " + std::to_string(p.value) + " on " + name +
+                                               " at " + std::to_string(int(at.y)));
+                                   })
+                           .onDragOver([&log, name](const DragOver& d) {
+                               const char* phase[] = {"enter", "over", "leave"};
+                               log.add(name + " " + phase[int(d.phase)] + " " +
+                                       std::to_string(int(d.at.y)));
+                           }));
+        }
+        rows.child(box().size(100, 30).onDrop(
+            "tab", [&](const Payload&, Point) { log.add("wrong type"); }));
+        return rows;
+    });
+    h.press({50, 10});
+    for (float y : {20.f, 45.f, 50.f, 75.f, 110.f, 130.f, 100.f})
+        h.move({50, y});
+    h.release({50, 100});
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "row0 enter 45", "row0 over 45", "row0 over 50", "row0 leave 75",
+                             "row1 enter 75", "row1 over 75", "row1 leave 110", "row2 enter 110",
+                             "row2 over 110", "row2 leave 130", "row2 enter 100", "row2 over 100",
+                             "drop 5 on row2 at 100", "row2 leave 100"}));
+}
+
 TEST(Wheel, InnermostScrollViewThatCanScroll) {
     Harness h([&](Context&) {
         El inner = scroll().key("inner").height(100);
@@ -308,6 +345,20 @@ TEST(ContextMenu, SecondaryPressNotTakenOpensTheNearestMenu) {
     h.click({30, 30}, buttons::Secondary);
     h.click({30, 30});
     EXPECT_EQ(log.lines, (std::vector<std::string>{"menu at 30"}));
+}
+
+// A click handler around the menu's element (a dialog's box keeping its
+// clicks) takes the primary button, not the secondary one.
+TEST(ContextMenu, AClickHandlerAroundDoesNotSwallowIt) {
+    Log log;
+    Harness h([&](Context&) {
+        return column()
+            .onClick([&](int) { log.add("click"); })
+            .child(box().key("area").size(100, 100).onContextMenu([&](Point) { log.add("menu"); }));
+    });
+    h.click({30, 30}, buttons::Secondary);
+    h.click({30, 30});
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"menu", "click"}));
 }
 
 }  // namespace

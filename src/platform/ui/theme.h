@@ -41,6 +41,7 @@ struct Theme {
     Color textOnAccent = Color::rgb(0xFFFFFF);
     Color inactiveAccent = Color::rgb(0x97B7F5);
     Color selection = Color::rgb(0x2F6FEB, 64);
+    Color inactiveSelection = Color::rgb(0x6B7280, 56);  // in a field without the focus
     Color danger = Color::rgb(0xD1242F);
     Color warning = Color::rgb(0x9A6700);
     Color success = Color::rgb(0x1A7F37);
@@ -58,6 +59,7 @@ struct Theme {
     Color tooltipText = Color::rgb(0xFFFFFF);
     int tooltipDelayMs = 600;  // the pointer rests this long before a tooltip shows
     int transitionMs = 150;    // animated changes take this long, easing out
+    int caretBlinkMs = 500;    // a text caret shows and hides this long; 0: it does not blink
 };
 
 }  // namespace tolva::platform::ui

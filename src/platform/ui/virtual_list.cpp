@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/ui/building.h"
+#include "platform/ui/row_heights.h"
 
 namespace tolva::platform::ui {
 
@@ -11,59 +15,213 @@ namespace detail {
 
 struct ListView {
     static Entry& entry(Window& w, Key key) { return w.entries_[key.hash()]; }
+    static const Entry* lastBuilt(Window& w, Key key) {
+        auto it = w.entries_.find(key.hash());
+        if (it == w.entries_.end() || it->second.builtFrame + 1 < w.frameNo_) return nullptr;
+        return &it->second;
+    }
     static Size windowSize(Window& w) { return w.size_; }
+    static Context& context(Window& w) { return w.ctx_; }
 };
 
 }  // namespace detail
 
+namespace {
+
+// How far above the view the scroll content begins: the scroll view's own
+// float offset stays small (exact to a fraction of a pixel), and a batch of
+// wheel events can still scroll up this far before the next build.
+constexpr double kSlack = 65536;
+
+enum class Sizing : std::uint8_t { Fixed, Given, Measured };
+
+struct ListState {
+    Sizing sizing = Sizing::Fixed;
+    bool started = false;
+    std::uint64_t revision = 0;
+    RowHeights heights;
+    std::vector<bool> measured;
+    std::unordered_map<std::uint64_t, float> byKey;  // measured heights of keyed rows
+    double offset = 0;
+    double base = 0;  // where the scroll content's top lies in the list
+    double total = 0;
+    float view = 0;
+    std::optional<double> pending;  // asked for by keys or scrollList
+    std::size_t first = 0, last = 0;
+    std::ptrdiff_t pinned = -1;
+    bool built = false;  // rows first … last were built
+};
+
+Key stateKey(Key list) {
+    return Key(list.hash() ^ 0x7157A7E5ull);
+}
+
+}  // namespace
+
 El virtualList(Key key, const ListRows& rows) {
     Window& w = detail::Building::window();
-    Arena& arena = detail::Building::arena();
+    Context& c = detail::ListView::context(w);
+    ListState& st = c.state<ListState>(stateKey(key));
     Entry& e = detail::ListView::entry(w, key);
     std::size_t n = rows.count;
-
-    // Row tops, as a prefix sum unless every row has one height.
-    float fixed = rows.rowHeight > 0 || !rows.height ? std::max(rows.rowHeight, 1.f) : 0;
-    float* tops = nullptr;
-    if (!fixed) {
-        tops = arena.array<float>(n + 1);
-        for (std::size_t i = 0; i < n; ++i)
-            tops[i + 1] = tops[i] + std::max(0.f, rows.height(i));
-    }
-    auto top = [&](std::size_t i) { return fixed ? fixed * float(i) : tops[i]; };
-    auto heightOf = [&](std::size_t i) { return top(i + 1) - top(i); };
-    auto rowAt = [&](float y) -> std::size_t {
-        if (n == 0 || y <= 0) return 0;
-        if (fixed) return std::min(n - 1, std::size_t(y / fixed));
-        std::size_t i = std::size_t(std::upper_bound(tops, tops + n + 1, y) - tops);
-        return std::min(n - 1, i > 0 ? i - 1 : 0);
-    };
-
-    float total = top(n);
-    float viewH = e.builtFrame ? e.viewport.h : detail::ListView::windowSize(w).h;
-    float offset = e.scroll.y;
-    if (rows.scrollTo >= 0 && std::size_t(rows.scrollTo) < n) {
-        std::size_t r = std::size_t(rows.scrollTo);
-        if (top(r) < offset)
-            offset = top(r);
-        else if (top(r + 1) > offset + viewH)
-            offset = std::min(top(r + 1) - viewH, top(r));
-    }
-    offset = std::clamp(offset, 0.f, std::max(0.f, total - viewH));
-    e.scroll.y = offset;
-
-    El list = scroll(Axis::Vertical).key(key).contentHeight(total);
-    if (n == 0 || !rows.build) return list;
-    std::size_t first = rowAt(offset - rows.overscan);
-    std::size_t last = rowAt(offset + viewH + rows.overscan);
 
     auto keyOf = [&](std::size_t i) {
         return rows.key ? rows.key(i) : Key(key.hash() * 0x9E3779B97F4A7C15ull + i);
     };
-    auto place = [&](std::size_t i, float y) {
+    Sizing sizing = rows.rowHeight > 0 ? Sizing::Fixed
+                    : rows.height      ? Sizing::Given
+                                       : Sizing::Measured;
+    float fixed = std::max(rows.rowHeight, 1.f);
+    float estimate = std::max(rows.estimate, 1.f);
+    auto givenHeight = [&](std::size_t i) { return std::max(0.f, rows.height(i)); };
+
+    // Heights, read anew when the rows were rearranged.
+    bool fresh = !st.started || st.sizing != sizing || st.revision != rows.revision;
+    if (sizing == Sizing::Given) {
+        if (fresh) {
+            st.heights.reset(n, 0);
+            for (std::size_t i = 0; i < n; ++i)
+                st.heights.set(i, givenHeight(i));
+        } else if (n != st.heights.count()) {
+            std::size_t old = st.heights.count();
+            st.heights.resize(n, 0);
+            for (std::size_t i = old; i < n; ++i)
+                st.heights.set(i, givenHeight(i));
+        }
+    } else if (sizing == Sizing::Measured) {
+        if (fresh) {
+            st.heights.reset(n, estimate);
+            st.measured.assign(n, false);
+            if (rows.key && !st.byKey.empty()) {
+                std::unordered_map<std::uint64_t, float> kept;
+                for (std::size_t i = 0; i < n; ++i) {
+                    auto it = st.byKey.find(keyOf(i).hash());
+                    if (it == st.byKey.end()) continue;
+                    st.heights.set(i, it->second);
+                    st.measured[i] = true;
+                    kept.insert(*it);
+                }
+                st.byKey.swap(kept);
+            }
+            st.built = false;
+        } else if (n != st.heights.count()) {
+            st.heights.resize(n, estimate);
+            st.measured.resize(n, false);
+        }
+    }
+    if (fresh && st.started && st.sizing != sizing) st.built = false;
+    st.sizing = sizing;
+    st.revision = rows.revision;
+    bool sized = sizing != Sizing::Fixed;
+    auto top = [&](std::size_t i) { return sized ? st.heights.top(i) : double(fixed) * double(i); };
+    auto heightOf = [&](std::size_t i) { return sized ? st.heights.height(i) : fixed; };
+    auto rowAt = [&](double y) -> std::size_t {
+        if (n == 0 || y <= 0) return 0;
+        if (sized) return st.heights.rowAt(y);
+        return std::min(n - 1, std::size_t(y / double(fixed)));
+    };
+
+    // Where the view is: the scroll view's offset is relative to the content
+    // top of the last build.
+    double offset = st.started && e.builtFrame ? st.base + double(e.scroll.y) : 0;
+    if (st.pending) offset = *st.pending;
+    st.pending.reset();
+
+    // Rows built last time are measured; the first row in view keeps its
+    // place while rows above it change height.
+    if (sizing == Sizing::Measured && st.built && n > 0) {
+        std::size_t anchor = rowAt(offset);
+        double into = offset - top(anchor);
+        auto measure = [&](std::size_t i) {
+            Key k = keyOf(i);
+            const Entry* re = detail::ListView::lastBuilt(w, k);
+            if (!re || (st.measured[i] && st.heights.height(i) == re->rect.h)) return;
+            st.heights.set(i, re->rect.h);
+            st.measured[i] = true;
+            if (rows.key) st.byKey[k.hash()] = re->rect.h;
+        };
+        for (std::size_t i = st.first; i <= st.last && i < n; ++i)
+            measure(i);
+        if (st.pinned >= 0 && std::size_t(st.pinned) < n) measure(std::size_t(st.pinned));
+        offset = top(anchor) + into;
+    }
+
+    double total = top(n);
+    float viewH = e.builtFrame ? e.viewport.h : detail::ListView::windowSize(w).h;
+    if (rows.scrollTo >= 0 && std::size_t(rows.scrollTo) < n) {
+        std::size_t r = std::size_t(rows.scrollTo);
+        double rTop = top(r), rBottom = top(r + 1);
+        switch (rows.align) {
+            case RowAlign::Nearest:
+                if (rTop < offset)
+                    offset = rTop;
+                else if (rBottom > offset + viewH)
+                    offset = std::min(rBottom - viewH, rTop);
+                break;
+            case RowAlign::Start:
+                offset = rTop;
+                break;
+            case RowAlign::Center:
+                offset = (rTop + rBottom - viewH) / 2;
+                break;
+            case RowAlign::End:
+                offset = rBottom - viewH;
+                break;
+        }
+    }
+    offset = std::clamp(offset, 0.0, std::max(0.0, total - double(viewH)));
+    st.base = std::max(0.0, std::floor(offset) - kSlack);
+    st.offset = offset;
+    st.total = total;
+    st.view = viewH;
+    st.started = true;
+    e.scroll.y = float(offset - st.base);
+
+    ListState* sp = &st;
+    El list = scroll(Axis::Vertical)
+                  .key(key)
+                  .contentHeight(float(total - st.base))
+                  .focusable()
+                  .noFocusRing()
+                  .onInput([sp](const Event& ev, const Rect&) {
+                      auto* k = std::get_if<KeyDown>(&ev);
+                      if (!k || k->mods != mods::None) return false;
+                      double page = std::max(1.0, double(sp->view));
+                      switch (k->code()) {
+                          case keys::PageDown:
+                              sp->pending = sp->offset + page;
+                              return true;
+                          case keys::PageUp:
+                              sp->pending = sp->offset - page;
+                              return true;
+                          case keys::Home:
+                              sp->pending = 0.0;
+                              return true;
+                          case keys::End:
+                              sp->pending = sp->total;
+                              return true;
+                          default:
+                              return false;
+                      }
+                  });
+    st.built = false;
+    if (n == 0 || !rows.build) return list;
+    std::size_t first = rowAt(offset - rows.overscan);
+    std::size_t last = rowAt(offset + viewH + rows.overscan);
+
+    bool unmeasured = false;
+    auto place = [&](std::size_t i, double y) {
         El r = rows.build(i);
         if (!r) return;
-        r.key(keyOf(i)).absolute().top(y).left(0).right(0).height(heightOf(i));
+        r.key(keyOf(i)).absolute().top(float(y - st.base)).left(0).right(0);
+        if (sizing == Sizing::Measured) {
+            // A row whose height differs from the one it was placed with is
+            // placed again before the frame is drawn.
+            r.rebuildOnResize();
+            unmeasured = unmeasured || !st.measured[i];
+        } else {
+            r.height(heightOf(i));
+        }
         list.child(r);
     };
 
@@ -82,7 +240,7 @@ El virtualList(Key key, const ListRows& rows) {
         if (std::ptrdiff_t(i) != pinned) place(i, top(i));
     if (pinned >= 0) {
         std::size_t h = std::size_t(pinned);
-        float y = std::max(top(h), offset);
+        double y = std::max(top(h), offset);
         for (std::size_t i = h + 1; i <= last; ++i) {
             if (rows.isHeader(i)) {
                 y = std::min(y, top(i) - heightOf(h));
@@ -91,7 +249,23 @@ El virtualList(Key key, const ListRows& rows) {
         }
         place(h, y);
     }
+    st.first = first;
+    st.last = last;
+    st.pinned = pinned;
+    st.built = true;
+    // Rows shown at their estimated height are measured in the next build.
+    if (unmeasured) c.rebuild();
     return list;
+}
+
+ListPosition listPosition(Context& c, Key list) {
+    const ListState& st = c.state<ListState>(stateKey(list));
+    return {st.pending.value_or(st.offset), st.total, st.view};
+}
+
+void scrollList(Context& c, Key list, double offset) {
+    c.state<ListState>(stateKey(list)).pending = offset;
+    c.rebuild();
 }
 
 }  // namespace tolva::platform::ui

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 
 #include "platform/ui/element.h"
 
 namespace tolva::platform::ui {
+
+class Context;
 
 // A non-owning reference to a callable, valid while the call it is passed to runs.
 template <class Sig>
@@ -30,20 +33,44 @@ private:
     R (*call_)(void*, A...) = nullptr;
 };
 
+// Where a row scrolled to lies in the view.
+enum class RowAlign : std::uint8_t { Nearest, Start, Center, End };
+
 // The rows of a virtual list. Only the rows in view (and `overscan` pixels
-// around it) are built.
+// around it) are built. A row's height is, in order of preference: the
+// list's `rowHeight`, `height(i)`, or its own content's, measured when it is
+// first built (rows never built count as `estimate` high). Measured heights
+// are kept by row key; while rows above the view change height, the first
+// row in view stays where it is.
 struct ListRows {
     std::size_t count = 0;
-    float rowHeight = 0;                // every row this high, or:
-    FnRef<float(std::size_t)> height;   // each row's height
+    float rowHeight = 0;               // every row this high, or:
+    FnRef<float(std::size_t)> height;  // each row's height, or measured:
+    float estimate = 24;               // the height of a row not yet measured
+    // Changes when rows were inserted, removed or moved (not only added or
+    // dropped at the end): heights are read again, measured ones by key.
+    std::uint64_t revision = 0;
     FnRef<El(std::size_t)> build;       // the row's element
     FnRef<Key(std::size_t)> key;        // its identity (default: the list's key and index)
     FnRef<bool(std::size_t)> isHeader;  // section headers stay pinned at the top
-    std::ptrdiff_t scrollTo = -1;       // this row is scrolled into view (nearest edge)
+    std::ptrdiff_t scrollTo = -1;       // this row is scrolled into view
+    RowAlign align = RowAlign::Nearest;
     float overscan = 64;
 };
 
-// A vertical scroll view keyed `key` holding the rows.
+// A vertical scroll view keyed `key` holding the rows. It scrolls in whole
+// pixels however long the list, and takes PageUp, PageDown, Home and End
+// from the element with the focus inside it (itself focusable).
 El virtualList(Key key, const ListRows& rows);
+
+// Where a virtual list is scrolled, as of its last build.
+struct ListPosition {
+    double offset = 0;  // of the view's top from the list's
+    double total = 0;   // the height of every row
+    float view = 0;     // the view's height
+};
+ListPosition listPosition(Context& c, Key list);
+// Scrolls the list keyed `list` to `offset` (clamped) at its next build.
+void scrollList(Context& c, Key list, double offset);
 
 }  // namespace tolva::platform::ui

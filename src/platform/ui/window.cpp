@@ -135,6 +135,7 @@ void Window::build() {
     Window* outer = detail::Building::current;
     detail::Building::current = this;
     El r = builder_(ctx_);
+    altTapped_ = false;
     root_ = r.node() ? r.node() : newNode(Kind::Box);
     root_->parent = nullptr;
     buildTooltip();
@@ -154,6 +155,7 @@ void Window::buildTooltip() {
     El label = text(tip_).color(theme_.tooltipText).maxLines(4).passThrough();
     overlay()
         .key("tolva.ui.tooltip")
+        .layer(Layer::Tooltip)
         .at(pointerPos_ + Point{0, 20})
         .maxWidth(320)
         .padding(theme_.spacing, theme_.spacing * 2)
@@ -262,9 +264,70 @@ void Window::finish() {
         }
     }
     // Overlays inside elements that were never attached are not shown.
-    std::sort(overlays_.begin(), overlays_.end(),
-              [](const Node* a, const Node* b) { return a->seq < b->seq; });
+    orderOverlays();
+    findModal();
     resolveFocus();
+}
+
+// An overlay built inside another or anchored to an element of another lies
+// above that one, and in a band at least as high: a popup of a dialog's
+// select opens above the dialog however the builder ordered the calls.
+void Window::orderOverlays() {
+    auto hostOf = [&](const Node* o) -> Node* {
+        Node* h = o->parent && o->parent != root_ ? overlayOf(o->parent) : nullptr;
+        if (!h && o->overlay->anchorTo) h = overlayOf(o->overlay->anchorTo);
+        return h && h != o && h->id != 0 ? h : nullptr;
+    };
+    constexpr std::uint16_t kUnresolved = 0xFFFF;
+    for (Node* o : overlays_)
+        o->overlay->nesting = kUnresolved;
+    std::vector<Node*>& chain = stack_;
+    for (Node* o : overlays_) {
+        // The hosts not yet resolved, innermost first; bounded, so a cycle of
+        // anchors ends.
+        chain.clear();
+        for (Node* h = o;
+             h && h->overlay->nesting == kUnresolved && chain.size() <= overlays_.size();
+             h = hostOf(h))
+            chain.push_back(h);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            OverlayInfo& oi = *(*it)->overlay;
+            oi.band = oi.layer;
+            oi.rank = (*it)->seq;
+            oi.nesting = 0;
+            Node* h = hostOf(*it);
+            if (h && h->overlay->nesting != kUnresolved) {
+                const OverlayInfo& hi = *h->overlay;
+                oi.band = std::max(oi.band, hi.band);
+                if (oi.band == hi.band) {
+                    oi.rank = std::max(oi.rank, hi.rank);
+                    oi.nesting = std::uint16_t(std::min(hi.nesting + 1, int(kUnresolved) - 1));
+                }
+            }
+        }
+    }
+    std::sort(overlays_.begin(), overlays_.end(), [](const Node* a, const Node* b) {
+        const OverlayInfo &x = *a->overlay, &y = *b->overlay;
+        if (x.band != y.band) return x.band < y.band;
+        if (x.rank != y.rank) return x.rank < y.rank;
+        if (x.nesting != y.nesting) return x.nesting < y.nesting;
+        return a->seq < b->seq;
+    });
+    // From here on the rank is the place in the order.
+    for (std::size_t i = 0; i < overlays_.size(); ++i)
+        overlays_[i]->overlay->rank = std::uint32_t(i);
+}
+
+void Window::findModal() {
+    modal_ = nullptr;
+    for (auto it = overlays_.rbegin(); it != overlays_.rend() && !modal_; ++it)
+        if ((*it)->overlay->modal) modal_ = *it;
+}
+
+bool Window::inScope(const Node* n) const {
+    if (!modal_) return true;
+    const Node* o = overlayOf(const_cast<Node*>(n));
+    return o && o->overlay->rank >= modal_->overlay->rank;
 }
 
 void Window::resolveFocus() {
@@ -276,6 +339,11 @@ void Window::resolveFocus() {
         Behavior& b = *n->behavior;
         Entry* e = n->entry;
         if (!e) continue;
+        if (!inScope(n)) {
+            // Held back behind a modal overlay; asked again once it closes.
+            if (b.handle) b.handle->wantFocus_ = false;
+            continue;
+        }
         auto ask = [&](int r, bool all) {
             if (r >= rank) {
                 rank = r;
@@ -298,6 +366,13 @@ void Window::resolveFocus() {
         focused_ = request;
         if (selectAll) entries_[request].selectAll = true;
     }
+    if (Node* f = focusedNode(); f && !inScope(f)) {
+        // A modal overlay opened: the focus moves into it.
+        tabStops_.clear();
+        tabAt_ = -1;
+        collectTabStops(modal_);
+        focused_ = tabStops_.empty() ? 0 : tabStops_.front()->id;
+    }
     updateFocusChain();
     // Bindings write their place outermost first, so the innermost wins.
     for (auto it = focusChain_.rbegin(); it != focusChain_.rend(); ++it) {
@@ -316,6 +391,7 @@ void Window::layoutAll() {
     detail::LayoutEnv env{text_, theme_, arena_, shapeStyle_};
     detail::place(root_, {0, 0, size_.w, size_.h}, env);
     std::erase_if(overlays_, [&](Node* o) { return !detail::placeOverlay(o, size_, env); });
+    findModal();
     recordLayout();
 }
 
@@ -439,7 +515,8 @@ void Window::paint() {
     list_.clear();
     list_.setScale(scale_);
     painter_.restart(scale_, now_, {0, 0, size_.w, size_.h});
-    detail::PaintEnv env{*this, text_, theme_, focused_, now_, scale_, exitStates_, selected_};
+    detail::PaintEnv env{*this, text_,  theme_,      focusVisible_ ? focused_ : 0,
+                         now_,  scale_, exitStates_, selected_};
     detail::paintTree(root_, overlays_, painter_, env);
     endExits();
     // Transitions move on in the frames they ask for.
@@ -512,14 +589,18 @@ Invalidator Context::invalidator() const {
     return w_.invalidator();
 }
 
-void Context::addShortcut(Mods mods, KeyCode key, ActionFn action, bool ahead) {
-    FrameShortcut s{mods, key, action};
+void Context::addShortcut(Mods mods, KeyCode key, ActionFn action, bool ahead, bool global) {
+    FrameShortcut s{mods, key, action, global};
     if (ahead) {
         w_.shortcuts_.insert(w_.shortcuts_.begin() + std::ptrdiff_t(w_.aheadCount_), s);
         ++w_.aheadCount_;
     } else {
         w_.shortcuts_.push_back(s);
     }
+}
+
+bool Context::altTapped() const {
+    return w_.altTapped_ && !w_.modal_;
 }
 
 bool Context::keyHeld(KeyCode k) const {

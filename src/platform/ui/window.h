@@ -106,6 +106,7 @@ struct FrameShortcut {
     Mods mods = 0;
     KeyCode key = 0;
     ActionFn action;
+    bool global = false;  // fires behind a modal overlay too
 };
 
 // What a window's builder gets each frame.
@@ -127,11 +128,22 @@ public:
     // Registered for this frame only; matched exactly (modifiers and key, the
     // logical code or the physical one when the logical is 0) against every
     // key press before the focused element sees it, in registration order.
-    // `ahead` ones (an overlay's) are tried before all others.
+    // `ahead` ones (an overlay's) are tried before all others. While a modal
+    // overlay is shown only `ahead` ones fire: those of the popups, which
+    // close on a press outside them.
     template <class F>
     void shortcut(Mods mods, KeyCode key, F&& action, bool ahead = false) {
-        addShortcut(mods, key, ActionFn::make(arena(), std::forward<F>(action)), ahead);
+        addShortcut(mods, key, ActionFn::make(arena(), std::forward<F>(action)), ahead, false);
     }
+    // The same, firing behind a modal overlay too (the window's global keys).
+    template <class F>
+    void globalShortcut(Mods mods, KeyCode key, F&& action) {
+        addShortcut(mods, key, ActionFn::make(arena(), std::forward<F>(action)), false, true);
+    }
+
+    // Alt was pressed and released with nothing else between since the last
+    // build (a menu bar opens on it); never while a modal overlay shows.
+    bool altTapped() const;
 
     bool keyHeld(KeyCode k) const;
     std::span<const KeyCode> keysHeld() const;
@@ -164,7 +176,7 @@ public:
     bool instant() const;
 
 private:
-    void addShortcut(Mods mods, KeyCode key, ActionFn action, bool ahead);
+    void addShortcut(Mods mods, KeyCode key, ActionFn action, bool ahead, bool global);
 
     Window& w_;
 };
@@ -232,6 +244,11 @@ public:
     // Where the input method's candidate window goes, window coordinates.
     Rect textInputRect() const;
     bool windowFocused() const { return windowFocused_; }
+    // The focus ring shows: the last input that moved or used the focus was
+    // a key, not a press.
+    bool focusVisible() const { return focusVisible_; }
+    // The topmost modal overlay shown; none: input goes everywhere.
+    Node* modalOverlay() const { return modal_; }
     Time now() const { return now_; }
     // The text selected with the pointer in a selectable element, its texts
     // one per line; empty without a selection. While there is one it takes
@@ -288,6 +305,13 @@ private:
 
     void setFocus(Node* n);
     void updateFocusChain();
+    void orderOverlays();
+    void findModal();
+    // Input may reach it: no modal overlay is shown, or it lies in the top
+    // one or an overlay above that.
+    bool inScope(const Node* n) const;
+    void collectTabStops(Node* top);
+    bool moveFocusByTab(bool back);
     bool updateHover(Point p);
     Node* hitTest(Point p, bool* divider = nullptr) const;
     bool routeKeyLike(const Event& e, bool withShortcuts);
@@ -300,6 +324,9 @@ private:
     void observe(Node* from, const Event& e);
     Node* overlayOf(Node* n) const;
     void dragDivider(Point p);
+    // The drop target under `p` for the payload dragged, told of entering,
+    // moving and leaving; with `ending`, the one there is left.
+    void trackDragOver(Point p, bool ending);
     Entry* entryFor(std::uint64_t id) const;
     Node* selectableAt(Node* hit) const;
     bool startSelection(Node* region, const PointerDown& d);
@@ -344,6 +371,12 @@ private:
 
     std::uint64_t focused_ = 0;
     std::vector<std::uint64_t> focusChain_;
+    bool focusVisible_ = false;
+    bool altArmed_ = false;  // Alt went down alone and nothing followed yet
+    bool altTapped_ = false;
+    Node* modal_ = nullptr;
+    std::vector<Node*> tabStops_;
+    std::ptrdiff_t tabAt_ = -1;  // collecting: tab stops before the focused element
     std::vector<std::uint64_t> hoverChain_;
     Node* hovered_ = nullptr;
     Point pointerPos_;
@@ -355,8 +388,9 @@ private:
     Cursor dividerCursor_ = Cursor::Inherit;
     std::string dragType_;  // the dragged payload's type, kept past its frame
     std::uint64_t dragValue_ = 0;
-    std::string tip_;  // tooltip of the element under the pointer
-    Time restAt_{};    // when the pointer came to it
+    std::uint64_t dragOver_ = 0;  // the drop target the dragged payload is over
+    std::string tip_;             // tooltip of the element under the pointer
+    Time restAt_{};               // when the pointer came to it
     bool tipShown_ = false;
     std::vector<Node*> entryNodes_;
     std::vector<Node*> motionNodes_;      // built with a transition

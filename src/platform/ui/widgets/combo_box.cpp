@@ -102,6 +102,7 @@ TextInputResult comboBox(Context& c, Key key, std::string& value,
         list.child(item);
     }
     overlay()
+        .layer(Layer::Popup)
         .anchorTo(r.el, Anchor::BottomLeft, Anchor::TopLeft)
         .offset(0, 2)
         .onPressOutside([st, field = c.boundsOf(key)](Point p) {

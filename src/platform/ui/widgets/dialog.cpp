@@ -28,6 +28,7 @@ void modalLayer(Context& c, Key key, El content, const DialogOptions& o, ActionF
                    .translate(o.offset.x, o.offset.y)
                    .focusable()
                    .noFocusRing()
+                   .skipTab()
                    .focusOnOpen()
                    // A click inside the box stays there.
                    .onClick([](int) {})
@@ -35,6 +36,8 @@ void modalLayer(Context& c, Key key, El content, const DialogOptions& o, ActionF
     if (isSet(o.width)) panel.width(o.width);
     El layer = overlay()
                    .key(key)
+                   .layer(Layer::Dialog)
+                   .modal()
                    .at({0, 0})
                    .size(win.w, win.h)
                    .justify(Justify::Center)

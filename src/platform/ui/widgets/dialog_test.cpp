@@ -5,6 +5,8 @@
 #include "platform/ui/harness.h"
 #include "platform/ui/palette.h"
 #include "platform/ui/widgets/button.h"
+#include "platform/ui/widgets/menu.h"
+#include "platform/ui/widgets/select.h"
 #include "platform/ui/widgets/test_helpers.h"
 
 namespace tolva::platform::ui::widgets {
@@ -51,6 +53,105 @@ TEST(ModalDialog, BackdropClickAndEscapeCloseBoxClicksDoNot) {
     EXPECT_EQ(backdropOf(h), Color::rgb(0x000000, 64));
     h.click(Point{5, 5});  // over the element behind: the backdrop takes it
     EXPECT_FALSE(open);
+}
+
+// A dialog holding a select, a combo box and a context menu, over a window
+// with a shortcut of its own.
+struct FormInDialog {
+    const std::vector<std::string> kinds = {"Plain", "Rich", "Code"};
+    bool open = true;
+    std::size_t kind = 0;
+    std::string combo;
+    std::string picked;
+    int windowSaves = 0, globalKeys = 0, behindClicks = 0;
+    Harness h{[this](Context& c) {
+        c.shortcut(mods::Ctrl, keys::S, [this] { ++windowSaves; });
+        c.globalShortcut(mods::Ctrl, keys::Q, [this] { ++globalKeys; });
+        El area = contextMenu(c, "menu", box().key("area").size(120, 40), [this](Menu& m) {
+            m.item("Copy", [this] { picked = "Copy"; });
+            m.item("Paste", [this] { picked = "Paste"; });
+        });
+        El content =
+            column()
+                .gap(8)
+                .child(select(c, "kind", kinds, kinds[kind], [this](std::size_t i) { kind = i; }))
+                .child(comboBox(c, "combo", combo, kinds).el)
+                .child(area)
+                .child(button(c, "ok", "OK", [this] { open = false; }));
+        modalDialog(c, "dlg", open, content, {.label = "Form", .offset = {}});
+        return column().child(button(c, "behind", "Behind", [this] { ++behindClicks; }));
+    }};
+};
+
+// Whether an element is drawn in an overlay after the dialog's.
+bool above(Harness& h, Node* n) {
+    auto overlays = h.window().overlays();
+    auto place = [&](const Node* x) {
+        while (x && x->kind != Kind::Overlay)
+            x = x->parent;
+        return std::find(overlays.begin(), overlays.end(), x) - overlays.begin();
+    };
+    return place(n) > place(h.find("dlg"));
+}
+
+TEST(ModalDialog, PopupsInsideOpenAboveItAndPick) {
+    FormInDialog f;
+    Harness& h = f.h;
+    h.click("kind");
+    auto items = inOrder(h.findByRole(Role::MenuItem));
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_TRUE(above(h, items[2]));
+    h.click(centerOf(items[2]->rect));
+    EXPECT_EQ(f.kind, 2u);
+    EXPECT_TRUE(f.open);
+
+    h.click("combo");
+    h.type("r");
+    auto options = inOrder(h.findByRole(Role::ListItem));
+    ASSERT_EQ(options.size(), 1u);
+    EXPECT_TRUE(above(h, options[0]));
+    h.click(centerOf(options[0]->rect));
+    EXPECT_EQ(f.combo, "Rich");
+    EXPECT_TRUE(f.open);
+
+    h.click(centerOf(h.rect("area")), buttons::Secondary);
+    auto entries = inOrder(h.findByRole(Role::MenuItem));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(above(h, entries[1]));
+    h.click(centerOf(entries[1]->rect));
+    EXPECT_EQ(f.picked, "Paste");
+    EXPECT_TRUE(f.open);
+    EXPECT_EQ(f.behindClicks, 0);
+}
+
+TEST(ModalDialog, HoldsBackWindowKeysAndTrapsTab) {
+    FormInDialog f;
+    Harness& h = f.h;
+    h.key(keys::S, mods::Ctrl);
+    h.key(keys::Q, mods::Ctrl);
+    EXPECT_EQ(f.windowSaves, 0);
+    EXPECT_EQ(f.globalKeys, 1);
+    // Tab goes round the dialog's fields and never to the button behind it.
+    const std::uint64_t cycle[] = {Key("kind").hash(), Key("combo").hash(), Key("ok").hash()};
+    std::vector<std::uint64_t> seen;
+    for (int i = 0; i < 6; ++i) {
+        h.key(keys::Tab);
+        seen.push_back(h.window().focusedId());
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], cycle[i % 3]) << "tab " << i;
+    h.key(keys::Tab, mods::Shift);
+    EXPECT_EQ(h.window().focusedId(), Key("combo").hash());
+    h.key(keys::Tab, mods::Shift);
+    h.key(keys::Tab, mods::Shift);
+    EXPECT_EQ(h.window().focusedId(), Key("ok").hash());
+    // Closed, the window's keys and its button come back.
+    h.click("ok");
+    EXPECT_FALSE(f.open);
+    h.key(keys::S, mods::Ctrl);
+    EXPECT_EQ(f.windowSaves, 1);
+    h.key(keys::Tab);
+    EXPECT_EQ(h.window().focusedId(), Key("behind").hash());
 }
 
 struct Boxes {

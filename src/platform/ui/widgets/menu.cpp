@@ -37,6 +37,9 @@ struct MenuState {
     Rect owner;
     MenuBuilder build;
     std::vector<Level> levels;
+    std::function<void(int)> across;
+    Handle reveal;  // bound to the highlighted entry after a key moved it
+    bool revealPending = false;
 };
 
 Key levelKey(Key menu, std::size_t level) {
@@ -50,19 +53,35 @@ bool choosable(const MenuEntry& e) {
     return !e.separator && e.enabled;
 }
 
-void open(MenuState& st, Point at, const MenuBuilder& build, Rect owner = {}) {
+void step(Level& l, int dir);
+
+void open(MenuState& st, Point at, const MenuBuilder& build, Rect owner = {},
+          bool byKeyboard = false, std::function<void(int)> across = {}) {
     st.open = true;
     st.owner = owner;
     st.build = build;
+    st.across = std::move(across);
     st.levels.clear();
     Level& root = st.levels.emplace_back();
     root.at = at;
     if (st.build) st.build(root.menu);
+    if (byKeyboard) {
+        step(root, 1);
+        st.revealPending = true;
+    }
 }
 
 void close(MenuState& st) {
     st.open = false;
     st.levels.clear();
+    st.across = nullptr;
+}
+
+KeyCode keyOfChar(char ch) {
+    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+    if (ch >= 'a' && ch <= 'z') return KeyCode(keys::A + (ch - 'a'));
+    if (ch >= '0' && ch <= '9') return KeyCode(keys::Digit0 + (ch - '0'));
+    return keys::None;
 }
 
 void openSubmenu(MenuState& st, std::size_t level, int index, Point at) {
@@ -128,6 +147,18 @@ void step(Level& l, int dir) {
 // each first checks that the menu is still open: events can arrive in a
 // batch after one closed it.
 void keys(Context& c, MenuState* st, Key key) {
+    Rect last = c.boundsOf(levelKey(key, st->levels.size() - 1));
+    // Opens the highlighted entry's submenu, its first entry highlighted.
+    auto enter = [st, last] {
+        Level& l = st->levels.back();
+        if (l.highlight < 0 || std::size_t(l.highlight) >= l.menu.entries().size()) return false;
+        const MenuEntry& e = l.menu.entries()[std::size_t(l.highlight)];
+        if (!e.submenu || !e.enabled) return false;
+        openSubmenu(*st, st->levels.size() - 1, l.highlight, {last.right(), l.bounds.y});
+        step(st->levels.back(), 1);
+        st->revealPending = true;
+        return true;
+    };
     auto live = [st] { return st->open && !st->levels.empty(); };
     auto add = [&](KeyCode k, auto f) {
         c.shortcut(
@@ -138,20 +169,38 @@ void keys(Context& c, MenuState* st, Key key) {
             true);
     };
     add(keys::Escape, [st] { close(*st); });
-    add(keys::Down, [st] { step(st->levels.back(), 1); });
-    add(keys::Up, [st] { step(st->levels.back(), -1); });
-    add(keys::Left, [st] {
-        if (st->levels.size() > 1) st->levels.pop_back();
-    });
-    Rect last = c.boundsOf(levelKey(key, st->levels.size() - 1));
-    add(keys::Right, [st, last] {
-        Level& l = st->levels.back();
-        if (l.highlight < 0 || std::size_t(l.highlight) >= l.menu.entries().size()) return;
-        const MenuEntry& e = l.menu.entries()[std::size_t(l.highlight)];
-        if (!e.submenu || !e.enabled) return;
-        openSubmenu(*st, st->levels.size() - 1, l.highlight, {last.right(), l.bounds.y});
+    add(keys::Down, [st] {
         step(st->levels.back(), 1);
+        st->revealPending = true;
     });
+    add(keys::Up, [st] {
+        step(st->levels.back(), -1);
+        st->revealPending = true;
+    });
+    add(keys::Left, [st] {
+        if (st->levels.size() > 1)
+            st->levels.pop_back();
+        else if (auto across = st->across)
+            across(-1);
+    });
+    add(keys::Right, [st, enter] {
+        if (enter()) return;
+        if (auto across = st->across) across(1);
+    });
+    // Mnemonics of the innermost menu; the first entry with a key takes it.
+    const auto& entries = st->levels.back().menu.entries();
+    std::size_t level = st->levels.size() - 1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const MenuEntry& e = entries[i];
+        if (!choosable(e)) continue;
+        KeyCode k = e.mnemonic ? e.mnemonic : mnemonicKey(e.label);
+        if (!k) continue;
+        add(k, [st, level, i, enter] {
+            if (st->levels.size() != level + 1) return;
+            st->levels.back().highlight = int(i);
+            if (!enter()) choose(*st, level, i);
+        });
+    }
     add(keys::Enter, [st] {
         std::size_t level = st->levels.size() - 1;
         int h = st->levels[level].highlight;
@@ -201,9 +250,34 @@ El row(Context& c, MenuState* st, Key level, std::size_t li, std::size_t i, bool
 
 }  // namespace
 
-void openMenu(Context& c, Key key, Point at, MenuBuilder build, Rect owner) {
-    open(c.state<MenuState>(key), at, build, owner);
+void openMenu(Context& c, Key key, Point at, MenuBuilder build, Rect owner, bool byKeyboard,
+              std::function<void(int)> across) {
+    open(c.state<MenuState>(key), at, build, owner, byKeyboard, std::move(across));
     c.rebuild();
+}
+
+KeyCode mnemonicKey(std::string_view label) {
+    for (std::size_t i = 0; i + 1 < label.size(); ++i) {
+        if (label[i] != '&') continue;
+        if (label[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return keyOfChar(label[i + 1]);
+    }
+    for (char ch : label)
+        if (KeyCode k = keyOfChar(ch)) return k;
+    return keys::None;
+}
+
+std::string withoutMarks(std::string_view label) {
+    std::string out;
+    out.reserve(label.size());
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        if (label[i] == '&' && i + 1 < label.size()) ++i;
+        out.push_back(label[i]);
+    }
+    return out;
 }
 
 void closeMenu(Context& c, Key key) {
@@ -256,9 +330,20 @@ void popupMenu(Context& c, Key key) {
             panel.width(l.menu.width());
         else
             panel.minWidth(t.fontSize * 12);
-        for (std::size_t i = 0; i < l.menu.entries().size(); ++i)
-            panel.child(row(c, st, lk, li, i, l.highlight == int(i)));
-        El o = overlay().at(l.at).child(panel);
+        // Taller than the window, the entries scroll.
+        El entries = scroll().key(Key(lk.hash() ^ 0x5C8011ull)).shrink(1).minHeight(0);
+        bool innermost = li + 1 == st->levels.size();
+        for (std::size_t i = 0; i < l.menu.entries().size(); ++i) {
+            El r = row(c, st, lk, li, i, l.highlight == int(i));
+            if (innermost && st->revealPending && l.highlight == int(i)) {
+                r.handle(st->reveal);
+                st->reveal.scrollIntoView();
+                st->revealPending = false;
+            }
+            entries.child(r);
+        }
+        panel.maxHeight(std::max(0.f, c.size().h - t.spacing * 2)).child(entries);
+        El o = overlay().layer(Layer::Popup).at(l.at).child(panel);
         if (li == 0) {
             o.onPressOutside([st](Point p) {
                 if (st->owner.contains(p)) return;

@@ -19,6 +19,9 @@ struct MenuEntry {
     std::string label;
     std::string tooltip;
     std::string accelerator;  // shown, never dispatched
+    // The key that picks it while its menu shows; none: its label's first
+    // letter or digit.
+    KeyCode mnemonic = keys::None;
     bool enabled = true;
     bool separator = false;
     Mark mark = Mark::None;
@@ -71,13 +74,23 @@ private:
 // entries it made; choosing an entry runs the builder again, and only when
 // the entry there is still enabled does the kept entry's action run, once.
 // The menu closes on a choice, on Escape and on a press outside it. While it
-// is open Up, Down, Left, Right and Enter move through it. It never takes
-// the keyboard focus.
+// is open Up, Down, Left, Right and Enter move through it and an entry's
+// mnemonic picks it; a menu taller than the window scrolls, keeping the
+// highlighted entry in view. It never takes the keyboard focus.
 // A press inside `owner` (the element that opened the menu and toggles it)
-// leaves it open.
-void openMenu(Context& c, Key key, Point at, MenuBuilder build, Rect owner = {});
+// leaves it open. Opened `byKeyboard`, its first entry is highlighted.
+// `across` is called with -1 for Left in the top menu and +1 for Right on
+// an entry without a submenu (a menu bar moves to its next menu).
+void openMenu(Context& c, Key key, Point at, MenuBuilder build, Rect owner = {},
+              bool byKeyboard = false, std::function<void(int direction)> across = {});
 void closeMenu(Context& c, Key key);
 bool menuOpen(Context& c, Key key);
+
+// The key of a label's mnemonic: the letter or digit after its '&', else
+// its first letter or digit; none without one.
+KeyCode mnemonicKey(std::string_view label);
+// A label as drawn: its '&' marks dropped ("&&" draws one '&').
+std::string withoutMarks(std::string_view label);
 // Builds the menu's overlays while it is open; call it in every frame.
 void popupMenu(Context& c, Key key);
 

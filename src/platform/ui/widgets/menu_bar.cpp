@@ -156,14 +156,18 @@ void fill(Menu& m, MenuBar* bar, std::vector<std::size_t> path, Window* w,
         }
         std::vector<std::size_t> p = path;
         p.push_back(i);
+        std::string_view label = labelOf(it);
         if (!it.submenu.empty()) {
-            m.submenu(labelOf(it), [bar, p, w, choose](Menu& sub) {
-                 fill(sub, bar, p, w, choose);
-             }).enable(it.enabled);
+            MenuEntry& e = m.submenu(withoutMarks(label), [bar, p, w, choose](Menu& sub) {
+                fill(sub, bar, p, w, choose);
+            });
+            e.enable(it.enabled);
+            e.mnemonic = mnemonicKey(label);
             continue;
         }
-        MenuEntry& e = m.item(labelOf(it), [choose, p, w] { choose(p, *w); });
+        MenuEntry& e = m.item(withoutMarks(label), [choose, p, w] { choose(p, *w); });
         e.enable(it.enabled).keys(it.accelerator);
+        e.mnemonic = mnemonicKey(label);
         if (it.kind == ItemKind::Check) e.check(it.checked);
         if (it.kind == ItemKind::Radio) e.radio(it.checked);
     }
@@ -171,11 +175,82 @@ void fill(Menu& m, MenuBar* bar, std::vector<std::size_t> path, Window* w,
 
 }  // namespace
 
+namespace {
+
+Key menuKeyOf(Key bar) {
+    return Key(bar.hash() ^ 0x4E4BA4ull);
+}
+Key titleKey(Key bar, std::size_t i) {
+    return Key(bar.hash() * 31 + i + 1);
+}
+
+bool shown(const MenuBarItem& it) {
+    // The application menu has no place in a drawn bar; an empty menu has
+    // nothing to open.
+    return it.role != "appMenu" && !it.submenu.empty();
+}
+
+}  // namespace
+
+std::vector<std::size_t> MenuBar::titles() const {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < model_.items.size(); ++i)
+        if (shown(model_.items[i]) && model_.items[i].enabled) out.push_back(i);
+    return out;
+}
+
+void MenuBar::openTitle(Context& c, std::size_t i, bool byKeyboard) {
+    Window* w = window_;
+    auto choose = [this](const std::vector<std::size_t>& p, Window& win) { this->choose(p, win); };
+    Rect r = c.boundsOf(titleKey(key_, i));
+    open_ = int(i);
+    Context* ctx = &c;
+    auto across = [this, ctx, i](int dir) {
+        std::vector<std::size_t> ts = titles();
+        auto it = std::find(ts.begin(), ts.end(), i);
+        if (ts.empty() || it == ts.end()) return;
+        std::ptrdiff_t n = std::ptrdiff_t(ts.size());
+        std::ptrdiff_t at = ((it - ts.begin()) + dir + n) % n;
+        openTitle(*ctx, ts[std::size_t(at)], true);
+    };
+    openMenu(
+        c, menuKeyOf(key_), {r.x, r.bottom()},
+        [this, i, w, choose](Menu& m) { fill(m, this, {i}, w, choose); }, r, byKeyboard, across);
+}
+
 El MenuBar::build(Context& c, Key key) {
     const Theme& t = c.theme();
-    Window* w = &ui::detail::Building::window();
-    Key menuKey(key.hash() ^ 0x4E4BA4ull);
+    window_ = &ui::detail::Building::window();
+    key_ = key;
+    Key menuKey = menuKeyOf(key);
     if (open_ >= 0 && !menuOpen(c, menuKey)) open_ = -1;
+
+    // The keyboard's ways in.
+    Context* ctx = &c;
+    auto byKey = [this, ctx](std::size_t i) {
+        if (open_ == int(i)) {
+            closeMenu(*ctx, menuKeyOf(key_));
+            open_ = -1;
+            return;
+        }
+        openTitle(*ctx, i, true);
+    };
+    std::vector<std::size_t> ts = titles();
+    if (!ts.empty()) {
+        std::size_t first = ts.front();
+        c.shortcut(mods::None, keys::F10, [byKey, first] { byKey(first); });
+        if (c.altTapped()) {
+            if (open_ >= 0) {
+                closeMenu(c, menuKey);
+                open_ = -1;
+            } else {
+                openTitle(c, first, true);
+            }
+        }
+        for (std::size_t i : ts)
+            if (KeyCode k = mnemonicKey(model_.items[i].label))
+                c.shortcut(mods::Alt, k, [byKey, i] { byKey(i); });
+    }
 
     El bar = row()
                  .key(key)
@@ -186,50 +261,40 @@ El MenuBar::build(Context& c, Key key) {
                  .gap(2)
                  .background(t.surface)
                  .borderBottom(1, t.border);
-    auto choose = [this](const std::vector<std::size_t>& p, Window& win) { this->choose(p, win); };
     for (std::size_t i = 0; i < model_.items.size(); ++i) {
         const MenuBarItem& it = model_.items[i];
-        // The application menu has no place in a drawn bar; an empty menu
-        // has nothing to open.
-        if (it.role == "appMenu" || it.submenu.empty()) continue;
-        Key tk(key.hash() * 31 + i + 1);
+        if (!shown(it)) continue;
+        Key tk = titleKey(key, i);
         bool open = open_ == int(i);
         Rect r = c.boundsOf(tk);
         // Moving onto another title while a menu shows opens that one.
         if (open_ >= 0 && !open && c.pointer(tk).hovered && r.w > 0) {
-            open_ = int(i);
+            openTitle(c, i, false);
             open = true;
-            openMenu(
-                c, menuKey, {r.x, r.bottom()},
-                [this, i, w, choose](Menu& m) { fill(m, this, {i}, w, choose); }, r);
         }
         bool hovered = c.pointer(tk).hovered;
-        El title =
-            row()
-                .key(tk)
-                .role(Role::MenuItem)
-                .label(labelOf(it))
-                .states((open ? states::Expanded : 0) | (it.enabled ? 0 : states::Disabled))
-                .padding(t.spacing, t.spacing * 2)
-                .radius(std::max(0.f, t.radius - 2))
-                .keepFocus()
-                .child(text(labelOf(it)).color(it.enabled ? t.text : t.mutedText).passThrough());
+        std::string_view label = c.arena().copy(withoutMarks(labelOf(it)));
+        El title = row()
+                       .key(tk)
+                       .role(Role::MenuItem)
+                       .label(label)
+                       .states((open ? states::Expanded : 0) | (it.enabled ? 0 : states::Disabled))
+                       .padding(t.spacing, t.spacing * 2)
+                       .radius(std::max(0.f, t.radius - 2))
+                       .keepFocus()
+                       .child(text(label).color(it.enabled ? t.text : t.mutedText).passThrough());
         if (open)
             title.background(t.surfacePressed);
         else if (hovered)
             title.background(t.surfaceHovered);
         if (it.enabled) {
-            auto* ctx = &c;
-            title.onClick([this, ctx, menuKey, i, r, w, choose](int) {
+            title.onClick([this, ctx, menuKey, i](int) {
                 if (open_ == int(i)) {
                     closeMenu(*ctx, menuKey);
                     open_ = -1;
                     return;
                 }
-                open_ = int(i);
-                openMenu(
-                    *ctx, menuKey, {r.x, r.bottom()},
-                    [this, i, w, choose](Menu& m) { fill(m, this, {i}, w, choose); }, r);
+                openTitle(*ctx, i, false);
             });
         }
         bar.child(title);

@@ -48,6 +48,10 @@ bool isEditRole(std::string_view role);
 // sends that edit action to the focused element; another role goes to
 // `onRole`; anything else runs the item's click handler with the window.
 // Check items flip and radio items check themselves before the handler runs.
+// From the keyboard: F10 or Alt pressed and released alone opens the first
+// menu, Alt and a title's mnemonic (see mnemonicKey; the '&' marks of labels
+// are not drawn) opens that one, Left and Right move between menus, and the
+// menus' own keys do the rest.
 class MenuBar {
 public:
     // Replaces the whole bar.
@@ -60,10 +64,17 @@ public:
 
 private:
     void choose(const std::vector<std::size_t>& path, Window& w);
+    // Opens the menu of the top-level item `i`; `byKeyboard` highlights its
+    // first entry.
+    void openTitle(Context& c, std::size_t i, bool byKeyboard);
+    // The top-level items drawn, in order.
+    std::vector<std::size_t> titles() const;
 
     MenuModel model_;
     int open_ = -1;  // the top-level item whose menu shows
     std::uint64_t generation_ = 0;
+    Key key_;                   // as of the last build
+    Window* window_ = nullptr;  // the window it was last built in
 };
 
 }  // namespace tolva::platform::ui::widgets

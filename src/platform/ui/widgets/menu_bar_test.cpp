@@ -52,7 +52,7 @@ struct Bar {
         MenuBarItem file = item("File");
         MenuBarItem save = clicking(item("Save", "save"));
         save.accelerator = "Ctrl+S";
-        file.submenu = {save, clicking(item("Revert File", "revert"))};
+        file.submenu = {save, clicking(item("Rev&ert File", "revert"))};
         MenuBarItem edit = role("editMenu");
         edit.submenu = {role("undo"), role("redo"), separator(), role("copy"), role("selectAll")};
         MenuBarItem view = item("View");
@@ -171,6 +171,87 @@ TEST(MenuBar, MouseKeepsEditorFocusAndEditRolesReachIt) {
     b.choose("Toggle Full Screen");
     EXPECT_EQ(roles, (std::vector<std::string>{"togglefullscreen"}));
     EXPECT_FALSE(isEditRole("togglefullscreen"));
+}
+
+// The entry drawn highlighted in the innermost open menu; empty when none is.
+std::string highlighted(Bar& b) {
+    std::string lit;
+    for (Node* n : b.h.findByRole(Role::MenuItem))
+        if (n->background == b.h.window().theme().accent) lit = n->access->label;
+    return lit;
+}
+
+TEST(MenuBar, KeyboardOpensMovesAndChooses) {
+    Bar b;
+    b.h.click("field");
+    std::uint64_t field = b.h.window().focusedId();
+    struct Step {
+        KeyCode key;
+        Mods mods;
+        const char* open;  // the title expanded after it; empty: none
+        const char* lit;   // the entry highlighted
+    };
+    const Step steps[] = {
+        {keys::F10, mods::None, "File", "Save"},
+        {keys::Down, mods::None, "File", "Revert File"},
+        {keys::Right, mods::None, "Edit", "Undo"},
+        {keys::Right, mods::None, "View", "Word Wrap"},
+        {keys::Right, mods::None, "File", "Save"},  // round to the first
+        {keys::Left, mods::None, "View", "Word Wrap"},
+        {keys::Down, mods::None, "View", "Layout"},
+        {keys::Right, mods::None, "View", "Single"},  // into the submenu
+        {keys::Left, mods::None, "View", "Layout"},   // and out
+        {keys::Escape, mods::None, "", ""},
+        {keys::V, mods::Alt, "View", "Word Wrap"},
+        {keys::F10, mods::None, "File", "Save"},  // switches menus
+        {keys::F10, mods::None, "", ""},          // and closes
+    };
+    for (const Step& s : steps) {
+        b.h.key(s.key, s.mods);
+        std::string open;
+        for (const char* t : {"File", "Edit", "View"})
+            if (b.find(t)->access->states & states::Expanded) open = t;
+        EXPECT_EQ(open, s.open) << "after key " << s.key;
+        EXPECT_EQ(highlighted(b), s.lit) << "after key " << s.key;
+    }
+    // Enter chooses; a mnemonic (the marked letter, else the first) too.
+    b.h.key(keys::F10);
+    b.h.key(keys::Enter);
+    b.h.key(keys::F, mods::Alt);
+    b.h.key(keys::E);
+    b.h.key(keys::V, mods::Alt);
+    b.h.key(keys::W);
+    EXPECT_EQ(b.clicks, (std::vector<std::string>{"save", "revert", "wrap"}));
+    EXPECT_TRUE(b.checked("wrap"));
+    // The marks are not drawn.
+    b.h.key(keys::F10);
+    EXPECT_NE(b.find("Revert File"), nullptr);
+    b.h.key(keys::Escape);
+    // The focus never left the field.
+    EXPECT_EQ(b.h.window().focusedId(), field);
+}
+
+TEST(MenuBar, AltAloneOpensAndClosesAltWithAnotherKeyDoesNot) {
+    Bar b;
+    auto expanded = [&] { return bool(b.find("File")->access->states & states::Expanded); };
+    auto altTap = [&] {
+        b.h.keyDown(keys::None, mods::Alt);
+        b.h.keyUp(keys::None, mods::None);
+    };
+    altTap();
+    EXPECT_TRUE(expanded());
+    EXPECT_EQ(highlighted(b), "Save");
+    altTap();
+    EXPECT_FALSE(expanded());
+    // Alt held for a shortcut, or released after a press, opens nothing.
+    b.h.keyDown(keys::None, mods::Alt);
+    b.h.key(keys::Digit1, mods::Alt);
+    b.h.keyUp(keys::None, mods::None);
+    EXPECT_FALSE(expanded());
+    b.h.keyDown(keys::None, mods::Alt);
+    b.h.click("field");
+    b.h.keyUp(keys::None, mods::None);
+    EXPECT_FALSE(expanded());
 }
 
 }  // namespace

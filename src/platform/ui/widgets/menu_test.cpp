@@ -132,5 +132,47 @@ TEST(Menu, PerItemTooltips) {
     EXPECT_EQ(tips[0]->access->label, "Closes it");
 }
 
+// Two hundred entries in a 600-pixel window: the menu fits the window and
+// the keys bring the highlighted entry into view.
+TEST(Menu, ATallMenuScrollsToTheHighlightedEntry) {
+    std::string chosen;
+    Harness h([&](Context& c) {
+        return column().child(
+            contextMenu(c, "menu", box().key("area").size(200, 100), [&](Menu& m) {
+                for (int i = 0; i < 200; ++i) {
+                    std::string name = "Entry " + std::to_string(i);
+                    m.item(name, [&chosen, name] { chosen = name; });
+                }
+            }));
+    });
+    h.click(Point{20, 20}, buttons::Secondary);
+    auto panel = h.findByRole(Role::Menu);
+    ASSERT_EQ(panel.size(), 1u);
+    Rect menu = panel[0]->rect;
+    EXPECT_LE(menu.h, 600);
+    EXPECT_GE(menu.y, 0);
+    auto inView = [&](std::string_view label) {
+        Rect r = h.findByLabel(label)->rect;
+        return r.y >= menu.y && r.bottom() <= menu.bottom();
+    };
+    EXPECT_TRUE(inView("Entry 0"));
+    EXPECT_FALSE(inView("Entry 199"));
+    h.key(keys::Up);  // round to the last
+    EXPECT_TRUE(inView("Entry 199"));
+    EXPECT_FALSE(inView("Entry 0"));
+    h.key(keys::Down);
+    EXPECT_TRUE(inView("Entry 0"));
+    // The wheel scrolls it too, and a click picks what shows.
+    h.wheel(centerOf(menu), {0, 2000});
+    EXPECT_FALSE(inView("Entry 0"));
+    std::string shown;
+    for (Node* n : h.findByRole(Role::MenuItem))
+        if (shown.empty() && n->rect.y >= menu.y + 10 && n->rect.bottom() <= menu.bottom())
+            shown = std::string(n->access->label);
+    ASSERT_FALSE(shown.empty());
+    h.click(centerOf(h.findByLabel(shown)->rect));
+    EXPECT_EQ(chosen, shown);
+}
+
 }  // namespace
 }  // namespace tolva::platform::ui::widgets

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/random_testing.h"
 #include "platform/ui/harness.h"
 #include "platform/ui/widgets/list_selection.h"
 #include "platform/ui/widgets/scrollbar.h"
@@ -61,6 +62,37 @@ TEST(ScrollView, NothingToScrollDrawsNoBarAndLeavesTheEdgeClickable) {
         EXPECT_FALSE(std::holds_alternative<DrawRect>(op));
 }
 
+TEST(ListView, TheBarShowsAndMovesTheListsPlace) {
+    Harness h([&](Context& c) {
+        ListRows rows;
+        rows.count = 1000;
+        rows.rowHeight = 20;
+        auto build = [](std::size_t) { return box(); };
+        rows.build = build;
+        return column().child(listView(c, "list", rows).height(300));
+    });
+    auto offset = [&] {
+        Context c(h.window());
+        return listPosition(c, "list").offset;
+    };
+    Rect view = h.rect("list");
+    const Theme& t = h.window().theme();
+    ScrollbarBar bar{view, false, 300, 20000, 0, t.scrollbar};
+    Rect thumb = thumbRect(bar);
+    EXPECT_EQ(thumb.y, view.y);
+    // Dragged to the track's end, the list shows its last rows.
+    Point grab{thumb.x + thumb.w / 2, thumb.y + 2};
+    h.drag(grab, grab + Point{0, 400});
+    EXPECT_EQ(offset(), 20000 - 300);
+    // A press on the track centres the thumb there; the wheel over the bar
+    // scrolls the list.
+    h.click(Point{thumb.x + 1, view.y + 150});
+    EXPECT_NEAR(offset(), (20000 - 300) / 2.0, 200);
+    double before = offset();
+    h.wheel(Point{thumb.x + 1, view.y + 10}, {0, 40});
+    EXPECT_EQ(offset(), before + 40);
+}
+
 TEST(ListSelection, ClicksWithModifiers) {
     ListSelection s;
     s.click(2, mods::None);
@@ -80,6 +112,87 @@ TEST(ListSelection, ClicksWithModifiers) {
     EXPECT_EQ(s.rows().size(), 3u);
     s.click(1, mods::None);
     EXPECT_EQ(s.rows(), (std::set<std::size_t>{1}));
+}
+
+// Clicks with every modifier, keyboard motion, select-all and clamping
+// against a plain set of rows; the runs stay sorted, apart and merged.
+TEST(ListSelection, RunsAgreeWithASetOfRows) {
+    for (auto seed : tolva::testing::seeds(1, 20)) {
+        TOLVA_SEED_TRACE(seed);
+        tolva::testing::TestRng rng(seed);
+        ListSelection s;
+        std::set<std::size_t> model;
+        std::size_t anchor = 0;
+        std::size_t count = 60;
+        for (int64_t step = 0; step < tolva::testing::steps(300); ++step) {
+            std::size_t row = std::size_t(rng.below(int64_t(count)));
+            auto span = [&](std::size_t a, std::size_t b) {
+                for (std::size_t i = std::min(a, b); i <= std::max(a, b); ++i)
+                    model.insert(i);
+            };
+            switch (rng.below(7)) {
+                case 0:
+                    s.click(row, mods::None);
+                    model = {row};
+                    anchor = row;
+                    break;
+                case 1:
+                case 2:
+                    s.click(row, mods::Ctrl);
+                    if (!model.erase(row)) model.insert(row);
+                    anchor = row;
+                    break;
+                case 3:
+                    s.click(row, mods::Shift);
+                    model.clear();
+                    span(anchor, row);
+                    break;
+                case 4:
+                    s.moveTo(row, true);
+                    model.clear();
+                    span(anchor, row);
+                    break;
+                case 5:
+                    s.click(row, mods::Ctrl | mods::Shift);
+                    span(anchor, row);
+                    break;
+                default:
+                    if (rng.chance(0.3)) {
+                        s.selectAll(count);
+                        model.clear();
+                        if (count) span(0, count - 1);
+                    } else {
+                        count = std::size_t(rng.between(1, 60));
+                        s.clamp(count);
+                        model.erase(model.lower_bound(count), model.end());
+                        if (anchor >= count) anchor = count - 1;
+                    }
+            }
+            ASSERT_EQ(s.rows(), model);
+            ASSERT_EQ(s.count(), model.size());
+            ASSERT_EQ(s.anchor(), anchor);
+            for (std::size_t i = 0; i < 62; ++i)
+                ASSERT_EQ(s.contains(i), model.count(i) != 0) << i;
+            auto runs = s.ranges();
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                ASSERT_LT(runs[i].from, runs[i].to);
+                if (i > 0) {
+                    ASSERT_LT(runs[i - 1].to, runs[i].from);
+                }
+            }
+        }
+    }
+}
+
+TEST(ListSelection, SelectingAllOfALongListIsOneRun) {
+    ListSelection s;
+    s.selectAll(100'000);
+    EXPECT_EQ(s.ranges().size(), 1u);
+    EXPECT_EQ(s.count(), 100'000u);
+    s.click(50'000, mods::Ctrl);
+    EXPECT_EQ(s.ranges().size(), 2u);
+    EXPECT_FALSE(s.contains(50'000));
+    EXPECT_TRUE(s.contains(99'999));
 }
 
 TEST(RowTextSelection, SpansRowsInEitherDirection) {

@@ -242,7 +242,15 @@ TextInputResult textInput(Context& c, Key key, std::string& value,
     bool composing = ed.composing();
     Font font{t.fontFamily, t.fontSize};
     Color textColor = showsText ? t.text : t.mutedText;
-    Color selection = t.selection, caretColor = t.text;
+    Color selection = focused ? t.selection : t.inactiveSelection, caretColor = t.text;
+    if (focused && (!st.blinkFocused || st.blinkCaret != caretShown || st.blinkText != ed.text())) {
+        st.blinkFrom = c.now();
+        st.blinkCaret = caretShown;
+        st.blinkText = ed.text();
+    }
+    st.blinkFocused = focused;
+    Time blinkFrom = st.blinkFrom;
+    auto blink = std::chrono::milliseconds(std::max(0, t.caretBlinkMs));
 
     El content = painter([=](Painter& p, const PaintArgs& a) {
         if (showsText && selFrom != selTo && !composing) {
@@ -256,7 +264,15 @@ TextInputResult textInput(Context& c, Key key, std::string& value,
             float x0 = layout->caretX(markFrom), x1 = layout->caretX(markTo);
             p.fill({a.box.x + x0 - scrollX, a.box.y + lineH - 1, x1 - x0, 1}, textColor);
         }
-        if (focused) p.fill({a.box.x + caretX - scrollX, a.box.y, 1, lineH}, caretColor);
+        if (!focused) return;
+        bool shown = true;
+        if (blink.count() > 0) {
+            // The next frame comes when the caret turns, and only then.
+            auto phase = (a.now - blinkFrom) / blink;
+            shown = phase % 2 == 0;
+            a.requestFrameAt(blinkFrom + (phase + 1) * blink);
+        }
+        if (shown) p.fill({a.box.x + caretX - scrollX, a.box.y, 1, lineH}, caretColor);
     });
     content.height(lineH).grow().passThrough();
 

@@ -65,6 +65,12 @@ struct TextInputState {
     bool submitted = false;
     Mods submitMods = 0;
     bool escaped = false;
+    // The caret blinks from here: it shows whenever it moves, the text
+    // changes or the focus arrives.
+    Time blinkFrom{};
+    std::size_t blinkCaret = 0;
+    std::string blinkText;
+    bool blinkFocused = false;
 };
 
 }  // namespace detail

@@ -232,5 +232,59 @@ TEST(TextInput, LongTextScrollsToKeepTheCaretInside) {
     EXPECT_FLOAT_EQ(caret.x, field.x + 9);
 }
 
+// The caret and the selection as drawn: rectangles one pixel wide in the
+// text colour, and rectangles in a selection colour.
+struct Drawn {
+    int carets = 0;
+    int selections = 0, inactiveSelections = 0;
+};
+Drawn drawn(Harness& h) {
+    const Theme& t = h.window().theme();
+    Drawn d;
+    for (const DrawOp& op : h.displayList().ops()) {
+        auto* r = std::get_if<DrawRect>(&op);
+        if (!r) continue;
+        d.carets += r->rect.w == 1 && r->color == t.text;
+        d.selections += r->color == t.selection;
+        d.inactiveSelections += r->color == t.inactiveSelection;
+    }
+    return d;
+}
+
+TEST(TextInput, TheCaretBlinksAndShowsAgainOnTyping) {
+    InputForm f;
+    Time start = f.h.clock().now();
+    auto blink = std::chrono::milliseconds(f.w().theme().caretBlinkMs);
+    EXPECT_EQ(drawn(f.h).carets, 1);
+    // Frames are asked for when the caret turns, not before.
+    EXPECT_EQ(f.w().wakeAt(), start + blink);
+    EXPECT_FALSE(f.w().needsFrame());
+    f.h.step(blink);
+    EXPECT_EQ(drawn(f.h).carets, 0);
+    EXPECT_EQ(f.w().wakeAt(), start + 2 * blink);
+    f.h.step(blink);
+    EXPECT_EQ(drawn(f.h).carets, 1);
+    f.h.step(blink);
+    EXPECT_EQ(drawn(f.h).carets, 0);
+    f.h.type("a");
+    EXPECT_EQ(drawn(f.h).carets, 1);
+    EXPECT_EQ(f.w().wakeAt(), f.h.clock().now() + blink);
+    // Without the focus: no caret, no frames asked for.
+    f.h.click(Point{700, 500});
+    EXPECT_EQ(drawn(f.h).carets, 0);
+}
+
+TEST(TextInput, AFieldWithoutTheFocusDrawsItsSelectionInTheInactiveColour) {
+    InputForm f;
+    f.h.type("hello");
+    f.h.editAction("selectAll");
+    EXPECT_GT(drawn(f.h).selections, 0);
+    EXPECT_EQ(drawn(f.h).inactiveSelections, 0);
+    f.h.click(Point{700, 500});
+    EXPECT_EQ(drawn(f.h).selections, 0);
+    EXPECT_GT(drawn(f.h).inactiveSelections, 0);
+    EXPECT_NE(f.w().theme().selection, f.w().theme().inactiveSelection);
+}
+
 }  // namespace
 }  // namespace tolva::platform::ui::widgets

@@ -1,0 +1,231 @@
+#include "platform/ui/virtual_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "base/random_testing.h"
+#include "platform/ui/harness.h"
+
+namespace tolva::platform::ui {
+namespace {
+
+constexpr float kView = 300;
+constexpr float kEstimate = 24;
+
+// A list of rows whose heights only their content knows, 300 pixels high.
+struct MeasuredList {
+    // Declared before the harness, whose first frame reads them.
+    std::vector<float> heights;  // what each row's content is
+    std::vector<float> known;    // what the list can know: the height when last built
+    std::set<std::size_t> built;
+    float overscan = 100;
+    Harness h{[this](Context&) {
+                  built.clear();
+                  ListRows rows;
+                  rows.count = heights.size();
+                  rows.estimate = kEstimate;
+                  rows.overscan = overscan;
+                  auto build = [this](std::size_t i) {
+                      built.insert(i);
+                      known[i] = heights[i];
+                      return box().height(heights[i]);
+                  };
+                  auto key = [](std::size_t i) { return Key(7'000'000 + i); };
+                  rows.build = build;
+                  rows.key = key;
+                  return column().child(virtualList("list", rows).height(kView));
+              },
+              {400, 600}};
+
+    explicit MeasuredList(std::vector<float> hs)
+        : heights(std::move(hs)), known(heights.size(), kEstimate) {
+        settle();
+    }
+    // Frames until the list has measured what it shows.
+    void settle() {
+        for (int i = 0; i < 10 && (i == 0 || h.window().needsBuild()); ++i) {
+            h.window().rebuild();
+            h.frame();
+        }
+        ASSERT_FALSE(h.window().needsBuild());
+    }
+    double offset() {
+        Context c(h.window());
+        return listPosition(c, "list").offset;
+    }
+    std::vector<double> tops() const {
+        std::vector<double> t(known.size() + 1, 0);
+        for (std::size_t i = 0; i < known.size(); ++i)
+            t[i + 1] = t[i] + known[i];
+        return t;
+    }
+    float screenY(std::size_t row) { return h.rect(Key(7'000'000 + row)).y; }
+};
+
+// Random measured heights, scrolls and height changes over 100,000 rows:
+// the rows built and where they lie agree with prefix sums of what the list
+// could know, and a change above the view leaves the first row in view where
+// it was.
+TEST(VirtualList, MeasuredRowsAgreeWithAPrefixSumModel) {
+    for (auto seed : testing::seeds(1, 3)) {
+        TOLVA_SEED_TRACE(seed);
+        testing::TestRng rng(seed);
+        std::vector<float> hs(100'000);
+        for (float& x : hs)
+            x = float(rng.between(8, 80));
+        MeasuredList l(hs);
+        for (int64_t step = 0; step < testing::steps(60); ++step) {
+            std::vector<double> tops = l.tops();
+            double off = l.offset();
+            double maxOffset = std::max(0.0, tops.back() - kView);
+            std::size_t anchor =
+                std::size_t(std::upper_bound(tops.begin(), tops.end(), off) - tops.begin()) - 1;
+            float anchorY = l.screenY(anchor);
+            bool changedAbove = false;
+            switch (rng.below(4)) {
+                case 0:  // a wheel turn
+                    l.h.wheel({10, 10}, {0, float(rng.between(-900, 900))});
+                    break;
+                case 1:  // a jump through the keys
+                    l.h.click(Point{10, 10});
+                    l.h.key(rng.pick({keys::PageDown, keys::PageUp, keys::End, keys::Home}));
+                    break;
+                default: {  // rows built above the view grow or shrink
+                    std::size_t from = *l.built.begin();
+                    for (std::size_t i = from; i < anchor; ++i) {
+                        if (!rng.chance(0.5)) continue;
+                        l.heights[i] = float(rng.between(8, 80));
+                        changedAbove = true;
+                    }
+                    l.h.window().rebuild();
+                }
+            }
+            l.settle();
+            tops = l.tops();
+            off = l.offset();
+            ASSERT_EQ(off, std::floor(off));
+            maxOffset = std::max(0.0, tops.back() - kView);
+            ASSERT_LE(off, maxOffset);
+            if (changedAbove && off < maxOffset) {
+                ASSERT_EQ(l.screenY(anchor), anchorY);
+            }
+            // The rows built: those within the overscan of the view.
+            auto rowAt = [&](double y) {
+                if (y <= 0) return std::size_t(0);
+                auto it = std::upper_bound(tops.begin(), tops.end(), y);
+                return std::min(l.heights.size() - 1, std::size_t(it - tops.begin()) - 1);
+            };
+            std::size_t first = rowAt(off - l.overscan), last = rowAt(off + kView + l.overscan);
+            ASSERT_EQ(*l.built.begin(), first);
+            ASSERT_EQ(*l.built.rbegin(), last);
+            ASSERT_EQ(l.built.size(), last - first + 1);
+            for (std::size_t i : l.built) {
+                Rect r = l.h.rect(Key(7'000'000 + i));
+                ASSERT_EQ(double(r.y), tops[i] - off) << "row " << i;
+                ASSERT_EQ(r.h, l.heights[i]) << "row " << i;
+            }
+        }
+    }
+}
+
+// Ten million rows: the end is reached and every row there lies on whole
+// pixels, flush with the next.
+TEST(VirtualList, TenMillionRowsScrollToTheEndInWholePixels) {
+    std::set<std::size_t> built;
+    Harness h(
+        [&](Context&) {
+            built.clear();
+            ListRows rows;
+            rows.count = 10'000'000;
+            rows.rowHeight = 21;
+            rows.overscan = 0;
+            auto build = [&](std::size_t i) {
+                built.insert(i);
+                return box();
+            };
+            auto key = [](std::size_t i) { return Key(9'000'000'000 + i); };
+            rows.build = build;
+            rows.key = key;
+            return column().child(virtualList("list", rows).height(kView));
+        },
+        {400, 600});
+    h.click(Point{10, 10});
+    h.key(keys::End);
+    ASSERT_EQ(*built.rbegin(), 9'999'999u);
+    Rect last = h.rect(Key(9'000'000'000 + 9'999'999));
+    EXPECT_EQ(last.bottom(), kView);
+    for (std::size_t i : built) {
+        Rect r = h.rect(Key(9'000'000'000 + i));
+        EXPECT_EQ(r.y, std::floor(r.y)) << i;
+        if (i + 1 < 10'000'000) {
+            EXPECT_EQ(r.bottom(), h.rect(Key(9'000'000'000 + i + 1)).y) << i;
+        }
+    }
+    // A wheel turn of one pixel moves the rows by one pixel.
+    float before = last.y;
+    h.wheel({10, 10}, {0, -1});
+    EXPECT_EQ(h.rect(Key(9'000'000'000 + 9'999'999)).y, before + 1);
+}
+
+TEST(VirtualList, PagingKeysAndScrollToWithAlignment) {
+    std::ptrdiff_t scrollTo = -1;
+    RowAlign align = RowAlign::Nearest;
+    Harness h(
+        [&](Context&) {
+            ListRows rows;
+            rows.count = 1000;
+            rows.rowHeight = 20;
+            auto build = [](std::size_t) { return box(); };
+            rows.build = build;
+            rows.scrollTo = scrollTo;
+            rows.align = align;
+            return column().child(virtualList("list", rows).height(kView));
+        },
+        {400, 600});
+    auto offset = [&] {
+        Context c(h.window());
+        return listPosition(c, "list").offset;
+    };
+    h.click(Point{10, 10});
+    struct KeyCase {
+        KeyCode key;
+        double expect;
+    };
+    const KeyCase keysCases[] = {
+        {keys::PageDown, 300},    {keys::PageDown, 600},         {keys::PageUp, 300},
+        {keys::End, 20000 - 300}, {keys::PageDown, 20000 - 300}, {keys::Home, 0},
+        {keys::PageUp, 0},
+    };
+    for (const KeyCase& k : keysCases) {
+        h.key(k.key);
+        EXPECT_EQ(offset(), k.expect) << "key " << k.key;
+    }
+    struct AlignCase {
+        std::ptrdiff_t row;
+        RowAlign align;
+        double expect;
+    };
+    const AlignCase alignCases[] = {
+        {100, RowAlign::Start, 2000},
+        {100, RowAlign::Nearest, 2000},             // in view already
+        {120, RowAlign::Nearest, 2400 + 20 - 300},  // below: its bottom at the view's
+        {50, RowAlign::Nearest, 1000},              // above: its top at the view's
+        {50, RowAlign::Center, 1000 + 10 - 150},
+        {50, RowAlign::End, 1000 + 20 - 300},
+        {0, RowAlign::End, 0},  // clamped to the list
+        {999, RowAlign::Start, 20000 - 300},
+    };
+    for (const AlignCase& a : alignCases) {
+        scrollTo = a.row;
+        align = a.align;
+        h.window().rebuild();
+        h.frame();
+        EXPECT_EQ(offset(), a.expect) << "row " << a.row << " align " << int(a.align);
+    }
+}
+
+}  // namespace
+}  // namespace tolva::platform::ui
