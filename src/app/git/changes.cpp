@@ -11,16 +11,16 @@ std::string_view changeFolder(std::string_view path) {
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
-// The "/"-separated components of `folder` (none for an empty one).
-std::vector<std::string_view> folderParts(std::string_view folder) {
-    std::vector<std::string_view> out;
+// The "/"-separated components of `folder` (none for an empty one) into
+// `out`, whose storage is reused.
+void folderParts(std::string_view folder, std::vector<std::string_view>& out) {
+    out.clear();
     for (size_t at = 0; !folder.empty();) {
         const size_t slash = folder.find('/', at);
         out.push_back(folder.substr(at, slash - at));
         if (slash == std::string_view::npos) break;
         at = slash + 1;
     }
-    return out;
 }
 
 void layTree(Changes& c, Section sec, const std::vector<GitChange>& list) {
@@ -31,12 +31,12 @@ void layTree(Changes& c, Section sec, const std::vector<GitChange>& list) {
     std::stable_sort(sorted.begin(), sorted.end(), [](const GitChange* a, const GitChange* b) {
         return treeCompare(a->path, b->path) < 0;
     });
-    std::vector<std::string_view> prev;
+    std::vector<std::string_view> prev, parts;
     std::optional<std::string> collapsed;
     for (const GitChange* change : sorted) {
         if (collapsed && std::string_view(change->path).starts_with(*collapsed)) continue;
         const std::string_view folder = changeFolder(change->path);
-        std::vector<std::string_view> parts = folderParts(folder);
+        folderParts(folder, parts);
         size_t depth = 0;
         while (depth < parts.size() && depth < prev.size() && parts[depth] == prev[depth])
             depth++;
@@ -57,7 +57,7 @@ void layTree(Changes& c, Section sec, const std::vector<GitChange>& list) {
                 break;
             }
         }
-        prev = std::move(parts);
+        std::swap(prev, parts);
         if (hidden) continue;
         c.rows.push_back({{sec, change->path}, *change, {}, static_cast<int>(depth)});
         collapsed.reset();
@@ -84,6 +84,10 @@ int treeCompare(std::string_view a, std::string_view b) {
 
 void Changes::layRows(bool tree) {
     rows.clear();
+    size_t count = 0;
+    for (const std::vector<GitChange>& list : files)
+        count += list.size() + 1;
+    rows.reserve(count);
     for (size_t s = 0; s < kSections; s++) {
         const Section sec = static_cast<Section>(s);
         const std::vector<GitChange>& list = files[s];
