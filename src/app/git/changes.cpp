@@ -1,0 +1,161 @@
+#include "app/git/changes.h"
+
+#include <algorithm>
+
+namespace tolva::app::git {
+namespace {
+
+// The part of `path` before its last "/"; empty for a top-level name.
+std::string_view changeFolder(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+// The "/"-separated components of `folder` (none for an empty one) into
+// `out`, whose storage is reused.
+void folderParts(std::string_view folder, std::vector<std::string_view>& out) {
+    out.clear();
+    for (size_t at = 0; !folder.empty();) {
+        const size_t slash = folder.find('/', at);
+        out.push_back(folder.substr(at, slash - at));
+        if (slash == std::string_view::npos) break;
+        at = slash + 1;
+    }
+}
+
+void layTree(Changes& c, Section sec, const std::vector<GitChange>& list) {
+    std::vector<const GitChange*> sorted;
+    sorted.reserve(list.size());
+    for (const GitChange& change : list)
+        sorted.push_back(&change);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const GitChange* a, const GitChange* b) {
+        return treeCompare(a->path, b->path) < 0;
+    });
+    std::vector<std::string_view> prev, parts;
+    std::optional<std::string> collapsed;
+    for (const GitChange* change : sorted) {
+        if (collapsed && std::string_view(change->path).starts_with(*collapsed)) continue;
+        const std::string_view folder = changeFolder(change->path);
+        folderParts(folder, parts);
+        size_t depth = 0;
+        while (depth < parts.size() && depth < prev.size() && parts[depth] == prev[depth])
+            depth++;
+        bool hidden = false;
+        for (size_t i = depth; i < parts.size(); i++) {
+            // The folder's text runs from the path's start to this component's end.
+            const size_t end =
+                static_cast<size_t>(parts[i].data() - folder.data()) + parts[i].size();
+            ChangeKey key{sec, std::string(folder.substr(0, end)) + "/"};
+            const bool shut = c.isClosed(key);
+            c.rows.push_back(
+                {key, std::nullopt, std::string(folder.substr(0, end)), static_cast<int>(depth)});
+            depth++;
+            if (shut) {
+                collapsed = std::move(key.path);
+                parts.resize(i + 1);
+                hidden = true;
+                break;
+            }
+        }
+        std::swap(prev, parts);
+        if (hidden) continue;
+        c.rows.push_back({{sec, change->path}, *change, {}, static_cast<int>(depth)});
+        collapsed.reset();
+    }
+}
+
+}  // namespace
+
+int treeCompare(std::string_view a, std::string_view b) {
+    for (size_t i = 0, j = 0;;) {
+        const size_t endA = a.find('/', i), endB = b.find('/', j);
+        const std::string_view partA = a.substr(i, endA - i), partB = b.substr(j, endB - j);
+        const bool lastA = endA == std::string_view::npos, lastB = endB == std::string_view::npos;
+        // Folders first even against a file of the same name: ordering that
+        // file before its namesake folder would make the order cyclic (b < d,
+        // d < d/d, d/d < b), which no sort can follow.
+        if (lastA != lastB) return lastA ? 1 : -1;
+        if (partA != partB) return partA < partB ? -1 : 1;
+        if (lastA) return 0;
+        i = endA + 1;
+        j = endB + 1;
+    }
+}
+
+void Changes::layRows(bool tree) {
+    rows.clear();
+    size_t count = 0;
+    for (const std::vector<GitChange>& list : files)
+        count += list.size() + 1;
+    rows.reserve(count);
+    for (size_t s = 0; s < kSections; s++) {
+        const Section sec = static_cast<Section>(s);
+        const std::vector<GitChange>& list = files[s];
+        if (list.empty()) continue;
+        rows.push_back({{sec, {}}, std::nullopt, {}, 0});
+        if (tree) {
+            layTree(*this, sec, list);
+            continue;
+        }
+        for (const GitChange& change : list)
+            rows.push_back({{sec, change.path}, change, {}, 0});
+    }
+    if (dataGen == 0) dataGen = 1;
+    rowsGen = dataGen;
+    rowsTree = tree;
+}
+
+void Changes::ensureRows(bool tree) {
+    if (rowsGen == 0 || rowsGen != dataGen || rowsTree != tree) layRows(tree);
+}
+
+std::vector<GitChange> Changes::chosen(Section sec) const {
+    std::vector<GitChange> out;
+    if (sec == Section::Conflicts) return out;
+    for (const GitChange& change : listOf(files, sec)) {
+        bool picked = sel.contains({sec, change.path});
+        for (std::string_view folder = changeFolder(change.path); !picked && !folder.empty();
+             folder = changeFolder(folder))
+            picked = sel.contains({sec, std::string(folder) + "/"});
+        if (picked) out.push_back(change);
+    }
+    return out;
+}
+
+bool Changes::isClosed(const ChangeKey& key) const {
+    const auto it = closed.find(key);
+    return it != closed.end() && it->second;
+}
+
+void Changes::setClosed(const ChangeKey& key, bool value) {
+    closed[key] = value;
+    dataGen++;
+}
+
+void Changes::reset(std::string newRoot) {
+    Changes fresh;
+    fresh.root = std::move(newRoot);
+    fresh.gen = gen;
+    fresh.amendGen = amendGen + 1;
+    *this = std::move(fresh);
+}
+
+void readChanges(const std::shared_ptr<Changes>& changes, const std::string& root,
+                 const platform::shell::Poster& poster, StatusRead read) {
+    if (root != changes->root) changes->reset(root);
+    if (root.empty()) return;
+    if (!read) read = [](const std::string& dir) { return readStatus(dir); };
+    const uint64_t g = ++changes->gen;
+    std::weak_ptr<Changes> weak = changes;
+    background(poster, [root, g, weak, read = std::move(read)]() mutable {
+        StatusLists lists = read(root);
+        return platform::shell::Continuation([lists = std::move(lists), g, weak]() mutable {
+            const std::shared_ptr<Changes> c = weak.lock();
+            if (!c || c->gen != g) return;
+            c->files = std::move(lists);
+            c->dataGen++;
+        });
+    });
+}
+
+}  // namespace tolva::app::git
