@@ -8,22 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/sys/unique_fd.h"
+
 namespace tolva::platform::sys {
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 tolva::Error failure(const char* what, const std::string& path, int err) {
     return {fmt::format("cannot {} {}: {}", what, path, std::strerror(err))};
@@ -43,7 +31,7 @@ Result<FileContent> readRegularFile(const std::string& path) {
     if (!S_ISREG(st.st_mode)) return fail(fmt::format("cannot open {}: not a regular file", path));
     // Non-blocking, so that a file swapped for a FIFO after the check cannot
     // hang the open; the second check refuses it before any read.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return std::unexpected(failure("open", path, errno));
     if (::fstat(fd.get(), &st) != 0) return std::unexpected(failure("examine", path, errno));
     if (!S_ISREG(st.st_mode)) return fail(fmt::format("cannot open {}: not a regular file", path));
