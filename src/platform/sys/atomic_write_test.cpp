@@ -180,13 +180,27 @@ TEST_F(WriteFileAtomic, WritesThroughLinksAndLeavesThemInPlace) {
 }
 
 TEST_F(WriteFileAtomic, AReadOnlyFileFailsAndKeepsItsBytes) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     const std::string p = path("ro");
     spit(p, "old");
     ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
-    auto got = writeFileAtomic(p, "new");
-    ASSERT_FALSE(got);
-    EXPECT_EQ(got.error().message, "cannot save " + p + ": Permission denied");
+    // Root may write any file: the save then runs in a child that is nobody,
+    // in a folder it may write to.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+        ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+    }
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        auto got = writeFileAtomic(p, "new");
+        ::_exit(!got && got.error().message == "cannot save " + p + ": Permission denied" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the read-only file was replaced or failed otherwise";
     EXPECT_EQ(slurp(p), "old");
     EXPECT_TRUE(leftovers().empty());
 }
