@@ -92,4 +92,19 @@ void pickWithZenity(const Poster& poster, std::string program, std::vector<std::
                });
 }
 
+void pickOpen(const Poster& poster, std::string_view attach, const PickOptions& options,
+              std::string_view searchPath, Picked then) {
+    std::string program = findProgram("zenity", searchPath);
+    if (program.empty()) return then(fail("no file dialog program (zenity) is installed"));
+    pickWithZenity(poster, std::move(program), zenityOpenArgs(options, attach), std::move(then));
+}
+
+void pickSave(const Poster& poster, std::string_view attach, std::string_view suggested,
+              const PickOptions& options, std::string_view searchPath, Picked then) {
+    std::string program = findProgram("zenity", searchPath);
+    if (program.empty()) return then(fail("no file dialog program (zenity) is installed"));
+    pickWithZenity(poster, std::move(program), zenitySaveArgs(suggested, options, attach),
+                   std::move(then));
+}
+
 }  // namespace tolva::platform::shell

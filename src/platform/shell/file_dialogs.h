@@ -52,4 +52,12 @@ Result<std::vector<std::string>> zenityAnswer(const process::Outcome& outcome);
 void pickWithZenity(const Poster& poster, std::string program, std::vector<std::string> args,
                     Picked then);
 
+// The open and save dialogs attached to the X11 window `attach` (empty:
+// none): zenity from `searchPath` when it is there, else the answer is a
+// failure saying so at once (the caller then asks in the window).
+void pickOpen(const Poster& poster, std::string_view attach, const PickOptions& options,
+              std::string_view searchPath, Picked then);
+void pickSave(const Poster& poster, std::string_view attach, std::string_view suggested,
+              const PickOptions& options, std::string_view searchPath, Picked then);
+
 }  // namespace tolva::platform::shell

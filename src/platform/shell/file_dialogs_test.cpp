@@ -108,5 +108,32 @@ TEST(PickWithZenity, RunsTheProgramWithItsArgumentsAsTheyAre) {
     }
 }
 
+TEST(PickDialogs, UseZenityFromTheSearchPathOrFailAtOnce) {
+    TestDir dir;
+    const fs::path program = dir.path() / "zenity";
+    const fs::path argv = dir.path() / "argv";
+    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                           << argv.string() << "'\nprintf '/chosen\\n'\n";
+    ::chmod(program.c_str(), 0755);
+    std::vector<Result<std::vector<std::string>>> answers;
+    auto keep = [&](Result<std::vector<std::string>> got) { answers.push_back(std::move(got)); };
+    const std::string path = dir.path().string();
+    pickSave(Poster(), "0x7", "/a/b c.txt", PickOptions{}, path, keep);
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(answers[0]);
+    EXPECT_EQ(*answers[0], std::vector<std::string>{"/chosen"});
+    EXPECT_EQ(slurp(argv),
+              "--file-selection\n--save\n--confirm-overwrite\n--filename=/a/b c.txt\n--modal\n"
+              "--attach=0x7\n");
+    pickOpen(Poster(), "", PickOptions{.several = true, .folders = false, .filters = {}}, path,
+             keep);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(slurp(argv), "--file-selection\n--multiple\n--separator=\x1f\n");
+
+    pickOpen(Poster(), "", PickOptions{}, (dir.path() / "none").string(), keep);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_FALSE(answers[2]);
+}
+
 }  // namespace
 }  // namespace tolva::platform::shell
