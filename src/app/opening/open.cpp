@@ -128,6 +128,15 @@ void open(App& a, const std::vector<std::string>& paths) {
     if (hooks.addRecent) hooks.addRecent(a, files, folders);
 }
 
+void promptOpen(App& a) {
+    const auto& ask = openHooks().openDialog;
+    if (!ask) return;
+    ask(a, [weak = a.weak_from_this()](std::vector<std::string> paths) {
+        auto w = weak.lock();
+        if (w && !paths.empty()) open(*w, paths);
+    });
+}
+
 void reopenClosed(App& a) {
     if (a.closed.empty()) return;
     std::string path = std::move(a.closed.back());

@@ -25,6 +25,9 @@ struct OpenHooks {
         addRecent;
     // Shows an error box titled `title` with `detail` from a new task.
     std::function<void(App&, std::string title, std::string detail)> showError;
+    // Shows the open dialog (files, several, no title or filters) and answers
+    // on the UI thread with the picked paths, none when cancelled or failed.
+    std::function<void(App&, std::function<void(std::vector<std::string>)> answer)> openDialog;
     // Reads the change-gutter bases of new text documents.
     std::function<void(App&, const std::vector<std::shared_ptr<Doc>>&)> readBases;
 };
@@ -42,6 +45,10 @@ inline constexpr size_t kParallelReads = 8;
 // file that cannot be read gets its own "Unable to open" box; the rest open.
 // Returns once everything is read.
 void open(App& a, const std::vector<std::string>& paths);
+
+// Asks for files with the open dialog and opens them in this window, when
+// it is still open by then; nothing happens without an answer.
+void promptOpen(App& a);
 
 // Opens the most recently closed tab's file again; it leaves the list even
 // when it cannot be opened.

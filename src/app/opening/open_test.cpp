@@ -121,5 +121,29 @@ TEST_F(Opening, ReopenClosedTakesTheLastClosedPathOff) {
     EXPECT_TRUE(ws.w->closed.empty());
 }
 
+TEST_F(Opening, PromptOpenOpensWhatIsPickedInTheWindowStillOpen) {
+    std::function<void(std::vector<std::string>)> answer;
+    openHooks().openDialog = [&](App&, std::function<void(std::vector<std::string>)> then) {
+        answer = std::move(then);
+    };
+    const std::string a = file("a.txt"), b = file("b.txt");
+    promptOpen(*ws.w);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(tabPaths().empty()) << "nothing waits for the dialog";
+    answer({a, b});
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{a, b}));
+
+    promptOpen(*ws.w);
+    answer({});
+    EXPECT_EQ(recentFiles.size(), 1u) << "a cancelled dialog opens nothing";
+
+    promptOpen(*ws.w);
+    auto late = std::move(answer);
+    ws.tolva->wins.clear();
+    ws.w.reset();
+    late({file("c.txt")});
+    EXPECT_EQ(recentFiles.size(), 1u);
+}
+
 }  // namespace
 }  // namespace tolva::app

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "platform/sys/files.h"
+#include "platform/sys/heap.h"
 #include "platform/sys/read_file.h"
 
 namespace tolva::app {
@@ -29,6 +30,15 @@ bool isBinaryHead(std::string_view head) {
     return head.find('\0') != std::string_view::npos;
 }
 
+std::function<std::optional<int64_t>()>& openTextLimit() {
+    static std::function<std::optional<int64_t>()> limit = []() -> std::optional<int64_t> {
+        auto available = platform::sys::availableMemory();
+        if (!available) return std::nullopt;
+        return *available / 4 * 3;
+    };
+    return limit;
+}
+
 Result<OpenedFile> readOpenWithStamp(const std::string& path, Stamp known) {
     if (isImagePath(path)) {
         if (!known.zero()) return OpenedFile{DocKind::image, {}, known};
@@ -38,11 +48,21 @@ Result<OpenedFile> readOpenWithStamp(const std::string& path, Stamp known) {
         }
         return OpenedFile{DocKind::image, {}, stampOf(path)};
     }
-    auto read = platform::sys::readRegularFile(
-        path, kClassifyHead, [](std::string_view head) { return !isBinaryHead(head); });
+    // A text file too large for memory is refused without reading more than
+    // its head; the size examined by name stops the read, the open file's
+    // size decides.
+    const std::optional<int64_t> limit = openTextLimit()();
+    const int64_t size = platform::sys::examine(path).size;
+    auto read = platform::sys::readRegularFile(path, kClassifyHead, [&](std::string_view head) {
+        return !isBinaryHead(head) && !(limit && size > *limit);
+    });
     if (!read) return std::unexpected(read.error());
-    if (isBinaryHead(std::string_view(read->bytes).substr(0, kClassifyHead)))
-        return OpenedFile{DocKind::binary, {}, read->stamp};
+    const bool binary = isBinaryHead(std::string_view(read->bytes).substr(0, kClassifyHead));
+    if (!binary && limit && read->stamp.size > *limit) {
+        return fail(fmt::format("cannot open {}: it needs {} MiB, more than the memory available",
+                                path, (read->stamp.size + (1 << 20) - 1) >> 20));
+    }
+    if (binary) return OpenedFile{DocKind::binary, {}, read->stamp};
     return OpenedFile{DocKind::text, std::move(read->bytes), read->stamp};
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,11 +31,16 @@ bool isImagePath(std::string_view path);
 // that does not begin with a UTF-16 mark.
 bool isBinaryHead(std::string_view head);
 
+// The most bytes a text file may have to be opened: ¾ of the memory the
+// system has available, none when that is unknown. Replaceable in tests.
+std::function<std::optional<int64_t>()>& openTextLimit();
+
 // The file at `path` as it opens in a tab. An image is not read (only
 // examined when `known` is zero); otherwise the first 8,000 bytes decide
 // between binary (not read further) and text (read whole). Anything but a
 // regular file is refused before it is opened. `known` is the stamp the
-// caller already has.
+// caller already has. A text file above `openTextLimit` is refused, saying
+// so, before it is read whole.
 Result<OpenedFile> readOpenWithStamp(const std::string& path, Stamp known);
 
 }  // namespace tolva::app

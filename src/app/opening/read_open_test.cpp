@@ -70,6 +70,25 @@ TEST_F(ReadOpen, ClassifiesByNameAndByTheFirst8000Bytes) {
     }
 }
 
+TEST_F(ReadOpen, ATextFileAboveTheMemoryLimitIsRefusedSayingWhy) {
+    auto saved = openTextLimit();
+    openTextLimit() = [] { return std::optional<int64_t>(10000); };
+    std::string binary(20000, 'b');
+    binary[5] = '\0';
+    const std::string big = file("big.txt", std::string(20000, 't'));
+    auto refused = readOpenWithStamp(big, Stamp{});
+    auto fits = readOpenWithStamp(file("fits.txt", std::string(10000, 't')), Stamp{});
+    auto bin = readOpenWithStamp(file("big.bin", binary), Stamp{});
+    openTextLimit() = saved;
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message,
+              "cannot open " + big + ": it needs 1 MiB, more than the memory available");
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->bytes.size(), 10000u);
+    ASSERT_TRUE(bin) << "a binary file is not read whole";
+    EXPECT_EQ(bin->kind, DocKind::binary);
+}
+
 TEST(ImagePaths, TakeTheExtensionOfTheLastElement) {
     EXPECT_TRUE(isImagePath("a\\b.GIF"));
     EXPECT_TRUE(isImagePath("/x.y/z.webp"));
