@@ -27,6 +27,8 @@ FileInfo examine(const std::string& path, Links links) {
     info.identity = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
     info.directory = S_ISDIR(st.st_mode);
     info.link = S_ISLNK(st.st_mode);
+    info.regular = S_ISREG(st.st_mode);
+    info.permissions = uint32_t(st.st_mode) & 07777u;
     return info;
 }
 

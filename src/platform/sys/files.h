@@ -31,6 +31,10 @@ struct FileInfo {
     FileIdentity identity;
     bool directory = false;
     bool link = false;
+    // A plain file: not a folder, link, FIFO, socket or device.
+    bool regular = false;
+    // The permission bits with set-user, set-group and sticky (the low twelve).
+    uint32_t permissions = 0;
     // The system's text of the failure; empty when present.
     std::string error;
 };

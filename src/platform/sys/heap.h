@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace tolva::platform::sys {
 
@@ -17,6 +18,10 @@ HeapStats heapStats();
 
 // Free heap bytes the allocator still holds instead of the system.
 std::uint64_t unreturnedHeapBytes();
+
+// The memory the system can give without swapping (MemAvailable of
+// /proc/meminfo), in bytes; none when it cannot be read.
+std::optional<std::int64_t> availableMemory();
 
 // Gives as much free heap memory back to the system as the allocator can.
 void returnMemory();

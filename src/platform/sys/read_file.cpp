@@ -5,25 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+
+#include "platform/sys/unique_fd.h"
 
 namespace tolva::platform::sys {
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 tolva::Error failure(const char* what, const std::string& path, int err) {
     return {fmt::format("cannot {} {}: {}", what, path, std::strerror(err))};
@@ -35,30 +25,53 @@ FileStamp stampOf(const struct stat& st) {
             static_cast<uint64_t>(st.st_ino)};
 }
 
+// Reads into `out` from `used` on until the file ends or `out` holds `limit`
+// bytes; returns the errno of a failed read, else 0.
+int readUpTo(int fd, std::string& out, size_t used, size_t limit) {
+    while (used < limit) {
+        if (used == out.size()) out.resize(std::min(limit, std::max<size_t>(out.size() * 2, 4096)));
+        ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) break;
+        used += static_cast<size_t>(n);
+    }
+    out.resize(std::min(used, out.size()));
+    return 0;
+}
+
 }  // namespace
 
 Result<FileContent> readRegularFile(const std::string& path) {
+    return readRegularFile(path, 0, [](std::string_view) { return true; });
+}
+
+Result<FileContent> readRegularFile(const std::string& path, size_t head,
+                                    FunctionRef<bool(std::string_view head)> wantRest) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::unexpected(failure("open", path, errno));
     if (!S_ISREG(st.st_mode)) return fail(fmt::format("cannot open {}: not a regular file", path));
     // Non-blocking, so that a file swapped for a FIFO after the check cannot
     // hang the open; the second check refuses it before any read.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return std::unexpected(failure("open", path, errno));
     if (::fstat(fd.get(), &st) != 0) return std::unexpected(failure("examine", path, errno));
     if (!S_ISREG(st.st_mode)) return fail(fmt::format("cannot open {}: not a regular file", path));
     FileContent out{{}, stampOf(st)};
-    out.bytes.resize(static_cast<size_t>(st.st_size) + 1);
-    size_t used = 0;
-    for (;;) {
-        if (used == out.bytes.size()) out.bytes.resize(out.bytes.size() * 2);
-        ssize_t n = ::read(fd.get(), out.bytes.data() + used, out.bytes.size() - used);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::unexpected(failure("read", path, errno));
-        if (n == 0) break;
-        used += static_cast<size_t>(n);
+    const size_t size = static_cast<size_t>(st.st_size);
+    if (head > 0) {
+        out.bytes.resize(std::min(head, size + 1));
+        if (int err = readUpTo(fd.get(), out.bytes, 0, head)) {
+            return std::unexpected(failure("read", path, err));
+        }
+        if (out.bytes.size() < head || !wantRest(out.bytes)) return out;
     }
-    out.bytes.resize(used);
+    const size_t used = out.bytes.size();
+    // One byte beyond the examined size, so a file that grew is read on.
+    out.bytes.resize(std::max(size + 1, used));
+    if (int err = readUpTo(fd.get(), out.bytes, used, SIZE_MAX)) {
+        return std::unexpected(failure("read", path, err));
+    }
     return out;
 }
 

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
+#include "base/function_ref.h"
 
 namespace tolva::platform::sys {
 
@@ -31,5 +33,11 @@ struct FileContent {
 // FIFO or a device included, is refused as "not a regular file" before it is
 // opened and again on the open file, so that no read can block on it.
 Result<FileContent> readRegularFile(const std::string& path);
+
+// As above, but reads the first `head` bytes (all of a shorter file) first and
+// the rest only when `wantRest` of them says so; otherwise `bytes` holds just
+// the head. The file is refused the same way before anything is read.
+Result<FileContent> readRegularFile(const std::string& path, size_t head,
+                                    FunctionRef<bool(std::string_view head)> wantRest);
 
 }  // namespace tolva::platform::sys

@@ -98,5 +98,35 @@ TEST_F(ReadRegularFile, RefusesWhatIsNotARegularFile) {
     }
 }
 
+TEST_F(ReadRegularFile, ReadsTheRestOnlyWhenTheHeadAsksForIt) {
+    struct Case {
+        size_t size;
+        bool wantRest;
+        size_t got;
+    };
+    const Case cases[] = {
+        {10000, false, 8000}, {10000, true, 10000}, {8000, false, 8000},
+        {7999, false, 7999},  {0, true, 0},         {20000, true, 20000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string p = path("f");
+        std::string content(c.size, 'x');
+        for (size_t i = 0; i < c.size; i += 7)
+            content[i] = char('a' + i % 26);
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
+        int asked = 0;
+        auto got = readRegularFile(p, 8000, [&](std::string_view head) {
+            ++asked;
+            EXPECT_EQ(head, std::string_view(content).substr(0, 8000));
+            return c.wantRest;
+        });
+        ASSERT_TRUE(got) << got.error().message;
+        EXPECT_EQ(got->bytes, content.substr(0, c.got));
+        EXPECT_EQ(asked, c.size >= 8000 ? 1 : 0) << "a file shorter than the head is whole";
+        EXPECT_EQ(got->stamp.size, int64_t(c.size));
+    }
+}
+
 }  // namespace
 }  // namespace tolva::platform::sys

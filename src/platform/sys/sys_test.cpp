@@ -164,6 +164,12 @@ TEST(StartDetached, ReportsAProgramThatCannotStart) {
     EXPECT_NE(r.error().message.find("cannot start"), std::string::npos);
 }
 
+TEST(Heap, ReadsTheMemoryAvailable) {
+    auto got = availableMemory();
+    ASSERT_TRUE(got) << "/proc/meminfo has MemAvailable on Linux";
+    EXPECT_GT(*got, 0);
+}
+
 // AddressSanitizer brings its own allocator, which the C library's figures do
 // not see.
 #if !defined(__SANITIZE_ADDRESS__)

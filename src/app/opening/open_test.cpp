@@ -1,0 +1,149 @@
+#include "app/opening/open.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/workspace/workspace_testing.h"
+
+namespace tolva::app {
+namespace {
+namespace fs = std::filesystem;
+
+// A temporary folder of files, opening hooks that record what they were
+// asked, and a window of the fake workspace.
+class Opening : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "tolva-opening-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        saved_ = openHooks();
+        OpenHooks& h = openHooks();
+        h.addFolder = [this](App&, const std::string& f) { added.push_back(f); };
+        h.addRecent = [this](App&, const std::vector<std::string>& files,
+                             const std::vector<std::string>& folders) {
+            recentFiles.push_back(files);
+            recentFolders.push_back(folders);
+        };
+        h.showError = [this](App&, std::string title, std::string detail) {
+            errors.push_back(title + " | " + detail);
+        };
+    }
+    void TearDown() override {
+        openHooks() = saved_;
+        fs::remove_all(dir_);
+    }
+    std::string file(const std::string& name, const std::string& bytes = "text\n") {
+        const std::string p = (dir_ / name).string();
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    std::vector<std::string> tabPaths() const {
+        std::vector<std::string> out;
+        for (const auto& d : ws.w->allDocs())
+            out.push_back(d->path);
+        return out;
+    }
+
+    fake::Workspace ws;
+    fs::path dir_;
+    OpenHooks saved_;
+    std::vector<std::string> added;
+    std::vector<std::vector<std::string>> recentFiles, recentFolders;
+    std::vector<std::string> errors;
+};
+
+TEST_F(Opening, SerialAndParallelReadsPlaceTabsInRequestOrder) {
+    for (size_t n : {kParallelReads - 1, kParallelReads, size_t(20)}) {
+        SCOPED_TRACE(n);
+        ws = fake::Workspace();
+        recentFiles.clear();
+        std::vector<std::string> paths;
+        for (size_t i = 0; i < n; ++i) {
+            paths.push_back(file("f" + std::to_string(n) + "-" + std::to_string(i),
+                                 "line " + std::to_string(i) + "\n"));
+        }
+        open(*ws.w, paths);
+        EXPECT_EQ(tabPaths(), paths);
+        EXPECT_EQ(ws.w->current()->path, paths.back());
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(ws.w->allDocs()[i]->st.Document->String(),
+                      "line " + std::to_string(i) + "\n");
+        }
+        ASSERT_EQ(recentFiles.size(), 1u);
+        EXPECT_EQ(recentFiles[0], paths);
+    }
+}
+
+TEST_F(Opening, AFileOpenOrNamedTwiceOpensOnce) {
+    const std::string a = file("a.txt");
+    fs::create_symlink(a, dir_ / "link");
+    open(*ws.w, {a});
+    auto first = ws.w->current();
+    open(*ws.w, {(dir_ / "link").string()});
+    open(*ws.w, {(dir_ / "." / "a.txt").string(), file("b.txt"), a});
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{a, (dir_ / "b.txt").string()}));
+    EXPECT_EQ(ws.w->current(), first);
+    ASSERT_EQ(recentFiles.size(), 3u);
+    EXPECT_TRUE(recentFiles[1].empty()) << "a shown tab is not a recent file";
+    EXPECT_EQ(recentFiles[2], std::vector<std::string>{(dir_ / "b.txt").string()});
+}
+
+TEST_F(Opening, FoldersJoinTheProjectAndAMissingFileGetsOneBox) {
+    fs::create_directory(dir_ / "sub");
+    const std::string sub = (dir_ / "sub").string();
+    const std::string a = file("a.txt"), b = file("b.png", "not really");
+    const std::string missing = (dir_ / "missing.txt").string();
+    open(*ws.w, {sub, a, missing, b});
+    EXPECT_EQ(added, std::vector<std::string>{sub});
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(ws.w->allDocs()[1]->kind, DocKind::image);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Unable to open missing.txt | ", 0), 0u) << errors[0];
+    EXPECT_EQ(recentFiles.back(), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(recentFolders.back(), std::vector<std::string>{sub});
+}
+
+TEST_F(Opening, ReopenClosedTakesTheLastClosedPathOff) {
+    const std::string a = file("a.txt"), b = file("b.txt");
+    ws.w->closed = {a, b};
+    reopenClosed(*ws.w);
+    EXPECT_EQ(tabPaths(), std::vector<std::string>{b});
+    reopenClosed(*ws.w);
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{b, a}));
+    reopenClosed(*ws.w);
+    EXPECT_EQ(tabPaths().size(), 2u);
+    EXPECT_TRUE(ws.w->closed.empty());
+}
+
+TEST_F(Opening, PromptOpenOpensWhatIsPickedInTheWindowStillOpen) {
+    std::function<void(std::vector<std::string>)> answer;
+    openHooks().openDialog = [&](App&, std::function<void(std::vector<std::string>)> then) {
+        answer = std::move(then);
+    };
+    const std::string a = file("a.txt"), b = file("b.txt");
+    promptOpen(*ws.w);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(tabPaths().empty()) << "nothing waits for the dialog";
+    answer({a, b});
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{a, b}));
+
+    promptOpen(*ws.w);
+    answer({});
+    EXPECT_EQ(recentFiles.size(), 1u) << "a cancelled dialog opens nothing";
+
+    promptOpen(*ws.w);
+    auto late = std::move(answer);
+    ws.tolva->wins.clear();
+    ws.w.reset();
+    late({file("c.txt")});
+    EXPECT_EQ(recentFiles.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tolva::app
