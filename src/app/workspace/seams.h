@@ -72,11 +72,6 @@ struct DocHooks {
     std::function<bool(std::string_view folder)> folderIgnoresCase = [](std::string_view) {
         return false;
     };
-    // Copies what must survive a replacing save (owner, mode) from the open
-    // file `from` to the open temporary file `to` (saving).
-    std::function<Result<void>(int from, int to)> copyFileMeta = [](int, int) {
-        return Result<void>();
-    };
     // A new change-gutter base is on its way: the document's blame, when it
     // has one, is out of date.
     std::function<void(Doc&)> baseRequested = [](Doc&) {};
