@@ -16,6 +16,8 @@
 // One object per window (`App::ops`); each part of the program that owns a
 // group of operations implements them in the window's adapter. The defaults
 // here do nothing, so a row whose part has not been wired is a no-op.
+// A `Doc&` argument is the window's document at the moment the row runs and
+// is valid only during the call; work that outlives it holds a weak_ptr.
 //
 // Wiring, group by group (the part that fills it in the adapter):
 //   file encoding, line ending, indentation rows ... files (`runFileAction`)
@@ -53,8 +55,8 @@ public:
     void readGit() override {}
     void reloadWorktreeViews(const std::string&) override {}
 
-    // --- settings: the value of a setting (false, 0 or "" when unknown), and
-    // a change stored in the shared settings and saved ---
+    // --- settings: the value of a setting (false when unknown), and a change
+    // stored in the shared settings and saved (every window repaints) ---
     virtual SettingValue setting(std::string_view) const { return {}; }
     virtual void changeSetting(std::string_view, SettingValue) {}
     virtual void showSettings() {}
