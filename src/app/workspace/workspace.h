@@ -39,6 +39,7 @@ struct Tolva;
 struct App;
 struct Group;
 struct Doc;
+class WindowOps;
 
 // What a tab shows. Comparison, commit, results and preview tabs are never
 // written to the session.
@@ -208,6 +209,8 @@ struct App : std::enable_shared_from_this<App> {
     SidePanel side = SidePanel::none;
     // Position and size as restored from the session.
     platform::ui::Rect bounds;
+    // What the command rows do beyond this model; none does nothing.
+    std::shared_ptr<WindowOps> ops;
 
     // --- window.cpp ---
     // The active tab of the focused group; none when it has none.

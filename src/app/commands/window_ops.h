@@ -1,0 +1,159 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/files/file_commands.h"
+#include "app/git/git_host.h"
+#include "app/workspace/workspace.h"
+#include "editor/edit/commands.h"
+
+// Everything a command row does to a window beyond the window model itself.
+// One object per window (`App::ops`); each part of the program that owns a
+// group of operations implements them in the window's adapter. The defaults
+// here do nothing, so a row whose part has not been wired is a no-op.
+// A `Doc&` argument is the window's document at the moment the row runs and
+// is valid only during the call; work that outlives it holds a weak_ptr.
+//
+// Wiring, group by group (the part that fills it in the adapter):
+//   file encoding, line ending, indentation rows ... files (`runFileAction`)
+//   open, reopen closed, save, save as, save all ... opening and saving
+//   close current, workspaces ...................... tab closing, start-up
+//   revert, close others, reveal, font setters,
+//     case spans, swap case, blank lines, JSON ..... text commands
+//   terminal focus flags, terminal operations,
+//     dock state ................................... the terminal dock
+//   install the launcher ........................... start-up
+//   notices (`notifyError`) ........................ notices
+//   go to, palette, scheme and syntax pickers ...... the pickers
+//   settings dialog, settings values ............... settings
+//   previews ....................................... Markdown preview
+//   folders, project, side panels .................. project and side bar
+//   find, find in files, the find query ............ find
+//   comparison editing (`diffRun`) ................. comparisons
+//   repository root and git operations ............. git
+//   comparisons, history, blame, permalinks ........ git views
+namespace tolva::app {
+
+// A setting's value as the rows read and write it.
+using SettingValue = std::variant<bool, int64_t, std::string>;
+
+class WindowOps : public git::GitHost {
+public:
+    // --- git::GitHost (the repository root, notices, refreshes) ---
+    platform::shell::Poster poster() const override { return {}; }
+    std::string root() const override { return {}; }
+    void askMessage(platform::ui::widgets::MessageBox,
+                    std::move_only_function<void(int)>) override {}
+    void notifyError(std::string_view) override {}
+    void refreshFolders() override {}
+    void reloadChangedAll() override {}
+    void readGit() override {}
+    void reloadWorktreeViews(const std::string&) override {}
+
+    // --- settings: the value of a setting (false when unknown), and a change
+    // stored in the shared settings and saved (every window repaints) ---
+    virtual SettingValue setting(std::string_view) const { return {}; }
+    virtual void changeSetting(std::string_view, SettingValue) {}
+    virtual void showSettings() {}
+
+    // --- files ---
+    virtual void promptOpen() {}
+    virtual void promptAddFolder() {}
+    virtual void reopenClosed() {}
+    virtual void save(Doc&) {}
+    virtual void saveAs(Doc&) {}
+    virtual void saveAll() {}
+    virtual void revert(Doc&) {}
+    virtual void closeCurrent() {}
+    virtual void closeOtherTabs(int group, int tab) { (void)group, (void)tab; }
+    virtual void revealInSideBar(std::string_view) {}
+    virtual void revealInFolder(std::string_view) {}
+    virtual void copyText(std::string_view) {}
+    virtual void installCLI() {}
+    virtual void runFileAction(Doc&, const FileAction&) {}
+
+    // --- text commands ---
+    // Font sizes: the setters clamp and save only on a change.
+    virtual void setFontSize(int64_t) {}
+    virtual void setTerminalFontSize(int64_t) {}
+    // Runs `c` span by span over the selections (trimming blanks when asked).
+    virtual void caseSpans(Doc&, editor::Command c, bool trim) { (void)c, (void)trim; }
+    virtual void swapCase(Doc&) {}
+    virtual void deleteBlankLines(Doc&, bool surplusOnly) { (void)surplusOnly; }
+    virtual void formatJSON(Doc&, bool minify) { (void)minify; }
+    // Runs `c` on the focused side of a comparison tab.
+    virtual void diffRun(Doc&, editor::Command) {}
+
+    // --- pickers ---
+    virtual void showGoto(std::string_view) {}
+    virtual void showCommandPalette() {}
+    virtual void showSchemes() {}
+    virtual void showSyntaxes() {}
+    virtual void showWorkspaces() {}
+
+    // --- find ---
+    virtual void showFind(bool replace) { (void)replace; }
+    virtual void showFindInFiles() {}
+    virtual void stepResult(int) {}
+    virtual void findStep(editor::Command) {}
+    virtual void setFindQuery(std::string_view) {}
+
+    // --- side bar, project ---
+    virtual void showPanel(SidePanel) {}
+    virtual std::vector<std::string> folders() const { return {}; }
+    virtual void promptOpenProject() {}
+    virtual void promptSaveProject() {}
+    virtual void closeProject() {}
+    virtual void refreshProjectFolders() {}
+
+    // --- terminal dock ---
+    virtual bool termPanelFocused() const { return false; }
+    virtual bool termFocused() const { return false; }
+    virtual bool terminalOpen() const { return false; }
+    virtual bool terminalFindOpen() const { return false; }
+    virtual int terminalCount() const { return 0; }
+    // Index of the active terminal tab, -1 for none.
+    virtual int terminalActive() const { return -1; }
+    virtual void toggleTerminal() {}
+    virtual void toggleBottomDock() {}
+    virtual void newTerminal() {}
+    virtual void closeTerminal() {}
+    virtual void clearTerminal() {}
+    virtual void toggleTerminalZoom() {}
+    virtual void selectTerminal(int) {}
+    virtual void showTerminalFind() {}
+    virtual void terminalFindStep(int) {}
+
+    // --- previews ---
+    // Whether `d` is a text document whose language is Markdown.
+    virtual bool markdown(const Doc&) const { return false; }
+    virtual void openPreview(Doc&, bool toTheSide) { (void)toTheSide; }
+
+    // --- git ---
+    virtual bool tracked(std::string_view) const { return false; }
+    virtual bool blameable() const { return false; }
+    virtual bool linkable() const { return false; }
+    virtual void promptCreateBranch() {}
+    virtual void showDeleteBranch() {}
+    virtual void promptRenameBranch() {}
+    virtual void uncommit() {}
+    virtual void push() {}
+    virtual void pull() {}
+    virtual void fetch() {}
+    virtual void fileHistory(std::string_view) {}
+    virtual void toggleBlame() {}
+    virtual void permalink(Doc&, bool open) { (void)open; }
+    virtual void showCompare(Doc&) {}
+    virtual void compareClipboard(Doc&) {}
+    virtual void showUnsavedChanges(Doc&) {}
+};
+
+// The window's operations; a shared do-nothing set when none is wired.
+WindowOps& opsOf(App& a);
+
+}  // namespace tolva::app
