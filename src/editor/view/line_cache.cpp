@@ -22,6 +22,7 @@ LineLayout& LineCache::line(ViewState& v, int64_t i) {
     l.ascent = v.ascent;
     l.descent = v.descent;
     display(v, l);
+    ellipsizeTrailing(v, l);
     if (v.styled || !l.reps.empty()) facesOf(v, l, l.faces);
     layoutRows(v, l);
     v.measured.set(i, l.width);

@@ -94,6 +94,49 @@ int64_t characterStart(std::string_view s, int64_t b) {
 
 }  // namespace
 
+void ellipsizeTrailing(ViewState& v, LineLayout& l) {
+    if (!v.wrap || !(v.wrapWidth > 0) || l.segs.empty()) return;
+    const DispSeg seg = l.segs.back();
+    if (seg.kind != SegKind::inlay || seg.inlay < 0) return;
+    const auto inlays = inlaysIn(v, l.start, l.start + static_cast<int64_t>(l.text.size()));
+    if (static_cast<size_t>(seg.inlay) >= inlays.size()) return;
+    const ShownInlay& in = inlays[static_cast<size_t>(seg.inlay)];
+    if (in.kind != InlayKind::hostTrailing || in.ellipsis.empty()) return;
+
+    std::vector<FaceRun> faces;
+    facesOf(v, l, faces);
+    const std::string_view before =
+        std::string_view(l.disp).substr(0, static_cast<size_t>(seg.disp));
+    const std::vector<int64_t> breaks =
+        wrapBreaks(v, before, faces, static_cast<int64_t>(before.size()) <= kExactWrapBytes);
+    const int64_t rowStart = breaks.empty() ? 0 : breaks.back();
+    const float indent = breaks.empty() ? 0 : wrapIndent(v, l.disp);
+    const float taken = indent + runsWidth(v, l.disp, faces, rowStart, seg.disp);
+    const auto len = static_cast<int64_t>(l.disp.size());
+    if (taken + runsWidth(v, l.disp, faces, seg.disp, len) <= v.wrapWidth) return;
+
+    const platform::text::LayoutRef& shaped = v.shaped.getSpans(in.ellipsis, {}, v.style);
+    const float ellipsis = shaped ? shaped->width() : 0;
+    if (ellipsis > v.wrapWidth - taken) {
+        l.disp.resize(static_cast<size_t>(seg.disp));
+        l.segs.pop_back();
+        return;
+    }
+    // The inlay is drawn in the base face.
+    CharWidths& widths = widthsOf(v, Face::base);
+    float x = taken + ellipsis;
+    int64_t keep = seg.disp;
+    while (keep < len) {
+        const utf8::Decoded d =
+            utf8::decode(std::string_view(l.disp).substr(static_cast<size_t>(keep)));
+        x += widths.of(d.rune);
+        if (x > v.wrapWidth) break;
+        keep += d.size;
+    }
+    l.disp.resize(static_cast<size_t>(keep));
+    l.disp += in.ellipsis;
+}
+
 int64_t layoutRows(ViewState& v, LineLayout& l) {
     l.rows.clear();
     l.width = 0;

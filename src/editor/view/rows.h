@@ -20,6 +20,11 @@ inline constexpr int64_t kShapedRowBytes = 2048;
 // Lines with more display bytes wrap on advance sums alone.
 inline constexpr int64_t kExactWrapBytes = 16384;
 
+// Under soft wrap, cuts a trailing inlay that ends the display text down to
+// what fits on the line's last row, its ellipsis appended, or drops it when
+// the ellipsis alone does not fit: a trailing inlay never adds a row.
+void ellipsizeTrailing(ViewState& v, LineLayout& l);
+
 // Cuts a layout's display text, over its face runs, into rows and measures
 // them: `rows` and `width` are filled. Returns the row count.
 int64_t layoutRows(ViewState& v, LineLayout& l);

@@ -297,5 +297,50 @@ TEST(Rows, StrayContinuationBytesNeverGrowAPiece) {
     EXPECT_EQ(row.pieces[1].to, 4096);
 }
 
+struct TrailingCase {
+    const char* name;
+    std::string text;
+    std::string inlay;
+    InlayKind kind;
+    bool wrap;
+    float width;
+    std::string want;
+    size_t rows;
+};
+
+TEST(EllipsizeTrailing, Cases) {
+    const TrailingCase cases[] = {
+        {"fits", "abc", "0123456789", InlayKind::hostTrailing, true, 1000, "abc0123456789", 1},
+        {"cut to fit", "abc", "0123456789", InlayKind::hostTrailing, true, 65, "abc0123...", 1},
+        {"the ellipsis alone does not fit", "abc", "0123456789", InlayKind::hostTrailing, true, 30,
+         "abc", 1},
+        {"on the last row", "hello world", "xyzw", InlayKind::hostTrailing, true, 56,
+         "hello world...", 2},
+        {"not trailing", "abc", "0123456789", InlayKind::host, true, 65, "abc0123456789", 2},
+        {"without wrap", "abc", "0123456789", InlayKind::hostTrailing, false, 65, "abc0123456789",
+         1},
+    };
+    for (const TrailingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WrapView w(c.width);
+        w.v.wrap = c.wrap;
+        ShownInlay in;
+        in.at = static_cast<int64_t>(c.text.size());
+        in.text = c.inlay;
+        in.kind = c.kind;
+        in.ellipsis = "...";
+        w.v.inlays = {in};
+        LineLayout l{.text = c.text};
+        display(w.v, l);
+        ellipsizeTrailing(w.v, l);
+        EXPECT_EQ(l.disp, c.want);
+        layoutRows(w.v, l);
+        EXPECT_EQ(l.rows.size(), c.rows);
+        if (c.want.size() == c.text.size()) {
+            EXPECT_EQ(l.segs.back().kind, SegKind::text);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tolva::editor
