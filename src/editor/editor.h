@@ -181,6 +181,8 @@ struct ViewState {
     int tabSize = 0;
     float scale = 0;
     bool wrap = false;
+    // Where soft wrap breaks rows, in whole pixels.
+    float wrapWidth = 0;
     // The resolved editor theme, as the editor has it.
     Theme theme;
     // What the view measures with; null is the process-wide text system. It

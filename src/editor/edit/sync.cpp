@@ -19,8 +19,13 @@ void mapAll(std::vector<Sel>& list, const std::vector<AppliedChange>& changes) {
 void Editor::mapThrough(const std::vector<AppliedChange>& changes) {
     if (changes.empty()) return;
     if (snippet && !snippet->moved(changes)) snippet.reset();
-    for (const AppliedChange& c : changes)
-        view.measured.splice(c.newLine, c.oldEndLine - c.oldLine + 1, c.newEndLine - c.newLine + 1);
+    WrapRows& wraps = view.layout->lineHeights().wraps;
+    for (const AppliedChange& c : changes) {
+        const int64_t removed = c.oldEndLine - c.oldLine + 1,
+                      inserted = c.newEndLine - c.newLine + 1;
+        view.measured.splice(c.newLine, removed, inserted);
+        wraps.splice(c.newLine, removed, inserted);
+    }
     moveRepls(view, changes);
     for (AppBlock& b : view.blocks.list)
         b.at = mapOffset(b.at, changes, true);
@@ -71,7 +76,13 @@ void Editor::sync() {
         }
     } else {
         replay(changesBetween(view.text, to.text));
+        // The log no longer reaches back: every line is counted again.
+        WrapRows& wraps = view.layout->lineHeights().wraps;
+        wraps.reset(to.text.LineCount(), wraps.on());
     }
+    // Layouts are of the old text.
+    if (to.version != view.version || !to.ok)
+        view.layout->forget(0, std::numeric_limits<int64_t>::max());
     if (findCurrent) find.version = to.version;
     view.text = std::move(to.text);
     view.version = to.version;

@@ -131,5 +131,35 @@ TEST(SyncWithoutBuffer, DoesNothing) {
     EXPECT_EQ(e.sels.size(), 1u);
 }
 
+TEST(SyncWraps, AnEditKeepsTheCountsOfOtherLines) {
+    Editor e;
+    std::string text;
+    for (int i = 0; i < 1000; i++)
+        text += "line\n";
+    e.view.buf = NewBuffer(text);
+    e.sync();
+    WrapRows& wraps = e.view.layout->lineHeights().wraps;
+    wraps.reset(e.view.text.LineCount(), true);
+    for (int64_t i = 0; i < wraps.lines(); i++)
+        wraps.set(i, 2);
+    // Line 500 becomes three lines.
+    const int64_t at = e.view.text.LineStart(500);
+    editElsewhere(*e.view.buf, {{at, at, "a\nb\n"}});
+    e.sync();
+    EXPECT_EQ(wraps.lines(), e.view.text.LineCount());
+    EXPECT_EQ(wraps.before(500), 500);
+    for (int64_t line : {500, 501, 502})
+        EXPECT_FALSE(wraps.measured(line)) << line;
+    EXPECT_TRUE(wraps.measured(503));
+    EXPECT_EQ(wraps.known(), wraps.lines() - 3);
+
+    // A log trimmed past the view's version: every count is unmeasured.
+    for (int i = 0; i < 300; i++)
+        editElsewhere(*e.view.buf, {{0, 0, "x\n"}});
+    e.sync();
+    EXPECT_EQ(wraps.lines(), e.view.text.LineCount());
+    EXPECT_EQ(wraps.known(), 0);
+}
+
 }  // namespace
 }  // namespace tolva::editor

@@ -66,8 +66,12 @@ LineSpan Heights::hiddenSpan(int64_t line) const {
 }
 
 void Heights::update() const {
+    // Hidden rows count wrapped rows; without hidden spans `top` reads the
+    // counts directly.
+    if (wraps.on() && !hidden_.empty() && wraps.version() != wrapsSeen_) dirty_ = true;
     if (!dirty_) return;
     dirty_ = false;
+    wrapsSeen_ = wraps.version();
     entries_.clear();
     for (const LineBlock& b : blocks_) {
         if (b.line < 0 || b.line >= n || (!b.sticky && isHidden(b.line))) continue;
@@ -86,6 +90,11 @@ void Heights::update() const {
     }
 }
 
+int64_t Heights::rowsOf(int64_t a, int64_t b) const {
+    if (a >= b) return 0;
+    return (b - a) + wraps.before(b) - wraps.before(a);
+}
+
 double Heights::extraBefore(int64_t line) const {
     const auto it = std::ranges::lower_bound(entries_, line, {}, &HeightEntry::line);
     return prefix_[static_cast<size_t>(it - entries_.begin())];
@@ -102,7 +111,8 @@ double Heights::top(int64_t line) const {
     update();
     line = std::clamp<int64_t>(line, 0, std::max<int64_t>(n, 0));
     return extraBefore(line) +
-           static_cast<double>(lh) * static_cast<double>(line - hiddenBefore(line));
+           static_cast<double>(lh) *
+               static_cast<double>(line + wraps.before(line) - hiddenBefore(line));
 }
 
 int64_t Heights::lineAt(double y) const {
@@ -160,7 +170,8 @@ LineGeometry Heights::geometry(int64_t line) const {
         (b.below ? below : above) += b.height;
     }
     g.textTop = g.top + above;
-    g.textBottom = g.hidden ? g.textTop : g.textTop + static_cast<double>(rowHeight(line));
+    const auto rows = static_cast<double>(1 + wraps.extra(line));
+    g.textBottom = g.hidden ? g.textTop : g.textTop + static_cast<double>(rowHeight(line)) * rows;
     g.bottom = g.textBottom + below;
     return g;
 }

@@ -9,6 +9,7 @@
 
 #include "base/function_ref.h"
 #include "editor/edit/spans.h"
+#include "editor/view/wrap_rows.h"
 
 namespace tolva::editor {
 
@@ -52,6 +53,9 @@ class Heights {
 public:
     float lh = 0;
     int64_t n = 0;
+    // Rows of wrapped lines; an unmeasured line counts one row. Its counts
+    // may change under const queries (the tree is rebuilt lazily).
+    mutable WrapRows wraps;
 
     // Sorted, disjoint, inclusive spans (bounded to valid lines); returns
     // whether they changed.
@@ -74,8 +78,8 @@ public:
     // A hidden line gives only its sticky blocks.
     LineBlocks blocksOf(int64_t line) const;
     float rowHeight(int64_t) const { return lh; }
-    // Rows of the lines [a, b).
-    int64_t rowsOf(int64_t a, int64_t b) const { return a < b ? b - a : 0; }
+    // Rows of the lines [a, b), wrapped rows included.
+    int64_t rowsOf(int64_t a, int64_t b) const;
 
 private:
     struct HeightEntry {
@@ -98,6 +102,8 @@ private:
     mutable std::vector<double> prefix_;
     mutable std::vector<int64_t> hiddenRows_;
     mutable bool dirty_ = true;
+    // `wraps.version()` when the sums were built.
+    mutable uint64_t wrapsSeen_ = 0;
 };
 
 // Calls `visit` with each row the geometry counts on the lines [first, last],

@@ -183,5 +183,39 @@ TEST(Heights, MatchesAWalkOverRandomLayouts) {
     }
 }
 
+TEST(Heights, WrappedRowsMoveLinesDown) {
+    Heights h;
+    h.setLineHeight(10);
+    h.setLineCount(10);
+    h.wraps.reset(10, true);
+    EXPECT_DOUBLE_EQ(h.top(10), 100);  // unmeasured lines are one row
+    h.wraps.set(2, 3);
+    EXPECT_DOUBLE_EQ(h.top(2), 20);
+    EXPECT_DOUBLE_EQ(h.top(3), 50);
+    EXPECT_EQ(h.lineAt(45), 2);
+    EXPECT_EQ(h.rowsOf(0, 10), 12);
+    const LineGeometry g = h.geometry(2);
+    EXPECT_DOUBLE_EQ(g.textBottom - g.textTop, 30);
+
+    // A hidden span holding the wrapped line takes its rows away, also when
+    // the count changes after the sums were built.
+    h.setHidden(std::vector<LineSpan>{{1, 3}});
+    EXPECT_DOUBLE_EQ(h.top(4), 10);
+    h.wraps.set(3, 5);
+    EXPECT_DOUBLE_EQ(h.top(4), 10);
+    EXPECT_DOUBLE_EQ(h.top(10), 70);
+}
+
+TEST(Heights, LinesOfManyRowsCountAllOfThem) {
+    Heights h;
+    h.setLineHeight(1);
+    h.setLineCount(3);
+    h.wraps.reset(3, true);
+    h.wraps.set(1, 100'000);
+    EXPECT_DOUBLE_EQ(h.top(2), 100'001);
+    EXPECT_EQ(h.lineAt(99'000), 1);
+    EXPECT_EQ(h.lineAt(100'001), 2);
+}
+
 }  // namespace
 }  // namespace tolva::editor

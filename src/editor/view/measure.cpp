@@ -116,6 +116,16 @@ const text::LayoutRef& ShapeCache::getSpans(std::string_view s, std::string_view
         .first->second;
 }
 
+void ShapeCache::keep(std::string_view s, std::string_view spans, const text::LayoutRef& l) {
+    const KeyView key{s, spans, hashOf(s, spans)};
+    if (auto it = prev_.find(key); it != prev_.end()) {
+        cur_.insert(prev_.extract(it));
+        return;
+    }
+    if (cur_.find(key) != cur_.end()) return;
+    cur_.try_emplace(Key{std::string(s), std::string(spans), key.hash}, l);
+}
+
 void ShapeCache::endFrame() {
     std::swap(prev_, cur_);
     cur_.clear();

@@ -87,6 +87,9 @@ public:
     // next `getSpans`, `endFrame` or `clear`.
     const platform::text::LayoutRef& getSpans(std::string_view text, std::string_view spans,
                                               const platform::text::TextStyle& style);
+    // Files a layout shaped earlier in the cache's style as asked for this
+    // frame, so that it survives the next rotations while it is used.
+    void keep(std::string_view text, std::string_view spans, const platform::text::LayoutRef& l);
     // Ends a frame: what this frame did not ask for is dropped at the end of
     // the next one. Keeps the maps' buckets.
     void endFrame();

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/function_ref.h"
+#include "editor/edit/spans.h"
+#include "rope/text.h"
+
+namespace tolva::editor {
+
+struct ViewState;
+class WrapRows;
+
+// Where the onward row measurement goes on, and the hidden lines it last saw.
+struct WrapScan {
+    int64_t at = 0;
+    std::vector<LineSpan> hidden;
+};
+
+// The rows of one line estimated on advance widths: tabs, inlays and
+// replacements shown, widgets counted, bold and italic not.
+int64_t estimateRows(ViewState& v, int64_t line);
+
+// Measures the unmeasured visible lines of `text`: first every one within
+// 200 lines and 64 KiB of the anchor line, whatever the time; then onward
+// from `scan.at` over the visible stretches, looking at the clock after every
+// 256 lines and every 64 KiB measured, and stopping once more than `budget`
+// has passed (a budget of 0 stops at the first look). New hidden spans start
+// the onward pass again from the top. `rows(line)` gives a line's row count.
+// Returns whether every line is measured; true when wrap is off.
+bool measureWraps(WrapRows& counts, WrapScan& scan, const rope::Text& text,
+                  std::span<const LineSpan> hidden, int64_t anchor, Clock::Duration budget,
+                  const Clock& clock, FunctionRef<int64_t(int64_t)> rows);
+
+}  // namespace tolva::editor

@@ -1,0 +1,126 @@
+#include "editor/view/measure_wraps.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "editor/editor.h"
+#include "editor/view/wrap_rows.h"
+#include "platform/text/fake_text_system.h"
+#include "platform/ui/element.h"
+
+namespace tolva::editor {
+namespace {
+
+using std::chrono::nanoseconds;
+
+rope::Text linesOf(int64_t count, const std::string& line) {
+    std::string s;
+    for (int64_t i = 0; i < count; i++)
+        s += line + "\n";
+    if (!s.empty()) s.pop_back();
+    return rope::Text().Replace(0, 0, s);
+}
+
+// Row counts from a list, each measurement taking a microsecond of a manual clock.
+struct WrapMeasuring {
+    explicit WrapMeasuring(int64_t lines) : text(linesOf(lines, "x")) { counts.reset(lines, true); }
+
+    bool run(int64_t anchor, nanoseconds budget, std::vector<LineSpan> hidden = {}) {
+        return measureWraps(counts, scan, text, hidden, anchor, budget, clock,
+                            [this](int64_t line) {
+                                measured.push_back(line);
+                                clock.advance(nanoseconds(1000));
+                                return int64_t{2};
+                            });
+    }
+
+    rope::Text text;
+    WrapRows counts;
+    WrapScan scan;
+    ManualClock clock;
+    std::vector<int64_t> measured;
+};
+
+TEST(MeasureWraps, AnchorWindowIsAlwaysDone) {
+    WrapMeasuring m(10'000);
+    EXPECT_FALSE(m.run(5000, nanoseconds(0)));
+    for (int64_t line = 4800; line < 5200; line++)
+        EXPECT_TRUE(m.counts.measured(line)) << line;
+    EXPECT_FALSE(m.counts.measured(4799));
+    EXPECT_FALSE(m.counts.measured(5200));
+    // A budget of 0 goes on for one stretch of 256 lines beyond it.
+    EXPECT_EQ(m.scan.at, 256);
+    EXPECT_EQ(m.counts.known(), 400 + 256);
+}
+
+TEST(MeasureWraps, OnwardStopsAtTheFirstCheckPastTheBudget) {
+    WrapMeasuring m(10'000);
+    // 300 µs: the check after 256 lines (256 µs) goes on, the one after 512 stops.
+    EXPECT_FALSE(m.run(0, nanoseconds(300'000)));
+    EXPECT_EQ(m.scan.at, 512);
+    m.measured.clear();
+    EXPECT_FALSE(m.run(0, nanoseconds(300'000)));
+    EXPECT_EQ(m.measured.front(), 512);  // resumes where it stopped
+    for (int i = 0; i < 100 && !m.run(0, nanoseconds(300'000)); i++) {
+    }
+    EXPECT_EQ(m.counts.known(), 10'000);
+    EXPECT_EQ(m.counts.before(10'000), 10'000);
+    m.measured.clear();
+    EXPECT_TRUE(m.run(0, nanoseconds(300'000)));
+    EXPECT_TRUE(m.measured.empty());
+}
+
+TEST(MeasureWraps, LongLinesLookAtTheClockSooner) {
+    WrapMeasuring m(0);
+    m.text = linesOf(1000, std::string(40'000, 'x'));
+    m.counts.reset(1000, true);
+    // The window is two lines of 64 KiB either way; then a look after every second line.
+    EXPECT_FALSE(m.run(0, nanoseconds(5000)));
+    EXPECT_EQ(m.scan.at, 6);
+}
+
+TEST(MeasureWraps, HiddenLinesAreSkippedAndNewSpansStartAgain) {
+    WrapMeasuring m(1000);
+    const std::vector<LineSpan> hidden = {{10, 989}};
+    EXPECT_TRUE(m.run(0, nanoseconds(1'000'000'000), hidden));
+    EXPECT_EQ(m.counts.known(), 20);
+    EXPECT_FALSE(m.counts.measured(500));
+    m.measured.clear();
+    EXPECT_FALSE(m.run(0, nanoseconds(0), {{10, 20}}));  // unfolded: from the top again
+    EXPECT_EQ(m.measured.front(), 21);
+    EXPECT_EQ(m.scan.at, 267);
+    EXPECT_GT(m.counts.known(), 20);
+}
+
+TEST(MeasureWraps, OffIsAlwaysDone) {
+    WrapMeasuring m(100);
+    m.counts.reset(100, false);
+    EXPECT_TRUE(m.run(0, nanoseconds(0)));
+    EXPECT_TRUE(m.measured.empty());
+}
+
+TEST(MeasureWraps, EstimatesShowTabsAndWidgets) {
+    platform::text::FakeTextSystem sys;
+    ViewState v;
+    setTextSystem(v, &sys);
+    setStyle(v, {}, 4, 1.5, 1);
+    v.wrap = true;
+    v.wrapWidth = 65;  // ten cells
+    v.text = rope::Text().Replace(0, 0, "abcdefgh\nabcd\tefgh\nab");
+    EXPECT_EQ(estimateRows(v, 0), 1);
+    EXPECT_EQ(estimateRows(v, 1), 2);  // the tab's four spaces push it over
+    Replacement r;
+    r.Start = 19;
+    r.End = 20;
+    r.Content = [](platform::ui::Context&, platform::ui::El, const Replacement&) {};
+    r.Width = 100;
+    v.repls = {r};
+    v.replCross = {false};
+    EXPECT_EQ(estimateRows(v, 2), 2);
+}
+
+}  // namespace
+}  // namespace tolva::editor
