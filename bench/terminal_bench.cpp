@@ -88,11 +88,11 @@ BENCHMARK(TerminalCatThroughView)->Unit(benchmark::kMillisecond)->Iterations(1);
 void TerminalCatPlainReader(benchmark::State& state) {
     const auto& file = catFile();
     for (auto _ : state) {
-        pt::PtySpec spec;
-        spec.argv = {"/bin/cat", file};
-        spec.environment = benchEnvironment();
-        spec.dir = "/tmp";
-        auto pty = pt::Pty::start(spec);
+        pt::PtyLaunch launch;
+        launch.argv = {"/bin/cat", file};
+        launch.environment = benchEnvironment();
+        launch.dir = "/tmp";
+        auto pty = pt::Pty::start(launch);
         if (!pty) {
             state.SkipWithError("no pty");
             return;

@@ -37,21 +37,24 @@ std::string applied(std::string text, const TextEdit& e) {
     return text.replace(static_cast<size_t>(e.start), static_cast<size_t>(e.end - e.start), e.text);
 }
 
+// Up to five short lines, some empty, most ended by a break.
+std::string shortLines(std::mt19937& rng) {
+    const char* words[] = {"a", "b", "", "c"};
+    std::string out;
+    for (size_t i = 0, n = rng() % 6; i < n; ++i) {
+        out += words[rng() % std::size(words)];
+        if (rng() % 4) out += '\n';
+    }
+    return out;
+}
+
 // Reverting a hunk makes its lines of the new text those of the old, and
 // accepting it the other way round; every other line stays.
 TEST(HunkEdit, RevertAndAcceptMatchTheLineModel) {
     for (uint64_t seed : tolva::testing::seeds(5, 1)) {
         TOLVA_SEED_TRACE(seed);
         std::mt19937 rng(seed);
-        const char* words[] = {"a", "b", "", "c"};
-        auto randomText = [&] {
-            std::string out;
-            for (size_t i = 0, n = rng() % 6; i < n; ++i) {
-                out += words[rng() % std::size(words)];
-                if (rng() % 4) out += '\n';
-            }
-            return out;
-        };
+        auto randomText = [&] { return shortLines(rng); };
         for (int round = 0; round < 3000; ++round) {
             const bool eol = round % 2 == 1;
             const std::string oldText = randomText(), newText = randomText();
@@ -92,15 +95,7 @@ TEST(HunkEdit, AcceptingOrRevertingEveryHunkMakesTheSidesEqual) {
     for (uint64_t seed : tolva::testing::seeds(11, 1)) {
         TOLVA_SEED_TRACE(seed);
         std::mt19937 rng(seed);
-        const char* words[] = {"a", "b", "", "c"};
-        auto randomText = [&] {
-            std::string out;
-            for (size_t i = 0, n = rng() % 6; i < n; ++i) {
-                out += words[rng() % std::size(words)];
-                if (rng() % 4) out += '\n';
-            }
-            return out;
-        };
+        auto randomText = [&] { return shortLines(rng); };
         auto hunksOf = [](const std::string& a, const std::string& b, bool eol) {
             const std::vector<std::string> la = linesOf(a, eol), lb = linesOf(b, eol);
             std::vector<Hunk> hunks =

@@ -149,8 +149,8 @@ std::vector<std::string> shellEnvironment(const std::vector<std::string_view>& i
     return process::childEnvironment(inherited, additions);
 }
 
-Result<Pty> Pty::start(const PtySpec& spec) {
-    if (spec.argv.empty()) return fail("no program to start");
+Result<Pty> Pty::start(const PtyLaunch& launch) {
+    if (launch.argv.empty()) return fail("no program to start");
     process::detail::Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!master.valid()) return fail(fmt::format("posix_openpt: {}", std::strerror(errno)));
     if (::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0)
@@ -161,10 +161,10 @@ Result<Pty> Pty::start(const PtySpec& spec) {
     process::detail::Fd slave(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!slave.valid()) return fail(fmt::format("open {}: {}", name, std::strerror(errno)));
 
-    auto argv = pointers(spec.argv);
-    auto envp = pointers(spec.environment);
-    int rows = spec.rows > 0 ? spec.rows : 24;
-    int cols = spec.cols > 0 ? spec.cols : 80;
+    auto argv = pointers(launch.argv);
+    auto envp = pointers(launch.environment);
+    int rows = launch.rows > 0 ? launch.rows : 24;
+    int cols = launch.cols > 0 ? launch.cols : 80;
 
     // Set before the child runs, so a resize right after the start is never
     // overwritten by the child.
@@ -177,7 +177,7 @@ Result<Pty> Pty::start(const PtySpec& spec) {
     if (pid < 0) return fail(fmt::format("fork: {}", std::strerror(errno)));
     if (pid == 0) {
         // The slave lost close-on-exec nowhere: dup2 onto 0–2 clears it there.
-        runChild(slave.get(), spec.dir.c_str(), spec.home.c_str(), argv.data(), envp.data());
+        runChild(slave.get(), launch.dir.c_str(), launch.home.c_str(), argv.data(), envp.data());
     }
     slave.reset();
     int flags = ::fcntl(master.get(), F_GETFL);

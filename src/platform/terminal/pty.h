@@ -13,7 +13,7 @@ namespace tolva::platform::terminal {
 
 // What a shell in a pseudo-terminal is started with. Everything is prepared
 // before the fork: the child only makes async-signal-safe calls.
-struct PtySpec {
+struct PtyLaunch {
     std::vector<std::string> argv;         // argv[0] is the program's path
     std::vector<std::string> environment;  // exactly the child's
     std::string dir;                       // start directory; the home one on failure
@@ -41,7 +41,7 @@ std::vector<std::string> shellEnvironment(const std::vector<std::string_view>& i
 // pid and group id stay reserved until then.
 class Pty {
 public:
-    static Result<Pty> start(const PtySpec& spec);
+    static Result<Pty> start(const PtyLaunch& launch);
 
     Pty() = default;
     Pty(Pty&& o) noexcept;

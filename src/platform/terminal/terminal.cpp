@@ -48,14 +48,14 @@ Result<std::unique_ptr<Terminal>> Terminal::start(TerminalOptions options) {
     std::unique_ptr<Terminal> t(new Terminal(std::move(options)));
     auto& o = t->options_;
 
-    PtySpec spec;
+    PtyLaunch launch;
     std::string shell;
     if (o.command.empty()) {
         shell = chooseShell(envValue("SHELL"), passwdShell());
-        spec.argv = {shell, "-i"};
+        launch.argv = {shell, "-i"};
     } else {
         shell = o.command.front();
-        spec.argv = o.command;
+        launch.argv = o.command;
     }
     std::vector<std::string_view> inherited;
     if (o.environment.empty()) {
@@ -64,15 +64,15 @@ Result<std::unique_ptr<Terminal>> Terminal::start(TerminalOptions options) {
         for (const auto& e : o.environment)
             inherited.emplace_back(e);
     }
-    spec.environment = shellEnvironment(inherited, shell, o.shellIntegration);
-    spec.home = envValue("HOME");
-    spec.dir = o.dir.empty() ? spec.home : o.dir;
-    spec.rows = t->screen_.rows();
-    spec.cols = t->screen_.cols();
+    launch.environment = shellEnvironment(inherited, shell, o.shellIntegration);
+    launch.home = envValue("HOME");
+    launch.dir = o.dir.empty() ? launch.home : o.dir;
+    launch.rows = t->screen_.rows();
+    launch.cols = t->screen_.cols();
 
     t->event_ = process::detail::Fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!t->event_.valid()) return fail("eventfd failed");
-    auto pty = Pty::start(spec);
+    auto pty = Pty::start(launch);
     if (!pty) return std::unexpected(pty.error());
     t->pty_ = std::move(*pty);
     t->pid_ = t->pty_.pid();
