@@ -23,19 +23,54 @@ void folderParts(std::string_view folder, std::vector<std::string_view>& out) {
     }
 }
 
+// Appends to `out` a key whose bytewise order is `treeCompare`'s: each
+// folder as 0x01, its name, 0x00; the file as 0x02 and its name. Git paths
+// hold no NUL, so a name ends before any longer one it begins.
+void appendTreeKey(std::string_view path, std::string& out) {
+    for (size_t at = 0;;) {
+        const size_t slash = path.find('/', at);
+        if (slash == std::string_view::npos) {
+            out += '\x02';
+            out += path.substr(at);
+            return;
+        }
+        out += '\x01';
+        out += path.substr(at, slash - at);
+        out += '\0';
+        at = slash + 1;
+    }
+}
+
+// The indexes of `list` in tree order, equal paths in list order. Comparing
+// prepared keys with memcmp is an order of magnitude faster than walking
+// components in every comparison.
+std::vector<int32_t> treeOrder(const std::vector<GitChange>& list) {
+    std::string keys;
+    std::vector<size_t> ends(list.size());
+    for (size_t i = 0; i < list.size(); i++) {
+        appendTreeKey(list[i].path, keys);
+        ends[i] = keys.size();
+    }
+    const auto keyOf = [&](int32_t i) {
+        const size_t start = i == 0 ? 0 : ends[static_cast<size_t>(i) - 1];
+        return std::string_view(keys).substr(start, ends[static_cast<size_t>(i)] - start);
+    };
+    std::vector<int32_t> order(list.size());
+    for (size_t i = 0; i < list.size(); i++)
+        order[i] = static_cast<int32_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return keyOf(a) < keyOf(b); });
+    return order;
+}
+
 void layTree(Changes& c, Section sec, const std::vector<GitChange>& list) {
-    std::vector<const GitChange*> sorted;
-    sorted.reserve(list.size());
-    for (const GitChange& change : list)
-        sorted.push_back(&change);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const GitChange* a, const GitChange* b) {
-        return treeCompare(a->path, b->path) < 0;
-    });
+    const std::vector<int32_t> sorted = treeOrder(list);
     std::vector<std::string_view> prev, parts;
     std::optional<std::string> collapsed;
-    for (const GitChange* change : sorted) {
-        if (collapsed && std::string_view(change->path).starts_with(*collapsed)) continue;
-        const std::string_view folder = changeFolder(change->path);
+    for (const int32_t index : sorted) {
+        const std::string_view path = list[index].path;
+        if (collapsed && path.starts_with(*collapsed)) continue;
+        const std::string_view folder = changeFolder(path);
         folderParts(folder, parts);
         size_t depth = 0;
         while (depth < parts.size() && depth < prev.size() && parts[depth] == prev[depth])
@@ -48,7 +83,7 @@ void layTree(Changes& c, Section sec, const std::vector<GitChange>& list) {
             ChangeKey key{sec, std::string(folder.substr(0, end)) + "/"};
             const bool shut = c.isClosed(key);
             c.rows.push_back(
-                {key, std::nullopt, std::string(folder.substr(0, end)), static_cast<int>(depth)});
+                {sec, -1, std::string(folder.substr(0, end)), static_cast<int>(depth)});
             depth++;
             if (shut) {
                 collapsed = std::move(key.path);
@@ -59,7 +94,7 @@ void layTree(Changes& c, Section sec, const std::vector<GitChange>& list) {
         }
         std::swap(prev, parts);
         if (hidden) continue;
-        c.rows.push_back({{sec, change->path}, *change, {}, static_cast<int>(depth)});
+        c.rows.push_back({sec, index, {}, static_cast<int>(depth)});
         collapsed.reset();
     }
 }
@@ -92,13 +127,13 @@ void Changes::layRows(bool tree) {
         const Section sec = static_cast<Section>(s);
         const std::vector<GitChange>& list = files[s];
         if (list.empty()) continue;
-        rows.push_back({{sec, {}}, std::nullopt, {}, 0});
+        rows.push_back({sec, -1, {}, 0});
         if (tree) {
             layTree(*this, sec, list);
             continue;
         }
-        for (const GitChange& change : list)
-            rows.push_back({{sec, change.path}, change, {}, 0});
+        for (size_t i = 0; i < list.size(); i++)
+            rows.push_back({sec, static_cast<int32_t>(i), {}, 0});
     }
     if (dataGen == 0) dataGen = 1;
     rowsGen = dataGen;
@@ -120,6 +155,18 @@ std::vector<GitChange> Changes::chosen(Section sec) const {
         if (picked) out.push_back(change);
     }
     return out;
+}
+
+ChangeKey Changes::keyOf(const ChangeRow& row) const {
+    if (const GitChange* change = changeOf(row)) return {row.sec, change->path};
+    if (!row.dir.empty()) return {row.sec, row.dir + "/"};
+    return {row.sec, {}};
+}
+
+const GitChange* Changes::changeOf(const ChangeRow& row) const {
+    const std::vector<GitChange>& list = listOf(files, row.sec);
+    if (row.change < 0 || static_cast<size_t>(row.change) >= list.size()) return nullptr;
+    return &list[static_cast<size_t>(row.change)];
 }
 
 bool Changes::isClosed(const ChangeKey& key) const {

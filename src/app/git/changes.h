@@ -27,18 +27,20 @@ struct ChangeKey {
     friend auto operator<=>(const ChangeKey&, const ChangeKey&) = default;
 };
 
-// One row of the list.
+// One row of the list. A file row names its change by index, so laying out
+// tens of thousands of rows copies no paths; the rows are read together with
+// the `files` they were laid out from (`Changes::keyOf`, `Changes::changeOf`).
 struct ChangeRow {
-    ChangeKey key;
-    // The change a file row shows.
-    std::optional<GitChange> file;
+    Section sec = Section::Conflicts;
+    // A file row's index in its section's list; -1 for other rows.
+    int32_t change = -1;
     // A folder row's folder, without the final "/"; else empty.
     std::string dir;
     // Indent level, 0 at the top.
     int depth = 0;
 
     // A row with neither file nor folder heads a section.
-    bool header() const { return !file && dir.empty(); }
+    bool header() const { return change < 0 && dir.empty(); }
 };
 
 // Orders paths as the tree shows them: component by component, folders
@@ -85,6 +87,12 @@ struct Changes {
     // The changes of `sec` the selection covers: selected themselves or under
     // a selected folder. Always empty for the conflicts.
     std::vector<GitChange> chosen(Section sec) const;
+    // The identity of `row`: a file's path, a folder's path and "/", or empty
+    // for a header.
+    ChangeKey keyOf(const ChangeRow& row) const;
+    // The change a file row shows; none for other rows and for an index the
+    // lists no longer hold.
+    const GitChange* changeOf(const ChangeRow& row) const;
     // Whether the folder row of `key` is collapsed.
     bool isClosed(const ChangeKey& key) const;
     // Collapses or expands the folder row of `key`, raising `dataGen`.

@@ -13,8 +13,9 @@ namespace {
 using platform::shell::Poster;
 
 // A row as "sec:path@depth", folder rows with "dir=…", headers as "sec:".
-std::string shown(const ChangeRow& r) {
-    std::string out = std::to_string(static_cast<int>(r.key.sec)) + ":" + r.key.path;
+std::string shown(const Changes& c, const ChangeRow& r) {
+    const ChangeKey key = c.keyOf(r);
+    std::string out = std::to_string(static_cast<int>(key.sec)) + ":" + key.path;
     if (r.header()) return out;
     out += "@" + std::to_string(r.depth);
     if (!r.dir.empty()) out += " dir=" + r.dir;
@@ -24,7 +25,7 @@ std::string shown(const ChangeRow& r) {
 std::vector<std::string> shownRows(const Changes& c) {
     std::vector<std::string> out;
     for (const ChangeRow& r : c.rows)
-        out.push_back(shown(r));
+        out.push_back(shown(c, r));
     return out;
 }
 
@@ -114,6 +115,19 @@ TEST(TreeCompare, IsAnOrderAndAgreesWithAComponentModel) {
                 }
             }
         }
+        // The tree layout sorts by prepared keys: its file rows must come in
+        // this order, every path once.
+        Changes ch;
+        listOf(ch.files, Section::Unstaged) = modified(paths);
+        ch.layRows(true);
+        std::vector<std::string> laid;
+        for (const ChangeRow& r : ch.rows)
+            if (const GitChange* change = ch.changeOf(r)) laid.push_back(change->path);
+        std::vector<std::string> want = paths;
+        std::stable_sort(want.begin(), want.end(), [](const std::string& a, const std::string& b) {
+            return treeCompare(a, b) < 0;
+        });
+        ASSERT_EQ(laid, want);
     }
 }
 
@@ -167,6 +181,19 @@ TEST(LayRows, FlatAndTree) {
         EXPECT_EQ(ch.rowsGen, 1u);
         EXPECT_EQ(ch.rowsTree, c.tree);
     }
+}
+
+TEST(LayRows, RowsOlderThanTheListsShowNoChange) {
+    Changes ch;
+    listOf(ch.files, Section::Unstaged) = modified({"a", "b"});
+    ch.layRows(false);
+    ASSERT_EQ(ch.rows.size(), 3u);
+    EXPECT_EQ(ch.changeOf(ch.rows[2])->path, "b");
+    EXPECT_EQ(ch.changeOf(ch.rows[0]), nullptr);
+    // New lists arrive before the next layout: an index past them is no row.
+    listOf(ch.files, Section::Unstaged) = modified({"a"});
+    EXPECT_EQ(ch.changeOf(ch.rows[2]), nullptr);
+    EXPECT_EQ(ch.keyOf(ch.rows[2]), (ChangeKey{Section::Unstaged, ""}));
 }
 
 TEST(LayRows, CollapsingHidesTheRowsBelowAndKeepsTheirSelection) {
