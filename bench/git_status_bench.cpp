@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "app/git/changes.h"
+#include "app/git/changes_panel.h"
 #include "app/git/git.h"
 #include "app/git/status.h"
+#include "platform/ui/harness.h"
 
 namespace {
 
@@ -124,5 +126,27 @@ BENCHMARK(BM_LayRows)
     ->Args({50000, 0})
     ->Args({50000, 1})
     ->Unit(benchmark::kMillisecond);
+
+// A frame of the Changes list (build, layout, paint), rows laid out once:
+// the cost must follow the rows in view, not the list's length.
+void BM_ChangesListFrame(benchmark::State& state) {
+    Changes c = changesOf(static_cast<int>(state.range(0)));
+    bool tree = false;
+    ChangesEnv env;
+    env.treeView = &tree;
+    tolva::platform::ui::Harness h(
+        [&](tolva::platform::ui::Context& ctx) { return changesList(ctx, c, env); }, {320, 1000});
+    h.frame();
+    for (auto _ : state) {
+        h.window().rebuild();
+        h.frame();
+    }
+    state.counters["rows"] = static_cast<double>(c.rows.size());
+}
+BENCHMARK(BM_ChangesListFrame)
+    ->ArgName("changes")
+    ->Arg(100)
+    ->Arg(50000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
