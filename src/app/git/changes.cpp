@@ -205,4 +205,12 @@ void readChanges(const std::shared_ptr<Changes>& changes, const std::string& roo
     });
 }
 
+void readWorktree(const std::shared_ptr<Changes>& changes, const std::string& root, bool panelShows,
+                  const platform::shell::Poster& poster,
+                  const std::function<void(const std::string& root)>& reloadViews,
+                  StatusRead read) {
+    if (panelShows) readChanges(changes, root, poster, std::move(read));
+    if (reloadViews && !root.empty()) reloadViews(root);
+}
+
 }  // namespace tolva::app::git

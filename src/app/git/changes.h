@@ -112,4 +112,12 @@ using StatusRead = std::function<StatusLists(const std::string& root)>;
 void readChanges(const std::shared_ptr<Changes>& changes, const std::string& root,
                  const platform::shell::Poster& poster, StatusRead read = {});
 
+// What a save or a git command calls to bring the worktree views up to date:
+// the Changes tab of `root` is read again when the git panel shows, and the
+// window reloads its open "staged" and "unstaged" views of `root`. UI thread.
+void readWorktree(const std::shared_ptr<Changes>& changes, const std::string& root, bool panelShows,
+                  const platform::shell::Poster& poster,
+                  const std::function<void(const std::string& root)>& reloadViews,
+                  StatusRead read = {});
+
 }  // namespace tolva::app::git

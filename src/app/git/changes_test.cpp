@@ -275,6 +275,20 @@ TEST(Chosen, BySelectedRowsAndFolders) {
 
 class ReadChangesTest : public testing::GitFixture {};
 
+TEST_F(ReadChangesTest, TheWorktreeReadsThePanelOnlyWhileItShows) {
+    const std::string repo = initRepo("r");
+    write("r/f", "x\n");
+    auto ch = std::make_shared<Changes>();
+    std::vector<std::string> reloaded;
+    const auto reload = [&](const std::string& root) { reloaded.push_back(root); };
+    readWorktree(ch, repo, false, Poster(), reload);
+    EXPECT_EQ(ch->gen, 0u);
+    readWorktree(ch, repo, true, Poster(), reload);
+    EXPECT_EQ(listOf(ch->files, Section::Unstaged), (std::vector<GitChange>{{'?', "f", ""}}));
+    readWorktree(ch, "", true, Poster(), reload);  // no repository: no views to reload
+    EXPECT_EQ(reloaded, (std::vector<std::string>{repo, repo}));
+}
+
 TEST_F(ReadChangesTest, ANewRootResetsThePanelAndStaleReadsAreDropped) {
     const std::string repo = initRepo("r");
     write("r/f", "x\n");
