@@ -7,27 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+
+#include "platform/sys/spawn_setup.h"
 
 namespace tolva::platform::process::detail {
 namespace {
 
-// Owns the spawn attribute objects so every way out destroys them.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions{};
-    posix_spawnattr_t attr{};
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
+namespace sys = platform::sys;
 
 struct Pipe {
     Fd read;
@@ -68,7 +55,9 @@ Result<Child> startChild(const std::vector<std::string>& argv,
         in = std::move(*p);
     }
 
-    SpawnSetup s;
+    // A session of its own: no controlling terminal for ssh or a credential
+    // helper to prompt on, and one process group to end everything with.
+    sys::SpawnSetup s;
     if (withInput) {
         posix_spawn_file_actions_adddup2(&s.actions, in.read.get(), STDIN_FILENO);
     } else {
@@ -77,16 +66,6 @@ Result<Child> startChild(const std::vector<std::string>& argv,
     posix_spawn_file_actions_adddup2(&s.actions, out->write.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&s.actions, err->write.get(), STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&s.actions, STDERR_FILENO + 1);
-    // A session of its own: no controlling terminal for ssh or a credential
-    // helper to prompt on, and one process group to end everything with.
-    posix_spawnattr_setflags(&s.attr,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&s.attr, &none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigdefault(&s.attr, &all);
 
     pid_t pid = 0;
     int e = posix_spawnp(&pid, args[0], &s.actions, &s.attr, args.data(), env.data());

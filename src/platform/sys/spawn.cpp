@@ -10,29 +10,11 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/sys/spawn_setup.h"
+
 extern char** environ;
 
 namespace tolva::platform::sys {
-namespace {
-
-// Owns the attribute objects so every way out destroys them.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions{};
-    posix_spawnattr_t attr{};
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
-
-}  // namespace
-
 Result<void> startDetached(const std::vector<std::string>& argv,
                            const std::filesystem::path& workingDir) {
     if (argv.empty() || argv[0].empty()) return fail("no program to run");
@@ -51,15 +33,6 @@ Result<void> startDetached(const std::vector<std::string>& argv,
     if (!workingDir.empty()) {
         posix_spawn_file_actions_addchdir_np(&s.actions, workingDir.c_str());
     }
-    posix_spawnattr_setflags(&s.attr,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&s.attr, &none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigdefault(&s.attr, &all);
-
     pid_t pid = 0;
     int err = posix_spawnp(&pid, args[0], &s.actions, &s.attr, args.data(), environ);
     if (err != 0) {
