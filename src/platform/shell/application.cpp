@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "base/ui_thread.h"
+#include "platform/shell/desktop_scale.h"
 #include "platform/shell/key_translate.h"
 #include "platform/shell/locales.h"
 #include "platform/shell/waker.h"
@@ -104,6 +105,7 @@ Application::Application(ApplicationOptions options, Uint32 wakeType)
       queue_(std::make_shared<PostQueue>([w = waker_] { w->wake(); })),
       timers_(clock_, [w = waker_] { w->wake(); }) {
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    interfaceScale_ = desktopScale();
     chosenLocale_ = readLocaleFile(options_.dataDirectory);
     lastLocale_ = interfaceLocale();
     if (options_.watchSystemAppearance) {
@@ -144,7 +146,11 @@ Result<std::shared_ptr<Window>> Application::createWindow(const WindowOptions& o
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
-    int w = std::max(options.width, 1), h = std::max(options.height, 1);
+    // Sizes asked for are in device-independent pixels; saved and given
+    // bounds are the window system's own.
+    const float scale = interfaceScale_;
+    const auto scaled = [scale](int v) { return int(float(v) * scale + 0.5f); };
+    int w = std::max(scaled(options.width), 1), h = std::max(scaled(options.height), 1);
     bool maximised = false, fullScreen = false;
     std::optional<SavedBounds> saved;
     if (auto file = stateFile(); file && !options.savedBoundsKey.empty()) {
@@ -160,7 +166,8 @@ Result<std::shared_ptr<Window>> Application::createWindow(const WindowOptions& o
         x = options.bounds->x, y = options.bounds->y;
         w = options.bounds->width, h = std::max(options.bounds->height, 1);
     }
-    w = std::max(w, options.minWidth), h = std::max(h, options.minHeight);
+    const int minWidth = scaled(options.minWidth), minHeight = scaled(options.minHeight);
+    w = std::max(w, minWidth), h = std::max(h, minHeight);
 
     const Uint32 flags =
         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
@@ -175,9 +182,8 @@ Result<std::shared_ptr<Window>> Application::createWindow(const WindowOptions& o
         }
         SDL_GL_SetSwapInterval(1);  // refused under some servers; frames still work
     }
-    if (options.minWidth > 0 || options.minHeight > 0) {
-        SDL_SetWindowMinimumSize(sdl, std::max(options.minWidth, 1),
-                                 std::max(options.minHeight, 1));
+    if (minWidth > 0 || minHeight > 0) {
+        SDL_SetWindowMinimumSize(sdl, std::max(minWidth, 1), std::max(minHeight, 1));
     }
     const WindowId id = nextWindow_++;
     auto window = std::shared_ptr<Window>(new Window(*this, id, sdl, queue_, waker_, options));
@@ -273,6 +279,15 @@ void Application::handle(const SDL_Event& e) {
             return;
         case SDL_LOCALECHANGED:
             localeMayHaveChanged();
+            return;
+        case SDL_DISPLAYEVENT:
+            // A display came, went or changed: the desktop may ask for
+            // another scale now.
+            if (const float s = desktopScale(); s != interfaceScale_) {
+                interfaceScale_ = s;
+                for (const auto& [id, w] : windows_)
+                    w->requestRebuild();
+            }
             return;
         case SDL_WINDOWEVENT:
             if (auto w = windowBySdlId(e.window.windowID)) {

@@ -94,6 +94,10 @@ public:
     void setThemeSource(std::string_view source);
     bool dark() const { return appearance_.dark(); }
 
+    // Device-independent pixels per window pixel the desktop asks for (its
+    // `Xft.dpi` or `GDK_SCALE`); windows lay out and take input in those.
+    float interfaceScale() const { return interfaceScale_; }
+
     // The interface locale: a BCP 47 tag, or empty to follow the system. Kept
     // in the `locale` file of the data directory.
     void setInterfaceLocale(std::string_view tag);
@@ -129,6 +133,7 @@ private:
     bool ready_ = false;
     bool running_ = false;
     bool hadWindow_ = false;
+    float interfaceScale_ = 1;
     std::string chosenLocale_;
     std::string lastLocale_;
 

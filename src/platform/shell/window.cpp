@@ -9,6 +9,19 @@
 
 namespace tolva::platform::shell {
 
+namespace {
+
+// Window pixels to device-independent ones: the positions of pointer events.
+void toInterfacePixels(ui::Event& e, float scale) {
+    std::visit(
+        [scale](auto& ev) {
+            if constexpr (requires { ev.pos; }) ev.pos = {ev.pos.x / scale, ev.pos.y / scale};
+        },
+        e);
+}
+
+}  // namespace
+
 Window::Window(Application& app, WindowId id, SDL_Window* window, std::shared_ptr<PostQueue> queue,
                std::shared_ptr<detail::Waker> waker, const WindowOptions& options)
     : app_(app),
@@ -75,15 +88,20 @@ void Window::move(int x, int y) {
 
 ui::Size Window::contentSize() const {
     const auto b = bounds();
-    return {float(b.width), float(b.height)};
+    const float s = app_.interfaceScale();
+    return {float(b.width) / s, float(b.height) / s};
 }
 
-float Window::displayScale() const {
+float Window::pixelRatio() const {
     if (window_ == nullptr) return 1;
     int w = 0, h = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(window_, &w, &h);
     SDL_GL_GetDrawableSize(window_, &pw, &ph);
     return w > 0 && pw > 0 ? float(pw) / float(w) : 1.f;
+}
+
+float Window::displayScale() const {
+    return pixelRatio() * app_.interfaceScale();
 }
 
 int Window::decorationHeight() const {
@@ -159,8 +177,9 @@ void Window::setTextInputRect(const ui::Rect& caret) {
 
 void Window::applyTextInputRect() {
     if (!textInputRect_) return;
+    const float s = app_.interfaceScale();
     const ui::Rect& c = *textInputRect_;
-    SDL_Rect r{int(c.x), int(c.y), std::max(int(c.w), 1), std::max(int(c.h), 1)};
+    SDL_Rect r{int(c.x * s), int(c.y * s), std::max(int(c.w * s), 1), std::max(int(c.h * s), 1)};
     SDL_SetTextInputRect(&r);
 }
 
@@ -174,7 +193,7 @@ void Window::saveBounds() {
     auto file = app_.stateFile();
     if (!file) return;
     rememberNormalBounds();
-    const float s = displayScale();
+    const float s = pixelRatio();
     SavedBounds b{normal_.x,
                   normal_.y,
                   normal_.width,
@@ -229,8 +248,11 @@ void Window::handle(const SDL_Event& e) {
         pointer = {screen.x - float(b.x), screen.y - float(b.y)};
     }
     input_.translate(e, pointer, events_);
-    for (const auto& ev : events_)
+    const float s = app_.interfaceScale();
+    for (auto& ev : events_) {
+        if (s != 1) toInterfacePixels(ev, s);
         dispatch(ev);
+    }
 }
 
 void Window::dispatch(const ui::Event& e) {

@@ -107,6 +107,9 @@ public:
     WindowBounds bounds() const;
     void setBounds(const WindowBounds& b);
     void move(int x, int y);
+    // The content's size in device-independent pixels, and device pixels per
+    // device-independent pixel (the drawable's ratio times the desktop's
+    // interface scale).
     ui::Size contentSize() const;
     float displayScale() const;
     // The height of the window manager's title bar above the content; 0 when
@@ -143,6 +146,8 @@ private:
     bool frameImmediate() const;
     void applyTextInputRect();
     void rememberNormalBounds();
+    // Drawable pixels per window pixel (above 1 where the window system scales).
+    float pixelRatio() const;
     void saveBounds();
     void destroy();
     void dropHandlers();

@@ -83,6 +83,36 @@ protected:
     std::unique_ptr<gfx::GlRenderer> renderer_;
 };
 
+// The form at the scales desktops ask for: the same device pixels hold a
+// smaller interface, drawn sharp (the glyphs at their scaled sizes).
+TEST_F(FormScreenshot, TheFormAtDesktopScales) {
+    for (float scale : {1.25f, 2.f}) {
+        SCOPED_TRACE(scale);
+        WidgetForm form;
+        ManualClock clock;
+        Window w([&form](Context& c) { return form.build(c); }, clock, text_);
+        const Theme theme = defaultTheme(false);
+        w.setTheme(theme);
+        const Size size{float(kWidth) / scale, float(kHeight) / scale};
+        w.frame(size, scale);
+        w.frame(size, scale);
+        renderer_->draw(w.displayList(), kWidth, kHeight, theme.background);
+        Shot s{gfx::readFramebuffer(kWidth, kHeight)};
+        const std::string path = std::string(TOLVA_ARTIFACT_DIR) + "/widgets-form-scale-" +
+                                 std::to_string(int(scale * 100)) + ".png";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::vector<std::uint8_t> png = gfx::encodePng(s.image);
+            std::fwrite(png.data(), 1, png.size(), f);
+            std::fclose(f);
+        }
+        // The primary button lies where its laid-out box, scaled, says.
+        const Rect save = w.find("save")->rect;
+        const Color inSave = s.at(int((save.x + 3) * scale), int((save.y + save.h / 2) * scale));
+        EXPECT_EQ(inSave.b, theme.accent.b);
+        EXPECT_GT(s.count(theme.text, 12), 200);
+    }
+}
+
 TEST_F(FormScreenshot, EveryWidgetInDarkAndLight) {
     std::vector<Shot> shots;
     for (bool dark : {true, false}) {
