@@ -66,7 +66,7 @@ void place(const Command& c, const AppKey& key, Keymap& km) {
 void initKeys() {
     Defaults& d = defaults();
     if (!d.keys.empty()) return;
-    std::unordered_map<std::string, std::vector<AppKey>, IdHash, std::equal_to<>> lists;
+    std::unordered_map<std::string, std::vector<AppKey>, TextHash, std::equal_to<>> lists;
     for (const AppKey& row : windowKeyTable())
         lists[row.id].push_back(row);
     std::unordered_map<editor::Command, std::string_view> commandOf;

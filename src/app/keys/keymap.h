@@ -24,12 +24,7 @@ struct Tolva;
 // A command's keys, shared between the defaults and every keymap using them.
 using KeyList = std::shared_ptr<const std::vector<AppKey>>;
 
-struct IdHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-using KeysById = std::unordered_map<std::string, KeyList, IdHash, std::equal_to<>>;
+using KeysById = std::unordered_map<std::string, KeyList, TextHash, std::equal_to<>>;
 
 // Builds the default keys of every command, the editor-only rows and the
 // reserved keys from the two key tables and the command table; a second call
@@ -47,7 +42,7 @@ struct Keymap {
     // Every command's keys: its defaults, or its override when it has one.
     KeysById keys;
     // The commands with an override entry in the settings.
-    std::unordered_set<std::string, IdHash, std::equal_to<>> changed;
+    std::unordered_set<std::string, TextHash, std::equal_to<>> changed;
     // Every command listing a key, in rank order; the first owns it.
     std::unordered_map<KeyId, std::vector<std::string>, KeyIdHash> users;
     // The owned keys of commands without an editor command and every owned

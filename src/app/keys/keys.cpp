@@ -25,14 +25,9 @@ constexpr std::array<KeyNameRow, 26> kKeyNames{{
     {k::RightBracket, "]"}, {k::Backslash, "\\"},
 }};
 
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 struct NameTables {
     std::vector<NamedKey> order;
-    std::unordered_map<std::string, KeyCode, NameHash, std::equal_to<>> byName;
+    std::unordered_map<std::string, KeyCode, TextHash, std::equal_to<>> byName;
 };
 
 NameTables& nameTables() {

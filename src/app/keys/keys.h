@@ -32,6 +32,12 @@ struct KeyId {
     bool operator==(const KeyId&) const = default;
 };
 
+// A string hash that also takes views, for maps looked up by std::string_view.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct KeyIdHash {
     size_t operator()(const KeyId& k) const {
         return std::hash<uint32_t>{}(uint32_t(k.mods) << 17 | uint32_t(k.chord) << 16 | k.key);
