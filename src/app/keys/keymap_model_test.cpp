@@ -29,6 +29,8 @@ ModelKey modelKey(const AppKey& key) {
 struct PrecedenceModel {
     std::map<std::string, std::vector<AppKey>> lists;
     std::vector<std::string> order;
+    // Every command listing a key, in rank order; the first owns it.
+    std::map<ModelKey, std::vector<std::string>> users;
     std::map<ModelKey, std::string> owner;
     // The number of overridden commands, which lead `order`.
     size_t overridden = 0;
@@ -58,8 +60,10 @@ struct PrecedenceModel {
                 order.begin() + long(overridden))
                 order.push_back(c.id);
         for (const std::string& id : order)
-            for (const AppKey& key : lists[id])
+            for (const AppKey& key : lists[id]) {
+                users[modelKey(key)].push_back(id);
                 owner.emplace(modelKey(key), id);
+            }
     }
 
     std::string shown(const std::string& id) const {
@@ -118,7 +122,10 @@ void checkAgainstModel(const Keymap& km, const PrecedenceModel& model) {
     std::set<ModelKey> inForce;
     for (const auto& [key, users] : km.users) {
         ASSERT_FALSE(users.empty());
-        EXPECT_EQ(users.front(), model.owner.at({key.mods, key.key, key.chord}));
+        EXPECT_EQ(users, model.users.at({key.mods, key.key, key.chord}));
+        const AppKey probe{key.mods, key.key, key.chord, "ignored"};
+        std::vector<std::string> rest(users.begin() + 1, users.end());
+        EXPECT_EQ(others(km, probe, users.front()), rest);
         inForce.insert({key.mods, key.key, key.chord});
     }
     EXPECT_EQ(inForce.size(), model.owner.size());

@@ -293,11 +293,20 @@ std::vector<AppKey> keysOf(std::string_view id, std::vector<std::string_view> te
     return out;
 }
 
-TEST_F(KeymapTest, TheApplicationStartsWithTheSettingsKeymap) {
+TEST_F(KeymapTest, TheApplicationAndItsDocumentsStartWithTheKeyTables) {
     KeySettingsFake fake(std::vector<KeyChange>{{"save", {"ctrl+q"}}});
     ASSERT_NE(fake.t->keys, nullptr);
     EXPECT_EQ(text(*fake.t->keys, "save"), "Ctrl+Q");
     EXPECT_TRUE(fake.t->keys->changed.contains("save"));
+    auto table = editorKeyTable();
+    EXPECT_EQ(newDoc("", "")->st.Bindings, std::vector<Binding>(table.begin(), table.end()));
+    // Clearing the whole list by hand, then keysChanged: back on the defaults.
+    fake.t->set->keys.clear();
+    keysChanged(*fake.t);
+    EXPECT_TRUE(fake.t->keys->changed.empty());
+    EXPECT_EQ(text(*fake.t->keys, "save"), "Ctrl+S");
+    EXPECT_EQ(fake.menus, 1);
+    EXPECT_EQ(fake.writes, 0);
 }
 
 TEST_F(KeymapTest, SetKeysStoresOnlyWhatDiffersFromTheDefaults) {
