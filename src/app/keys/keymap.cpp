@@ -25,23 +25,29 @@ Defaults& defaults() {
     return d;
 }
 
-// Each command's keys in rank order; the key map's walk.
-std::vector<const Command*> rankOrder(std::span<const KeyChange> overrides, Keymap& km) {
+// The readable keys of an override entry, each once, filed under `id`.
+std::vector<AppKey> overrideKeys(const KeyChange& entry, const std::string& id) {
+    std::vector<AppKey> list;
+    std::unordered_set<KeyId, KeyIdHash> seen;
+    for (const std::string& text : entry.keys) {
+        auto key = parseKey(text);
+        if (!key || !seen.insert(key->keyId()).second) continue;
+        key->id = id;
+        list.push_back(std::move(*key));
+    }
+    return list;
+}
+
+// Puts the last entry of each known id into `km.keys` and `km.changed`;
+// returns every command in rank order: the overridden ones, the later entry
+// first, then the rest in table order.
+std::vector<const Command*> applyOverrides(std::span<const KeyChange> overrides, Keymap& km) {
     std::vector<const Command*> order;
     for (size_t i = overrides.size(); i-- > 0;) {
-        const KeyChange& entry = overrides[i];
-        const Command* c = findCommand(entry.command);
+        const Command* c = findCommand(overrides[i].command);
         if (!c || km.changed.contains(c->id)) continue;
-        std::vector<AppKey> list;
-        std::unordered_set<KeyId, KeyIdHash> seen;
-        for (const std::string& text : entry.keys) {
-            auto key = parseKey(text);
-            if (!key || !seen.insert(key->keyId()).second) continue;
-            key->id = c->id;
-            list.push_back(std::move(*key));
-        }
-        km.keys.insert_or_assign(c->id,
-                                 std::make_shared<const std::vector<AppKey>>(std::move(list)));
+        km.keys.insert_or_assign(
+            c->id, std::make_shared<const std::vector<AppKey>>(overrideKeys(overrides[i], c->id)));
         km.changed.insert(c->id);
         order.push_back(c);
     }
@@ -102,7 +108,7 @@ std::shared_ptr<const Keymap> newKeymap(std::span<const KeyChange> overrides) {
     TOLVA_ASSERT(!defaults().keys.empty());
     auto km = std::make_shared<Keymap>();
     km->keys = defaultKeys();
-    for (const Command* c : rankOrder(overrides, *km)) {
+    for (const Command* c : applyOverrides(overrides, *km)) {
         auto it = km->keys.find(c->id);
         if (it == km->keys.end()) continue;
         for (const AppKey& key : *it->second)
