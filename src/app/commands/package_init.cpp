@@ -7,6 +7,8 @@
 
 #include "app/commands/command.h"
 #include "app/files/encodings.h"
+#include "app/keys/key_tables.h"
+#include "app/keys/keymap.h"
 #include "app/theme/scheme.h"
 #include "editor/edit/clipboard.h"
 #include "editor/editor.h"
@@ -38,8 +40,21 @@ Result<void> buildSchemes() {
     return {};
 }
 
+// New documents start with the editor key table.
+Result<void> buildKeyTables() {
+    initKeyTables();
+    docHooks().editorKeyTable = [] {
+        auto table = editorKeyTable();
+        return std::vector<editor::Binding>(table.begin(), table.end());
+    };
+    return {};
+}
+
+// The default keys per command need the command table's editor commands.
 Result<void> buildCommands() {
     initCommands();
+    initKeys();
+    docHooks().newKeymap = newKeymap;
     return {};
 }
 
@@ -55,7 +70,7 @@ constexpr std::array kSteps{
     PackageStep{7, "git maps"},
     PackageStep{8, "file icons"},
     PackageStep{9, "editor fields (checked when compiling)"},
-    PackageStep{10, "key tables and key names"},
+    PackageStep{10, "key tables and key names", buildKeyTables},
     PackageStep{11, "markup extensions"},
     PackageStep{12, "duotone icons"},
     PackageStep{13, "default file excludes"},

@@ -36,7 +36,7 @@ TEST(PackageInit, StepsAreNumberedOneToTwentyFive) {
     for (size_t i = 0; i < steps.size(); ++i)
         EXPECT_EQ(steps[i].number, int(i) + 1);
     // Each part's step is filled at its number.
-    for (int filled : {6, 21, 23})
+    for (int filled : {6, 10, 21, 23})
         EXPECT_NE(steps[size_t(filled - 1)].run, nullptr) << filled;
     for (int platformOnly : {3, 24})
         EXPECT_EQ(steps[size_t(platformOnly - 1)].run, nullptr);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ namespace tolva::app {
 struct App;
 struct Doc;
 struct Tolva;
+struct Keymap;
+struct KeyChange;
 
 // The platform window behind a window model (start-up fills it).
 struct NativeWindow {
@@ -60,6 +63,12 @@ struct Seams {
     // leaves the model without one.
     std::function<std::shared_ptr<NativeWindow>(App&, platform::ui::Rect)> makeWindow =
         [](App&, platform::ui::Rect) { return std::shared_ptr<NativeWindow>(); };
+    // Runs `edit` on the settings' `keys` list and writes the settings once
+    // (settings file); until then the list in memory is edited.
+    std::function<void(Tolva&, const std::function<void(std::vector<KeyChange>&)>& edit)>
+        changeKeys;
+    // Rebuilds the menu bar after its accelerators or items changed (menu bar).
+    std::function<void(Tolva&)> refreshMenu = [](Tolva&) {};
 };
 
 // Process-wide hooks of documents, replaceable (tests, other platforms).
@@ -68,6 +77,10 @@ struct DocHooks {
     std::function<std::vector<editor::Binding>()> editorKeyTable = [] {
         return editor::DefaultBindings();
     };
+    // The keymap of the settings' key overrides (key map); none until the
+    // key tables are built.
+    std::function<std::shared_ptr<const Keymap>(std::span<const KeyChange>)> newKeymap =
+        [](std::span<const KeyChange>) { return std::shared_ptr<const Keymap>(); };
     // Whether the file system of `folder` ignores letter case; false here.
     std::function<bool(std::string_view folder)> folderIgnoresCase = [](std::string_view) {
         return false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/files/encodings.h"
+#include "app/keys/key_change.h"
 #include "app/messages.h"
 #include "app/workspace/seams.h"
 #include "app/workspace/stamp.h"
@@ -52,6 +53,8 @@ enum class SidePanel : uint8_t { none, files, git };
 struct Settings {
     // A new window opens with the files side bar.
     bool SideBar = true;
+    // The user's key overrides, in file order.
+    std::vector<KeyChange> keys;
 };
 
 // A group and one of its documents; the empty place has neither.
@@ -314,6 +317,9 @@ struct Tolva : std::enable_shared_from_this<Tolva> {
     // The per-user data folder.
     std::string dir;
     std::shared_ptr<Settings> set;
+    // The keys in force, replaced whole when they change, so a holder of the
+    // old one sees the change by pointer.
+    std::shared_ptr<const Keymap> keys;
     // Open windows in creation order.
     std::vector<std::shared_ptr<App>> wins;
     // The last-focused window.
