@@ -1,6 +1,7 @@
 #include "app/reload/reload.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,12 +10,15 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/opening/open.h"
 #include "app/saving/save.h"
 #include "app/workspace/workspace_testing.h"
+#include "base/random_testing.h"
 
 namespace tolva::app {
 namespace {
@@ -361,6 +365,116 @@ TEST_F(Reloading, ReloadFromDiskReplacesUnsavedChanges) {
     EXPECT_EQ(reloadedText(*d), "theirs\n");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].starts_with("Unable to open a.txt | ")) << errors[0];
+}
+
+// Random focus and single-document requests, checks whose background part
+// and continuation run at random moments, files rewritten by others, edits,
+// saves and closes, against what must hold throughout: one check per window
+// at a time, bookkeeping clear when idle, modified documents never touched;
+// and once everything settled and a last check ran, every clean document
+// holds its file's text.
+TEST_F(Reloading, RandomRequestsAndRacesKeepOneCheckAndTouchOnlyCleanDocuments) {
+    for (uint64_t seed : testing::seeds(4500, 20)) {
+        TOLVA_SEED_TRACE(seed);
+        testing::TestRng rng(seed);
+        App& w = *ws.w;
+        for (auto& d : w.allDocs())
+            w.take(d);
+        std::vector<std::string> paths;
+        std::vector<std::shared_ptr<Doc>> docs;
+        std::map<const Doc*, std::string> mine;  // the text a modified document must keep
+        size_t writes = 0;
+        for (int i = 0; i < 3; ++i) {
+            paths.push_back(file(fmt::format("r{}-{}.txt", seed, i), "start\n"));
+            docs.push_back(openDoc(paths.back()));
+        }
+        std::optional<Continuation> held;
+        auto inFlight = [&] { return steps.size() + (held ? 1 : 0); };
+        const int64_t n = testing::steps(200);
+        for (int64_t step = 0; step < n; ++step) {
+            const size_t i = size_t(rng.below(3));
+            auto& d = docs[i];
+            switch (rng.below(9)) {
+                case 0:
+                    reloadChanged(w);
+                    break;
+                case 1:
+                    reloadDocs(w, {d});
+                    break;
+                case 2:
+                    if (!steps.empty() && !held) {
+                        held = steps.front()();
+                        steps.pop_front();
+                    }
+                    break;
+                case 3:
+                    if (held) {
+                        Continuation then = std::move(*held);
+                        held.reset();
+                        then();
+                    }
+                    break;
+                case 4:  // another program; ever longer and longer than our own texts, so
+                         // every write shows in the stamp
+                    spitReload(paths[i], std::string(100 + ++writes, 'x') + "\n");
+                    break;
+                case 5:
+                    if (w.groupOf(d.get())) {
+                        d->st.Document->Set(fmt::format("mine {}\n", step));
+                        mine[d.get()] = d->st.Document->String();
+                    }
+                    break;
+                case 6:
+                    if (w.groupOf(d.get()) && d->dirty()) {
+                        ASSERT_TRUE(writeIn(w, d, paths[i], utf8Encoding()));
+                        mine.erase(d.get());
+                    }
+                    break;
+                case 7:
+                    w.take(d);
+                    mine.erase(d.get());
+                    break;
+                case 8:
+                    if (!w.groupOf(d.get())) {
+                        d = openDoc(paths[i]);
+                    }
+                    break;
+            }
+            ASSERT_LE(inFlight(), 1u);
+            EXPECT_EQ(w.reloading, inFlight() == 1);
+            if (!w.reloading) {
+                EXPECT_FALSE(w.reloadAll);
+                EXPECT_TRUE(w.reloadPending.empty());
+            }
+            for (auto& [doc, text] : mine) {
+                for (auto& e : docs) {
+                    if (e.get() == doc) {
+                        ASSERT_EQ(reloadedText(*e), text);
+                    }
+                }
+            }
+        }
+        if (held) {
+            Continuation then = std::move(*held);
+            held.reset();
+            then();
+        }
+        runAll();
+        reloadChanged(w);
+        runAll();
+        EXPECT_FALSE(w.reloading);
+        for (size_t i = 0; i < docs.size(); ++i) {
+            if (!w.groupOf(docs[i].get())) continue;
+            std::ifstream in(paths[i], std::ios::binary);
+            std::string onDisk{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+            if (mine.contains(docs[i].get())) {
+                EXPECT_EQ(reloadedText(*docs[i]), mine[docs[i].get()]);
+            } else {
+                EXPECT_EQ(reloadedText(*docs[i]), onDisk) << i;
+            }
+        }
+    }
 }
 
 }  // namespace
