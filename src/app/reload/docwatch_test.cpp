@@ -216,9 +216,16 @@ TEST_F(Watching, OneWatchPerWantedFolderWhileTheGateIsOn) {
     EXPECT_TRUE(tokens[(dir_ / "a").string()].ended());
     remove(*ws.w, b);
     EXPECT_TRUE(watched().empty());
-    // What the cancelled watches posted meanwhile does nothing.
-    drain();
-    EXPECT_TRUE(watched().empty());
+    // The folder is wanted again: a new watch. What the cancelled one posted
+    // meanwhile (its end) leaves the new one alone.
+    auto again = openDoc((dir_ / "a" / "2.txt").string());
+    EXPECT_EQ(watched(), std::set<std::string>{(dir_ / "a").string()});
+    ASSERT_EQ(tasks.size(), 1u);
+    script = {};
+    EXPECT_EQ(drain(), 1);
+    EXPECT_EQ(watched(), std::set<std::string>{(dir_ / "a").string()});
+    runTasks();
+    EXPECT_FALSE(tokens[(dir_ / "a").string()].ended());
 }
 
 TEST_F(Watching, AWatcherThatEndsByItselfIsForgottenAndItsDocumentsRechecked) {
