@@ -37,6 +37,12 @@ public:
     virtual ~AttachedView() = default;
     // The tab title while the view is attached.
     virtual std::string title() const = 0;
+    // Whether the view shows `d` (a comparison's either side, a preview's
+    // source): such a tab closes with `d`.
+    virtual bool shows(const Doc& d) const {
+        (void)d;
+        return false;
+    }
 };
 
 // A comparison tab's view; saving in it saves the compared document.
@@ -44,6 +50,7 @@ class ComparisonView : public AttachedView {
 public:
     // The document compared; none once it has gone.
     virtual std::shared_ptr<Doc> source() const = 0;
+    bool shows(const Doc& d) const override { return source().get() == &d; }
 };
 
 // The application's seams; `Tolva::seams`.

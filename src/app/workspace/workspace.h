@@ -208,6 +208,11 @@ struct App : std::enable_shared_from_this<App> {
     bool cycleReveal = false;
     // Paths of closed tabs, most recent last.
     std::vector<std::string> closed;
+    // Reloading files changed on disk: a check of this window runs; a full
+    // check was asked for meanwhile; single documents asked for meanwhile.
+    bool reloading = false;
+    bool reloadAll = false;
+    std::vector<std::weak_ptr<Doc>> reloadPending;
     Jumps jumps;
     SidePanel side = SidePanel::none;
     // Position and size as restored from the session.
@@ -312,6 +317,13 @@ private:
     static void mergeTabs(Group& from, Group& into);
 };
 
+// The recent files (at most 8) and folders or project files (at most 30),
+// most recent first, each path once (exact text).
+struct RecentList {
+    std::vector<std::string> Files;
+    std::vector<std::string> Folders;
+};
+
 // The application; one exists, made by `newTolva`.
 struct Tolva : std::enable_shared_from_this<Tolva> {
     // The per-user data folder.
@@ -328,6 +340,10 @@ struct Tolva : std::enable_shared_from_this<Tolva> {
     bool quitting = false;
     // The platform signalled that it is ready.
     bool ready = false;
+    RecentList recent;
+    // The folders of open documents being watched, each with the cancel of
+    // its watch.
+    std::map<std::string, std::function<void()>> docWatches;
     Seams seams;
 
     // A window model with one empty pane, appended to `wins`; no native
