@@ -18,6 +18,7 @@
 #include "app/saving/save.h"
 #include "app/settings/codec.h"
 #include "app/workspace/stamp.h"
+#include "base/random_testing.h"
 #include "platform/sys/atomic_write.h"
 
 namespace tolva::app {
@@ -320,6 +321,58 @@ TEST_F(SettingsLife, AReloadThatFailsKeepsTheSettingsInEffect) {
     changeSettings(*t, [](Settings& s) { s.WordWrap = false; });
     EXPECT_EQ(readBack(), broken);
     EXPECT_FALSE(t->set->WordWrap);
+}
+
+// Real files with random edits: a reload either applies exactly what the file
+// reads to, or fails and leaves memory and the file alone.
+TEST_F(SettingsLife, MutatedFilesReloadWholeOrNotAtAll) {
+    Settings custom;
+    custom.FontSize = 21;
+    custom.Rulers = {72};
+    custom.Keys = {{"save", {"f2"}}};
+    custom.FolderExcludePatterns = std::vector<std::string>{"out"};
+    const std::string sources[] = {
+        *encodeSettings(Settings{}),
+        *encodeSettings(custom),
+        R"({"rulers": [80, [100]], "Font_Size": 15, "draw_white_space": "all", "keys": []})",
+    };
+    using namespace std::literals;
+    constexpr std::string_view alphabet =
+        "{}[]\":,0123456789.eE-+ tfnul\\/*\xff\x00"
+        "ax_"sv;
+    for (uint64_t seed : testing::seeds(1, 200)) {
+        TOLVA_SEED_TRACE(seed);
+        testing::TestRng rng(seed);
+        std::string bytes = sources[size_t(rng.below(std::size(sources)))];
+        for (int64_t edits = rng.between(1, 4); edits > 0; --edits) {
+            const size_t at = size_t(rng.below(int64_t(bytes.size()) + 1));
+            const char c = alphabet[size_t(rng.below(int64_t(alphabet.size())))];
+            switch (rng.below(3)) {
+                case 0:
+                    bytes.insert(at, 1, c);
+                    break;
+                case 1:
+                    if (at < bytes.size()) bytes.erase(at, 1);
+                    break;
+                default:
+                    if (at < bytes.size()) bytes[at] = c;
+            }
+        }
+        writeElsewhere(bytes);
+        auto t = newTolva(dir, custom);
+        reloadSettings(*t);
+        const auto decoded = decodeSettings(bytes);
+        ASSERT_EQ(bool(t->setErr), bool(decoded.err)) << bytes;
+        if (t->setErr) {
+            EXPECT_EQ(*t->set, custom) << bytes;
+            changeSettings(*t, [](Settings& s) { s.TabSize = 1; });
+            EXPECT_EQ(readBack(), bytes);
+        } else {
+            Settings repaired = decoded.set;
+            repaired.migrate();
+            EXPECT_EQ(*t->set, repaired) << bytes;
+        }
+    }
 }
 
 }  // namespace
