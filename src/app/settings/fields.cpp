@@ -75,19 +75,24 @@ Failure readFloat(const JsonValue& v, float& out) {
             out = static_cast<float>(v.natural);
             return {};
         case Kind::real: {
+            // The library puts the C locale's decimal point into the text it
+            // hands over; JSON's is always ".".
+            std::string text = v.text;
+            for (char& c : text) {
+                if ((c < '0' || c > '9') && c != 'e' && c != 'E' && c != '+' && c != '-') c = '.';
+            }
             float f = 0;
-            const char* end = v.text.data() + v.text.size();
-            const auto [at, ec] = std::from_chars(v.text.data(), end, f);
+            const char* end = text.data() + text.size();
+            const auto [at, ec] = std::from_chars(text.data(), end, f);
             if (ec == std::errc() && at == end) {
                 out = f;
                 return {};
             }
-            // Out of range: underflow rounds to zero, overflow is an error.
-            if (std::fabs(v.real) < 1) {
-                out = static_cast<float>(v.real);
-                return {};
-            }
-            return fmt::format("the number {} is too large", v.text);
+            if (ec == std::errc::result_out_of_range && std::fabs(v.real) >= 1)
+                return fmt::format("the number {} is too large", text);
+            // Underflow rounds to zero or a subnormal.
+            out = static_cast<float>(v.real);
+            return {};
         }
         default:
             return wrongType(v, "a number");
