@@ -107,7 +107,7 @@ void Settings::display(editor::State& st) const {
 platform::text::TextStyle Settings::font() const {
     platform::text::TextStyle style;
     style.family = ContentFont;
-    style.size = fontSize();
+    style.size = fontSize(this);
     for (const auto& option : FontOptions) {
         if (option != "no_calt" && option != "no_clig" && option != "no_liga") continue;
         if (!style.features.empty()) style.features += ',';
@@ -117,24 +117,24 @@ platform::text::TextStyle Settings::font() const {
     return style;
 }
 
-float Settings::fontSize() const {
-    return orDefaultSize(FontSize);
-}
-
-float Settings::uiFontSize() const {
-    return orDefaultSize(UIFontSize);
-}
-
-float Settings::terminalFontSize() const {
-    return orDefaultSize(TerminalFontSize);
-}
-
 float Settings::lineHeight() const {
-    return (LinePaddingTop + LinePaddingBottom) / fontSize() + 1.5f;
+    return (LinePaddingTop + LinePaddingBottom) / fontSize(this) + 1.5f;
 }
 
 bool Settings::rampage() const {
     return TypingMode == "rampage";
+}
+
+float fontSize(const Settings* s) {
+    return orDefaultSize(s ? s->FontSize : 0);
+}
+
+float uiFontSize(const Settings* s) {
+    return orDefaultSize(s ? s->UIFontSize : 0);
+}
+
+float terminalFontSize(const Settings* s) {
+    return orDefaultSize(s ? s->TerminalFontSize : 0);
 }
 
 std::string Settings::diffRev() const {

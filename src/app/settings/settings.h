@@ -92,13 +92,9 @@ struct Settings {
     // the end and the caret shape (that of the style named `CursorStyle`,
     // else the bar).
     void display(editor::State& st) const;
-    // The editor font: `ContentFont` at `fontSize()` with the features of
+    // The editor font: `ContentFont` at `fontSize` with the features of
     // `FontOptions` ("no_liga" gives "liga=0"…) in list order.
     platform::text::TextStyle font() const;
-    // The sizes, 13 where the setting is 0 or below.
-    float fontSize() const;
-    float uiFontSize() const;
-    float terminalFontSize() const;
     // The line height as a multiple of the font size.
     float lineHeight() const;
     // The typing effect is on.
@@ -119,6 +115,12 @@ struct SettingsDisk {
     platform::sys::FileStamp stamp;
     std::optional<std::string> bytes;
 };
+
+// The font sizes in use: the setting, or 13 where it is 0 or below or there
+// is no record. Free functions, as the record's fields bear their names.
+float fontSize(const Settings* s);
+float uiFontSize(const Settings* s);
+float terminalFontSize(const Settings* s);
 
 // The editor's white-space mode of a `DrawWhiteSpace` list: each entry sets
 // the bits of its name, or clears them when it is "none" or ends in "_none";

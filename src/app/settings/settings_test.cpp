@@ -211,10 +211,13 @@ TEST(Settings, FontSizesAndLineHeight) {
     s.FontSize = 0;
     s.UIFontSize = -1;
     s.TerminalFontSize = 9.5f;
-    EXPECT_EQ(s.fontSize(), 13);
-    EXPECT_EQ(s.uiFontSize(), 13);
-    EXPECT_EQ(s.terminalFontSize(), 9.5f);
+    EXPECT_EQ(fontSize(&s), 13);
+    EXPECT_EQ(uiFontSize(&s), 13);
+    EXPECT_EQ(terminalFontSize(&s), 9.5f);
     EXPECT_EQ(s.font().size, 13);
+    EXPECT_EQ(fontSize(nullptr), 13);
+    EXPECT_EQ(uiFontSize(nullptr), 13);
+    EXPECT_EQ(terminalFontSize(nullptr), 13);
 }
 
 TEST(Settings, SmallReadings) {
