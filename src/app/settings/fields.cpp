@@ -152,14 +152,9 @@ Failure readIntField(Settings& s, const JsonValue& v) {
     return readInteger(v, s.*Member);
 }
 
+// A list of strings, or one present (an empty list included).
 template <auto Member>
 Failure readTextsField(Settings& s, const JsonValue& v) {
-    if (v.kind == Kind::null) return {};
-    return readTexts(v, s.*Member);
-}
-
-template <auto Member>
-Failure readOptionalTextsField(Settings& s, const JsonValue& v) {
     if (v.kind == Kind::null) return {};
     std::vector<std::string> texts;
     if (auto bad = readTexts(v, texts)) return bad;
@@ -377,10 +372,10 @@ constexpr std::array kFields{
     plain<&S::GitTreeView>("git_tree_view"),
     plain<&S::GitDiffTarget>("git_diff_target"),
     plain<&S::InlineBlame>("inline_blame"),
-    SettingsField{"folder_exclude_patterns", readOptionalTextsField<&S::FolderExcludePatterns>,
+    SettingsField{"folder_exclude_patterns", readTextsField<&S::FolderExcludePatterns>,
                   writeOptionalTextsField<&S::FolderExcludePatterns>,
                   present<&S::FolderExcludePatterns>},
-    SettingsField{"file_exclude_patterns", readOptionalTextsField<&S::FileExcludePatterns>,
+    SettingsField{"file_exclude_patterns", readTextsField<&S::FileExcludePatterns>,
                   writeOptionalTextsField<&S::FileExcludePatterns>,
                   present<&S::FileExcludePatterns>},
     SettingsField{"keys", readKeys, writeKeys, notEmpty<&S::Keys>},
