@@ -155,12 +155,12 @@ void setKeys(Tolva& t, std::string_view id, const std::optional<std::vector<AppK
     if (t.seams.changeKeys)
         t.seams.changeKeys(t, edit);
     else if (t.set)
-        edit(t.set->keys);
+        edit(t.set->Keys);
     keysChanged(t);
 }
 
 void keysChanged(Tolva& t) {
-    t.keys = t.set ? newKeymap(t.set->keys) : newKeymap({});
+    t.keys = t.set ? newKeymap(t.set->Keys) : newKeymap({});
     t.seams.refreshMenu(t);
 }
 

@@ -275,7 +275,7 @@ struct KeySettingsFake {
         Seams seams;
         seams.changeKeys = [this](Tolva& app, const auto& edit) {
             ++writes;
-            edit(app.set->keys);
+            edit(app.set->Keys);
         };
         seams.refreshMenu = [this](Tolva&) { ++menus; };
         Settings settings;
@@ -301,7 +301,7 @@ TEST_F(KeymapTest, TheApplicationAndItsDocumentsStartWithTheKeyTables) {
     auto table = editorKeyTable();
     EXPECT_EQ(newDoc("", "")->st.Bindings, std::vector<Binding>(table.begin(), table.end()));
     // Clearing the whole list by hand, then keysChanged: back on the defaults.
-    fake.t->set->keys.clear();
+    fake.t->set->Keys.clear();
     keysChanged(*fake.t);
     EXPECT_TRUE(fake.t->keys->changed.empty());
     EXPECT_EQ(text(*fake.t->keys, "save"), "Ctrl+S");
@@ -338,7 +338,7 @@ TEST_F(KeymapTest, SetKeysStoresOnlyWhatDiffersFromTheDefaults) {
         EXPECT_EQ(fake.menus, 1);
         std::vector<KeyChange> expected{other, unknown};
         if (c.entry) expected.push_back(*c.entry);
-        EXPECT_EQ(fake.t->set->keys, expected);
+        EXPECT_EQ(fake.t->set->Keys, expected);
         ASSERT_NE(fake.t->keys, before);
         // Holders of the old keymap see it unchanged.
         EXPECT_EQ(text(*before, c.id), "Ctrl+E");

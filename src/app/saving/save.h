@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/files/encodings.h"
+#include "app/settings/lifecycle.h"
 #include "app/workspace/workspace.h"
 #include "base/error.h"
 #include "platform/ui/widgets/dialog.h"
@@ -25,8 +26,12 @@ enum class DiskChoice : uint8_t { overwrite, reload, cancel };
 // cancelled; unset notices do nothing.
 struct SaveHooks {
     // The settings' trimming and final newline on save.
-    std::function<bool(const App&)> trimOnSave = [](const App&) { return false; };
-    std::function<bool(const App&)> newlineOnSave = [](const App&) { return false; };
+    std::function<bool(const App&)> trimOnSave = [](const App& a) {
+        return a.set && a.set->TrimTrailingWhiteSpaceOnSave;
+    };
+    std::function<bool(const App&)> newlineOnSave = [](const App& a) {
+        return a.set && a.set->EnsureNewlineAtEOFOnSave;
+    };
     // Shows an error box titled `title` with `detail` from a new task;
     // nothing waits for it.
     std::function<void(App&, std::string title, std::string detail)> showError;
@@ -42,7 +47,7 @@ struct SaveHooks {
     // Reads the document's file again, replacing its text (the Reload answer).
     std::function<void(App&, const std::shared_ptr<Doc>&)> reloadFromDisk;
     // Applies the settings file after it was saved from a tab.
-    std::function<void(Tolva&)> reloadSettings;
+    std::function<void(Tolva&)> reloadSettings = [](Tolva& t) { app::reloadSettings(t); };
     // The window's project folders, and its views of them after a save.
     std::function<std::vector<std::string>(const App&)> projectFolders;
     std::function<void(App&)> refreshFolders;

@@ -9,7 +9,7 @@ std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, Seams seams)
     t->dir = std::move(dir);
     t->set = std::make_shared<Settings>(std::move(settings));
     t->seams = std::move(seams);
-    t->keys = docHooks().newKeymap(t->set->keys);
+    t->keys = docHooks().newKeymap(t->set->Keys);
     return t;
 }
 

@@ -13,6 +13,7 @@
 #include "app/files/encodings.h"
 #include "app/keys/key_change.h"
 #include "app/messages.h"
+#include "app/settings/settings.h"
 #include "app/workspace/seams.h"
 #include "app/workspace/stamp.h"
 #include "editor/state.h"
@@ -48,14 +49,6 @@ enum class DocKind : uint8_t { text, image, binary, comparison, commit, results,
 
 // Which side bar panel a window shows.
 enum class SidePanel : uint8_t { none, files, git };
-
-// The settings the model reads; the settings file fills it.
-struct Settings {
-    // A new window opens with the files side bar.
-    bool SideBar = true;
-    // The user's key overrides, in file order.
-    std::vector<KeyChange> keys;
-};
 
 // A group and one of its documents; the empty place has neither.
 struct Place {
@@ -332,6 +325,11 @@ struct Tolva : std::enable_shared_from_this<Tolva> {
     // The keys in force, replaced whole when they change, so a holder of the
     // old one sees the change by pointer.
     std::shared_ptr<const Keymap> keys;
+    // The error of the last read of the settings file; while it holds, the
+    // file is never written.
+    std::optional<Error> setErr;
+    // The settings file as last read or written.
+    SettingsDisk setDisk;
     // Open windows in creation order.
     std::vector<std::shared_ptr<App>> wins;
     // The last-focused window.
