@@ -4,6 +4,7 @@
 
 #include "app/commands/command.h"
 #include "app/keys/key_tables.h"
+#include "app/settings/lifecycle.h"
 #include "app/workspace/workspace.h"
 #include "base/assert.h"
 
@@ -152,10 +153,11 @@ void setKeys(Tolva& t, std::string_view id, const std::optional<std::vector<AppK
             entry.keys.push_back(settingsText(key));
         list.push_back(std::move(entry));
     };
-    if (t.seams.changeKeys)
+    if (t.seams.changeKeys) {
         t.seams.changeKeys(t, edit);
-    else if (t.set)
-        edit(t.set->Keys);
+    } else if (t.set) {
+        changeSettings(t, [&](Settings& s) { edit(s.Keys); });
+    }
     keysChanged(t);
 }
 

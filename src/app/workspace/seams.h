@@ -70,8 +70,8 @@ struct Seams {
     // leaves the model without one.
     std::function<std::shared_ptr<NativeWindow>(App&, platform::ui::Rect)> makeWindow =
         [](App&, platform::ui::Rect) { return std::shared_ptr<NativeWindow>(); };
-    // Runs `edit` on the settings' `keys` list and writes the settings once
-    // (settings file); until then the list in memory is edited.
+    // Runs `edit` on the settings' `keys` list and writes the settings once;
+    // unset, `setKeys` goes through the settings file's `changeSettings`.
     std::function<void(Tolva&, const std::function<void(std::vector<KeyChange>&)>& edit)>
         changeKeys;
     // Rebuilds the menu bar after its accelerators or items changed (menu bar).
