@@ -107,8 +107,7 @@ void revert(App& a, const std::shared_ptr<Doc>& d) {
 }
 
 void revertDoc(App& a, const std::shared_ptr<Doc>& d) {
-    if (!revertable(d.get())) return;
-    d->st.ensure();
+    if (!revertable(d.get()) || !d->st.Document) return;
     const uint64_t version = d->st.Document->Version();
     const std::string path = d->path;
     const FileEncoding* encoding = d->enc ? d->enc : &utf8Encoding();
