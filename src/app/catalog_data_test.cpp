@@ -98,7 +98,7 @@ TEST(CatalogDataTest, BothFilesHoldTheSameKeysInTheSameOrder) {
         enKeys.push_back(key);
     for (const auto& [key, text] : messages("zh-Hans.json"))
         zhKeys.push_back(key);
-    EXPECT_EQ(enKeys.size(), 564u);
+    EXPECT_EQ(enKeys.size(), 565u);
     EXPECT_EQ(enKeys, zhKeys);
     for (const auto& [key, value] : zh) {
         EXPECT_TRUE(key == "@@locale" || !key.starts_with('@')) << "metadata in Chinese: " << key;
@@ -133,7 +133,7 @@ TEST(CatalogDataTest, EnglishMessagesHaveTheirForms) {
         EXPECT_EQ(text.find("..."), std::string::npos) << key;
         EXPECT_EQ(quotingApostrophes(text), 0u) << "an apostrophe that quotes: " << key;
     }
-    EXPECT_EQ(none, 484u);
+    EXPECT_EQ(none, 485u);
     EXPECT_EQ(one, 72u);
     EXPECT_EQ(two, 8u);
     EXPECT_EQ(simples, 61u);
@@ -1127,6 +1127,8 @@ TEST(CatalogDataTest, AccessorsThatOtherCodeCallsExist) {
          [] { return StatusInvalidJSON("x"); }},
         {"StatusInvalidRegex", [](const Messages& m) { return m.StatusInvalidRegex(); },
          [] { return StatusInvalidRegex(); }},
+        {"StatusJSONTooLarge", [](const Messages& m) { return m.StatusJSONTooLarge(); },
+         [] { return StatusJSONTooLarge(); }},
         {"StatusNoDefinition", [](const Messages& m) { return m.StatusNoDefinition("x"); },
          [] { return StatusNoDefinition("x"); }},
         {"StatusNoDifferences", [](const Messages& m) { return m.StatusNoDifferences(); },

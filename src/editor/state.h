@@ -116,6 +116,10 @@ struct State {
     // Inserts the text whole at every selection.
     void Insert(std::string_view text);
     bool Run(Command c);
+    // The text of one indentation level as the editor indents: the fields
+    // `TabSize` and `Indent` count as they are now, even when set since the
+    // last frame.
+    std::string IndentUnit();
     // One caret at the position, clamped to the text.
     void GoTo(Pos p);
     // Inserts the snippet in place of every selection; false without one.

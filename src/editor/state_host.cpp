@@ -83,6 +83,13 @@ bool State::Run(Command c) {
     return ed->retry([&] { return run(*ed, c); });
 }
 
+std::string State::IndentUnit() {
+    ensure();
+    ed->o.tabSize = TabSize;
+    ed->o.indent = Indent;
+    return ed->indentUnit();
+}
+
 bool State::InsertSnippet(const Snippet* snippet) {
     if (!snippet) return false;
     ensure();

@@ -15,7 +15,9 @@
 // Everything a command row does to a window beyond the window model itself.
 // One object per window (`App::ops`); each part of the program that owns a
 // group of operations implements them in the window's adapter. The defaults
-// here do nothing, so a row whose part has not been wired is a no-op.
+// here do nothing, so a row whose part has not been wired is a no-op; only
+// the text commands' group has working defaults (window_ops.cpp), the
+// document and window ones acting on `window`.
 // A `Doc&` argument is the window's document at the moment the row runs and
 // is valid only during the call; work that outlives it holds a weak_ptr.
 //
@@ -44,6 +46,10 @@ using SettingValue = std::variant<bool, int64_t, std::string>;
 
 class WindowOps : public git::GitHost {
 public:
+    // The window this set serves (`installOps` sets it); none leaves revert,
+    // closing other tabs and revealing in the side bar doing nothing.
+    std::weak_ptr<App> window;
+
     // --- git::GitHost (the repository root, notices, refreshes) ---
     platform::shell::Poster poster() const override { return {}; }
     std::string root() const override { return {}; }
@@ -68,10 +74,11 @@ public:
     virtual void save(Doc&) {}
     virtual void saveAs(Doc&) {}
     virtual void saveAll() {}
-    virtual void revert(Doc&) {}
+    virtual void revert(Doc&);
     virtual void closeCurrent() {}
-    virtual void closeOtherTabs(int group, int tab) { (void)group, (void)tab; }
-    virtual void revealInSideBar(std::string_view) {}
+    // Closes every other tab of the group but tab `tab` and what it is built on.
+    virtual void closeOtherTabs(int group, int tab);
+    virtual void revealInSideBar(std::string_view path);
     virtual void revealInFolder(std::string_view) {}
     virtual void copyText(std::string_view) {}
     virtual void installCLI() {}
@@ -79,13 +86,14 @@ public:
 
     // --- text commands ---
     // Font sizes: the setters clamp and save only on a change.
-    virtual void setFontSize(int64_t) {}
-    virtual void setTerminalFontSize(int64_t) {}
+    virtual void setFontSize(int64_t size);
+    virtual void setTerminalFontSize(int64_t size);
     // Runs `c` span by span over the selections (trimming blanks when asked).
-    virtual void caseSpans(Doc&, editor::Command c, bool trim) { (void)c, (void)trim; }
-    virtual void swapCase(Doc&) {}
-    virtual void deleteBlankLines(Doc&, bool surplusOnly) { (void)surplusOnly; }
-    virtual void formatJSON(Doc&, bool minify) { (void)minify; }
+    virtual void caseSpans(Doc&, editor::Command c, bool trim);
+    virtual void swapCase(Doc&);
+    virtual void deleteBlankLines(Doc&, bool surplusOnly);
+    // Format or minify; a failure is an error notice (`notifyError`).
+    virtual void formatJSON(Doc&, bool minify);
     // Runs `c` on the focused side of a comparison tab.
     virtual void diffRun(Doc&, editor::Command) {}
 
@@ -155,5 +163,7 @@ public:
 
 // The window's operations; a shared do-nothing set when none is wired.
 WindowOps& opsOf(App& a);
+// Makes `ops` the operations of `a` and `a` their window.
+void installOps(App& a, std::shared_ptr<WindowOps> ops);
 
 }  // namespace tolva::app

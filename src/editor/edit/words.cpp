@@ -155,6 +155,27 @@ std::pair<int64_t, int64_t> wordAt(const rope::Text& text, int64_t offset, std::
     return {lineStart + start, lineStart + end};
 }
 
+int64_t wordStart(std::string_view s, int64_t at, std::string_view extra) {
+    at = std::clamp<int64_t>(at, 0, static_cast<int64_t>(s.size()));
+    while (at > 0) {
+        const utf8::Decoded d = runeBefore(s, at);
+        if (classOf(d.rune, extra) != classWord) break;
+        at -= d.size;
+    }
+    return at;
+}
+
+int64_t wordEnd(std::string_view s, int64_t at, std::string_view extra) {
+    const auto len = static_cast<int64_t>(s.size());
+    at = std::clamp<int64_t>(at, 0, len);
+    while (at < len) {
+        const utf8::Decoded d = runeAt(s, at);
+        if (classOf(d.rune, extra) != classWord) break;
+        at += d.size;
+    }
+    return at;
+}
+
 bool isWholeWord(std::string_view s, int64_t start, int64_t end, std::string_view extra) {
     const auto len = static_cast<int64_t>(s.size());
     start = std::clamp<int64_t>(start, 0, len);

@@ -38,6 +38,12 @@ int64_t wordLeft(const rope::Text& text, int64_t offset, std::string_view extra,
 // after a word gives that word; an empty line gives (offset, offset).
 std::pair<int64_t, int64_t> wordAt(const rope::Text& text, int64_t offset, std::string_view extra);
 
+// Within one line's text `s`: the start of the word runes ("_", letters,
+// decimal digits and `extra`) that end at byte `at`, and the end of those that
+// begin there; `at` itself when none do. `at` is clamped to `s`.
+int64_t wordStart(std::string_view s, int64_t at, std::string_view extra);
+int64_t wordEnd(std::string_view s, int64_t at, std::string_view extra);
+
 // No word rune touches [start, end) of `s` on either side.
 bool isWholeWord(std::string_view s, int64_t start, int64_t end, std::string_view extra);
 

@@ -137,6 +137,37 @@ TEST(IsWholeWord, Table) {
     }
 }
 
+TEST(WordStartEnd, Table) {
+    struct Case {
+        const char* text;
+        int64_t at;
+        const char* extra;
+        int64_t start, end;
+    };
+    const Case cases[] = {
+        {"foo bar", 1, "", 0, 3},
+        {"foo bar", 3, "", 0, 3},  // caret just after a word
+        {"foo bar", 4, "", 4, 7},
+        {"a  b", 2, "", 2, 2},  // between spaces: none
+        {"x_9 y", 2, "", 0, 3},
+        {"$foo-x", 3, "$", 0, 4},  // extras join, "-" does not
+        {"$foo", 2, "", 1, 4},
+        {"héllo!", 3, "", 0, 6},  // two-byte letter
+        {"中文 ab", 3, "", 0, 6},
+        {"foo", -3, "", 0, 3},  // clamped
+        {"foo", 99, "", 0, 3},
+        {"", 0, "", 0, 0},
+        {"\xff\xfe"
+         "ab",
+         3, "", 2, 4},  // invalid bytes are no word runes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text << " @" << c.at);
+        EXPECT_EQ(wordStart(c.text, c.at, c.extra), c.start);
+        EXPECT_EQ(wordEnd(c.text, c.at, c.extra), c.end);
+    }
+}
+
 TEST(StandAlone, Runes) {
     EXPECT_TRUE(standsAlone(U'中'));
     EXPECT_TRUE(standsAlone(U'ひ'));

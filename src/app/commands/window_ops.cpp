@@ -1,0 +1,54 @@
+#include "app/commands/window_ops.h"
+
+#include "app/commands/doc_commands.h"
+#include "app/commands/json_commands.h"
+#include "app/commands/text_commands.h"
+
+namespace tolva::app {
+
+void installOps(App& a, std::shared_ptr<WindowOps> ops) {
+    if (ops) ops->window = a.weak_from_this();
+    a.ops = std::move(ops);
+}
+
+void WindowOps::revert(Doc& d) {
+    if (auto a = window.lock()) app::revert(*a, d.shared_from_this());
+}
+
+void WindowOps::closeOtherTabs(int group, int tab) {
+    auto a = window.lock();
+    if (!a || group < 0 || group >= static_cast<int>(a->groups.size())) return;
+    const auto& docs = a->groups[size_t(group)]->docs;
+    if (tab < 0 || tab >= static_cast<int>(docs.size())) return;
+    app::closeOtherTabs(*a, group, docs[size_t(tab)]);
+}
+
+void WindowOps::revealInSideBar(std::string_view path) {
+    if (auto a = window.lock()) app::revealInSideBar(*a, path);
+}
+
+void WindowOps::setFontSize(int64_t size) {
+    app::setFontSize(*this, static_cast<float>(size));
+}
+
+void WindowOps::setTerminalFontSize(int64_t size) {
+    app::setTerminalFontSize(*this, static_cast<float>(size));
+}
+
+void WindowOps::caseSpans(Doc& d, editor::Command c, bool trim) {
+    app::caseSpans(d.st, trim, [&] { d.st.Run(c); });
+}
+
+void WindowOps::swapCase(Doc& d) {
+    app::caseSpans(d.st, false, [&] { app::swapCase(d.st); });
+}
+
+void WindowOps::deleteBlankLines(Doc& d, bool surplusOnly) {
+    app::deleteBlankLines(d.st, surplusOnly);
+}
+
+void WindowOps::formatJSON(Doc& d, bool minify) {
+    app::formatJSON(d.st, minify, [this](std::string_view text) { notifyError(text); });
+}
+
+}  // namespace tolva::app
