@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/closing/close.h"
 #include "app/commands/command.h"
 #include "app/commands/window_ops.h"
 #include "app/files/line_endings.h"
@@ -81,7 +82,11 @@ void setClamped(WindowOps& o, std::string_view name, float size, float lo, float
 }  // namespace
 
 DocCommandHooks& docCommandHooks() {
-    static DocCommandHooks hooks;
+    static DocCommandHooks hooks = [] {
+        DocCommandHooks h;
+        h.closeDoc = [](App& a, const std::shared_ptr<Doc>& d) { closeDoc(a, d); };
+        return h;
+    }();
     return hooks;
 }
 

@@ -17,7 +17,8 @@ namespace tolva::app {
 class WindowOps;
 
 // What these operations need of parts built elsewhere. Unset ones do
-// nothing (`builtOn` defaults to a comparison's compared document).
+// nothing (`closeDoc` defaults to tab closing's, `builtOn` to a comparison's
+// compared document).
 struct DocCommandHooks {
     // Closes `d` in `a`, asking first about unsaved changes (tab closing).
     std::function<void(App&, const std::shared_ptr<Doc>&)> closeDoc;
