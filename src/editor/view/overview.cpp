@@ -36,7 +36,7 @@ struct TrackMap {
 };
 
 // Which lines of a hunk this editor shows, or false when it skips the hunk.
-bool hunkLines(const Editor& e, const diff::Hunk& k, int64_t& start, int64_t& end, ui::Color& c) {
+bool changeSpan(const Editor& e, const diff::Hunk& k, int64_t& start, int64_t& end, ui::Color& c) {
     const Theme& t = e.theme;
     if (e.o.decor && e.o.decor->old) {
         if (k.A0 == k.A1) return false;
@@ -56,7 +56,7 @@ void changeMarks(Editor& e, ui::Painter& p, const TrackMap& m) {
     for (size_t i = 0; i < count; i++) {
         int64_t start = 0, end = 0;
         ui::Color c;
-        if (!hunkLines(e, hunks[i], start, end, c)) continue;
+        if (!changeSpan(e, hunks[i], start, end, c)) continue;
         start = std::clamp<int64_t>(start, 0, lines - 1);
         end = std::clamp<int64_t>(end, start + 1, lines);
         const float y = m.at(start);
@@ -64,19 +64,38 @@ void changeMarks(Editor& e, ui::Painter& p, const TrackMap& m) {
     }
 }
 
+// The first line after `line` whose mark starts at least `y` down the track.
+int64_t firstLineFrom(const TrackMap& m, int64_t line, float y, int64_t lines) {
+    int64_t next = std::max(line + 1, m.heights.lineAt((y - m.y) / m.h * m.total));
+    while (next > line + 1 && m.at(next - 1) >= y)
+        next--;
+    while (next < lines && m.at(next) < y)
+        next++;
+    return next;
+}
+
+// The matches are sorted, so their marks go down the track: after each mark
+// drawn, the matches that would start less than the gap below it are passed
+// over by a search, without finding their lines.
 void findMarks(Editor& e, ui::Painter& p, const TrackMap& m) {
     if (!e.find.open) return;
     const rope::Text& text = e.view.text;
+    const int64_t lines = text.LineCount();
     const float h = m.span(e.view.lineHeight);
-    const size_t count = std::min<size_t>(e.find.matches.size(), kMaxFindMarks);
-    float lastY = -INFINITY;
-    for (size_t i = 0; i < count; i++) {
-        const int64_t start = e.find.matches[i].start;
-        if (start < 0 || start > text.Len()) continue;
-        const float y = m.at(text.LineOf(start));
-        if (y < lastY + kFindGap) continue;
+    const auto matches = std::span<const FindMatch>(e.find.matches)
+                             .first(std::min<size_t>(e.find.matches.size(), kMaxFindMarks));
+    for (auto it = matches.begin(); it != matches.end();) {
+        if (it->start < 0 || it->start > text.Len()) {
+            ++it;
+            continue;
+        }
+        const int64_t line = text.LineOf(it->start);
+        const float y = m.at(line);
         p.fill({m.tx + kFindX, y, kFindW, h}, e.theme.CurrentMatch);
-        lastY = y;
+        const int64_t next = firstLineFrom(m, line, y + kFindGap, lines);
+        if (next >= lines) break;
+        it = std::lower_bound(it + 1, matches.end(), text.LineStart(next),
+                              [](const FindMatch& f, int64_t at) { return f.start < at; });
     }
 }
 
@@ -118,7 +137,7 @@ void paintScrollbars(Editor& e, ui::Painter& p, ui::Rect box, SeverityColors sev
         widgets::paintScrollbar(p, b, widgets::BarParts::Track);
         const ui::Rect track = widgets::trackRect(b);
         const double total = e.scrollMax() + e.viewH;
-        if (total > 0 && std::isfinite(total)) {
+        if (total > 0 && std::isfinite(total) && box.h > 0) {
             const TrackMap m{e.lineHeights(), total, box.y, box.h, track.x, track.w};
             changeMarks(e, p, m);
             findMarks(e, p, m);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/random_testing.h"
 #include "editor/view/gutter.h"
 #include "editor/view/gutter_testing.h"
 #include "editor/view/hunks_testing.h"
@@ -273,6 +276,105 @@ TEST(Overview, HunksPastTheTextAreClamped) {
     EXPECT_NEAR(changes[0].y, 99 * 20 / total * kOverviewH, 1);
     EXPECT_NEAR(changes[1].y, 0, 1);
     EXPECT_NEAR(changes[1].h, 100 * 20 / total * kOverviewH, 1);
+}
+
+// Random documents, hunks (some past the text), matches, diagnostics and
+// selections: every mark lies on the track within the box, find marks keep
+// their distance, the old side marks only deletions, and hidden bars show
+// nothing beyond the track and its marks.
+TEST(Overview, RandomMarksStayOnTheTrack) {
+    for (uint64_t seed : tolva::testing::seeds(11, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        tolva::testing::TestRng rng(seed);
+        for (int round = 0; round < tolva::testing::steps(150); round++) {
+            const int lines = int(rng.between(1, 400));
+            OverviewBars b(lines);
+            b.e->r = {float(rng.between(0, 50)), float(rng.between(0, 50)), kOverviewW,
+                      float(rng.between(40, 300))};
+            b.e->viewH = b.e->r.h;
+            b.e->hbarY = b.e->r.h - kOverviewTrack;
+            b.e->o.scrollPastEnd = rng.chance(0.5);
+            b.e->o.keepScrollbars = rng.chance(0.3);
+            b.e->pointerIn = rng.chance(0.3);
+            const bool old = rng.chance(0.3);
+            if (rng.chance(0.5)) {
+                auto side = std::make_shared<DiffSide>();
+                side->old = old;
+                b.e->o.decor = side;
+            }
+            for (int64_t i = rng.below(30); i > 0; i--) {
+                const int64_t a = rng.between(-5, lines + 20), c = rng.between(-5, lines + 20);
+                b.hunks->list.push_back({a, a + rng.below(4), c, c + rng.below(4)});
+            }
+            const int64_t len = b.e->view.text.Len();
+            b.e->find.open = rng.chance(0.8);
+            for (int64_t i = rng.below(60); i > 0; i--) {
+                const int64_t at = rng.between(-3, len + 3);
+                b.e->find.matches.push_back({at, at + 1});
+            }
+            std::sort(b.e->find.matches.begin(), b.e->find.matches.end(),
+                      [](const FindMatch& x, const FindMatch& y) { return x.start < y.start; });
+            for (int64_t i = rng.below(30); i > 0; i--)
+                b.e->diags.push_back(
+                    Diagnostic{rng.between(-3, len + 3), 0, Severity(rng.below(5)), "", ""});
+            b.e->sels.clear();
+            for (int64_t i = rng.between(1, 120); i > 0; i--) {
+                const int64_t at = rng.between(0, len);
+                b.e->sels.push_back(Sel{at, at, -1, i});
+            }
+            b.e->scrollY = rng.chance(0.5) ? 0 : double(rng.below(int64_t(b.e->scrollMax()) + 1));
+            b.paint();
+
+            // The find marks as the plain rule draws them: every match in turn,
+            // skipped when less than 2 px below the last one drawn.
+            std::vector<float> findTops;
+            const double total = b.e->scrollMax() + b.e->viewH;
+            if (b.e->find.open && scrollbars(*b.e).first) {
+                float last = -1e9F;
+                for (const FindMatch& f : b.e->find.matches) {
+                    if (f.start < 0 || f.start > len) continue;
+                    const float y = b.e->r.y + float(b.e->lineTop(b.e->view.text.LineOf(f.start)) /
+                                                     total * b.e->r.h);
+                    if (y < last + 2) continue;
+                    findTops.push_back(std::round(y));
+                    last = y;
+                }
+            }
+
+            const ui::Rect box = b.e->r;
+            const std::string kinds = b.summary();
+            const std::vector<ui::DrawRect> drawn = b.rects();
+            ASSERT_EQ(kinds.size(), drawn.size());
+            float lastFind = -1e9F;
+            std::vector<float> drawnFinds;
+            for (size_t i = 0; i < drawn.size(); i++) {
+                const ui::Rect r = drawn[i].rect;
+                EXPECT_NE(kinds[i], '?') << i;
+                if (kinds[i] == 'H' || kinds[i] == 't') continue;
+                EXPECT_GE(r.y, box.y - 1) << kinds[i];
+                EXPECT_LE(r.bottom(), box.bottom() + 3) << kinds[i];
+                if (kinds[i] == 'f') {
+                    EXPECT_GE(r.y - lastFind, 1) << i;
+                    lastFind = r.y;
+                    drawnFinds.push_back(r.y);
+                }
+            }
+            EXPECT_EQ(drawnFinds, findTops);
+            const bool visible = b.e->o.keepScrollbars || b.e->pointerIn;
+            if (!visible) {
+                EXPECT_EQ(kinds.find_first_of("htH"), std::string::npos) << kinds;
+            }
+            if (b.e->o.decor && old) {
+                EXPECT_EQ(kinds.find_first_of("AM"), std::string::npos) << kinds;
+            }
+            if (b.e->sels.size() > size_t(kMaxHeadSelections)) {
+                EXPECT_EQ(kinds.find('h'), std::string::npos) << kinds;
+            }
+            if (!b.e->find.open) {
+                EXPECT_EQ(kinds.find('f'), std::string::npos) << kinds;
+            }
+        }
+    }
 }
 
 // The editor in a bare painter element of the harness: input reaches it in
