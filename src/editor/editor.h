@@ -68,6 +68,9 @@ class GitDiff;
 inline constexpr int kDefaultScrollMargin = 3;
 // The fewest digits the number gutter makes room for by default.
 inline constexpr int kDefaultDigits = 3;
+// The most digits it makes room for: a larger host value would push the
+// text origin out of any box.
+inline constexpr int kMaxDigits = 20;
 
 // The resolved options the editing operations read.
 struct Options {

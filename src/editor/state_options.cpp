@@ -21,7 +21,7 @@ Options State::options() const {
     o.wrap = SoftWrap;
     o.wrapColumn = WrapColumn;
     o.lineNumbers = LineNumbers;
-    o.minDigits = GutterDigits < 1 ? kDefaultDigits : GutterDigits;
+    o.minDigits = GutterDigits < 1 ? kDefaultDigits : std::min(GutterDigits, kMaxDigits);
     o.whitespace = Whitespace;
     o.wrapGuides = WrapGuides;
     o.indentGuides = !NoIndentGuides;
@@ -81,7 +81,7 @@ int gutterDigits(int minDigits, int64_t lines) {
     int digits = 1;
     for (int64_t n = std::max<int64_t>(lines, 0); n >= 10; n /= 10)
         digits++;
-    return std::max(minDigits < 1 ? kDefaultDigits : minDigits, digits);
+    return std::max(minDigits < 1 ? kDefaultDigits : std::min(minDigits, kMaxDigits), digits);
 }
 
 }  // namespace tolva::editor

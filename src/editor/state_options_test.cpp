@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 
 #include "editor/state.h"
 #include "editor/syntax/languages.h"
@@ -81,8 +82,10 @@ TEST(StateOptions, ScrollMarginAndGutterDigits) {
     struct Row {
         int given, margin, digits;
     };
-    for (const Row r : {Row{0, 3, 3}, Row{1, 1, 1}, Row{7, 7, 7}, Row{-1, 0, 3}, Row{-100, 0, 3},
-                        Row{1000, 1000, 1000}}) {
+    // More digits than a 64-bit line count has are not made room for.
+    for (const Row r :
+         {Row{0, 3, 3}, Row{1, 1, 1}, Row{7, 7, 7}, Row{-1, 0, 3}, Row{-100, 0, 3}, Row{20, 20, 20},
+          Row{21, 21, 20}, Row{1000, 1000, 20}, Row{2147483647, 2147483647, 20}}) {
         State s;
         s.ScrollMargin = r.given;
         s.GutterDigits = r.given;
@@ -232,9 +235,9 @@ TEST(StateOptions, GutterDigits) {
         int64_t lines;
         int want;
     };
-    for (const Row r :
-         {Row{3, 9, 3}, Row{3, 12345, 5}, Row{0, 5, 3}, Row{-2, 1000, 4}, Row{6, 1000, 6},
-          Row{1, 0, 1}, Row{1, -5, 1}, Row{3, 999, 3}, Row{3, 1000, 4}}) {
+    for (const Row r : {Row{3, 9, 3}, Row{3, 12345, 5}, Row{0, 5, 3}, Row{-2, 1000, 4},
+                        Row{6, 1000, 6}, Row{1, 0, 1}, Row{1, -5, 1}, Row{3, 999, 3},
+                        Row{3, 1000, 4}, Row{500, 10, 20}, Row{3, INT64_MAX, 19}}) {
         EXPECT_EQ(gutterDigits(r.minDigits, r.lines), r.want) << r.minDigits << " " << r.lines;
     }
 }

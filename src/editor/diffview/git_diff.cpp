@@ -71,6 +71,13 @@ bool GitDiff::revertHunks() {
     });
 }
 
+void GitDiff::sync(const std::shared_ptr<Buffer>& buffer, const std::shared_ptr<Buffer>& base) {
+    if (own.oldBuffer != base || own.newBuffer != buffer || own.mode != LineMode::Plain) {
+        own.reset(base, buffer, LineMode::Plain);
+    }
+    own.update();
+}
+
 void syncGitDiff(Editor& e) {
     const std::shared_ptr<Buffer> base = e.o.decor ? nullptr : e.o.diffBase;
     if (!base) {
@@ -84,11 +91,7 @@ void syncGitDiff(Editor& e) {
         e.gitDiff = std::make_shared<GitDiff>(e);
         e.hooks = e.gitDiff;
     }
-    DiffModel& m = e.gitDiff->own;
-    if (m.oldBuffer != base || m.newBuffer != e.view.buf || m.mode != LineMode::Plain) {
-        m.reset(base, e.view.buf, LineMode::Plain);
-    }
-    m.update();
+    e.gitDiff->sync(e.view.buf, base);
 }
 
 }  // namespace tolva::editor

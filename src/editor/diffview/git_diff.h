@@ -33,6 +33,9 @@ public:
     // Reverts every change touched by a selection in one undo step; refused on
     // a read-only editor or the old side of a comparison.
     bool revertHunks() override;
+    // Compares `buffer` against `base` in `own`, starting afresh when either
+    // is another buffer than last time.
+    void sync(const std::shared_ptr<Buffer>& buffer, const std::shared_ptr<Buffer>& base) override;
 
 private:
     DiffModel& active() { return comparison_ ? *comparison_ : own; }

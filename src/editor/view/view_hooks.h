@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "diff/hunk.h"
 
 namespace tolva::editor {
+
+class Buffer;
 
 // What the commands, the gutter and the build ask of the change gutter against
 // a diff base, which lives beside the text. The defaults are those of an
@@ -20,8 +23,13 @@ public:
     // The change mark of a line: 0 none, 1 added, 2 modified, 3 deleted
     // before it.
     virtual int status(int64_t /*line*/) const { return 0; }
-    // The hunks the marks come from, in the shown text's lines.
+    // The hunks the marks come from, in order: old lines [A0, A1) of the
+    // base became new lines [B0, B1) of the shown text.
     virtual std::span<const diff::Hunk> hunks() const { return {}; }
+    // Brings the marks up to date with the shown buffer against the base;
+    // the build calls it every frame while the editor has a base.
+    virtual void sync(const std::shared_ptr<Buffer>& /*buffer*/,
+                      const std::shared_ptr<Buffer>& /*base*/) {}
 };
 
 }  // namespace tolva::editor

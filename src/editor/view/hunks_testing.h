@@ -1,0 +1,31 @@
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "editor/view/view_hooks.h"
+
+namespace tolva::editor::testing {
+
+// A change gutter that serves a fixed hunk list, with the marks a line diff
+// would give: a line inside a hunk's new lines is added (no old lines) or
+// modified, the line after a pure deletion shows it.
+class FixedHunks : public ViewHooks {
+public:
+    std::vector<diff::Hunk> list;
+    int syncs = 0;
+
+    explicit FixedHunks(std::vector<diff::Hunk> hunks = {}) : list(std::move(hunks)) {}
+
+    int status(int64_t line) const override {
+        for (const diff::Hunk& h : list) {
+            if (h.B0 == h.B1 && line == h.B0) return 3;
+            if (line >= h.B0 && line < h.B1) return h.A0 == h.A1 ? 1 : 2;
+        }
+        return 0;
+    }
+    std::span<const diff::Hunk> hunks() const override { return list; }
+    void sync(const std::shared_ptr<Buffer>&, const std::shared_ptr<Buffer>&) override { syncs++; }
+};
+
+}  // namespace tolva::editor::testing

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/function_ref.h"
+#include "editor/view/hover.h"
+#include "platform/ui/color.h"
+#include "platform/ui/geometry.h"
+
+namespace tolva::platform::ui {
+class Painter;
+}  // namespace tolva::platform::ui
+
+// The editor's scroll bars, drawn over everything else, and the overview
+// marks on the vertical track: changes, find matches, diagnostics and the
+// selection heads at their relative height in the document.
+namespace tolva::editor {
+
+class Editor;
+
+// The most marks of each kind drawn in one frame, and the most selections
+// whose heads are marked.
+inline constexpr int64_t kMaxChangeMarks = 2001;
+inline constexpr int64_t kMaxFindMarks = 20001;
+inline constexpr int64_t kMaxDiagnosticMarks = 2001;
+inline constexpr int64_t kMaxHeadSelections = 100;
+
+// The colour a diagnostic of a severity is shown in.
+using SeverityColors = FunctionRef<platform::ui::Color(Severity)>;
+
+// Whether the bars show beyond the vertical track and its marks: while the
+// pointer is inside, a bar drag runs, or the editor keeps its bars.
+bool scrollbarsVisible(const Editor& e);
+
+// Paints the bars for the editor's box `box`: the vertical track, then the
+// change, find and diagnostic marks; while the bars are visible also the
+// selection heads, the vertical thumb and the horizontal bar.
+void paintScrollbars(Editor& e, platform::ui::Painter& p, platform::ui::Rect box,
+                     SeverityColors severity);
+
+}  // namespace tolva::editor
