@@ -279,7 +279,7 @@ struct KeySettingsFake {
         };
         seams.refreshMenu = [this](Tolva&) { ++menus; };
         Settings settings;
-        settings.keys = std::move(entries);
+        settings.Keys = std::move(entries);
         t = newTolva("", std::move(settings), std::move(seams));
     }
 };
