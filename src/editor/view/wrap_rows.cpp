@@ -89,4 +89,21 @@ void WrapRows::splice(int64_t at, int64_t removed, int64_t inserted) {
     version_++;
 }
 
+void WrapRows::forget(int64_t a, int64_t b) {
+    if (!on_) return;
+    a = std::max<int64_t>(a, 0);
+    b = std::min(b, lines() - 1);
+    bool any = false;
+    for (int64_t i = a; i <= b; i++) {
+        uint32_t& slot = extra_[static_cast<size_t>(i)];
+        if (slot == kUnmeasured) continue;
+        slot = kUnmeasured;
+        known_--;
+        any = true;
+    }
+    if (!any) return;
+    stale_ = true;
+    version_++;
+}
+
 }  // namespace tolva::editor
