@@ -46,6 +46,9 @@ void WrapRows::reset(int64_t lines, bool on) {
         return;
     }
     extra_.assign(static_cast<size_t>(std::max<int64_t>(0, lines)), kUnmeasured);
+    // Every sum is 0: counts measured from now on update the tree in place.
+    tree_.assign(extra_.size() + 1, 0);
+    stale_ = false;
 }
 
 bool WrapRows::measured(int64_t line) const {
