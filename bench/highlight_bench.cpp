@@ -15,6 +15,7 @@
 #include "editor/document/buffer.h"
 #include "editor/syntax/highlighter.h"
 #include "editor/syntax/languages.h"
+#include "go_source.h"
 
 namespace {
 
@@ -23,35 +24,8 @@ using namespace tolva::editor;
 constexpr int64_t kLines = 1000000;
 constexpr auto kFrame = std::chrono::milliseconds(4);
 
-const char* const kBlock[] = {
-    "// Add adds delta to the value kept under key.",
-    "func (s *Store) Add(key string, delta int64) (int64, error) {",
-    "\ts.mu.Lock()",
-    "\tdefer s.mu.Unlock()",
-    "\tif len(key) == 0 || delta < -0x7f {",
-    "\t\treturn 0, fmt.Errorf(\"bad key %q: %d\", key, delta)",
-    "\t}",
-    "\ts.items[key] += delta * 3 / 2 /* scaled */",
-    "\treturn s.items[key], nil",
-    "}",
-    "",
-    "type Store struct {",
-    "\tmu    sync.Mutex",
-    "\titems map[string]int64 `json:\"items\"`",
-    "}",
-    "",
-};
-
 const std::string& source() {
-    static const std::string text = [] {
-        std::string s;
-        for (int64_t i = 0; i < kLines; ++i) {
-            s += kBlock[i % std::size(kBlock)];
-            if (i + 1 < kLines) s += '\n';
-        }
-        return s;
-    }();
-    return text;
+    return tolva::bench::goSource(kLines);
 }
 
 const Language& go() {

@@ -1,7 +1,6 @@
 #include "editor/editor.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "base/utf8.h"
 #include "editor/edit/words.h"
@@ -13,14 +12,6 @@ namespace tolva::editor {
 namespace {
 
 constexpr float kDefaultTrackWidth = 10;
-
-// The face of each token kind in the theme.
-std::array<Face, kTokenKindCount> facesOf(const Theme& theme) {
-    std::array<Face, kTokenKindCount> faces{};
-    for (size_t k = 0; k < faces.size(); ++k)
-        faces[k] = faceOf(theme.Tokens[k].Bold, theme.Tokens[k].Italic);
-    return faces;
-}
 
 }  // namespace
 
@@ -34,23 +25,15 @@ void Editor::init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui,
     if (o.hideScrollbars) scrollbar = {};
     theme = resolve(o.theme.get(), ui);
     view.theme = theme;
-    if (const auto faces = facesOf(theme); faces != view.faces) {
+    if (const auto faces = themeFaces(theme); faces != view.faces) {
         view.faces = faces;
         view.styled = std::ranges::any_of(faces, [](Face f) { return f != Face::base; });
         dropLayouts(view);
     }
     view.readOnly = o.readOnly;
-    if (buffer != view.buf) {
-        if (view.buf) resetForBuffer();
-        view.buf = std::move(buffer);
-        if (view.buf) {
-            // Positions of another buffer mean nothing here: start from its text.
-            std::tie(view.text, view.version) = view.buf->textAndVersion();
-        } else {
-            view.text = rope::Text();
-            view.version = 0;
-        }
-    }
+    // Positions of another buffer mean nothing here: start from its text.
+    if (view.buf && buffer != view.buf) resetForBuffer();
+    setBuffer(view, std::move(buffer));
     // A fresh record: the view has no style yet.
     if (view.lineHeight <= 0) {
         blinkStart = frameNow;

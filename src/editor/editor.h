@@ -43,10 +43,14 @@
 #include "editor/view/diff_side.h"
 #include "editor/view/gesture.h"
 #include "editor/view/hover.h"
+#include "editor/view/inlays.h"
+#include "editor/view/line_styles.h"
 #include "editor/view/line_widths.h"
 #include "editor/view/measure.h"
+#include "editor/view/measure_wraps.h"
 #include "editor/view/replacements.h"
 #include "editor/view/texts.h"
+#include "editor/view/view_config.h"
 #include "editor/view/view_hooks.h"
 #include "editor/view/view_services.h"
 #include "platform/ui/event.h"
@@ -146,6 +150,8 @@ enum class InlayKind : uint8_t {
     host = 0,
     // The ghost suggestion.
     suggestion = 1,
+    // The end-of-text mark of a comparison side.
+    endMark = 2,
     // A host inlay at the end of its offset's line.
     hostTrailing = 3,
 };
@@ -202,14 +208,26 @@ struct ViewState {
     std::vector<platform::text::Span> spanScratch;
     // The widest lines measured so far.
     LineWidths measured;
+    // Where the onward wrap measurement goes on, and the hidden lines it saw.
+    WrapScan wrapScan;
+    // Some line laid out since the painter last cleared this had inexact
+    // tokens: another frame is wanted.
+    bool approx = false;
+    // Face runs reused while laying out lines.
+    std::vector<FaceRun> faceScratch;
 
-    // Sorted by `at`; equal offsets in the order they were added.
-    std::vector<ShownInlay> inlays;
-    // The host's line styles as it gave them; `stylesDirty` asks for their
-    // views to be worked out again.
-    std::vector<LineStyle> lineStyles;
+    // Sorted by `at`; equal offsets in the order they were added. The
+    // scratch list holds them as they were before their last change.
+    std::vector<ShownInlay> inlays, inlayScratch;
+    // The host's line styles by line, one per line; `stylesDirty` asks for
+    // their heights to be worked out again. The sub-views lay the styled
+    // lines out; `styleGen` counts height refreshes.
+    std::vector<AppLineStyle> lineStyles;
     bool stylesDirty = false;
-    // The line layout; a fixed one until a window lays the editor out.
+    std::vector<StyleView> styleViews;
+    int styleGen = 0;
+    // The line layout: fixed until a text system is set, then the laid-out
+    // rows (`LineView`), which point back at this view, so it stays in place.
     std::shared_ptr<ViewServices> layout = std::make_shared<FixedLayout>();
 
     // The highlighter the view reads tokens from; `hlGen` counts switches.

@@ -141,7 +141,7 @@ TEST(Init, ResetForBufferClearsWhatBelongsToTheBufferAndKeepsTheRest) {
          [](const Editor& e) { return e.view.replVersion == 8; }},
         {"replaced lines", [](Editor& e) { e.view.replHiddenOK = true; },
          [](const Editor& e) { return !e.view.replHiddenOK; }},
-        {"line styles", [](Editor& e) { e.view.lineStyles = {LineStyle{}}; },
+        {"line styles", [](Editor& e) { e.view.lineStyles = {AppLineStyle{}}; },
          [](const Editor& e) { return e.view.lineStyles.empty() && e.view.stylesDirty; }},
         {"blocks", [](Editor& e) { e.view.blocks.list.push_back({}); },
          [](const Editor& e) { return e.view.blocks.list.empty() && e.view.blocks.stale; }},

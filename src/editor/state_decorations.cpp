@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <map>
 
 #include "editor/editor.h"
 
@@ -28,42 +27,37 @@ void Editor::setInlays(const std::vector<Inlay>& list) {
     std::vector<ShownInlay> before;
     std::ranges::copy_if(view.inlays, std::back_inserter(before), hostInlay);
     if (before == next) return;
-    // A line whose inlays changed is laid out again.
-    for (const auto* l : {&before, &next}) {
-        for (const ShownInlay& i : *l) {
-            const int64_t line = text.LineOf(i.at);
-            view.layout->forget(line, line);
-        }
-    }
+    view.inlayScratch = view.inlays;
     std::erase_if(view.inlays, hostInlay);
     view.inlays.insert(view.inlays.end(), next.begin(), next.end());
-    std::ranges::stable_sort(view.inlays, {}, &ShownInlay::at);
+    sortInlays(view.inlays);
+    finishInlays(view);
     needsBuild = true;
 }
 
 void Editor::setLineStyles(std::vector<LineStyle> list) {
-    // The last style given for a line holds.
-    using StyleMap = std::map<int64_t, LineStyle>;
-    auto byLine = [](const std::vector<LineStyle>& styles) {
-        StyleMap out;
-        for (const LineStyle& s : styles)
-            out.insert_or_assign(s.Line, s);
-        return out;
+    std::vector<AppLineStyle> next = appLineStyles(view.text, std::move(list));
+    const std::vector<AppLineStyle>& cur = view.lineStyles;
+    if (next == cur) return;
+    // Lines whose style came, went or changed are laid out again.
+    auto forget = [this](int64_t line) {
+        const int64_t at = view.text.LineStart(line);
+        forgetLines(view, at, at);
     };
-    const StyleMap before = byLine(view.lineStyles);
-    const StyleMap after = byLine(list);
-    const int64_t lines = view.text.LineCount();
-    auto forgetChanged = [&](const StyleMap& from, const StyleMap& to) {
-        for (const auto& [line, style] : from) {
-            const auto it = to.find(line);
-            if (line >= 0 && line < lines && (it == to.end() || !(it->second == style))) {
-                view.layout->forget(line, line);
-            }
+    size_t i = 0, j = 0;
+    while (i < cur.size() || j < next.size()) {
+        if (j == next.size() || (i < cur.size() && cur[i].style.Line < next[j].style.Line)) {
+            forget(cur[i++].style.Line);
+        } else if (i == cur.size() || next[j].style.Line < cur[i].style.Line) {
+            forget(next[j++].style.Line);
+        } else {
+            if (!(cur[i].style == next[j].style)) forget(cur[i].style.Line);
+            i++;
+            j++;
         }
-    };
-    forgetChanged(before, after);
-    forgetChanged(after, before);
-    view.lineStyles = std::move(list);
+    }
+    view.lineStyles = std::move(next);
+    view.stylesDirty = true;
     needsBuild = true;
 }
 

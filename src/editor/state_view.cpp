@@ -141,7 +141,11 @@ std::vector<Block> State::Blocks() {
 
 std::vector<LineStyle> State::LineStyles() {
     ensure();
-    return ed->view.lineStyles;
+    std::vector<LineStyle> out;
+    out.reserve(ed->view.lineStyles.size());
+    for (const AppLineStyle& s : ed->view.lineStyles)
+        out.push_back(s.style);
+    return out;
 }
 
 void State::ShowPopup(int64_t offset,

@@ -268,7 +268,8 @@ TEST(StateView, DecorationsRoundTrip) {
     serif.size = 20;
     const std::vector<LineStyle> styles = {{1, serif, 1.2F}, {-1, {}, 2}};
     s.SetLineStyles(styles);
-    EXPECT_EQ(s.LineStyles(), styles);
+    // A style for a line outside the text is not kept.
+    EXPECT_EQ(s.LineStyles(), std::vector<LineStyle>{styles[0]});
     s.SetLineStyles({});
     EXPECT_TRUE(s.LineStyles().empty());
 }

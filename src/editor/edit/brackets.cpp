@@ -37,15 +37,12 @@ bool notCode(TokenKind kind) {
 }
 
 Highlighter* takeHighlighter(Editor& e) {
-    std::shared_ptr<Highlighter> now = e.view.buf ? e.view.buf->highlighter() : nullptr;
-    if (now != e.view.hl) {
-        e.view.hl = std::move(now);
-        e.view.hlGen++;
-    }
-    return e.view.hl.get();
+    return followHighlighter(e.view);
 }
 
 std::span<const Token> lineTokens(Editor& e, int64_t line, std::string_view text) {
+    // A laid-out line already has its tokens, final or not.
+    if (const std::vector<Token>* toks = cachedTokens(e.view, line, text)) return *toks;
     Highlighter* hl = e.view.hl.get();
     if (!hl || static_cast<int64_t>(text.size()) > TokenHighlighter::kMaxLineBytes) return {};
     if (auto* th = dynamic_cast<TokenHighlighter*>(hl)) {

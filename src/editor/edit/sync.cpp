@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 
 #include "base/assert.h"
@@ -25,8 +26,10 @@ void Editor::mapThrough(const std::vector<AppliedChange>& changes) {
                       inserted = c.newEndLine - c.newLine + 1;
         view.measured.splice(c.newLine, removed, inserted);
         wraps.splice(c.newLine, removed, inserted);
+        view.wrapScan.at = std::min(view.wrapScan.at, c.newLine);
     }
     moveRepls(view, changes);
+    moveLineStyles(view, changes);
     for (AppBlock& b : view.blocks.list)
         b.at = mapOffset(b.at, changes, true);
     mapAll(sels, changes);
@@ -76,18 +79,26 @@ void Editor::sync() {
         }
     } else {
         replay(changesBetween(view.text, to.text));
-        // The log no longer reaches back: every line is counted again.
-        WrapRows& wraps = view.layout->lineHeights().wraps;
-        wraps.reset(to.text.LineCount(), wraps.on());
     }
-    // Layouts are of the old text.
-    if (to.version != view.version || !to.ok)
-        view.layout->forget(0, std::numeric_limits<int64_t>::max());
+    const bool moved = to.version != view.version || !to.ok;
     if (findCurrent) find.version = to.version;
     view.text = std::move(to.text);
     view.version = to.version;
+    if (!to.ok) {
+        // The log no longer reaches back: every line is counted again.
+        WrapRows& wraps = view.layout->lineHeights().wraps;
+        wraps.reset(view.text.LineCount(), wraps.on());
+        view.wrapScan.at = 0;
+    }
+    if (moved) {
+        // Layouts are of the old text.
+        dropLineCaches(view);
+        followHighlighter(view);
+    }
+    view.layout->lineHeights().setLineCount(view.text.LineCount());
     view.measured.forget(view.text.LineCount(), std::numeric_limits<int64_t>::max());
     settleBlocks(view);
+    settleLineStyles(view);
     mergeSels(sels);
     TOLVA_ASSERT(checkSels().has_value());
 }

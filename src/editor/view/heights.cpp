@@ -68,7 +68,8 @@ LineSpan Heights::hiddenSpan(int64_t line) const {
 void Heights::update() const {
     // Hidden rows count wrapped rows; without hidden spans `top` reads the
     // counts directly.
-    if (wraps.on() && !hidden_.empty() && wraps.version() != wrapsSeen_) dirty_ = true;
+    if (wraps.on() && (!hidden_.empty() || !styles_.empty()) && wraps.version() != wrapsSeen_)
+        dirty_ = true;
     if (!dirty_) return;
     dirty_ = false;
     wrapsSeen_ = wraps.version();
@@ -88,6 +89,30 @@ void Heights::update() const {
     for (const LineSpan& s : hidden_) {
         hiddenRows_.push_back(hiddenRows_.back() + rowsOf(s.from, std::min(n, s.to + 1)));
     }
+    stylePrefix_.assign(1, 0.0);
+    for (const StyledRow& r : styles_) {
+        double add = 0;
+        if (r.line >= 0 && r.line < n && !isHidden(r.line)) {
+            add = static_cast<double>(r.height - lh) * static_cast<double>(1 + wraps.extra(r.line));
+        }
+        stylePrefix_.push_back(stylePrefix_.back() + add);
+    }
+}
+
+void Heights::setStyles(std::vector<StyledRow> list) {
+    if (list == styles_) return;
+    styles_ = std::move(list);
+    dirty_ = true;
+}
+
+float Heights::rowHeight(int64_t line) const {
+    const auto it = std::ranges::lower_bound(styles_, line, {}, &StyledRow::line);
+    return it != styles_.end() && it->line == line ? it->height : lh;
+}
+
+double Heights::styledBefore(int64_t line) const {
+    const auto it = std::ranges::lower_bound(styles_, line, {}, &StyledRow::line);
+    return stylePrefix_[static_cast<size_t>(it - styles_.begin())];
 }
 
 int64_t Heights::rowsOf(int64_t a, int64_t b) const {
@@ -110,7 +135,7 @@ int64_t Heights::hiddenBefore(int64_t line) const {
 double Heights::top(int64_t line) const {
     update();
     line = std::clamp<int64_t>(line, 0, std::max<int64_t>(n, 0));
-    return extraBefore(line) +
+    return extraBefore(line) + styledBefore(line) +
            static_cast<double>(lh) *
                static_cast<double>(line + wraps.before(line) - hiddenBefore(line));
 }

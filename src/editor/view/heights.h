@@ -46,6 +46,14 @@ struct LineBlocks {
     std::vector<LineBlock> above, below;
 };
 
+// The row height of a line with its own style.
+struct StyledRow {
+    int64_t line = 0;
+    float height = 0;
+
+    bool operator==(const StyledRow&) const = default;
+};
+
 // Every vertical question about a document: line tops, the line at a y, the
 // slots of lines with their blocks. Hidden lines take no height. Sums are
 // rebuilt lazily after a change, so queries cost a few bisections.
@@ -77,7 +85,12 @@ public:
     LineGeometry geometry(int64_t line) const;
     // A hidden line gives only its sticky blocks.
     LineBlocks blocksOf(int64_t line) const;
-    float rowHeight(int64_t) const { return lh; }
+    // Sorted by line, one entry per line: lines whose rows have their own
+    // height.
+    void setStyles(std::vector<StyledRow> list);
+    const std::vector<StyledRow>& styles() const { return styles_; }
+    // A styled line's own row height, else `lh`.
+    float rowHeight(int64_t line) const;
     // Rows of the lines [a, b), wrapped rows included.
     int64_t rowsOf(int64_t a, int64_t b) const;
 
@@ -95,7 +108,13 @@ private:
     // The blocks of one line, as a range of `blocks_`.
     std::span<const LineBlock> lineRun(int64_t line) const;
 
+    // The height the styled lines before a line add over `lh` rows.
+    double styledBefore(int64_t line) const;
+
     std::vector<LineSpan> hidden_;
+    std::vector<StyledRow> styles_;
+    // Sums over `styles_` of what each visible one adds over `lh` rows.
+    mutable std::vector<double> stylePrefix_;
     std::vector<LineBlock> blocks_;
     std::vector<LineBlock> scratch_;
     mutable std::vector<HeightEntry> entries_;

@@ -19,7 +19,9 @@ public:
     static constexpr size_t kKeep = 512;
 
     // The layout of line `i` of the view's text (clamped into it), from the
-    // cache or laid out now: display text, faces, rows.
+    // cache or laid out now: tokens, display text, faces, rows. A cached
+    // layout whose tokens were not final asks for them again and, when the
+    // view has bold or italic faces that moved, is laid out again.
     LineLayout& line(ViewState& v, int64_t i);
     // Ends a painted frame: above `kKeep` layouts, those not asked for during
     // the last two frames go.
@@ -32,6 +34,9 @@ public:
     size_t size() const { return m_.size(); }
     uint64_t frame() const { return frame_; }
     bool has(int64_t i) const { return m_.contains(i); }
+    // The cached layout of line `i`, without counting it as used; null when
+    // there is none.
+    const LineLayout* find(int64_t i) const;
 
 private:
     std::unordered_map<int64_t, LineLayout> m_;

@@ -10,9 +10,18 @@
 namespace tolva::editor {
 
 LineLayout& LineView::line(int64_t i) const {
-    LineLayout& l = cache_.line(*v_, i);
-    if (v_->wrap) heights_.wraps.set(l.n, static_cast<int64_t>(l.rows.size()));
-    return l;
+    LineLayout* l = nullptr;
+    if (const AppLineStyle* s = lineStyle(*v_, i)) {
+        ViewState& sub = styledView(*v_, s->style.Font, s->style.LineHeight);
+        l = &lineViewOf(sub)->line(i);
+        v_->approx = v_->approx || sub.approx;
+        sub.approx = false;
+        v_->measured.set(l->n, l->width);
+    } else {
+        l = &cache_.line(*v_, i);
+    }
+    if (v_->wrap) heights_.wraps.set(l->n, static_cast<int64_t>(l->rows.size()));
+    return *l;
 }
 
 size_t LineView::rowOf(const LineLayout& l, int64_t d) {
@@ -25,7 +34,7 @@ int64_t LineView::offsetInRow(int64_t i, size_t row, float x) const {
     LineLayout& l = line(i);
     if (l.rows.empty()) return l.start;
     RowLayout& r = l.rows[std::min(row, l.rows.size() - 1)];
-    return l.start + l.fromDisp(dispAt(*v_, l, r, x));
+    return l.start + l.fromDisp(dispAt(*l.owner, l, r, x));
 }
 
 int64_t LineView::offsetAt(const rope::Text& text, float x, double y) const {
@@ -48,7 +57,7 @@ CaretBox LineView::caretRect(const rope::Text& text, int64_t offset) const {
     const int64_t d = l.toDisp(offset - l.start, false);
     const size_t k = rowOf(l, d);
     const float h = heights_.rowHeight(i);
-    return {true, xOf(*v_, l, l.rows[k], d),
+    return {true, xOf(*l.owner, l, l.rows[k], d),
             g.textTop + static_cast<double>(h) * static_cast<double>(k), 2, h};
 }
 
@@ -117,8 +126,8 @@ bool LineView::overTrailingInlay(const rope::Text& text, float x, double y) cons
     RowLayout& row = l.rows.back();
     const double h = heights_.rowHeight(i);
     const double top = g.textTop + h * static_cast<double>(l.rows.size() - 1);
-    const float left = xOf(*v_, l, row, s.disp);
-    const float right = xOf(*v_, l, row, static_cast<int64_t>(l.disp.size()));
+    const float left = xOf(*l.owner, l, row, s.disp);
+    const float right = xOf(*l.owner, l, row, static_cast<int64_t>(l.disp.size()));
     return x >= left && x < right && y >= top && y < top + h;
 }
 

@@ -205,8 +205,9 @@ std::string spansIn(ViewState& v, std::string_view disp, std::span<const FaceRun
                     int64_t from, int64_t to);
 
 // The view measures with `sys` from now on (null: the process-wide one);
-// another system drops every table and shaped text. The build sets it
-// before `init`.
+// another system drops every table and shaped text. The first call makes
+// the view's layout its laid-out rows (`LineView`) instead of the fixed
+// one. The build sets it before `init`.
 void setTextSystem(ViewState& v, platform::text::TextSystem* sys);
 
 // Gives the view its font: `font`'s family ("monospace" when empty), size

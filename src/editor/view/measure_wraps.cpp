@@ -5,6 +5,7 @@
 
 #include "editor/editor.h"
 #include "editor/view/line_layout.h"
+#include "editor/view/line_view.h"
 #include "editor/view/rows.h"
 #include "editor/view/wrap_rows.h"
 
@@ -84,6 +85,16 @@ bool measureWraps(WrapRows& counts, WrapScan& scan, const rope::Text& text,
         }
     }
     return true;
+}
+
+bool measureWraps(ViewState& v, int64_t anchor, Clock::Duration budget, const Clock& clock) {
+    Heights& h = v.layout->lineHeights();
+    const LineView* lines = lineViewOf(v);
+    auto rows = [&v, lines](int64_t line) -> int64_t {
+        if (lines && lineStyle(v, line)) return static_cast<int64_t>(lines->line(line).rows.size());
+        return estimateRows(v, line);
+    };
+    return measureWraps(h.wraps, v.wrapScan, v.text, h.hidden(), anchor, budget, clock, rows);
 }
 
 }  // namespace tolva::editor

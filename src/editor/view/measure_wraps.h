@@ -35,4 +35,9 @@ bool measureWraps(WrapRows& counts, WrapScan& scan, const rope::Text& text,
                   std::span<const LineSpan> hidden, int64_t anchor, Clock::Duration budget,
                   const Clock& clock, FunctionRef<int64_t(int64_t)> rows);
 
+// `measureWraps` over the view's text and row counts, from its onward
+// position: styled lines are laid out in full, others estimated. Returns
+// whether every line is measured.
+bool measureWraps(ViewState& v, int64_t anchor, Clock::Duration budget, const Clock& clock);
+
 }  // namespace tolva::editor

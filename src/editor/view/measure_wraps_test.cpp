@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/view/line_view.h"
 #include "editor/view/wrap_rows.h"
 #include "platform/text/fake_text_system.h"
 #include "platform/ui/element.h"
@@ -120,6 +121,27 @@ TEST(MeasureWraps, EstimatesShowTabsAndWidgets) {
     v.repls = {r};
     v.replCross = {false};
     EXPECT_EQ(estimateRows(v, 2), 2);
+}
+
+TEST(MeasureWraps, TheViewLaysStyledLinesOutInFull) {
+    platform::text::FakeTextSystem sys;
+    Editor e;
+    setTextSystem(e.view, &sys);
+    e.init(NewBuffer("aaa bbb\naaa bbb\naaa bbb"), {}, {});
+    setWrap(e.view, true, 60);  // the base font's 6.5 px cells fit a line
+    LineStyle big;
+    big.Line = 1;
+    big.Font.size = 26;  // 13 px cells: "aaa " and "bbb"
+    e.setLineStyles({big});
+    refreshLineHeights(e.view);
+    ManualClock clock;
+    EXPECT_TRUE(measureWraps(e.view, 0, nanoseconds(0), clock));
+    const WrapRows& wraps = e.view.layout->lineHeights().wraps;
+    EXPECT_EQ(wraps.known(), 3);
+    EXPECT_EQ(wraps.extra(0), 0);
+    EXPECT_EQ(wraps.extra(1), 1);
+    EXPECT_EQ(wraps.extra(2), 0);
+    EXPECT_FALSE(lineViewOf(e.view)->cache().has(0));  // plain lines are only estimated
 }
 
 }  // namespace

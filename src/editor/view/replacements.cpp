@@ -101,7 +101,13 @@ void moveRepls(ViewState& v, const std::vector<AppliedChange>& changes) {
 }
 
 void forgetLines(ViewState& v, int64_t a, int64_t b) {
-    v.layout->forget(v.text.LineOf(a), v.text.LineOf(b));
+    for (StyleView& s : v.styleViews)
+        forgetLines(*s.view, a, b);
+    const int64_t first = v.text.LineOf(a), last = v.text.LineOf(b);
+    v.layout->forget(first, last);
+    v.layout->lineHeights().wraps.forget(first, last);
+    v.measured.forget(first, last);
+    v.wrapScan.at = std::min(v.wrapScan.at, first);
     v.replHiddenOK = false;
 }
 

@@ -51,7 +51,8 @@ void setReplacements(Editor& e, std::vector<Replacement> list);
 // a replacement whose whole range went disappears.
 void moveRepls(ViewState& v, const std::vector<AppliedChange>& changes);
 
-// Drops the cached layout of the lines of [a, b].
+// Forgets what the view knows of the lines of the bytes [a, b]: layouts,
+// row counts, measured widths; the onward row measurement goes back there.
 void forgetLines(ViewState& v, int64_t a, int64_t b);
 
 // The replacements with End > a and Start <= b, in order.

@@ -89,6 +89,30 @@ TEST(Replacements, OnlyChangedReplacementsForgetTheirLines) {
     EXPECT_EQ(e.view.contents, 0);
 }
 
+TEST(Replacements, ForgettingLinesForgetsAllTheyKnow) {
+    Editor e = editorWith("l0\nl1\nl2\nl3");
+    auto layout = std::make_shared<RecordingLayout>();
+    e.view.layout = layout;
+    WrapRows& wraps = layout->lines.wraps;
+    wraps.reset(4, true);
+    for (int64_t line = 0; line < 4; line++) {
+        wraps.set(line, 2);
+        e.view.measured.set(line, 10);
+    }
+    e.view.wrapScan.at = 4;
+    e.view.replHiddenOK = true;
+    forgetLines(e.view, 4, 6);  // "l1" through the start of "l2"
+    EXPECT_EQ(layout->forgotten, (std::vector<LineSpan>{{1, 2}}));
+    EXPECT_EQ(wraps.known(), 2);
+    EXPECT_TRUE(wraps.measured(0));
+    EXPECT_FALSE(wraps.measured(1));
+    EXPECT_FALSE(wraps.measured(2));
+    EXPECT_EQ(wraps.before(4), 2);
+    EXPECT_EQ(e.view.measured.entries().size(), 2U);
+    EXPECT_EQ(e.view.wrapScan.at, 1);
+    EXPECT_FALSE(e.view.replHiddenOK);
+}
+
 TEST(Replacements, FollowEdits) {
     struct Case {
         const char* name;

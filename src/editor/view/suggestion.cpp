@@ -7,15 +7,21 @@ namespace tolva::editor {
 namespace {}  // namespace
 
 void Editor::setSuggestion(int64_t offset, std::string text) {
-    std::erase_if(view.inlays, [](const ShownInlay& i) { return i.kind == InlayKind::suggestion; });
+    auto ghost = [](const ShownInlay& i) { return i.kind == InlayKind::suggestion; };
+    // Every selection change clears the suggestion: without one, nothing moves.
+    if (text.empty() && suggestion.empty() && std::ranges::none_of(view.inlays, ghost)) return;
+    view.inlayScratch = view.inlays;
+    std::erase_if(view.inlays, ghost);
     suggestion = std::move(text);
-    if (suggestion.empty()) return;
-    // Only the first line shows; the mark says that more follows.
-    const size_t nl = suggestion.find('\n');
-    std::string shownText = suggestion.substr(0, nl);
-    if (nl != std::string::npos) shownText += " \u2026";
-    view.inlays.push_back({offset, std::move(shownText), InlayKind::suggestion, {}});
-    std::ranges::stable_sort(view.inlays, {}, &ShownInlay::at);
+    if (!suggestion.empty()) {
+        // Only the first line shows; the mark says that more follows.
+        const size_t nl = suggestion.find('\n');
+        std::string shownText = suggestion.substr(0, nl);
+        if (nl != std::string::npos) shownText += " \u2026";
+        view.inlays.push_back({offset, std::move(shownText), InlayKind::suggestion, {}});
+        sortInlays(view.inlays);
+    }
+    finishInlays(view);
 }
 
 bool Editor::acceptSuggestion() {

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "editor/editor.h"
+#include "editor/view/line_view.h"
 #include "editor/view/measure.h"
 
 namespace tolva::editor {
@@ -41,11 +42,24 @@ void measure(ViewState& v, text::TextSystem& sys) {
     v.charWidth = v.widths.of('0');
     dropLayouts(v);
     v.stylesDirty = true;
+    if (v.wrap) resetWraps(v);
+}
+
+// From the first text system on, the view answers geometry on its laid-out
+// rows instead of fixed cells; the vertical model it had so far carries over.
+// A layout someone installed on purpose stays.
+void useLineView(ViewState& v) {
+    if (!dynamic_cast<FixedLayout*>(v.layout.get())) return;
+    auto lines = std::make_shared<LineView>(v);
+    lines->lineHeights() = v.layout->lineHeights();
+    v.layout = std::move(lines);
+    resetWraps(v);
 }
 
 }  // namespace
 
 void setTextSystem(ViewState& v, text::TextSystem* sys) {
+    useLineView(v);
     if (v.sys == sys) return;
     v.sys = sys;
     dropMeasures(v);
@@ -92,7 +106,9 @@ void setStyle(ViewState& v, const text::TextStyle& font, int tabSize, float fact
 }
 
 void dropLayouts(ViewState& v) {
-    v.layout->forget(0, v.text.LineCount() - 1);
+    for (StyleView& s : v.styleViews)
+        dropLayouts(*s.view);
+    dropLineCaches(v);
     v.measured.reset();
 }
 

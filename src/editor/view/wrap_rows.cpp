@@ -10,6 +10,27 @@ int64_t lowBit(int64_t i) {
     return i & -i;
 }
 
+// Adds `delta` to the count of `line` in a Fenwick tree over `n` lines.
+void addAt(std::vector<int64_t>& tree, int64_t n, int64_t line, int64_t delta) {
+    for (int64_t i = line + 1; i <= n; i += lowBit(i))
+        tree[static_cast<size_t>(i)] += delta;
+}
+
+// Makes the counts of lines [a, b) unmeasured, keeping a current tree
+// current; returns how many were measured.
+int64_t unmeasure(std::vector<uint32_t>& extra, std::vector<int64_t>& tree, bool stale, int64_t a,
+                  int64_t b) {
+    int64_t count = 0;
+    for (int64_t i = a; i < b; i++) {
+        uint32_t& slot = extra[static_cast<size_t>(i)];
+        if (slot == WrapRows::kUnmeasured) continue;
+        if (!stale) addAt(tree, static_cast<int64_t>(extra.size()), i, -static_cast<int64_t>(slot));
+        slot = WrapRows::kUnmeasured;
+        count++;
+    }
+    return count;
+}
+
 }  // namespace
 
 void WrapRows::reset(int64_t lines, bool on) {
@@ -25,6 +46,9 @@ void WrapRows::reset(int64_t lines, bool on) {
         return;
     }
     extra_.assign(static_cast<size_t>(std::max<int64_t>(0, lines)), kUnmeasured);
+    // Every sum is 0: counts measured from now on update the tree in place.
+    tree_.assign(extra_.size() + 1, 0);
+    stale_ = false;
 }
 
 bool WrapRows::measured(int64_t line) const {
@@ -48,9 +72,7 @@ void WrapRows::set(int64_t line, int64_t rows) {
     slot = value;
     version_++;
     if (stale_) return;
-    const int64_t delta = static_cast<int64_t>(value) - old;
-    for (int64_t i = line + 1; i <= lines(); i += lowBit(i))
-        tree_[static_cast<size_t>(i)] += delta;
+    addAt(tree_, lines(), line, static_cast<int64_t>(value) - old);
 }
 
 void WrapRows::build() {
@@ -80,12 +102,29 @@ void WrapRows::splice(int64_t at, int64_t removed, int64_t inserted) {
     const int64_t n = lines();
     const int64_t a = std::clamp<int64_t>(at, 0, n);
     const int64_t b = std::clamp<int64_t>(a + std::max<int64_t>(0, removed), a, n);
+    // An edit within lines keeps the line count: the sums stay current.
+    if (b - a == inserted) {
+        if (const int64_t count = unmeasure(extra_, tree_, stale_, a, b); count > 0) {
+            known_ -= count;
+            version_++;
+        }
+        return;
+    }
     const auto first = extra_.begin() + a, last = extra_.begin() + b;
     known_ -= std::count_if(first, last, [](uint32_t e) { return e != kUnmeasured; });
     extra_.erase(first, last);
     extra_.insert(extra_.begin() + a, static_cast<size_t>(std::max<int64_t>(0, inserted)),
                   kUnmeasured);
     stale_ = true;
+    version_++;
+}
+
+void WrapRows::forget(int64_t a, int64_t b) {
+    if (!on_) return;
+    const int64_t count =
+        unmeasure(extra_, tree_, stale_, std::max<int64_t>(a, 0), std::min(b, lines() - 1) + 1);
+    if (count == 0) return;
+    known_ -= count;
     version_++;
 }
 

@@ -24,6 +24,8 @@ public:
     int64_t before(int64_t line);
     // Replaces `removed` lines at `at` by `inserted` unmeasured ones.
     void splice(int64_t at, int64_t removed, int64_t inserted);
+    // Makes the measured counts of lines [a, b] unmeasured again.
+    void forget(int64_t a, int64_t b);
 
     bool on() const { return on_; }
     int64_t lines() const { return static_cast<int64_t>(extra_.size()); }

@@ -65,7 +65,7 @@ TEST(WrapRows, SpliceKeepsCountsOutsideTheEdit) {
     EXPECT_EQ(w.before(998), 997);
 }
 
-// Random sets, splices and resets against a plain list of counts.
+// Random sets, splices, forgets and resets against a plain list of counts.
 TEST(WrapRows, MatchesPlainList) {
     for (uint64_t seed : tolva::testing::seeds(1, 200)) {
         TOLVA_SEED_TRACE(seed);
@@ -75,7 +75,7 @@ TEST(WrapRows, MatchesPlainList) {
         w.reset(static_cast<int64_t>(model.size()), true);
         for (int step = 0; step < 200; step++) {
             const auto n = static_cast<int64_t>(model.size());
-            const int64_t op = rng.below(10);
+            const int64_t op = rng.below(11);
             if (op < 6) {
                 const int64_t line = rng.between(-1, n);
                 const int64_t rows = rng.between(0, 9);
@@ -89,6 +89,11 @@ TEST(WrapRows, MatchesPlainList) {
                 w.splice(at, removed, inserted);
                 model.erase(model.begin() + at, model.begin() + at + removed);
                 model.insert(model.begin() + at, static_cast<size_t>(inserted), -1);
+            } else if (op == 9) {
+                const int64_t a = rng.between(-2, n), b = rng.between(a, n + 2);
+                w.forget(a, b);
+                for (int64_t i = std::max<int64_t>(a, 0); i <= std::min(b, n - 1); i++)
+                    model[static_cast<size_t>(i)] = -1;
             } else {
                 model.assign(static_cast<size_t>(rng.below(50)), -1);
                 w.reset(static_cast<int64_t>(model.size()), true);
