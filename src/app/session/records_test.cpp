@@ -81,5 +81,63 @@ TEST(SessionRecords, MetadataKeepsRawValuesAndAbsenceApart) {
     EXPECT_FALSE(absent->top.folderMeta);
 }
 
+// Files damaged in random places either decode, and then write out as a file
+// that decodes to the same records, or are refused with a reason.
+TEST(SessionRecords, MutatedFilesDecodeOrAreRefused) {
+    Session s;
+    auto& w = s.windows.emplace_back();
+    w.layout = "Columns: 2";
+    w.cols = {50.0F, 50.0F};
+    w.projectMeta = RawMeta{{"settings", R"({"tab_size":[1,2,{"a":null}]})"}};
+    for (int g = 0; g < 2; ++g) {
+        auto& group = w.groups.emplace_back();
+        group.active = g;
+        for (int d = 0; d < 2; ++d) {
+            auto& doc = group.docs.emplace_back();
+            doc.path = "/x/" + std::to_string(g) + std::to_string(d);
+            doc.syntax = "Go";
+            doc.sels = {{1, 2}};
+            if (d == 0) doc.text = "a\nb";
+            if (d == 1) doc.raw = std::string("\xff\x00", 2);
+            doc.lineEnding = "unix";
+        }
+    }
+    s.recent.files = {"/r"};
+    const std::string base = encodeSession(s);
+    const std::string_view alphabet = "{}[]\",:-.0123456789eE\\ntu";
+    for (uint64_t seed : tolva::testing::seeds(1, 2000)) {
+        TOLVA_SEED_TRACE(seed);
+        tolva::testing::TestRng rng(seed);
+        std::string m = base;
+        for (int64_t n = rng.between(1, 6); n > 0 && !m.empty(); --n) {
+            size_t at = size_t(rng.below(int64_t(m.size())));
+            switch (rng.below(4)) {
+                case 0:
+                    m[at] = rng.chance(0.8) ? alphabet[size_t(rng.below(int64_t(alphabet.size())))]
+                                            : char(rng.below(256));
+                    break;
+                case 1:
+                    m.erase(at, size_t(rng.between(1, 8)));
+                    break;
+                case 2:
+                    m.insert(at, m.substr(size_t(rng.below(int64_t(m.size()))),
+                                          size_t(rng.between(1, 40))));
+                    break;
+                default:
+                    m.resize(at);
+            }
+        }
+        auto r = decodeSession(m);
+        if (!r) {
+            EXPECT_FALSE(r.error().message.empty());
+            continue;
+        }
+        const std::string once = encodeSession(r->session);
+        auto again = decodeSession(once);
+        ASSERT_TRUE(again) << once;
+        EXPECT_EQ(encodeSession(again->session), once);
+    }
+}
+
 }  // namespace records_test
 }  // namespace tolva::app::session

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +15,6 @@
 #include "app/session/session.h"
 #include "base/random_testing.h"
 #include "editor/document/buffer.h"
-#include "platform/shell/test_dir.h"
 
 namespace tolva::app::session {
 namespace hot_exit_test {
@@ -79,6 +79,23 @@ std::optional<std::string> restoredText(const std::string& dir) {
     return d->st.Document->String();
 }
 
+// A fresh folder in memory where the system has one: the test is about what a
+// kill leaves behind, and a shared disk's sync times are not the write's own.
+struct DataFolder {
+    std::string path;
+    DataFolder() {
+        std::string base = std::filesystem::is_directory("/dev/shm")
+                               ? std::string("/dev/shm")
+                               : std::filesystem::temp_directory_path().string();
+        std::string tmpl = base + "/tolva-hot-exit-XXXXXX";
+        path = ::mkdtemp(tmpl.data());
+    }
+    ~DataFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 std::string loaded(const std::string& text) {
     return editor::NewBuffer(text)->String();
 }
@@ -87,8 +104,8 @@ TEST(HotExit, EveryUnsavedTextSurvivesAKill) {
     for (uint64_t seed : tolva::testing::seeds(1, 1)) {
         TOLVA_SEED_TRACE(seed);
         tolva::testing::TestRng rng(seed);
-        platform::shell::TestDir data;
-        const std::string dir = data.path().string() + "/data";
+        DataFolder data;
+        const std::string dir = data.path + "/data";
         const std::string texts[] = {
             "line one\r\nline two\r\n",
             std::string("bytes \xff\xfe\x80 that are not UTF-8\n", 30),
