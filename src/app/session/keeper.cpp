@@ -40,6 +40,17 @@ struct KeyWriter {
     }
 };
 
+// `Doc::dirty` without its snapshot when the answer is already known: the
+// saved version, or the version its cache answered for. The key asks this of
+// every tab on every tick.
+bool modifiedNow(Doc& d) {
+    if (!d.st.Document || d.lineEnding() != d.savedEnding) return d.dirty();
+    const uint64_t version = d.st.Document->Version();
+    if (version == d.saved.Version()) return false;
+    if (version == d.checked) return d.modified;
+    return d.dirty();
+}
+
 }  // namespace
 
 std::shared_ptr<SessionKeeper> SessionKeeper::make(std::shared_ptr<Tolva> t, SessionHooks hooks) {
@@ -160,7 +171,7 @@ void SessionKeeper::keyInto(std::string& buf) {
             for (const auto& d : g->docs) {
                 k.str(d->path);
                 k.num(d->st.Document ? d->st.Document->Version() : 0);
-                k.num(d->dirty() ? 1 : 0);
+                k.num(modifiedNow(*d) ? 1 : 0);
                 k.str(syntaxName(*d));
                 k.num(uint64_t(d->tabSize));
                 k.num(uint64_t(d->indent));

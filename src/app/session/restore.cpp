@@ -92,6 +92,22 @@ RestoredFile prepareRestoreDoc(const std::string& fallback, SessionDoc sd,
     return f;
 }
 
+IndentChoice guessRestoredIndent(const RestoredFile& f) {
+    const std::string& text = f.sd.text ? *f.sd.text : f.disk;
+    if (text.find('\r') == std::string::npos) return guessIndent(text);
+    // The buffer breaks lines at CRLF and at a lone CR as well.
+    std::string lines;
+    lines.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            lines.push_back(text[i]);
+        } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+            lines.push_back('\n');
+        }
+    }
+    return guessIndent(lines);
+}
+
 SyntaxLookup syntaxNamed(const std::string& name) {
     // Built once, on the first restore's thread, with the plain-text message
     // of that moment.
@@ -158,9 +174,20 @@ void SessionKeeper::restore(App& a, const SessionWindow& w) {
         }
     }
     const std::string fallback = hooks_.fallbackEncoding();
+    const bool detect = hooks_.detectIndentation();
     std::vector<RestoredFile> prepared(docs.size());
+    // Reading, decoding and the indentation guess are the work that grows
+    // with the files, so they run on the tasks.
+    auto prepare = [&](size_t i) {
+        RestoredFile f = prepareRestoreDoc(fallback, std::move(docs[i]), hooks_.fileKind);
+        if (f.ok && f.kind == DocKind::text && detect && f.sd.tabSize == 0 &&
+            !f.sd.translateTabsToSpaces) {
+            f.guess = guessRestoredIndent(f);
+        }
+        prepared[i] = std::move(f);
+    };
     if (docs.size() == 1) {
-        prepared[0] = prepareRestoreDoc(fallback, std::move(docs[0]), hooks_.fileKind);
+        prepare(0);
     } else if (docs.size() > 1) {
         const ptrdiff_t at = std::min<ptrdiff_t>(std::max<ptrdiff_t>(2, hooks_.processors()),
                                                  ptrdiff_t(docs.size()));
@@ -170,20 +197,18 @@ void SessionKeeper::restore(App& a, const SessionWindow& w) {
         for (size_t i = 0; i < docs.size(); ++i) {
             tasks.emplace_back([&, i] {
                 slots.acquire();
-                prepared[i] = prepareRestoreDoc(fallback, std::move(docs[i]), hooks_.fileKind);
+                prepare(i);
                 slots.release();
             });
         }
     }
-    const bool detect = hooks_.detectIndentation();
     for (size_t i = 0; i < prepared.size(); ++i) {
+        std::optional<IndentChoice> guess = prepared[i].guess;
         auto d = buildRestoredDoc(std::move(prepared[i]));
         if (!d) continue;
-        if (d->kind == DocKind::text && d->tabSize == 0 && d->indent == IndentStyle::none &&
-            detect) {
-            const IndentChoice guess = guessIndent(d->st.Document->String());
-            d->tabSize = int(guess.tabSize);
-            d->indent = guess.style;
+        if (guess) {
+            d->tabSize = int(guess->tabSize);
+            d->indent = guess->style;
         }
         a.groups[into[i]]->docs.push_back(std::move(d));
     }

@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/files/indentation.h"
 #include "app/session/records.h"
 #include "app/workspace/workspace.h"
 
@@ -25,7 +27,14 @@ struct RestoredFile {
     Stamp st;
     // False: the tab is dropped.
     bool ok = true;
+    // The indentation its text suggests, when one was asked for.
+    std::optional<IndentChoice> guess;
 };
+
+// The indentation the document built from `f` suggests: `guessIndent` over
+// the text its buffer will hold (unsaved text, else the disk text, every
+// break one "\n"). Any thread.
+IndentChoice guessRestoredIndent(const RestoredFile& f);
 
 // Image by extension, binary by a zero byte in the first bytes (no UTF-16
 // mark), else text. A file that cannot be read counts as text. Any thread.
