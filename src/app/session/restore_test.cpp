@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -251,6 +252,40 @@ TEST_F(Restore, ALockHeldElsewhereRestoresAndWritesNothing) {
     EXPECT_TRUE(k->saveSession());
     EXPECT_EQ(testing::readAll(file()), before);
     ::close(other);
+}
+
+TEST_F(Restore, ProjectFieldsComeBackAndOlderFilesReadTheProject) {
+    auto projects = std::make_shared<std::map<const App*, project::Project>>();
+    auto loads = std::make_shared<std::vector<std::string>>();
+    auto h = hooks();
+    h.project = [projects](App& a) { return &(*projects)[&a]; };
+    h.loadProject = [projects, loads](App& a, const std::string& path) -> Result<void> {
+        loads->push_back(path);
+        (*projects)[&a].meta["loaded"] = "true";
+        (*projects)[&a].folders = {"/from-the-file"};
+        return {};
+    };
+    session(
+        R"({"windows":[{"project":"/p/x.tolva-project","folders":["/p"],"project_meta":{"k":[1]},"folder_meta":{"/p":{"name":"P"}}},{"project":"/q/y.tolva-project","folders":["/q"]}]})");
+    auto k = restored(h);
+    ASSERT_EQ(tolva->wins.size(), 2U);
+    const auto& first = (*projects)[tolva->wins[0].get()];
+    EXPECT_EQ(first.path, "/p/x.tolva-project");
+    EXPECT_EQ(first.folders, std::vector<std::string>{"/p"});
+    EXPECT_EQ(first.meta.at("k"), "[1]");
+    EXPECT_EQ(first.folderMeta.at("/p").at("name"), R"("P")");
+    EXPECT_EQ(*loads, std::vector<std::string>{"/q/y.tolva-project"})
+        << "only a window without either metadata reads its project file";
+    const auto& second = (*projects)[tolva->wins[1].get()];
+    EXPECT_EQ(second.meta.at("loaded"), "true");
+    EXPECT_EQ(second.folders, std::vector<std::string>{"/q"}) << "the record's folders win";
+
+    ASSERT_TRUE(k->saveSession());
+    auto written = nlohmann::json::parse(testing::readAll(file()));
+    EXPECT_EQ(written["windows"][0]["project_meta"], nlohmann::json::parse(R"({"k":[1]})"));
+    EXPECT_EQ(written["windows"][0]["folder_meta"],
+              nlohmann::json::parse(R"({"/p":{"name":"P"}})"));
+    EXPECT_EQ(written["windows"][1]["folders"], nlohmann::json::parse(R"(["/q"])"));
 }
 
 // Counts the preparing tasks: each waits a little for a partner, so two
