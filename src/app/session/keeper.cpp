@@ -137,11 +137,11 @@ void SessionKeeper::keyInto(std::string& buf) {
     buf.clear();
     KeyWriter k{buf};
     RecentList recent = hooks_.recent();
-    k.num(recent.files.size());
-    for (const auto& f : recent.files)
+    k.num(recent.Files.size());
+    for (const auto& f : recent.Files)
         k.str(f);
-    k.num(recent.folders.size());
-    for (const auto& f : recent.folders)
+    k.num(recent.Folders.size());
+    for (const auto& f : recent.Folders)
         k.str(f);
     auto t = tolva_.lock();
     if (!t) return;

@@ -309,8 +309,8 @@ std::string encodeSession(const Session& s) {
     for (const auto& w : s.windows)
         windows.push_back(windowValue(w));
     auto& recent = o["recent"] = ordered_json::object();
-    if (!s.recent.files.empty()) recent["files"] = s.recent.files;
-    if (!s.recent.folders.empty()) recent["folders"] = s.recent.folders;
+    if (!s.recent.Files.empty()) recent["files"] = s.recent.Files;
+    if (!s.recent.Folders.empty()) recent["folders"] = s.recent.Folders;
     std::string out = o.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
     out.push_back('\n');
     return out;
@@ -332,8 +332,8 @@ Result<SessionFile> decodeSession(std::string_view bytes) {
     }
     if (const json* recent = field(root, "recent")) {
         if (!recent->is_object()) return typeError("recent", "an object");
-        TRY(readStrings(*recent, "files", file.session.recent.files));
-        TRY(readStrings(*recent, "folders", file.session.recent.folders));
+        TRY(readStrings(*recent, "files", file.session.recent.Files));
+        TRY(readStrings(*recent, "folders", file.session.recent.Folders));
     }
     auto top = readWindow(root);
     if (!top) return std::unexpected(top.error());

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/workspace/recent_list.h"
 #include "base/error.h"
 #include "editor/document/changelog.h"
 #include "platform/ui/geometry.h"
@@ -16,13 +17,8 @@
 // thread may encode or decode them.
 namespace tolva::app::session {
 
-// The recent lists, most recent first.
-struct RecentList {
-    std::vector<std::string> files;
-    std::vector<std::string> folders;
-
-    bool operator==(const RecentList&) const = default;
-};
+// The recent lists, most recent first: the model's own record.
+using RecentList = app::RecentList;
 
 // One tab.
 struct SessionDoc {

@@ -102,7 +102,7 @@ TEST(SessionRecords, MutatedFilesDecodeOrAreRefused) {
             doc.lineEnding = "unix";
         }
     }
-    s.recent.files = {"/r"};
+    s.recent.Files = {"/r"};
     const std::string base = encodeSession(s);
     const std::string_view alphabet = "{}[]\",:-.0123456789eE\\ntu";
     for (uint64_t seed : tolva::testing::seeds(1, 2000)) {

@@ -82,7 +82,7 @@ TEST_F(Restore, KeysMatchIgnoringCaseAndTheLastRepeatWins) {
     auto& docs = tolva->wins[0]->groups[0]->docs;
     ASSERT_EQ(docs.size(), 1U);
     EXPECT_EQ(docs[0]->tabSize, 3);
-    EXPECT_EQ(recent->files, std::vector<std::string>{"/r"});
+    EXPECT_EQ(recent->Files, std::vector<std::string>{"/r"});
 }
 
 struct TabCase {
@@ -199,12 +199,12 @@ TEST_F(Restore, SurplusGroupsJoinTheLastGroup) {
 }
 
 TEST_F(Restore, AFileThatDoesNotDecodeIsKeptAsideAndNothingIsRestored) {
-    recent->files = {"/before"};
+    recent->Files = {"/before"};
     const std::string broken = R"({"windows":[{"groups":[{"docs":[{"text":"only copy"}]}]}],)";
     session(broken);
     auto k = restored();
     EXPECT_TRUE(tolva->wins.empty());
-    EXPECT_EQ(recent->files, std::vector<std::string>{"/before"});
+    EXPECT_EQ(recent->Files, std::vector<std::string>{"/before"});
     EXPECT_FALSE(std::filesystem::exists(file()));
     std::vector<std::string> kept;
     for (auto& e : std::filesystem::directory_iterator(dir)) {

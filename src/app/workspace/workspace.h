@@ -14,6 +14,7 @@
 #include "app/keys/key_change.h"
 #include "app/messages.h"
 #include "app/settings/settings.h"
+#include "app/workspace/recent_list.h"
 #include "app/workspace/seams.h"
 #include "app/workspace/stamp.h"
 #include "editor/state.h"
@@ -310,12 +311,6 @@ private:
     static void mergeTabs(Group& from, Group& into);
 };
 
-// The recent files (at most 8) and folders or project files (at most 30),
-// most recent first, each path once (exact text).
-struct RecentList {
-    std::vector<std::string> Files;
-    std::vector<std::string> Folders;
-};
 
 // The application; one exists, made by `newTolva`.
 struct Tolva : std::enable_shared_from_this<Tolva> {
