@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/random_testing.h"
 #include "editor/editor.h"
 #include "editor/view/guides.h"
 #include "editor/view/line_view.h"
@@ -79,6 +81,18 @@ struct PaintedEditor {
     ui::Harness h;
 };
 
+// A rectangle as the display list holds it: edges on whole pixels.
+ui::Rect px(ui::Rect r) {
+    const float x = std::round(r.x), y = std::round(r.y);
+    return {x, y, std::round(r.x + r.w) - x, std::round(r.y + r.h) - y};
+}
+
+std::vector<ui::Rect> px(std::vector<ui::Rect> rs) {
+    for (ui::Rect& r : rs)
+        r = px(r);
+    return rs;
+}
+
 const Theme& themeOf(const PaintedEditor& t) {
     return t.e.view.theme;
 }
@@ -123,9 +137,10 @@ TEST(Paint, LayersOfOneLineInOrder) {
         "rect background",
         "clip",
         // Line 0: the selection's line gets no active-line highlight.
-        "rect occurrence", "rect occurrence",  // "foo" itself and the other one
+        "rect occurrence",
+        "rect occurrence",  // "foo" itself and the other one
         "rect selection",
-        "rect guide",  // indented 4 with tab size 4: one guide at column 0
+        "rect active guide",  // indented 4 with tab size 4: one guide at column 0, active
         "text",
         "rect space",
         "rect space",
@@ -136,7 +151,7 @@ TEST(Paint, LayersOfOneLineInOrder) {
         "rect caret",
         // Line 1: the match, its guide, text and marks.
         "rect current",
-        "rect guide",
+        "rect active guide",
         "text",
         "rect space",
         "rect space",
@@ -146,11 +161,9 @@ TEST(Paint, LayersOfOneLineInOrder) {
     };
     EXPECT_EQ(got, want);
     // The selection covers "foo" exactly; the caret stands at its end.
-    EXPECT_EQ(
-        t.fills(th.Selection),
-        (std::vector<ui::Rect>{{8 + 4 * kPaintCell, 0, 3 * kPaintCell, t.e.view.lineHeight}}));
-    EXPECT_EQ(t.fills(th.Cursor),
-              (std::vector<ui::Rect>{{8 + 7 * kPaintCell - 1, 0, 2, t.e.view.lineHeight}}));
+    EXPECT_EQ(t.fills(th.Selection),
+              px({{8 + 4 * kPaintCell, 0, 3 * kPaintCell, t.e.view.lineHeight}}));
+    EXPECT_EQ(t.fills(th.Cursor), px({{8 + 7 * kPaintCell - 1, 0, 2, t.e.view.lineHeight}}));
 }
 
 TEST(Paint, EdgeCases) {
@@ -235,20 +248,97 @@ TEST(Paint, EdgeCases) {
         t.select(c.sels);
         t.frame();
         const Color col = themeOf(t).*c.what;
-        EXPECT_EQ(t.fills(col), c.want) << c.name;
+        EXPECT_EQ(t.fills(col), px(c.want)) << c.name;
+    }
+}
+
+// Random edits, folds, wrap widths and scrolls: the caret is painted where
+// `caretRect` puts it, and no row wholly outside the painter's visible
+// rectangle is painted.
+TEST(Paint, RandomFramesKeepCaretsOnTheirRows) {
+    for (const uint64_t seed : tolva::testing::seeds(1, 20)) {
+        TOLVA_SEED_TRACE(seed);
+        tolva::testing::TestRng rng(seed);
+        Options o;
+        o.wrap = rng.below(2) == 0;
+        std::string text;
+        for (int64_t i = 0, n = rng.between(1, 60); i < n; i++)
+            text += rng.text(rng.below(90), "ab  \tcd(") + "\n";
+        PaintedEditor t(text, o);
+        for (int64_t step = 0; step < tolva::testing::steps(25); step++) {
+            Editor& e = t.e;
+            const int64_t len = e.view.text.Len();
+            switch (rng.below(5)) {
+                case 0: {
+                    const int64_t at = rng.below(len + 1);
+                    e.retry([&] {
+                        return e.applyEnds({{at, at, rng.text(rng.below(30), "xy \n\t")}},
+                                           EditKind::typing);
+                    });
+                    break;
+                }
+                case 1: {
+                    const int64_t lines = e.view.text.LineCount();
+                    const int64_t a = rng.below(lines);
+                    e.folds.push_back({a, std::min(lines - 1, a + rng.below(5))});
+                    break;
+                }
+                case 2:
+                    t.h.resize({float(rng.between(120, 900)), float(rng.between(60, 600))});
+                    break;
+                case 3:
+                    e.setScroll(double(rng.below(2000)));
+                    break;
+                default:
+                    e.folds.clear();
+                    break;
+            }
+            const int64_t head = rng.below(e.view.text.Len() + 1);
+            e.setSels({{head, head, -1, e.nextID++}}, 0);
+            e.blinkStart = t.h.clock().now();
+            // The caret's line laid out first, so that its rows count in the
+            // geometry the frame paints with.
+            e.caretRect(head);
+            t.frame();
+            const ui::Rect box = e.r;
+            const ui::Rect clip{box.x + e.gutterW, box.y, box.w - e.gutterW, box.h};
+            int depth = 0;
+            for (const ui::DrawOp& op : t.h.displayList().ops()) {
+                if (std::holds_alternative<ui::PushClip>(op)) depth++;
+                if (std::holds_alternative<ui::PopClip>(op)) depth--;
+                const auto* r = std::get_if<ui::DrawRect>(&op);
+                if (!r || depth == 0) continue;
+                // Marks within a row that shows may lie outside by less than a row.
+                EXPECT_LT(r->rect.y, clip.y + clip.h + e.view.lineHeight) << step;
+                EXPECT_GT(r->rect.y + r->rect.h, clip.y - e.view.lineHeight) << step;
+            }
+            const std::vector<ui::Rect> carets = t.fills(themeOf(t).Cursor);
+            const CaretBox want = e.caretRect(head);
+            if (!want.present || e.lineHeights().isHidden(e.view.text.LineOf(head))) {
+                EXPECT_TRUE(carets.empty()) << step;
+                continue;
+            }
+            const auto y = float(want.y - e.scrollY) + box.y;
+            if (y + want.height <= 0 || y >= box.h) continue;
+            ASSERT_EQ(carets.size(), 1U) << step;
+            EXPECT_EQ(carets[0], px({want.x + e.textX - e.scrollX - 1 + box.x, y, 2, want.height}))
+                << step;
+        }
     }
 }
 
 TEST(Paint, UnfocusedBlockCaretIsAnOutline) {
     Options o;
     o.cursorShape = CursorShape::block;
+    o.folding = false;
+    o.lineNumbers = LineNumbers::none;
     PaintedEditor t("ab", o);
     t.e.focused = false;
     t.frame();
     const std::vector<ui::DrawBorder> b = t.borders();
     ASSERT_EQ(b.size(), 1U);
     EXPECT_EQ(b[0].colors[0], themeOf(t).Cursor);
-    EXPECT_FLOAT_EQ(b[0].rect.w, kPaintCell);
+    EXPECT_EQ(b[0].rect, px({8, 0, kPaintCell, t.e.view.lineHeight}));
 }
 
 TEST(Paint, OccurrencesStandAloneUnlessTheWordStartsOtherwise) {
@@ -275,6 +365,8 @@ TEST(Paint, OccurrencesStandAloneUnlessTheWordStartsOtherwise) {
 TEST(Paint, DiagnosticsOnEmptyLinesAndZeroLength) {
     Options o;
     o.indentGuides = false;
+    o.folding = false;
+    o.lineNumbers = LineNumbers::none;
     PaintedEditor t("abc\n\nxyz", o);
     t.e.diags = {{1, 1, Severity::error, "", ""}, {4, 4, Severity::hint, "", ""}};
     t.select({{8, 8}});
@@ -301,8 +393,8 @@ TEST(Paint, CaretsBlinkOnHalfSeconds) {
         bool shown;
     };
     const Step steps[] = {
-        {0, false, true},    {499, false, true}, {500, false, false}, {999, false, false},
-        {1000, false, true}, {1700, true, true}, {1800, false, true},
+        {0, false, true},    {499, false, true}, {500, false, false},  {999, false, false},
+        {1000, false, true}, {1700, true, true}, {1800, false, false},
     };
     for (const Step& s : steps) {
         t.e.gesture.active = s.dragging;
