@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/random_testing.h"
+#include "editor/edit/run.h"
 #include "editor/editor.h"
 #include "editor/view/guides.h"
 #include "editor/view/line_view.h"
@@ -560,6 +561,53 @@ TEST(Guides, WhiteSpaceModes) {
     t.select({{0, 2}});
     t.frame();
     EXPECT_EQ(t.fills(themeOf(t).Whitespace).size(), 1U);
+}
+
+}  // namespace
+}  // namespace tolva::editor
+
+namespace tolva::editor {
+namespace {
+
+// Cancelling the go-to-line bar scrolls back through the anchor, so the next
+// frame, which restores the scroll from it, stays there.
+TEST(Paint, GoToLineCancelKeepsItsScrollAcrossFrames) {
+    std::string text;
+    for (int i = 0; i < 300; i++)
+        text += "line\n";
+    PaintedEditor t(text);
+    t.frame();
+    t.e.goTo.open = true;
+    t.e.goTo.savedY = 400;
+    t.e.setScroll(2000);
+    t.frame();
+    ASSERT_TRUE(run(t.e, Command::cancel));
+    t.frame();
+    EXPECT_EQ(t.e.scrollY, 400);
+    EXPECT_EQ(t.e.shown.first, 20);
+}
+
+// With a shared scroll the finder selects the match but leaves the reveal to
+// the comparison.
+TEST(Paint, FinderRevealsOnlyWithoutASharedScroll) {
+    std::string text;
+    for (int i = 0; i < 300; i++)
+        text += i == 250 ? "needle\n" : "line\n";
+    for (const bool shared : {false, true}) {
+        PaintedEditor t(text);
+        t.frame();
+        auto link = std::make_shared<ScrollLink>();
+        if (shared) {
+            link->members = {&t.e};
+            t.e.o.sharedScroll = link;
+        }
+        t.e.find.open = true;
+        t.e.find.query = "needle";
+        t.e.find.stale = true;
+        t.e.find.update(t.e);
+        EXPECT_EQ(t.e.primary().start(), t.e.view.text.LineStart(250)) << shared;
+        EXPECT_EQ(t.e.scrollY > 0, !shared) << shared;
+    }
 }
 
 }  // namespace
