@@ -86,6 +86,7 @@ struct GoEditor {
     }
 
     void frame(Clock::Duration now) {
+        list.clear();
         painter.restart(1, now, kBox);
         ui::PaintArgs args{kBox, kBox, now, 1, nullptr};
         paint(e, painter, args);
@@ -123,6 +124,7 @@ void BM_EmptyPainterFrame(benchmark::State& state) {
     ui::DisplayList list;
     ui::Painter painter{list, 1, {}};
     for (auto _ : state) {
+        list.clear();
         painter.restart(1, {}, kBox);
         benchmark::DoNotOptimize(list.ops().size());
     }

@@ -115,9 +115,7 @@ TEST(EditorScreenshot, HighlightedGoFile) {
         ManualClock clock;
         ui::Window w(
             [&](ui::Context&) {
-                return ui::painter([&](ui::Painter& p, const ui::PaintArgs& a) {
-                           paint(e, p, a);
-                       })
+                return ui::painter([&](ui::Painter& p, const ui::PaintArgs& a) { paint(e, p, a); })
                     .grow();
             },
             clock, sys);

@@ -170,8 +170,9 @@ void squiggle(ui::Painter& p, float x, float y, float width, Color c) {
     if (!(width > 0)) return;
     // One point per 2 px; a wave wider than the window is cut by the clip.
     const float w = std::min(width, 1.0e5F);
-    std::vector<ui::Point> pts;
-    pts.reserve(size_t(w / 2) + 2);
+    // Kept across calls: a warm frame allocates nothing.
+    static thread_local std::vector<ui::Point> pts;
+    pts.clear();
     pts.push_back({x, y});
     for (int d = 0; float(d) < w; d += 2)
         pts.push_back(
