@@ -67,6 +67,7 @@ struct Wheel;
 namespace tolva::editor {
 
 class GitDiff;
+struct PaintScratch;
 
 // Lines kept between the caret and the viewport edge.
 inline constexpr int kDefaultScrollMargin = 3;
@@ -382,6 +383,8 @@ public:
     double pad = 0;
     int64_t builds = 0;
     int64_t paintedBuild = 0;
+    // What painting keeps between frames (view/paint.h); made by the first.
+    std::shared_ptr<PaintScratch> paintScratch;
     ScrollbarDrag scrollbar;
 
     // Pointer and focus.
@@ -515,6 +518,9 @@ public:
     // Scrolls to y within [0, scrollMax] and anchors the line there; a move
     // cancels a pending reveal.
     void setScroll(double y);
+    // Puts `scrollY` back at the anchor after line heights changed, clamped;
+    // the anchor and a pending reveal stay.
+    void restoreScroll();
     // Carries out a pending reveal of the primary caret when the view has a
     // height.
     void doReveal();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/view/paint.h"
 #include "platform/text/style.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/theme.h"
@@ -173,13 +174,5 @@ struct State {
     void ClosePopup();
     bool PopupShown();
 };
-
-// The wrap width of an editor whose text area leaves `available` pixels: at
-// most `wrapColumn` characters when that is positive, never fewer than 8,
-// in whole pixels.
-float wrapWidth(float available, float charWidth, int wrapColumn);
-
-// The digits the number gutter makes room for with `lines` lines.
-int gutterDigits(int minDigits, int64_t lines);
 
 }  // namespace tolva::editor

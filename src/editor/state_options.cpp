@@ -5,12 +5,6 @@
 
 namespace tolva::editor {
 
-namespace {
-
-constexpr float kNarrowestWrap = 8;
-
-}  // namespace
-
 Options State::options() const {
     Options o;
     o.readOnly = ReadOnly;
@@ -69,19 +63,6 @@ void State::ensure() {
     if (!ed) ed = std::make_unique<Editor>();
     if (ed->view.buf != Document) ed->init(Document, platform::ui::Theme{}, options());
     ed->sync();
-}
-
-float wrapWidth(float available, float charWidth, int wrapColumn) {
-    float width = available;
-    if (wrapColumn > 0) width = std::min(width, static_cast<float>(wrapColumn) * charWidth);
-    return std::floor(std::max(width, kNarrowestWrap * charWidth));
-}
-
-int gutterDigits(int minDigits, int64_t lines) {
-    int digits = 1;
-    for (int64_t n = std::max<int64_t>(lines, 0); n >= 10; n /= 10)
-        digits++;
-    return std::max(minDigits < 1 ? kDefaultDigits : std::min(minDigits, kMaxDigits), digits);
 }
 
 }  // namespace tolva::editor

@@ -153,7 +153,8 @@ bool cancel(Editor& e) {
     }
     if (e.goTo.open) {
         e.goTo.open = false;
-        e.scrollY = e.goTo.savedY;
+        // Through the anchor, which the next frame restores the scroll from.
+        e.setScroll(e.goTo.savedY);
         e.scrollX = e.goTo.savedX;
         e.goTo.preview = -1;
         e.refocus = true;

@@ -85,7 +85,8 @@ void Finder::update(Editor& e) {
     scrollTo = false;
     current = static_cast<int64_t>(nearest(e.primary().start()));
     select(e, static_cast<size_t>(current), 2);
-    e.doReveal();
+    // A comparison reveals for the editors that share its scroll.
+    if (!e.o.sharedScroll) e.doReveal();
 }
 
 Result<std::shared_ptr<const Matcher>> Finder::matcherFor() {

@@ -131,6 +131,19 @@ Color Theme::TokenColor(TokenKind kind) const {
     return Tokens[k].Color;
 }
 
+Color Theme::SeverityColor(int severity) const {
+    switch (severity) {
+        case 1:
+            return Warning;
+        case 2:
+            return Info;
+        case 3:
+            return Hint;
+        default:
+            return Error;
+    }
+}
+
 DiffColors Theme::diff(bool strong) const {
     float line = strong ? 0.2f : 0.12f;
     float gutter = strong ? 0.15f : 0.09f;

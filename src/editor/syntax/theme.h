@@ -64,6 +64,9 @@ struct Theme {
 
     // The colour a token of `kind` is painted in.
     Color TokenColor(TokenKind kind) const;
+    // The colour of a diagnostic's severity: 1 Warning, 2 Info, 3 Hint, any
+    // other Error.
+    Color SeverityColor(int severity) const;
     // The diff tints; `strong` for dark backgrounds.
     DiffColors diff(bool strong) const;
 };

@@ -8,6 +8,7 @@
 
 #include "editor/edit/motions.h"
 #include "editor/editor.h"
+#include "editor/view/paint.h"
 #include "editor/view/replacements.h"
 #include "platform/ui/element.h"
 #include "platform/ui/window.h"
@@ -23,15 +24,6 @@ constexpr uint8_t kHostBlock = 5;
 // The lines from the one at `top` to the one at `bottom`.
 std::pair<int64_t, int64_t> linesBetween(const Heights& h, double top, double bottom) {
     return {h.lineAt(top), std::min(h.lineAt(bottom), h.n - 1)};
-}
-
-// The width of a block: the text area's, less the scroll bar, at most the
-// wrap column, at least eight characters.
-float blockWidth(const Editor& e) {
-    const float track = e.o.fitContent || e.o.hideScrollbars ? 0 : e.barStyle.trackWidth;
-    float width = e.laidW - e.textX - track - 4;
-    if (e.o.wrapColumn > 0) width = std::min(width, float(e.o.wrapColumn) * e.view.charWidth);
-    return std::floor(std::max(8 * e.view.charWidth, width));
 }
 
 bool nothingToPlace(const Editor& e) {
@@ -74,7 +66,7 @@ void placeBlocks(Editor& e, PlacedList& list, double top, double bottom) {
     if (e.view.blocks.list.empty() || e.view.text.LineCount() == 0) return;
     const Heights& h = e.lineHeights();
     const auto [first, last] = linesBetween(h, top, bottom);
-    const float width = blockWidth(e);
+    const float width = textWrapWidth(e);
     eachBlock(h, first, last, [&](const LineBlock& row, double y) {
         if (row.kind != kHostBlock) return;
         list.push_back({0, row.to, true, {0, float(y - e.scrollY), width, row.height}});
@@ -104,21 +96,33 @@ ui::El buildBlock(Editor& e, ui::Context& ctx, const Placed& entry) {
     return box;
 }
 
-void measureBlock(Editor& e, int64_t index, int64_t id, const ui::Context& ctx, ui::Key element) {
+namespace {
+
+void takeHeight(Editor& e, int64_t index, int64_t id, ui::Rect bounds) {
     BlockState& s = e.view.blocks;
     if (index < 0 || index >= int64_t(s.list.size())) return;
     AppBlock& b = s.list[size_t(index)];
     if (b.id != id) return;
-    const ui::Rect bounds = ctx.boundsOf(element);
     if (bounds.w <= 0) return;
     if (bounds.h != blockHeight(e.view, b)) s.stale = true;
     b.height = bounds.h;
     b.measured = true;
 }
 
+}  // namespace
+
+void measureBlock(Editor& e, int64_t index, int64_t id, const ui::Context& ctx, ui::Key element) {
+    takeHeight(e, index, id, ctx.boundsOf(element));
+}
+
 void measureBuiltBlocks(Editor& e, const ui::Context& ctx) {
     for (const BuiltBlock& b : e.built)
-        measureBlock(e, b.i, b.id, ctx, b.e);
+        takeHeight(e, b.i, b.id, ctx.boundsOf(b.e));
+}
+
+void measureBuiltBlocks(Editor& e, const ui::PaintArgs& args) {
+    for (const BuiltBlock& b : e.built)
+        takeHeight(e, b.i, b.id, args.boundsOf(b.e));
 }
 
 ui::El buildElements(Editor& e, ui::Context& ctx) {

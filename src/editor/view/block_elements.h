@@ -8,6 +8,7 @@
 namespace tolva::platform::ui {
 class Context;
 class El;
+struct PaintArgs;
 }  // namespace tolva::platform::ui
 
 // The overlay in which the editor builds the host's elements over the text:
@@ -33,8 +34,10 @@ platform::ui::El buildBlock(Editor& e, platform::ui::Context& ctx, const Placed&
 // changed height lays the rows out anew.
 void measureBlock(Editor& e, int64_t index, int64_t id, const platform::ui::Context& ctx,
                   platform::ui::Key element);
-// Measures every block built at the last build; painting calls it.
+// Measures every block built at the last build.
 void measureBuiltBlocks(Editor& e, const platform::ui::Context& ctx);
+// The same with the bounds painting sees; painting calls it.
+void measureBuiltBlocks(Editor& e, const platform::ui::PaintArgs& args);
 
 // The overlay for this frame, to go into the editor's element: the elements
 // of the blocks and content replacements in view, or an empty element when

@@ -3,18 +3,31 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "editor/edit/spans.h"
 #include "editor/view/heights.h"
+#include "platform/ui/color.h"
 #include "platform/ui/event.h"
 #include "platform/ui/geometry.h"
 #include "rope/text.h"
 
+namespace tolva::platform::ui {
+class Painter;
+}  // namespace tolva::platform::ui
+
 namespace tolva::editor {
 
 class Editor;
+
+// The look a comparison gives one of its lines; a zero look changes nothing.
+struct LineLook {
+    platform::ui::Color bg, gutter, number, bar;
+    bool stripes = false;  // the change bar is striped
+    std::string sign;      // shown before the text, such as "-" or "+"
+};
 
 // Where a shown excerpt of a file starts: its first shown line and the file
 // line it stands for.
@@ -70,6 +83,15 @@ struct DiffSide {
     // comparison handled it.
     std::function<bool(Editor&, const LineBlock*, const platform::ui::Event&, platform::ui::Rect)>
         blockInput;
+    // How the painter decorates the side's lines and blocks; unset ones leave
+    // them plain. The look of a line; the byte ranges within a line (from its
+    // start) to highlight as changed words; paints a block into a rectangle
+    // of the painter, `y` its top in content coordinates.
+    std::function<LineLook(int64_t)> lineStyle;
+    std::function<std::vector<std::pair<int64_t, int64_t>>(int64_t)> words;
+    std::function<void(platform::ui::Painter&, Editor&, const LineBlock&, platform::ui::Rect,
+                       double)>
+        paintBlock;
 };
 
 }  // namespace tolva::editor

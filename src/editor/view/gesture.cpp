@@ -43,9 +43,21 @@ void store(Editor& e, std::vector<Sel> next) {
 
 }  // namespace
 
-void ScrollLink::scroll(double y) {
+void ScrollLink::set(double to) {
+    double most = 0;
     for (Editor* e : members)
-        e->setScroll(y);
+        most = std::max(most, e->scrollMax());
+    y = std::isnan(to) ? 0 : std::clamp(to, 0.0, most);
+    for (Editor* e : members)
+        e->scrollY = y;
+}
+
+void ScrollLink::scroll(double to) {
+    const double before = y;
+    set(to);
+    if (y == before) return;
+    for (Editor* e : members)
+        e->reveal = 0;
 }
 
 void extendGesture(Editor& e, int64_t pos) {

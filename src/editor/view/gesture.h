@@ -41,11 +41,16 @@ struct ScrollbarDrag {
 // Editors that scroll together, such as the sides of a comparison. The owner
 // of the link keeps its members alive while they are linked.
 struct ScrollLink {
+    // The shared offset.
+    double y = 0;
     std::vector<Editor*> members;
 
-    // Puts every member at y (each clamped to its own range); a member that
-    // moved forgets its pending reveal.
-    void scroll(double y);
+    // Puts every member at y clamped to the largest member's range; the
+    // members' anchors stay.
+    void set(double to);
+    // The same; when the offset moved, every member forgets its pending
+    // reveal.
+    void scroll(double to);
 };
 
 // Builds the gesture's selection for a pointer offset: from the origin to

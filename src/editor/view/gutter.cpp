@@ -114,7 +114,7 @@ void paintGutter(Editor& e, ui::Painter& p, const GutterFrame& f, ui::Rect box) 
                 b = top + (row->height - (row->ascent + row->descent)) / 2 + row->ascent -
                     rowBaseline;
         }
-        const GutterLook look = decor && f.look ? f.look(line) : GutterLook{};
+        const LineLook look = decor && f.look ? f.look(line) : LineLook{};
         if (look.gutter.set()) p.fill({left, top, width, textH}, look.gutter);
 
         if (showNumbers) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "editor/view/diff_side.h"
 #include "platform/ui/color.h"
 #include "platform/ui/geometry.h"
 
@@ -19,15 +20,6 @@ class Painter;
 namespace tolva::editor {
 
 class Editor;
-
-// How a comparison side shows one line's gutter. A colour with no alpha
-// changes nothing.
-struct GutterLook {
-    platform::ui::Color gutter;  // the line's gutter background
-    platform::ui::Color number;  // the number, over its own colour
-    platform::ui::Color bar;     // the change bar at the gutter's left edge
-    bool stripes = false;        // the bar is striped
-};
 
 // The first row of a styled line: its height and its font's ascent and
 // descent.
@@ -44,8 +36,9 @@ struct GutterFrame {
     int64_t last = -1;
     // The lines holding a selection's head, sorted.
     std::span<const int64_t> caretLines;
-    // The look of a line; asked only when the editor shows a comparison side.
-    std::function<GutterLook(int64_t)> look;
+    // The look of a line (its gutter, number and change bar); asked only
+    // when the editor shows a comparison side.
+    std::function<LineLook(int64_t)> look;
     // The first row of a styled line; none (or no answer) for a plain row.
     std::function<std::optional<RowFont>(int64_t)> styledRow;
 };

@@ -154,8 +154,11 @@ TEST(Gutter, Cases) {
          [](Editor& e, GutterFrame& f) {
              e.o.decor = std::make_shared<DiffSide>();
              f.look = [](int64_t line) {
-                 return line == 1 ? GutterLook{kMarkRed, kMarkGreen, kMarkBlue, true}
-                                  : GutterLook{};
+                 return line == 1 ? LineLook{.gutter = kMarkRed,
+                                             .number = kMarkGreen,
+                                             .bar = kMarkBlue,
+                                             .stripes = true}
+                                  : LineLook{};
              };
          },
          "1 2",

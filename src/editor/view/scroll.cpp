@@ -113,6 +113,14 @@ void Editor::setScroll(double y) {
     anchorOff = y - h.top(anchorLine);
 }
 
+void Editor::restoreScroll() {
+    const Heights& h = lineHeights();
+    const int64_t line = std::clamp<int64_t>(anchorLine, 0, std::max<int64_t>(h.n - 1, 0));
+    const double ref = anchorRows ? h.geometry(line).textTop : h.top(line);
+    const double y = ref + anchorOff;
+    scrollY = std::isnan(y) ? 0 : std::clamp(y, 0.0, scrollMax());
+}
+
 void Editor::doReveal() {
     if (reveal == 0 || viewH <= 0) return;
     const uint8_t mode = reveal;
