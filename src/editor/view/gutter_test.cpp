@@ -154,11 +154,14 @@ TEST(Gutter, Cases) {
          [](Editor& e, GutterFrame& f) {
              e.o.decor = std::make_shared<DiffSide>();
              f.look = [](int64_t line) {
-                 return line == 1 ? LineLook{.gutter = kMarkRed,
-                                             .number = kMarkGreen,
-                                             .bar = kMarkBlue,
-                                             .stripes = true}
-                                  : LineLook{};
+                 LineLook look;
+                 if (line == 1) {
+                     look.gutter = kMarkRed;
+                     look.number = kMarkGreen;
+                     look.bar = kMarkBlue;
+                     look.stripes = true;
+                 }
+                 return look;
              };
          },
          "1 2",
