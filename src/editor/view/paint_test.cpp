@@ -159,6 +159,11 @@ TEST(Paint, LayersOfOneLineInOrder) {
         "rect space",
         "rect space",
         "unclip",
+        // Then the scroll bars: the track and its marks of the matches and
+        // the diagnostic.
+        "rect other",
+        "rect current",
+        "rect warning",
     };
     EXPECT_EQ(got, want);
     // The selection covers "foo" exactly; the caret stands at its end.
