@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/screenshot_tests/screenshot_gl.h"
 #include "editor/syntax/languages.h"
 #include "editor/view/line_layout.h"
 #include "editor/view/line_view.h"
 #include "editor/view/paint.h"
 #include "platform/gfx/gl_readback.h"
 #include "platform/gfx/gl_renderer.h"
-#include "platform/gfx/gl_tests/offscreen_gl.h"
 #include "platform/gfx/image.h"
 #include "platform/text/glyph_atlas.h"
 #include "platform/text/harfbuzz_text_system.h"
@@ -30,20 +30,6 @@ namespace text = platform::text;
 
 constexpr int kWidth = 900;
 constexpr int kHeight = 420;
-
-class EditorGl : public ::testing::Environment {
-public:
-    void SetUp() override {
-        auto gl = gfx::gltest::openHiddenGl("editor", kWidth, kHeight);
-        ASSERT_TRUE(gl) << gl.error().message;
-        ASSERT_TRUE(target_.bind(kWidth, kHeight));
-        glViewport(0, 0, kWidth, kHeight);
-    }
-
-private:
-    gfx::gltest::OffscreenTarget target_;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new EditorGl);
 
 constexpr const char* kSource =
     "package store\n"
@@ -74,6 +60,7 @@ constexpr const char* kSource =
 // space and guides, in the dark and the light theme; the pictures stay in the
 // build folder.
 TEST(EditorScreenshot, HighlightedGoFile) {
+    ASSERT_TRUE(testing::bindScreenshotTarget(kWidth, kHeight));
     text::HarfBuzzTextSystem sys;
     text::GlyphAtlas atlas{sys};
     auto renderer =

@@ -8,13 +8,13 @@
 
 #include "editor/edit/editing_testing.h"
 #include "editor/editor.h"
+#include "editor/screenshot_tests/screenshot_gl.h"
 #include "editor/view/gutter.h"
 #include "editor/view/hunks_testing.h"
 #include "editor/view/measure.h"
 #include "editor/view/overview.h"
 #include "platform/gfx/gl_readback.h"
 #include "platform/gfx/gl_renderer.h"
-#include "platform/gfx/gl_tests/offscreen_gl.h"
 #include "platform/gfx/image.h"
 #include "platform/text/glyph_atlas.h"
 #include "platform/text/harfbuzz_text_system.h"
@@ -29,20 +29,6 @@ namespace gfx = platform::gfx;
 
 constexpr int kWidth = 420;
 constexpr int kHeight = 320;
-
-class GlContext : public ::testing::Environment {
-public:
-    void SetUp() override {
-        auto gl = gfx::gltest::openHiddenGl("editor", kWidth, kHeight);
-        ASSERT_TRUE(gl) << gl.error().message;
-        ASSERT_TRUE(target_.bind(kWidth, kHeight));
-        glViewport(0, 0, kWidth, kHeight);
-    }
-
-private:
-    gfx::gltest::OffscreenTarget target_;
-};
-const auto* const kContext = ::testing::AddGlobalTestEnvironment(new GlContext);
 
 std::string goLines(int n) {
     const char* block[] = {"func add(a, b int) int {",
@@ -135,6 +121,7 @@ int count(const gfx::Image& img, ui::Color c) {
 }
 
 TEST(GutterScreenshot, DarkAndLight) {
+    ASSERT_TRUE(testing::bindScreenshotTarget(kWidth, kHeight));
     platform::text::HarfBuzzTextSystem text;
     platform::text::GlyphAtlas atlas(text);
     auto renderer =
