@@ -16,6 +16,7 @@
 #include "editor/syntax/languages.h"
 #include "editor/view/line_view.h"
 #include "editor/view/paint.h"
+#include "go_source.h"
 #include "platform/text/harfbuzz_text_system.h"
 #include "platform/ui/display_list.h"
 #include "platform/ui/element.h"
@@ -32,42 +33,11 @@ namespace ui = tolva::platform::ui;
 constexpr int64_t kLines = 1000000;
 constexpr ui::Rect kBox{0, 0, 1920, 1080};
 
-const char* const kBlock[] = {
-    "// Add adds delta to the value kept under key.",
-    "func (s *Store) Add(key string, delta int64) (int64, error) {",
-    "\ts.mu.Lock()",
-    "\tdefer s.mu.Unlock()",
-    "\tif len(key) == 0 || delta < -0x7f {",
-    "\t\treturn 0, fmt.Errorf(\"bad key %q: %d\", key, delta)",
-    "\t}",
-    "\ts.items[key] += delta * 3 / 2 /* scaled */",
-    "\treturn s.items[key], nil",
-    "}",
-    "",
-    "type Store struct {",
-    "\tmu    sync.Mutex",
-    "\titems map[string]int64 `json:\"items\"`",
-    "}",
-    "",
-};
-
-const std::string& source() {
-    static const std::string text = [] {
-        std::string s;
-        for (int64_t i = 0; i < kLines; ++i) {
-            s += kBlock[i % std::size(kBlock)];
-            if (i + 1 < kLines) s += '\n';
-        }
-        return s;
-    }();
-    return text;
-}
-
 // A focused, highlighted editor on the file, scrolled to its middle, with a
 // caret there.
 struct GoEditor {
     GoEditor() {
-        buf = NewBuffer(source());
+        buf = NewBuffer(tolva::bench::goSource(kLines));
         buf->SetLanguage(LanguageNamed("Go"));
         buf->highlighter()->Highlight(kLines, std::chrono::hours(1));
         setTextSystem(e.view, &sys);
