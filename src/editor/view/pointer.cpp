@@ -80,6 +80,8 @@ bool textPress(Editor& e, const ui::PointerDown& d) {
     }
     if (const std::optional<int64_t> line = foldPlaceholderAt(e, x, y)) {
         toggleFoldLine(e, *line);
+        // The content's height changed: keep the view on its anchor, in range.
+        e.restoreScroll();
         return true;
     }
     const int64_t offset = e.offsetAt(x, y);
@@ -213,6 +215,7 @@ bool gutterPress(Editor& e, const ui::PointerDown& d) {
     if (e.o.folding && !e.o.decor && d.pos.x >= markerFrom &&
         (folded(e, line) || foldable(e, line))) {
         toggleFoldLine(e, line);
+        e.restoreScroll();
         return true;
     }
     if (e.o.onGutterClick) {
