@@ -158,7 +158,7 @@ struct State {
     std::vector<Diagnostic> Diagnostics() const;
     void ShowCompletions(int64_t offset, std::vector<Completion> items);
     void ShowHover(int64_t start, int64_t end, std::string text,
-                   std::function<void(platform::ui::Context&)> content);
+                   std::function<void(platform::ui::Context&, platform::ui::El)> content);
 
     void SetInlays(const std::vector<Inlay>& list);
     void SetReplacements(std::vector<Replacement> list);

@@ -81,7 +81,7 @@ void State::ShowCompletions(int64_t offset, std::vector<Completion> items) {
 }
 
 void State::ShowHover(int64_t start, int64_t end, std::string text,
-                      std::function<void(platform::ui::Context&)> content) {
+                      std::function<void(platform::ui::Context&, platform::ui::El)> content) {
     ensure();
     Editor& e = *ed;
     const int64_t length = e.view.text.Len();

@@ -10,7 +10,8 @@
 
 namespace tolva::platform::ui {
 class Context;
-}
+class El;
+}  // namespace tolva::platform::ui
 
 namespace tolva::editor {
 
@@ -35,8 +36,9 @@ struct HoverRequest {
 struct HoverState {
     bool shown = false;
     int64_t start = 0, end = 0;
-    // The host's widget builder for the card; none without one.
-    std::function<void(platform::ui::Context&)> build;
+    // The host's widget builder for the card, filling the element it is
+    // given; none without one.
+    std::function<void(platform::ui::Context&, platform::ui::El)> build;
     std::string text;
     // The offset the host was last asked about; -1 none.
     int64_t asked = -1;

@@ -57,7 +57,7 @@ TEST(Hover, RequestGathersDiagnosticsAndAsksOncePerOffset) {
 TEST(Hover, CloseKeepsTheRestingPlace) {
     HoverState h;
     h.shown = h.pending = h.byPointer = h.focused = true;
-    h.build = [](platform::ui::Context&) {};
+    h.build = [](platform::ui::Context&, platform::ui::El) {};
     h.text = "t";
     h.diags = {{1, 2, Severity::error, "m", ""}};
     h.hideAt = std::chrono::milliseconds(5);

@@ -6,6 +6,7 @@
 #include "editor/edit/brackets.h"
 #include "editor/editor.h"
 #include "editor/view/block_elements.h"
+#include "editor/view/find_bar.h"
 #include "editor/view/gesture.h"
 #include "editor/view/guides.h"
 #include "editor/view/gutter.h"
@@ -28,11 +29,6 @@ constexpr Clock::Duration kFrameBudget = milliseconds(4);
 constexpr Clock::Duration kBlinkHalf = milliseconds(500);
 // The longest selection whose other occurrences are highlighted.
 constexpr int64_t kWordMost = 200;
-
-// The find bar's width classes.
-int widthClass(float w) {
-    return w < 360 ? 0 : (w < 520 ? 1 : 2);
-}
 
 bool allBlank(std::string_view s) {
     return std::ranges::all_of(s, [](char c) { return c == ' ' || c == '\t'; });
@@ -168,7 +164,7 @@ void paint(Editor& e, ui::Painter& p, const ui::PaintArgs& args) {
         e.builtViewH = e.viewH;
         args.rebuild();
     }
-    if (e.find.open && widthClass(box.w) != widthClass(e.find.builtW)) args.rebuild();
+    if (e.find.open && findBarWidthClass(box.w) != findBarWidthClass(e.find.builtW)) args.rebuild();
 
     Heights& heights = v.layout->lineHeights();
     bool wrapsDone = true;
