@@ -173,7 +173,8 @@ void DefaultCompletions(ui::Context& c, ui::El el, CompletionMenu& menu) {
     for (size_t i = 0; i < shown; i++)
         rows.child(completionRow(c, menu, i, items[i]));
     const ui::Key key = scopedKey(el, "rows");
-    el.child(widgets::scrollView(c, key, rows, {.maxHeight = 9 * lh}));
+    // The rows give way to the documentation within the menu's height.
+    el.child(widgets::scrollView(c, key, rows, {.maxHeight = 9 * lh}).minHeight(0));
 
     const size_t selected = static_cast<size_t>(std::max<int64_t>(menu.Selected(), 0));
     if (selected >= items.size() || items[selected].Documentation.empty()) return;
@@ -183,7 +184,8 @@ void DefaultCompletions(ui::Context& c, ui::El el, CompletionMenu& menu) {
                  .color(t.mutedText)
                  .maxWidth(u.s * 140)
                  .padding(u.s / 2, u.s * 1.5f)
-                 .maxLines(0));
+                 .maxLines(0)
+                 .shrink(0));
 }
 
 void buildCompletions(Editor& e, ui::Context& c, ui::El anchor) {

@@ -1,5 +1,6 @@
 #include "editor/view/find_bar.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -95,6 +96,9 @@ ui::El FindBar::QueryInput(const widgets::TextInputResult& input) {
         ed.find.focusQuery = false;
         el.takeFocus();
         widgets::selectTextRange(c, el.node()->key, 0, utf8::count(ed.find.query).runes);
+        // The input takes the range when it is next built: before any key
+        // reaches it.
+        c.rebuild();
     }
     if (input.submitted) {
         if (input.submitMods & ui::mods::Shift)
@@ -230,6 +234,23 @@ ui::El field(ui::Context& c, FindBar& bar, ui::El owner, const Field& f, int wid
     return row.border(1, line);
 }
 
+// The bar's width: what its parts take, with the query field at its widest,
+// within the editor. Without it the field's column, which takes the room
+// left, would stretch the bar across the editor.
+float barWidth(ui::Context& c, FindBar& bar, int widthClass) {
+    const BarUnits u = barUnits(c.theme());
+    const float glyph = u.s * 3 + u.F;
+    int icons = 1 + (bar.CanReplace() ? 1 : 0) + (widthClass != kNarrow ? 2 : 0);
+    float tools = float(icons) * (glyph + u.s);
+    if (widthClass == kWide) tools += u.s * 24;
+    if (bar.Replacing() && widthClass != kNarrow) {
+        const auto chars = utf8::count(bar.ed.texts.Replace() + bar.ed.texts.ReplaceAll()).runes;
+        tools = std::max(tools, u.s * 9 + float(chars) * u.F * 0.75f);
+    }
+    const float natural = u.s * 75 + u.s * 4 + tools;
+    return std::max(0.f, std::min(natural, findBarWidth(bar.ed) - u.s * 5));
+}
+
 }  // namespace
 
 void DefaultFindBar(ui::Context& c, ui::El el, FindBar& bar) {
@@ -238,6 +259,7 @@ void DefaultFindBar(ui::Context& c, ui::El el, FindBar& bar) {
     const int widthClass = findBarWidthClass(findBarWidth(bar.ed));
     Texts& texts = bar.ed.texts;
     el.padding(u.s * 1.5f)
+        .width(barWidth(c, bar, widthClass))
         .background(t.surface)
         .border(1, t.border)
         .radius(u.R)

@@ -238,6 +238,7 @@ TEST(FindBar, ReadOnlyEditorsCannotReplace) {
 TEST(FindBar, AnInvalidPatternShowsTheDangerBorderAndStepsNothing) {
     FindWindow w("a(b a(b", {}, {800, 600}, "(");
     w.e().find.regex = true;
+    w.e().setSels({Sel{0, 0, -1, ++w.e().nextID}}, 0);
     w.frame();
     FindBar bar(*w.ctx, w.e());
     EXPECT_TRUE(bar.Err().has_value());
@@ -305,7 +306,7 @@ TEST(FindBar, AContentSizedEditorsBarSticksBelowTheVisibleTop) {
     ASSERT_GT(before.w, 0);
     EXPECT_EQ(before.y, 4);
     EXPECT_NEAR(before.right(), 800 - 16, 12);  // its right margin, and the scroll bar
-    h.wheel({400, 300}, {0, -2000});
+    h.wheel({400, 300}, {0, 2000});
     h.window().rebuild();
     h.frame();
     EXPECT_EQ(h.rect(inEditor("code find")).y, 4);

@@ -70,10 +70,12 @@ TEST(HoverCard, SeverityBarsTakeTheirColours) {
     ASSERT_TRUE(w.e().requestHover(40));
     w.frame();
     const Theme& theme = w.e().view.theme;
+    const ui::Rect card = w.h.rect(cardKey());
     int error = 0, hint = 0;
     for (const ui::DrawOp& op : w.h.displayList().ops()) {
         const auto* r = std::get_if<ui::DrawRect>(&op);
-        if (!r || r->rect.w != 3) continue;
+        // The scroll bar's marks have the same colours.
+        if (!r || r->rect.w != 3 || r->rect.x < card.x || r->rect.right() > card.right()) continue;
         error += r->color == theme.Error;
         hint += r->color == theme.Hint;
     }
