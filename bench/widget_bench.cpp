@@ -52,14 +52,16 @@ struct GoWindow {
             },
             clock, sys);
         frame();
+        // A click gives the first editor the focus; then the caret goes mid-file.
+        const ui::Rect first = window->boundsOf(elementKey(*states[0].ed));
+        window->dispatch(ui::PointerDown{{first.x + first.w / 2, first.y + 100}});
+        window->dispatch(ui::PointerUp{{first.x + first.w / 2, first.y + 100}});
+        frame();
         const int64_t at = buf->Offset({kLines / 2, 3});
         for (State& s : states) {
             s.Select(at, at);
             s.ScrollTo(kLines / 2 - 20);
         }
-        const ui::Rect first = window->boundsOf(elementKey(*states[0].ed));
-        window->dispatch(ui::PointerDown{{first.x + 100, first.y + 100}});
-        window->dispatch(ui::PointerUp{{first.x + 100, first.y + 100}});
         for (int i = 0; i < 3; i++)
             frame();
     }
