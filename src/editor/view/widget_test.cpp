@@ -222,6 +222,9 @@ TEST(Widget, PopupIsAnchoredClampedAndClosedByEdits) {
     w.s.ShowPopup(1, [](ui::Context&, ui::El) {});
     w.h->window().rebuild();
     w.h->frame();
+    // The next build sees the focus it took.
+    w.h->window().rebuild();
+    w.h->frame();
     EXPECT_TRUE(w.e().popup.focused);
     w.h->key(ui::keys::Escape);
     EXPECT_FALSE(w.s.PopupShown());

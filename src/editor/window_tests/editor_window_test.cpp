@@ -35,6 +35,18 @@ namespace shell = platform::shell;
 namespace gfx = platform::gfx;
 using namespace std::chrono_literals;
 
+// Holds the video subsystem until the process ends: unloading the GL driver
+// with the application would hide its lifetime caches from the leak
+// checker's suppressions.
+class DisplayConnection : public ::testing::Environment {
+public:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+};
+const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new DisplayConnection);
+
 constexpr const char* kTitle = "tolva-editor-window-test";
 
 const char* const kSource =
