@@ -59,14 +59,22 @@
 #include "rope/text.h"
 
 namespace tolva::platform::ui {
+class AccessChildren;
 class Context;
 class El;
+class Handle;
 struct Wheel;
 }  // namespace tolva::platform::ui
 
 namespace tolva::editor {
 
 class GitDiff;
+class WindowWaker;
+class Editor;
+
+// Keeps the change gutter in step with the diff base at every build
+// (diffview/git_diff.h, where the comparison lives).
+void syncGitDiff(Editor& e);
 struct PaintScratch;
 
 // Lines kept between the caret and the viewport edge.
@@ -410,8 +418,18 @@ public:
     int64_t revealAt = -1;
     int64_t revealed = -1;
 
-    // The window's services: the system clipboard.
+    // The window's services: the system clipboard and the window's requests.
     UiServices services;
+    // The element's identity, drawn once by the first build; the editor's
+    // fixed keys are scoped in it (view/widget.h).
+    uint64_t keyNumber = 0;
+    // Wakes the window from the buffer's background work; the buffer holds
+    // it weakly, so it lives here rather than in a frame.
+    std::shared_ptr<WindowWaker> waker;
+    // The reveal box of a content-sized editor.
+    std::shared_ptr<platform::ui::Handle> revealHandle;
+    // A comparison side's line nodes for accessibility, made once.
+    std::function<void(platform::ui::AccessChildren&)> accessLinesFn;
     // The editor's messages in the interface language.
     Texts texts;
     // The change gutter: `hooks` answers the commands and marks; `gitDiff`,

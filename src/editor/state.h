@@ -109,8 +109,9 @@ struct State {
     tolva::editor::Selection Selection();
     int64_t Cursor();
     Pos CursorPos();
-    // Each entry is clamped to the text and the last becomes the primary; an
-    // empty list changes nothing.
+    // Each entry is clamped to the text and moved back to the start of the
+    // character it falls inside; the last becomes the primary; an empty list
+    // changes nothing.
     void SetSelections(const std::vector<tolva::editor::Selection>& list);
     void Select(int64_t anchor, int64_t head);
     std::string SelectedText();

@@ -18,6 +18,18 @@ tolva::editor::Selection hostSelection(const Sel& s) {
     return {s.anchor, s.head};
 }
 
+// The offset clamped to the text and moved back to the start of the UTF-8
+// character it falls inside; a byte that starts no valid character around it
+// is a character of its own.
+int64_t characterStart(const rope::Text& t, int64_t offset) {
+    const int64_t at = std::clamp<int64_t>(offset, 0, t.Len());
+    for (int64_t back = 1; back <= 3 && at - back >= 0; ++back) {
+        if ((t.ByteAt(at - back) & 0xC0) == 0x80) continue;
+        return t.RuneAt(at - back).size > back ? at - back : at;
+    }
+    return at;
+}
+
 bool foldStartsAt(const Editor& e, int64_t line) {
     return std::ranges::any_of(e.folds, [line](const FoldedRegion& f) { return f.start == line; });
 }
@@ -51,12 +63,12 @@ Pos State::CursorPos() {
 void State::SetSelections(const std::vector<tolva::editor::Selection>& list) {
     ensure();
     if (list.empty()) return;
-    const int64_t length = ed->view.text.Len();
+    const rope::Text& text = ed->view.text;
     std::vector<Sel> next;
     next.reserve(list.size());
     for (const tolva::editor::Selection& s : list) {
-        next.push_back(Sel{std::clamp<int64_t>(s.Anchor, 0, length),
-                           std::clamp<int64_t>(s.Head, 0, length), -1, ed->nextID++});
+        next.push_back(
+            Sel{characterStart(text, s.Anchor), characterStart(text, s.Head), -1, ed->nextID++});
     }
     ed->setSels(std::move(next), kRevealKeep);
 }

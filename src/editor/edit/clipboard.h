@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/clipboard.h"
+#include "platform/ui/invalidator.h"
 
 namespace tolva::editor {
 
@@ -45,6 +46,9 @@ struct UiServices {
     // native window, where widgets copy and paste too); none when the editor
     // has no window.
     platform::ui::Clipboard* clipboard = nullptr;
+    // The window's rebuild and repaint requests (`Context::invalidator()`),
+    // for asking a frame from outside the build; a default one asks nothing.
+    platform::ui::Invalidator invalidator;
 
     void writeClipboard(std::string_view text) const;
     // Empty when there is no text or no window.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
+
+#include "base/utf8.h"
 
 namespace tolva::editor {
 
@@ -203,6 +206,79 @@ void accessLines(Editor& e, uint64_t parent, AddAccessLine add) {
         deleted(stacks.below, g.textBottom);
         i++;
     }
+}
+
+}  // namespace tolva::editor
+
+namespace tolva::editor {
+
+namespace {
+
+// Characters (code points; a stray byte counts as one) of the first `bytes` of s.
+int64_t charsIn(std::string_view s, int64_t bytes) {
+    const auto end = size_t(std::clamp<int64_t>(bytes, 0, int64_t(s.size())));
+    int64_t n = 0;
+    for (size_t i = 0; i < end;) {
+        const int size = std::max(1, utf8::decode(s.substr(i)).size);
+        i += size_t(size);
+        ++n;
+    }
+    return n;
+}
+
+void setBoxes(platform::ui::AccessNode& node, const std::vector<LineBox>& boxes) {
+    node.lineBoxes.clear();
+    node.lineSpans.clear();
+    for (const LineBox& b : boxes) {
+        node.lineBoxes.push_back(b.Bounds);
+        node.lineSpans.emplace_back(b.Line, b.Count);
+    }
+}
+
+platform::ui::Role roleOf(uint8_t platformRole) {
+    switch (platformRole) {
+        case accessRole::insertion:
+            return platform::ui::Role::Insertion;
+        case accessRole::deletion:
+            return platform::ui::Role::Deletion;
+        default:
+            return platform::ui::Role::Text;
+    }
+}
+
+}  // namespace
+
+void accessibility(Editor& e, platform::ui::AccessNode& node) {
+    node.states |= platform::ui::states::MultiLine;
+    if (e.o.readOnly) node.states |= platform::ui::states::ReadOnly;
+    const rope::Text& t = e.view.text;
+    const int64_t lastLine = t.LineCount() - 1;
+    if (t.Len() > kWholeValueLimit) {
+        const int64_t first = std::clamp<int64_t>(e.anchorLine, 0, lastLine);
+        const int64_t last = std::min(first + kValueLinesAfterTop, lastLine);
+        node.value = t.Slice(t.LineStart(first), t.LineEnd(last));
+        setBoxes(node, lineBoxes(e, first, last));
+        return;
+    }
+    node.value = t.String();
+    setBoxes(node, lineBoxes(e, 0, lastLine));
+    const Sel& p = e.primary();
+    const int64_t from = std::min(p.anchor, p.head), to = std::max(p.anchor, p.head);
+    node.selectionStart = charsIn(node.value, from);
+    node.selectionEnd = charsIn(node.value, to);
+    if (node.placeholder.empty()) node.placeholder = e.o.placeholder;
+}
+
+void addAccessLines(Editor& e, platform::ui::AccessChildren& children) {
+    accessLines(e, children.parentId(), [&children](AccessLine line) {
+        platform::ui::AccessNode n;
+        n.id = line.ID;
+        n.role = roleOf(line.Role);
+        n.bounds = line.Bounds;
+        n.label = std::move(line.Label);
+        n.value = std::move(line.Description);
+        children.add(std::move(n));
+    });
 }
 
 }  // namespace tolva::editor

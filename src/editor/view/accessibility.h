@@ -6,6 +6,7 @@
 
 #include "base/function_ref.h"
 #include "editor/editor.h"
+#include "platform/ui/access.h"
 #include "platform/ui/geometry.h"
 
 namespace tolva::editor {
@@ -51,6 +52,20 @@ std::vector<LineBox> lineBoxes(Editor& e, int64_t a, int64_t b);
 // On a comparison side: one node per visible line and per visible deleted
 // line of the painted frame.
 void accessLines(Editor& e, uint64_t parent, AddAccessLine add);
+
+// Texts above this size expose only the lines around the view's top line.
+inline constexpr int64_t kWholeValueLimit = int64_t(4) << 20;
+// The lines after the top line such a text exposes.
+inline constexpr int64_t kValueLinesAfterTop = 200;
+
+// Fills the editor's node: multi-line (and read-only), the text with its
+// line boxes, the primary selection in characters of the value and the
+// placeholder. A text above `kWholeValueLimit` gives only its lines from the
+// view's top line to 200 lines further, and no selection.
+void accessibility(Editor& e, platform::ui::AccessNode& node);
+
+// A comparison side's line nodes as child nodes of the toolkit's tree.
+void addAccessLines(Editor& e, platform::ui::AccessChildren& children);
 
 // The nodes of the visible deleted lines of one deleted-lines block whose top
 // is at `blockTop`.

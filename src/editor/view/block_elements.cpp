@@ -8,6 +8,7 @@
 
 #include "editor/edit/motions.h"
 #include "editor/editor.h"
+#include "editor/view/element_key.h"
 #include "editor/view/paint.h"
 #include "editor/view/replacements.h"
 #include "platform/ui/element.h"
@@ -39,8 +40,8 @@ void placeAll(Editor& e, PlacedList& list) {
     placeBlocks(e, list, top, bottom);
 }
 
-std::string blockKey(int64_t id) {
-    return "block " + std::to_string(id);
+ui::Key blockKey(Editor& e, int64_t id) {
+    return scopedKey(e, "block " + std::to_string(id));
 }
 
 }  // namespace
@@ -78,7 +79,7 @@ ui::El buildBlock(Editor& e, ui::Context& ctx, const Placed& entry) {
     if (entry.blockIndex < 0 || entry.blockIndex >= int64_t(blocks.size())) return {};
     const AppBlock& b = blocks[size_t(entry.blockIndex)];
     const int64_t id = b.id;
-    const std::string key = blockKey(id);
+    const ui::Key key = blockKey(e, id);
     // The overlay starts at the gutter's right edge; blocks do not scroll
     // sideways, and their content decides their height.
     ui::El box = ui::box()
@@ -134,7 +135,7 @@ ui::El buildElements(Editor& e, ui::Context& ctx) {
     if (e.placed.empty()) return {};
     const float height = e.o.fitContent ? float(e.lineHeights().top(e.lineHeights().n)) : e.viewH;
     ui::El layer = ui::box()
-                       .key("code elements")
+                       .key(scopedKey(e, "code elements"))
                        .absolute()
                        .left(e.gutterW)
                        .top(0)
@@ -151,7 +152,7 @@ ui::El buildElements(Editor& e, ui::Context& ctx) {
         if (!r) continue;
         const ui::Rect at = entry.rect;
         ui::El box = ui::box()
-                         .key("replacement " + std::to_string(entry.start))
+                         .key(scopedKey(e, "replacement " + std::to_string(entry.start)))
                          .absolute()
                          .left(e.textX - e.gutterW + at.x - e.scrollX)
                          .top(float(double(at.y) - e.scrollY))

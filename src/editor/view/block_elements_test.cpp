@@ -9,6 +9,7 @@
 #include "base/random_testing.h"
 #include "editor/edit/editing_testing.h"
 #include "editor/view/blocks.h"
+#include "editor/view/element_key.h"
 #include "editor/view/replacements.h"
 #include "platform/ui/harness.h"
 
@@ -249,9 +250,9 @@ TEST(BlockElements, BlocksAreMeasuredAfterTheirFirstLayout) {
     EXPECT_EQ(e->placed[0].rect, (ui::Rect{0, 40, 546, 20}));
     EXPECT_EQ(e->placed[1].rect, (ui::Rect{0, 80, 546, 10}));
     // The overlay starts at the gutter; a block at the text origin.
-    EXPECT_EQ(w.h.rect("code elements"), (ui::Rect{30, 0, 570, 200}));
-    EXPECT_EQ(w.h.rect("block 1"), (ui::Rect{40, 40, 546, 40}));
-    EXPECT_EQ(w.h.rect("block 2"), (ui::Rect{40, 80, 546, 25}));
+    EXPECT_EQ(w.h.rect(scopedKey(w.e, "code elements")), (ui::Rect{30, 0, 570, 200}));
+    EXPECT_EQ(w.h.rect(scopedKey(w.e, "block 1")), (ui::Rect{40, 40, 546, 40}));
+    EXPECT_EQ(w.h.rect(scopedKey(w.e, "block 2")), (ui::Rect{40, 80, 546, 25}));
     ASSERT_EQ(e->built.size(), 2u);
     EXPECT_EQ(e->built[1].id, 2);
     // Measured at 40 and 25: the rows are rebuilt and the lines below move.
@@ -260,7 +261,7 @@ TEST(BlockElements, BlocksAreMeasuredAfterTheirFirstLayout) {
     EXPECT_EQ(e->lineHeights().top(2), 80);
     EXPECT_EQ(e->lineHeights().top(4), 145);
     w.frame();
-    EXPECT_EQ(w.h.rect("block 2"), (ui::Rect{40, 100, 546, 25}));
+    EXPECT_EQ(w.h.rect(scopedKey(w.e, "block 2")), (ui::Rect{40, 100, 546, 25}));
     EXPECT_FALSE(e->view.blocks.stale);
     EXPECT_FALSE(elementsMoved(*e));
     // Scrolling moves them.
@@ -268,7 +269,7 @@ TEST(BlockElements, BlocksAreMeasuredAfterTheirFirstLayout) {
     EXPECT_TRUE(elementsMoved(*e));
     w.frame();
     EXPECT_FALSE(elementsMoved(*e));
-    EXPECT_EQ(w.h.rect("block 1"), (ui::Rect{40, 30, 546, 40}));
+    EXPECT_EQ(w.h.rect(scopedKey(w.e, "block 1")), (ui::Rect{40, 30, 546, 40}));
 }
 
 TEST(BlockElements, MeasuringSkipsStaleIndexesAndGoneElements) {
@@ -276,16 +277,16 @@ TEST(BlockElements, MeasuringSkipsStaleIndexesAndGoneElements) {
     setBlocks(*e, {tall(1, false, 40)});
     OverlayWindow w(*e);
     const int64_t id = e->view.blocks.list[0].id;
-    const ui::Key key("block " + std::to_string(id));
+    const ui::Key key = scopedKey(w.e, "block " + std::to_string(id));
     struct MeasureCase {
         int64_t index, id;
         ui::Key element;
     };
     const MeasureCase ignored[] = {
-        {1, id, key},                  // past the list
-        {-1, id, key},                 // before it
-        {0, id + 1, key},              // another block there now
-        {0, id, ui::Key("block 99")},  // an element that was not built
+        {1, id, key},                         // past the list
+        {-1, id, key},                        // before it
+        {0, id + 1, key},                     // another block there now
+        {0, id, scopedKey(w.e, "block 99")},  // an element that was not built
     };
     for (const MeasureCase& c : ignored) {
         measureBlock(*e, c.index, c.id, *w.ctx, c.element);
@@ -317,14 +318,14 @@ TEST(BlockElements, SwappedBlocksKeepTheirElementsByPosition) {
     };
     setBlocks(*e, {named("A"), named("B")});
     OverlayWindow w(*e);
-    ui::Node* first = w.h.find("block 1");
+    ui::Node* first = w.h.find(scopedKey(w.e, "block 1"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->first->text->text, "A");
     setBlocks(*e, {named("B"), named("A")});
     EXPECT_FALSE(e->view.blocks.stale);
     w.frame();
-    EXPECT_EQ(w.h.find("block 1")->first->text->text, "B");
-    EXPECT_EQ(w.h.find("block 2")->first->text->text, "A");
+    EXPECT_EQ(w.h.find(scopedKey(w.e, "block 1"))->first->text->text, "B");
+    EXPECT_EQ(w.h.find(scopedKey(w.e, "block 2"))->first->text->text, "A");
 }
 
 TEST(BlockElements, ContentReplacementsArePlacedInTheirRows) {
@@ -355,8 +356,8 @@ TEST(BlockElements, ContentReplacementsArePlacedInTheirRows) {
     EXPECT_EQ(e->placed[1], (Placed{21, 0, false, {8, 200, 20, 20}}));
     EXPECT_EQ(filled, (std::vector<std::string>{"4", "21"}));
     // In the overlay: left at the text origin less the scroll, top in view.
-    EXPECT_EQ(w.h.rect("replacement 4"), (ui::Rect{35, 20, 50, 20}));
-    EXPECT_EQ(w.h.rect("replacement 21"), (ui::Rect{43, 180, 20, 20}));
+    EXPECT_EQ(w.h.rect(scopedKey(w.e, "replacement 4")), (ui::Rect{35, 20, 50, 20}));
+    EXPECT_EQ(w.h.rect(scopedKey(w.e, "replacement 21")), (ui::Rect{43, 180, 20, 20}));
     // Scrolled sideways the elements move.
     e->scrollX = 0;
     EXPECT_TRUE(elementsMoved(*e));
@@ -369,7 +370,7 @@ TEST(BlockElements, ContentReplacementsArePlacedInTheirRows) {
     };
     w.frame();
     EXPECT_EQ(filled, (std::vector<std::string>{"first"}));
-    EXPECT_EQ(w.h.find("replacement 21"), nullptr);
+    EXPECT_EQ(w.h.find(scopedKey(w.e, "replacement 21")), nullptr);
 }
 
 TEST(BlockElements, NoOverlayWithoutElements) {
@@ -403,7 +404,7 @@ TEST(BlockElements, NoOverlayWithoutElements) {
         e->laidW = c.laidW;
         e->o.fitContent = c.fitContent;
         OverlayWindow w(*e);
-        EXPECT_EQ(w.h.find("code elements"), nullptr);
+        EXPECT_EQ(w.h.find(scopedKey(w.e, "code elements")), nullptr);
         EXPECT_TRUE(e->placed.empty());
         EXPECT_TRUE(e->built.empty());
         // Nothing to build is no reason for another frame.
@@ -414,7 +415,7 @@ TEST(BlockElements, NoOverlayWithoutElements) {
     auto e = laidOut();
     setBlocks(*e, {tall(15, false, 0)});
     OverlayWindow w(*e);
-    EXPECT_EQ(w.h.find("code elements"), nullptr);
+    EXPECT_EQ(w.h.find(scopedKey(w.e, "code elements")), nullptr);
     EXPECT_FALSE(elementsMoved(*e));
     e->scrollY = 200;
     EXPECT_TRUE(elementsMoved(*e));
@@ -449,18 +450,18 @@ TEST(BlockElements, ElementsAreDescribedForAccessibility) {
     ASSERT_NE(tree.findByLabel("Badge"), nullptr);
     EXPECT_EQ(tree.findByLabel("Badge")->role, ui::Role::Image);
     // Unlabelled: no role, but still the input of an interactive element.
-    ui::Node* unnamed = w.h.find("block 3");
+    ui::Node* unnamed = w.h.find(scopedKey(w.e, "block 3"));
     ASSERT_NE(unnamed, nullptr);
     EXPECT_EQ(unnamed->access, nullptr);
     for (const char* key : {"block 2", "block 3"}) {
-        ui::Node* n = w.h.find(key);
+        ui::Node* n = w.h.find(scopedKey(w.e, key));
         ASSERT_NE(n, nullptr);
         EXPECT_EQ(n->cursor, ui::Cursor::Arrow) << key;
         ASSERT_NE(n->behavior, nullptr) << key;
         EXPECT_TRUE(n->behavior->keepFocus) << key;
         EXPECT_TRUE(bool(n->behavior->input)) << key;
     }
-    ui::Node* still = w.h.find("block 1");
+    ui::Node* still = w.h.find(scopedKey(w.e, "block 1"));
     EXPECT_EQ(still->cursor, ui::Cursor::Inherit);
     EXPECT_EQ(still->behavior, nullptr);
 
@@ -468,9 +469,9 @@ TEST(BlockElements, ElementsAreDescribedForAccessibility) {
     // block it stays with the element.
     wheels.clear();
     e->seams.wheelScroll = recordWheel;
-    const ui::Rect runAt = w.h.rect("block 2");
+    const ui::Rect runAt = w.h.rect(scopedKey(w.e, "block 2"));
     EXPECT_TRUE(w.h.wheel(ui::centerOf(runAt), {0, 30}));
-    const ui::Rect chartAt = w.h.rect("block 1");
+    const ui::Rect chartAt = w.h.rect(scopedKey(w.e, "block 1"));
     EXPECT_FALSE(w.h.wheel(ui::centerOf(chartAt), {0, 30}));
     // Other input is the element's.
     EXPECT_FALSE(w.h.click(ui::centerOf(runAt)));

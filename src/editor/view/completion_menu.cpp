@@ -5,7 +5,7 @@
 
 #include "editor/editor.h"
 #include "editor/view/bar_units.h"
-#include "editor/view/shield_stand_in.h"
+#include "editor/view/shield.h"
 #include "platform/ui/widgets/button.h"
 #include "platform/ui/widgets/scroll_view.h"
 
@@ -190,15 +190,14 @@ void DefaultCompletions(ui::Context& c, ui::El el, CompletionMenu& menu) {
 
 void buildCompletions(Editor& e, ui::Context& c, ui::El anchor) {
     const ui::Key key = scopedKey(anchor, "code completions");
-    ui::El box =
-        ui::overlay()
-            .key(key)
-            .anchorTo(anchor, ui::Anchor::BottomLeft, ui::Anchor::TopLeft)
-            .role(ui::Role::List)
-            .label(c.arena().copy(e.texts.Completions()))
-            .cursor(ui::Cursor::Arrow)
-            .keepFocus()
-            .onInput([](const ui::Event& ev, const ui::Rect& r) { return shieldStandIn(ev, r); });
+    ui::El box = ui::overlay()
+                     .key(key)
+                     .anchorTo(anchor, ui::Anchor::BottomLeft, ui::Anchor::TopLeft)
+                     .role(ui::Role::List)
+                     .label(c.arena().copy(e.texts.Completions()))
+                     .cursor(ui::Cursor::Arrow)
+                     .keepFocus()
+                     .onInput(shield);
     CompletionMenu menu(c, e, key);
     if (e.o.renderCompletions)
         e.o.renderCompletions(c, box, menu);

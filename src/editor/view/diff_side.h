@@ -15,6 +15,8 @@
 #include "rope/text.h"
 
 namespace tolva::platform::ui {
+class Context;
+class El;
 class Painter;
 }  // namespace tolva::platform::ui
 
@@ -92,6 +94,10 @@ struct DiffSide {
     std::function<void(platform::ui::Painter&, Editor&, const LineBlock&, platform::ui::Rect,
                        double)>
         paintBlock;
+    // Builds the side's interactive blocks (annotations, hunk actions, gutter
+    // buttons) into the editor's element, in place of the find and go-to-line
+    // bars; unset builds nothing.
+    std::function<void(platform::ui::Context&, Editor&, platform::ui::El)> buildBlocks;
 };
 
 }  // namespace tolva::editor

@@ -7,7 +7,7 @@
 #include "base/utf8.h"
 #include "editor/editor.h"
 #include "editor/view/bar_units.h"
-#include "editor/view/shield_stand_in.h"
+#include "editor/view/shield.h"
 #include "platform/ui/widgets/button.h"
 
 namespace tolva::editor {
@@ -335,14 +335,13 @@ void buildFindBar(Editor& e, ui::Context& c, ui::El host) {
     const BarUnits u = barUnits(c.theme());
     e.find.update(e);
     e.find.builtW = findBarWidth(e);
-    ui::El box =
-        ui::box()
-            .key(scopedKey(host, "code find"))
-            .role(ui::Role::Toolbar)
-            .label(frameText(c, e.texts.Find()))
-            .cursor(ui::Cursor::Arrow)
-            .onInput([](const ui::Event& ev, const ui::Rect& r) { return shieldStandIn(ev, r); })
-            .margin(0, u.s * 4, 0, u.s);
+    ui::El box = ui::box()
+                     .key(scopedKey(host, "code find"))
+                     .role(ui::Role::Toolbar)
+                     .label(frameText(c, e.texts.Find()))
+                     .cursor(ui::Cursor::Arrow)
+                     .onInput(shield)
+                     .margin(0, u.s * 4, 0, u.s);
     if (e.o.fitContent) {
         host.child(barInRow(c, scopedKey(host, "code find row"), ui::Justify::End, box));
     } else {

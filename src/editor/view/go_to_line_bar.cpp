@@ -6,7 +6,7 @@
 #include "editor/editor.h"
 #include "editor/view/bar_units.h"
 #include "editor/view/find_bar.h"
-#include "editor/view/shield_stand_in.h"
+#include "editor/view/shield.h"
 
 namespace tolva::editor {
 
@@ -113,13 +113,12 @@ void preview(Editor& e, const GoToLineBar& bar) {
 
 void buildGoToLine(Editor& e, ui::Context& c, ui::El host) {
     const BarUnits u = barUnits(c.theme());
-    ui::El box =
-        ui::box()
-            .key(scopedKey(host, "code go to line bar"))
-            .role(ui::Role::Pane)
-            .label(c.arena().copy(e.texts.GoToLine()))
-            .cursor(ui::Cursor::Arrow)
-            .onInput([](const ui::Event& ev, const ui::Rect& r) { return shieldStandIn(ev, r); });
+    ui::El box = ui::box()
+                     .key(scopedKey(host, "code go to line bar"))
+                     .role(ui::Role::Pane)
+                     .label(c.arena().copy(e.texts.GoToLine()))
+                     .cursor(ui::Cursor::Arrow)
+                     .onInput(shield);
     if (e.o.fitContent) {
         host.child(barInRow(c, scopedKey(host, "code go to line"), ui::Justify::Center, box));
     } else {

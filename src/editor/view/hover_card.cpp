@@ -5,7 +5,7 @@
 
 #include "editor/editor.h"
 #include "editor/view/bar_units.h"
-#include "editor/view/shield_stand_in.h"
+#include "editor/view/shield.h"
 #include "platform/ui/widgets/scroll_view.h"
 
 namespace tolva::editor {
@@ -100,16 +100,15 @@ void buildHover(Editor& e, ui::Context& c, ui::El anchor) {
     if (!h.build && h.text.empty() && h.diags.empty()) return;
     const ui::Key key = scopedKey(anchor, "code hover");
     Editor* ed = &e;
-    ui::El box =
-        ui::overlay()
-            .key(key)
-            .anchorTo(anchor, ui::Anchor::TopLeft, ui::Anchor::BottomLeft)
-            .role(ui::Role::Tooltip)
-            .onInput([](const ui::Event& ev, const ui::Rect& r) { return shieldStandIn(ev, r); })
-            .onEscape([ed] {
-                if (ed->hover.focused) ed->refocus = true;
-                ed->hover.close();
-            });
+    ui::El box = ui::overlay()
+                     .key(key)
+                     .anchorTo(anchor, ui::Anchor::TopLeft, ui::Anchor::BottomLeft)
+                     .role(ui::Role::Tooltip)
+                     .onInput(shield)
+                     .onEscape([ed] {
+                         if (ed->hover.focused) ed->refocus = true;
+                         ed->hover.close();
+                     });
     e.hover.over = c.pointer(key).hovered;
     e.hover.focused = c.focusWithin(key);
     HoverCard card(c, e);

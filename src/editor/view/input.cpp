@@ -95,6 +95,9 @@ bool dispatch(Editor& e, const ui::Event& ev) {
     return std::visit(
         [&e]<class T>(const T& v) -> bool {
             if constexpr (std::is_same_v<T, ui::KeyDown>) {
+                // During a composition the input method's own events edit the
+                // text: no key reaches a binding.
+                if (e.markedActive) return true;
                 return v.code() != ui::keys::None && key(e, v);
             } else if constexpr (std::is_same_v<T, ui::TextInput>) {
                 if (e.o.readOnly) return false;

@@ -28,8 +28,8 @@ constexpr float kPaintCell = 6.5F;
 
 // An editor painted by a bare painter element filling an 800 by 600 window,
 // measuring with the harness's fake text system on the real line view.
-struct WindowPaintedEditor {
-    explicit WindowPaintedEditor(const std::string& text, Options o = {})
+struct PaintingEditor {
+    explicit PaintingEditor(const std::string& text, Options o = {})
         : h([this](ui::Context&) {
               return ui::painter([this](ui::Painter& p, const ui::PaintArgs& a) { paint(e, p, a); })
                   .grow();
@@ -94,7 +94,7 @@ std::vector<ui::Rect> px(std::vector<ui::Rect> rs) {
     return rs;
 }
 
-const Theme& themeOf(const WindowPaintedEditor& t) {
+const Theme& themeOf(const PaintingEditor& t) {
     return t.e.view.theme;
 }
 
@@ -103,7 +103,7 @@ TEST(Paint, LayersOfOneLineInOrder) {
     o.whitespace = Whitespace::all;
     o.folding = false;
     o.lineNumbers = LineNumbers::none;
-    WindowPaintedEditor t("    foo(x) foo\n    bar", o);
+    PaintingEditor t("    foo(x) foo\n    bar", o);
     t.e.find.open = true;
     t.e.find.query = "bar";
     t.e.find.stale = true;
@@ -249,7 +249,7 @@ TEST(Paint, EdgeCases) {
             o.wrap = true;
             o.wrapColumn = int(c.wrapAt);
         }
-        WindowPaintedEditor t(c.text, o);
+        PaintingEditor t(c.text, o);
         t.e.focused = c.focused;
         t.select(c.sels);
         t.frame();
@@ -270,7 +270,7 @@ TEST(Paint, RandomFramesKeepCaretsOnTheirRows) {
         std::string text;
         for (int64_t i = 0, n = rng.between(1, 60); i < n; i++)
             text += rng.text(rng.below(90), "ab  \tcd(") + "\n";
-        WindowPaintedEditor t(text, o);
+        PaintingEditor t(text, o);
         for (int64_t step = 0; step < tolva::testing::steps(25); step++) {
             Editor& e = t.e;
             const int64_t len = e.view.text.Len();
@@ -338,7 +338,7 @@ TEST(Paint, UnfocusedBlockCaretIsAnOutline) {
     o.cursorShape = CursorShape::block;
     o.folding = false;
     o.lineNumbers = LineNumbers::none;
-    WindowPaintedEditor t("ab", o);
+    PaintingEditor t("ab", o);
     t.e.focused = false;
     t.frame();
     const std::vector<ui::DrawBorder> b = t.borders();
@@ -361,7 +361,7 @@ TEST(Paint, OccurrencesStandAloneUnlessTheWordStartsOtherwise) {
     for (const Case& c : cases) {
         Options o;
         o.indentGuides = false;
-        WindowPaintedEditor t(c.text, o);
+        PaintingEditor t(c.text, o);
         t.select({c.sel});
         t.frame();
         EXPECT_EQ(t.fills(themeOf(t).Occurrence).size(), c.marked) << c.text;
@@ -373,7 +373,7 @@ TEST(Paint, DiagnosticsOnEmptyLinesAndZeroLength) {
     o.indentGuides = false;
     o.folding = false;
     o.lineNumbers = LineNumbers::none;
-    WindowPaintedEditor t("abc\n\nxyz", o);
+    PaintingEditor t("abc\n\nxyz", o);
     t.e.diags = {{1, 1, Severity::error, "", ""}, {4, 4, Severity::hint, "", ""}};
     t.select({{8, 8}});
     t.frame();
@@ -390,7 +390,7 @@ TEST(Paint, DiagnosticsOnEmptyLinesAndZeroLength) {
 }
 
 TEST(Paint, CaretsBlinkOnHalfSeconds) {
-    WindowPaintedEditor t("ab");
+    PaintingEditor t("ab");
     t.e.blinkStart = t.h.clock().now();
     const Color caret = themeOf(t).Cursor;
     struct Step {
@@ -430,7 +430,7 @@ TEST(Paint, GutterWidthCountsDigits) {
         Options o;
         o.folding = false;
         o.minDigits = 3;
-        WindowPaintedEditor t(std::string(size_t(c.lines - 1), '\n'), o);
+        PaintingEditor t(std::string(size_t(c.lines - 1), '\n'), o);
         EXPECT_EQ(gutterWidth(t.e), std::ceil(c.cells * t.e.view.charWidth + 4)) << c.lines;
     }
 }
@@ -438,7 +438,7 @@ TEST(Paint, GutterWidthCountsDigits) {
 TEST(Paint, WrapWidthLeavesTheTrackAndKeepsEightCharacters) {
     Options o;
     o.wrap = true;
-    WindowPaintedEditor t("x", o);
+    PaintingEditor t("x", o);
     layout(t.e, 400, 300, 1);
     const float track = t.e.barStyle.trackWidth;
     EXPECT_EQ(t.e.view.wrapWidth, std::floor(400 - t.e.textX - track - 4));
@@ -458,7 +458,7 @@ TEST(Paint, TheTopLineStaysWhenALineAboveRewraps) {
     std::string text;
     for (int i = 0; i < 200; i++)
         text += (i == 3 ? std::string(300, 'w') : "line " + std::to_string(i)) + "\n";
-    WindowPaintedEditor t(text, o);
+    PaintingEditor t(text, o);
     t.frame();
     t.e.setScroll(t.e.lineHeights().top(50));
     t.frame();
@@ -500,7 +500,7 @@ TEST(Paint, SharedScrollClampsToTheLargestRange) {
 TEST(Guides, IndentsAndTheActiveGuide) {
     Options o;
     o.tabSize = 4;
-    WindowPaintedEditor t("x\n    a\n        b\n\n        c\n    d\n\te", o);
+    PaintingEditor t("x\n    a\n        b\n\n        c\n    d\n\te", o);
     const int64_t want[] = {0, 4, 8, 8, 8, 4, 4};
     for (int64_t i = 0; i < 7; i++)
         EXPECT_EQ(lineIndent(t.e, i), want[i]) << i;
@@ -520,7 +520,7 @@ TEST(Guides, GuideColumnsAndRulers) {
     o.folding = false;
     o.lineNumbers = LineNumbers::none;
     o.wrapGuides = {10, -3, 2000000000};  // rulers out of range are not drawn
-    WindowPaintedEditor t("        b\n    c\nd", o);
+    PaintingEditor t("        b\n    c\nd", o);
     t.select({{17, 17}});  // the caret on "d": no active guide
     t.frame();
     const Theme& th = themeOf(t);
@@ -553,7 +553,7 @@ TEST(Guides, WhiteSpaceModes) {
         Options o;
         o.whitespace = c.mode;
         o.indentGuides = false;
-        WindowPaintedEditor t(c.text, o);
+        PaintingEditor t(c.text, o);
         t.frame();
         const Color ws = themeOf(t).Whitespace;
         EXPECT_EQ(t.fills(ws).size(), c.dots) << c.text << " mode " << int(c.mode);
@@ -562,7 +562,7 @@ TEST(Guides, WhiteSpaceModes) {
     // Inside a selection only the selected blanks.
     Options o;
     o.indentGuides = false;
-    WindowPaintedEditor t("a b c", o);
+    PaintingEditor t("a b c", o);
     t.select({{0, 2}});
     t.frame();
     EXPECT_EQ(t.fills(themeOf(t).Whitespace).size(), 1U);
@@ -580,7 +580,7 @@ TEST(Paint, GoToLineCancelKeepsItsScrollAcrossFrames) {
     std::string text;
     for (int i = 0; i < 300; i++)
         text += "line\n";
-    WindowPaintedEditor t(text);
+    PaintingEditor t(text);
     t.frame();
     t.e.goTo.open = true;
     t.e.goTo.savedY = 400;
@@ -599,7 +599,7 @@ TEST(Paint, FinderRevealsOnlyWithoutASharedScroll) {
     for (int i = 0; i < 300; i++)
         text += i == 250 ? "needle\n" : "line\n";
     for (const bool shared : {false, true}) {
-        WindowPaintedEditor t(text);
+        PaintingEditor t(text);
         t.frame();
         auto link = std::make_shared<ScrollLink>();
         if (shared) {

@@ -68,6 +68,10 @@ const char* roleName(Role r) {
             return "separator";
         case Role::ScrollView:
             return "scroll view";
+        case Role::Insertion:
+            return "insertion";
+        case Role::Deletion:
+            return "deletion";
     }
     return "none";
 }
@@ -83,6 +87,14 @@ std::vector<const AccessNode*> AccessTree::findByRole(Role r) const {
     for (const auto& n : nodes)
         if (n.role == r) out.push_back(&n);
     return out;
+}
+
+void AccessChildren::add(AccessNode n) {
+    n.parent = parent_;
+    n.children.clear();
+    const int self = int(nodes_.size());
+    nodes_.push_back(std::move(n));
+    nodes_[std::size_t(parent_)].children.push_back(self);
 }
 
 namespace {
@@ -114,6 +126,10 @@ void collect(const Node* n, int parent, AccessTree& tree, std::uint64_t focused)
         self = int(tree.nodes.size());
         tree.nodes.push_back(std::move(a));
         if (parent >= 0) tree.nodes[std::size_t(parent)].children.push_back(self);
+        if (n->access && n->access->children) {
+            AccessChildren add(tree.nodes, self);
+            n->access->children(add);
+        }
     }
     for (const Node* c = n->first; c; c = c->next)
         if (c->kind != Kind::Overlay && c->laidOut) collect(c, self, tree, focused);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/geometry.h"
@@ -40,6 +41,8 @@ enum class Role : std::uint8_t {
     Heading,
     Separator,
     ScrollView,
+    Insertion,  // an inserted line of a comparison
+    Deletion,   // a deleted line of a comparison
 };
 
 // Accessibility states, as bits.
@@ -68,12 +71,29 @@ struct AccessNode {
     std::string placeholder;
     AccessStates states = states::None;
     Rect bounds;
-    std::uint64_t id = 0;              // the element's identity
-    std::vector<Rect> lineBoxes;       // of an editable text, line by line
+    std::uint64_t id = 0;         // the element's identity
+    std::vector<Rect> lineBoxes;  // of an editable text, line by line
+    // Beside each line box, when set: its first line (from the value's first)
+    // and the lines it covers when more than one, else 0 (a fold's box).
+    std::vector<std::pair<std::int64_t, std::int64_t>> lineSpans;
     std::int64_t selectionStart = -1;  // in characters of `value`; -1 none
     std::int64_t selectionEnd = -1;
     int parent = -1;  // index in the tree; -1 for the root
     std::vector<int> children;
+};
+
+// What an element's children callback adds below its node: nodes that are
+// no elements of their own (an editor's lines).
+class AccessChildren {
+public:
+    AccessChildren(std::vector<AccessNode>& nodes, int parent) : nodes_(nodes), parent_(parent) {}
+    // The element's node's id.
+    std::uint64_t parentId() const { return nodes_[std::size_t(parent_)].id; }
+    void add(AccessNode n);
+
+private:
+    std::vector<AccessNode>& nodes_;
+    int parent_;
 };
 
 // The accessibility tree of one frame: nodes in tree order, the root first.

@@ -193,6 +193,7 @@ using DropFn = Fn<void(const Payload&, Point)>;
 using DragOverFn = Fn<void(const DragOver&)>;
 using PaintFn = Fn<void(Painter&, const PaintArgs&)>;
 using AccessFn = Fn<void(AccessNode&)>;
+using AccessChildrenFn = Fn<void(AccessChildren&)>;
 
 struct ShortcutEntry {
     Mods mods = 0;
@@ -239,6 +240,7 @@ struct AccessInfo {
     std::string_view value;
     AccessStates states = 0;
     AccessFn fill;
+    AccessChildrenFn children;
 };
 
 // The band an overlay is drawn in; a higher band lies above every overlay of
@@ -468,6 +470,9 @@ public:
     El accessibility(AccessFn fill);
     template <class F>
     El accessibility(F&& fill);
+    // Nodes below its own that are no elements, added after its node is filled.
+    template <class F>
+    El accessChildren(F&& add);
 
     // Focus.
     El focusable(bool on = true);
@@ -583,6 +588,11 @@ Arena& frameArena();
 template <class F>
 El El::accessibility(F&& fill) {
     return accessibility(fn<void(AccessNode&)>(std::forward<F>(fill)));
+}
+template <class F>
+El El::accessChildren(F&& add) {
+    accessInfo().children = fn<void(AccessChildren&)>(std::forward<F>(add));
+    return *this;
 }
 template <class F>
 El El::onInput(F&& f) {

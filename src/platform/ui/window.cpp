@@ -37,6 +37,12 @@ void Window::setTheme(Theme t) {
     wantBuild_ = true;
 }
 
+void Window::setLocale(std::string locale) {
+    if (locale == locale_) return;
+    locale_ = std::move(locale);
+    wantBuild_ = true;
+}
+
 Node* Window::newNode(Kind k) {
     Node* n = arena_.create<Node>();
     n->kind = k;
@@ -575,6 +581,9 @@ Size Context::size() const {
 }
 const Theme& Context::theme() const {
     return w_.theme_;
+}
+const std::string& Context::locale() const {
+    return w_.locale_;
 }
 text::TextSystem& Context::textSystem() const {
     return w_.text_;

@@ -118,6 +118,8 @@ public:
     float scale() const;
     Size size() const;
     const Theme& theme() const;
+    // The interface locale ("en" unless the host set another).
+    const std::string& locale() const;
     text::TextSystem& textSystem() const;
     Arena& arena() const;
     Clipboard& clipboard() const;
@@ -194,6 +196,10 @@ public:
 
     void setTheme(Theme t);
     const Theme& theme() const { return theme_; }
+    // The interface locale builders format their texts in; the next frame
+    // builds anew when it changes.
+    void setLocale(std::string locale);
+    const std::string& locale() const { return locale_; }
     // The clipboard widgets copy to and paste from; none: the window's own.
     // It must outlive the window.
     void setClipboard(Clipboard* c) { clipboard_ = c; }
@@ -338,6 +344,7 @@ private:
     const Clock& clock_;
     text::TextSystem& text_;
     Theme theme_;
+    std::string locale_ = "en";
     Clipboard* clipboard_ = nullptr;
     MemoryClipboard ownClipboard_;
     Context ctx_;
