@@ -7,6 +7,7 @@
 
 #include "app/closing/close.h"
 #include "app/commands/command.h"
+#include "app/commands/doc_commands.h"
 #include "app/commands/window_ops.h"
 #include "app/messages.h"
 #include "app/project/folders.h"
@@ -88,8 +89,8 @@ void closingEntries(Menu& m, const Messages& msg, const TabRef& tab, int at, int
     m.item(msg.MenuCloseTab(), onTab(tab, [](App& a, Group&, const std::shared_ptr<Doc>& d, int,
                                              int) { closeDoc(a, d); }));
     m.item(msg.MenuCloseOtherTabs(),
-           onTab(tab, [](App& a, Group&, const std::shared_ptr<Doc>&, int group,
-                         int at) { opsOf(a).closeOtherTabs(group, at); }))
+           onTab(tab, [](App& a, Group&, const std::shared_ptr<Doc>& d, int group,
+                         int) { closeOtherTabs(a, group, d); }))
         .enable(count >= 2);
     m.item(msg.MenuCloseTabsToLeft(),
            onTab(tab,
@@ -122,9 +123,8 @@ void pathEntries(Menu& m, const Messages& msg, const TabRef& tab, App& a, const 
     m.item(msg.MenuCopyPath(), onTab(tab, [clip](App&, Group&, const std::shared_ptr<Doc>& d, int,
                                                  int) { clip->setText(d->path); }))
         .enable(hasPath);
-    m.item(msg.MenuRevealInSideBar(),
-           onTab(tab, [](App& a, Group&, const std::shared_ptr<Doc>& d, int,
-                         int) { opsOf(a).revealInSideBar(d->path); }))
+    m.item(msg.MenuRevealInSideBar(), onTab(tab, [](App& a, Group&, const std::shared_ptr<Doc>& d,
+                                                    int, int) { revealInSideBar(a, d->path); }))
         .enable(inProject(a, d.path));
     m.item(msg.MenuRevealInFinder(), onTab(tab, [](App& a, Group&, const std::shared_ptr<Doc>& d,
                                                    int, int) { reveal(a, d->path); }))

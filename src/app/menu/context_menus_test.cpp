@@ -166,6 +166,11 @@ TEST_F(ContextMenuTest, ClosingRangesNeverAskAndKeepModifiedTabs) {
     chooseEntry(tabBuilder(e), "Close Unmodified Tabs");
     EXPECT_EQ(names(w->allDocs()), (std::vector<std::string>{"/p/c"}));
     EXPECT_FALSE(c->prompting);
+    auto f = tab("/p/f");
+    tab("/p/g");
+    chooseEntry(tabBuilder(f), "Close Other Tabs");
+    // Closing others asks about the modified tab (no box here, so it stays).
+    EXPECT_EQ(names(w->allDocs()), (std::vector<std::string>{"/p/c", "/p/f"}));
 }
 
 TEST_F(ContextMenuTest, DeletedMeansNoSuchFileOnly) {
