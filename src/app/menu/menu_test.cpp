@@ -235,6 +235,8 @@ TEST_F(MenuBarTest, PausingWithTheSameFlagDoesNothing) {
     const uint64_t generation = appMenu(*t).generation;
     pauseMenu(*t, false);
     EXPECT_EQ(appMenu(*t).generation, generation);
+    // A recording pauses (the sync of the rebuilt bar agrees with the flag).
+    rec.recording = true;
     pauseMenu(*t, true);
     pauseMenu(*t, true);
     EXPECT_EQ(appMenu(*t).generation, generation + 1);
@@ -274,8 +276,12 @@ TEST_F(MenuBarTest, MarksAndEnabledStatesFollowTheCurrentDocument) {
         {"dirty", [](App& a) { placeDoc(a, "/p/a.txt", "x\n", DocKind::text)->st.Insert("y"); },
          "unix", false, true},
         {"carriage returns",
-         [](App& a) { placeDoc(a, "/p/mac.txt", "x\n", DocKind::text)->cr = true; }, "cr", true,
-         true},
+         [](App& a) {
+             auto d = placeDoc(a, "/p/mac.txt", "x\n", DocKind::text);
+             d->cr = true;
+             d->savedEnding = "\r";
+         },
+         "cr", true, true},
         {"own tab size", [](App& a) { placeDoc(a, "/p/b.txt", "x\n", DocKind::text)->tabSize = 2; },
          "unix", true, true, 2},
         {"image", [](App& a) { placeDoc(a, "/p/i.png", "", DocKind::image); }, "unix", false,
