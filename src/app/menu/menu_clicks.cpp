@@ -33,11 +33,7 @@ void postTo(App& a, std::function<void(App&)> action) {
 void applyScheme(App& a, const theme::Scheme& chosen) {
     auto t = a.l.lock();
     if (!t) return;
-    const theme::Scheme* current = nullptr;
-    if (const auto& of = menuHooks().schemeOf) current = of(a);
-    const Settings& s = *t->set;
-    if (!current) current = &theme::schemeFor({s.Appearance, s.LightTheme, s.DarkTheme}, false);
-    theme::setScheme(chosen, *current, [&](FunctionRef<void(theme::SchemeKeys)> change) {
+    theme::setScheme(chosen, menuScheme(a), [&](FunctionRef<void(theme::SchemeKeys)> change) {
         changeSettings(*t, [&](Settings& set) {
             change(theme::SchemeKeys{set.Appearance, set.LightTheme, set.DarkTheme});
         });

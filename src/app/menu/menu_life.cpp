@@ -17,14 +17,6 @@ namespace {
 
 namespace widgets = platform::ui::widgets;
 
-const theme::Scheme& schemeOf(const App& a) {
-    if (const auto& of = menuHooks().schemeOf)
-        if (const theme::Scheme* s = of(a)) return *s;
-    static const Settings defaults;
-    const Settings& s = a.set ? *a.set : defaults;
-    return theme::schemeFor({s.Appearance, s.LightTheme, s.DarkTheme}, false);
-}
-
 // The style the marks show: the one named by the setting, else the first.
 std::string_view shownStyle(std::string_view setting) {
     for (const LayoutStyle& s : layoutStyleTable())
@@ -97,6 +89,14 @@ void pauseMenu(Tolva& t, bool paused) {
     refreshMenu(t);
 }
 
+const theme::Scheme& menuScheme(const App& a) {
+    if (const auto& of = menuHooks().schemeOf)
+        if (const theme::Scheme* s = of(a)) return *s;
+    static const Settings defaults;
+    const Settings& s = a.set ? *a.set : defaults;
+    return theme::schemeFor({s.Appearance, s.LightTheme, s.DarkTheme}, false);
+}
+
 MenuStateKey menuStateOf(App& a) {
     static const Settings defaults;
     const Settings& s = a.set ? *a.set : defaults;
@@ -122,7 +122,7 @@ MenuStateKey menuStateOf(App& a) {
     k.rampage = s.rampage();
     k.layout = a.layout ? std::string(a.layout->name) : std::string();
     k.layoutStyle = s.LayoutStyle;
-    k.scheme = std::string(schemeOf(a).name);
+    k.scheme = std::string(menuScheme(a).name);
     return k;
 }
 
