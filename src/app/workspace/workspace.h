@@ -43,6 +43,7 @@ struct App;
 struct Group;
 struct Doc;
 class WindowOps;
+struct AppMenu;
 
 // What a tab shows. Comparison, commit, results and preview tabs are never
 // written to the session.
@@ -338,6 +339,9 @@ struct Tolva : std::enable_shared_from_this<Tolva> {
     // its watch.
     std::map<std::string, std::function<void()>> docWatches;
     Seams seams;
+    // The menu bar's model, pause and synced marks (app/menu); made on first
+    // use.
+    std::shared_ptr<AppMenu> menu;
 
     // A window model with one empty pane, appended to `wins`; no native
     // window and no tab yet.

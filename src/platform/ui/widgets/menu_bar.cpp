@@ -236,7 +236,7 @@ El MenuBar::build(Context& c, Key key) {
         openTitle(*ctx, i, true);
     };
     std::vector<std::size_t> ts = titles();
-    if (!ts.empty()) {
+    if (keyboardAccess && !ts.empty()) {
         std::size_t first = ts.front();
         c.shortcut(mods::None, keys::F10, [byKey, first] { byKey(first); });
         if (c.altTapped()) {

@@ -58,9 +58,14 @@ public:
     void install(MenuModel model);
     MenuModel& model() { return model_; }
     std::function<void(std::string_view role, Window&)> onRole;
+    // F10, Alt alone and Alt with a mnemonic open menus; off, the bar takes
+    // no keys at all (an application whose key map owns them).
+    bool keyboardAccess = true;
 
     // The bar's row; its menus open as overlays.
     El build(Context& c, Key key);
+    // The window the bar was last built in; none before its first build.
+    Window* window() const { return window_; }
 
 private:
     void choose(const std::vector<std::size_t>& path, Window& w);

@@ -254,5 +254,24 @@ TEST(MenuBar, AltAloneOpensAndClosesAltWithAnotherKeyDoesNot) {
     EXPECT_FALSE(expanded());
 }
 
+TEST(MenuBar, WithoutKeyboardAccessTheBarTakesNoKeys) {
+    Bar b;
+    b.bar.keyboardAccess = false;
+    b.h.window().rebuild();
+    b.h.frame();
+    b.h.click("field");
+    auto expanded = [&] { return bool(b.find("File")->access->states & states::Expanded); };
+    b.h.key(keys::F10);
+    EXPECT_FALSE(expanded());
+    b.h.key(keys::F, mods::Alt);
+    EXPECT_FALSE(expanded());
+    b.h.keyDown(keys::None, mods::Alt);
+    b.h.keyUp(keys::None, mods::None);
+    EXPECT_FALSE(expanded());
+    // The pointer still opens it.
+    b.open("File");
+    EXPECT_TRUE(expanded());
+}
+
 }  // namespace
 }  // namespace tolva::platform::ui::widgets
