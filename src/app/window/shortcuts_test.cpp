@@ -57,17 +57,13 @@ struct ShortcutFixture {
     std::vector<KeyCode> typed;
     ui::Harness h{[this](ui::Context& c) {
         shortcuts(c, nullptr, chords, km, scope);
-        ui::El ed = ui::box()
-                        .key("ed")
-                        .size(200, 100)
-                        .focusable()
-                        .autoFocus(focusEditor)
-                        .onInput([this](const ui::Event& e, const ui::Rect&) {
-                            if (const auto* k = std::get_if<ui::KeyDown>(&e))
-                                typed.push_back(k->key);
-                            return true;
-                        });
-        ui::El root = ui::column().child(input(ed, doc, chords, glue));
+        ui::El ed = ui::box().key("ed").size(200, 100).focusable().autoFocus(true).onInput(
+            [this](const ui::Event& e, const ui::Rect&) {
+                if (const auto* k = std::get_if<ui::KeyDown>(&e)) typed.push_back(k->key);
+                return true;
+            });
+        // Without the editor nothing holds the focus.
+        ui::El root = ui::column().child(focusEditor ? input(ed, doc, chords, glue) : ui::box());
         if (chords.chord) root.observe([this](const ui::Event& e) { observeChord(chords, e); });
         boxes.build(c, "boxes");
         return root;
