@@ -156,17 +156,23 @@ void shortcuts(ui::Context& c, const std::shared_ptr<App>& a, Chords& ch,
     }
 }
 
-void observeChord(Chords& ch, const ui::Event& e) {
+bool observeChord(Chords& ch, const ui::Event& e) {
     if (const auto* k = std::get_if<ui::KeyDown>(&e)) {
-        if (k->code() == keys::None) return;
-        if (completesChord(ch, k->mods, k->key)) return;
+        if (k->code() == keys::None) return false;
+        if (completesChord(ch, k->mods, k->key)) return false;
         ch.chordKeyUp = k->key != keys::None ? k->key : k->physical;
-    } else if (std::holds_alternative<ui::PointerDown>(e)) {
+        return true;
+    }
+    if (std::holds_alternative<ui::PointerDown>(e)) {
         ch.chord = false;
-    } else if (const auto* f = std::get_if<ui::WindowFocus>(&e); f && !f->focused) {
+        return true;
+    }
+    if (const auto* f = std::get_if<ui::WindowFocus>(&e); f && !f->focused) {
         ch.chord = false;
         ch.chordKeyUp = 0;
+        return true;
     }
+    return false;
 }
 
 }  // namespace tolva::app::window

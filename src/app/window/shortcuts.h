@@ -66,8 +66,9 @@ void shortcuts(platform::ui::Context& c, const std::shared_ptr<App>& a, Chords& 
 // The chord observer: attached to the root while a chord is pending, it sees
 // every event. A key that no chord binding completes is noted in
 // `chordKeyUp` (the next frame ends the chord); a pointer press or the
-// window losing focus ends the chord at once.
-void observeChord(Chords& ch, const platform::ui::Event& e);
+// window losing focus ends the chord at once. Whether it changed anything,
+// so the caller asks for the frame that acts on it.
+bool observeChord(Chords& ch, const platform::ui::Event& e);
 
 // Whether a binding stays while the terminal view has focus: the terminal's
 // commands, and a few window commands unless the key is Ctrl with a letter,

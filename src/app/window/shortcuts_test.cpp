@@ -64,7 +64,10 @@ struct ShortcutFixture {
             });
         // Without the editor nothing holds the focus.
         ui::El root = ui::column().child(focusEditor ? input(ed, doc, chords, glue) : ui::box());
-        if (chords.chord) root.observe([this](const ui::Event& e) { observeChord(chords, e); });
+        if (chords.chord)
+            root.observe([this, inv = c.invalidator()](const ui::Event& e) {
+                if (observeChord(chords, e)) inv.rebuild();
+            });
         boxes.build(c, "boxes");
         return root;
     }};

@@ -133,7 +133,9 @@ ui::El WindowView::build(ui::Context& c) {
     ui::El root = mainColumn(c);
     if (core_->chords.chord) {
         Chords* chords = &core_->chords;
-        root.observe([chords](const ui::Event& e) { observeChord(*chords, e); });
+        root.observe([chords, inv = c.invalidator()](const ui::Event& e) {
+            if (observeChord(*chords, e)) inv.rebuild();
+        });
     }
     overlays(c);
     return root;
