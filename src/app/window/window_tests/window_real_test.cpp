@@ -1,0 +1,197 @@
+// The window view in a real window under the virtual X server, driven by
+// xdotool: a divider dragged writes the window's column fractions, Ctrl+K
+// then a chord's key runs its command with text input off meanwhile, and
+// pictures of a 2 × 2 grid, dark and light, stay in the build folder.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/commands/package_init.h"
+#include "app/window/element_keys.h"
+#include "app/window/images.h"
+#include "app/window/window_view.h"
+#include "app/workspace/workspace_testing.h"
+#include "editor/syntax/languages.h"
+#include "platform/gfx/gl_readback.h"
+#include "platform/gfx/image.h"
+#include "platform/gfx/window_painter.h"
+#include "platform/shell/application.h"
+#include "platform/text/harfbuzz_text_system.h"
+#include "platform/ui/palette.h"
+
+namespace tolva::app::window {
+namespace {
+
+using namespace std::chrono_literals;
+namespace ui = platform::ui;
+namespace gfx = platform::gfx;
+namespace shell = platform::shell;
+
+constexpr const char* kTitle = "tolva-window-view-test";
+
+const char* const kTexts[] = {
+    "package main\n\nimport \"fmt\"\n\n// main greets.\nfunc main() {\n\tfmt.Println(\"hi\")\n}\n",
+    "# Notes\n\nThe groups sit in **splits** bound to the window.\n\n- one\n- two\n",
+    "{\n  \"name\": \"tolva\",\n  \"version\": 3,\n  \"dark\": true\n}\n",
+    "// 中文注释：窗口的分组\nint main(void) {\n    return 0;\n}\n",
+};
+const char* const kNames[] = {"main.go", "notes.md", "tolva.json", "main.c"};
+
+template <class F>
+auto onUiThread(shell::Application& app, F f) -> std::optional<decltype(f())> {
+    auto answer = std::make_shared<std::promise<decltype(f())>>();
+    auto got = answer->get_future();
+    app.post([answer, f] { answer->set_value(f()); });
+    if (got.wait_for(2s) != std::future_status::ready) return std::nullopt;
+    return got.get();
+}
+
+template <class F>
+bool eventually(shell::Application& app, F f) {
+    auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until) {
+        if (onUiThread(app, f).value_or(false)) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+bool run(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+std::string at(float x, float y) {
+    return std::to_string(int(x)) + " " + std::to_string(int(y));
+}
+
+std::string onWindow(const std::string& rest) {
+    return std::string("xdotool search --name '^") + kTitle + "$' " + rest;
+}
+
+TEST(WindowReal, DividerChordAndPictures) {
+    initPackage();
+    shell::ApplicationOptions options;
+    options.watchSystemAppearance = false;
+    auto created = shell::Application::create(options);
+    ASSERT_TRUE(created) << created.error().message;
+    shell::Application& app = **created;
+
+    fake::Workspace ws;
+    ws.w->setLayout(*layoutNamed("Grid: 4"));
+    for (int i = 0; i < 4; ++i) {
+        ws.w->focusGroup(i);
+        auto d = ws.open(std::string("/tmp/tolva-window-test/") + kNames[i], kTexts[i]);
+        d->st.Document->SetLanguage(editor::LanguageFor(kNames[i]));
+    }
+    ws.w->focusGroup(0);
+    ws.w->focused = {ws.w->groups[0], ws.w->groups[0]->docs[0]};
+    ws.w->set->ContentFont = "DejaVu Sans Mono";
+
+    platform::text::HarfBuzzTextSystem text;
+    std::shared_ptr<shell::Window> native;
+    // The title stays the test's own (no setTitle hook), so xdotool finds the
+    // window by it.
+    WindowView view(ws.w);
+    ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app.clock(), text);
+    toolkit.setTheme(ui::defaultTheme(true));
+    view.attach(toolkit);
+    ImageStore images;
+    std::unique_ptr<gfx::WindowPainter> painter;
+
+    std::string shotName;  // set on the UI thread: the next frame is kept
+    int shots = 0;
+    struct Seen {
+        bool found = false;
+        float colsBefore = 0, colsAfter = 0;
+        bool typingOn = false, typingOffInChord = false, ran = false;
+        bool pictures = false;
+    } seen;
+    std::thread script;
+    app.onReady([&] {
+        shell::WindowOptions o;
+        o.title = kTitle;
+        o.width = 1000;
+        o.height = 640;
+        native = *app.createWindow(o);
+        ws.w->win = std::make_shared<NativeWindow>();
+        painter = std::make_unique<gfx::WindowPainter>(*native, toolkit, text, images.source());
+        native->onFrame([&](const shell::Frame& f) {
+            painter->paint(f);
+            if (shotName.empty()) return;
+            const gfx::Image image = gfx::readFramebuffer(f.pixelWidth, f.pixelHeight);
+            const auto png = gfx::encodePng(image);
+            const std::string path = std::string(TOLVA_ARTIFACT_DIR) + "/" + shotName;
+            if (FILE* file = std::fopen(path.c_str(), "wb")) {
+                std::fwrite(png.data(), 1, png.size(), file);
+                std::fclose(file);
+                ++shots;
+            }
+            shotName.clear();
+        });
+        script = std::thread([&] {
+            seen.found = run(std::string("xdotool search --sync --name '^") + kTitle +
+                             "$' windowfocus --sync %1 windowmove --sync %1 0 0");
+            auto rects = onUiThread(app, [&] {
+                return std::pair(toolkit.boundsOf(elementKey(key(*ws.w->groups[0]))),
+                                 toolkit.boundsOf(elementKey(key(*ws.w->groups[1]))));
+            });
+            if (seen.found && rects) {
+                auto [g0, g1] = *rects;
+                seen.colsBefore = onUiThread(app, [&] { return ws.w->cols.at(0); }).value_or(0);
+                // The divider lies in the gap between the two top groups.
+                const float x = (g0.right() + g1.x) / 2;
+                const float y = g0.y + g0.h / 2;
+                run(onWindow("mousemove --window %1 " + at(x, y)) +
+                    " && xdotool mousedown 1 && sleep 0.1 && " +
+                    onWindow("mousemove --window %1 " + at(x - 150, y)) +
+                    " && sleep 0.1 && xdotool mouseup 1");
+                eventually(app, [&] { return ws.w->cols.at(0) < seen.colsBefore - 5; });
+                seen.colsAfter = onUiThread(app, [&] { return ws.w->cols.at(0); }).value_or(0);
+
+                run(onWindow("mousemove --window %1 " + at(g0.x + 40, g0.y + g0.h / 2)) +
+                    " click 1");
+                seen.typingOn =
+                    eventually(app, [&] { return SDL_IsTextInputActive() == SDL_TRUE; });
+                run("xdotool key --delay 30 ctrl+k");
+                seen.typingOffInChord = eventually(app, [&] {
+                    return view.core().chords.chord && SDL_IsTextInputActive() == SDL_FALSE;
+                });
+                run("xdotool key --delay 30 ctrl+Right");  // focus_next_group
+                seen.ran =
+                    eventually(app, [&] { return ws.w->focus == 1 && !view.core().chords.chord; });
+
+                for (bool dark : {true, false}) {
+                    onUiThread(app, [&, dark] {
+                        view.setBaseTheme(ui::defaultTheme(dark));
+                        shotName = std::string("window-grid-") + (dark ? "dark" : "light") + ".png";
+                        native->requestRebuild();
+                        return true;
+                    });
+                    eventually(app, [&] { return shotName.empty(); });
+                }
+                seen.pictures = eventually(app, [&] { return shots == 2; });
+            }
+            app.post([&] { app.quit(); });
+        });
+    });
+    ASSERT_TRUE(app.run());
+    script.join();
+    painter.reset();
+    ASSERT_TRUE(seen.found) << "xdotool found no window";
+    EXPECT_LT(seen.colsAfter, seen.colsBefore - 5) << "the fraction follows the divider";
+    EXPECT_TRUE(seen.typingOn) << "text input on in the editor";
+    EXPECT_TRUE(seen.typingOffInChord) << "text input off while the chord waits";
+    EXPECT_TRUE(seen.ran) << "Ctrl+K Ctrl+Right focuses the next group";
+    EXPECT_TRUE(seen.pictures);
+}
+
+}  // namespace
+}  // namespace tolva::app::window
