@@ -49,9 +49,11 @@ Branches readBranches(const std::string& root) {
     Branches out;
     std::set<std::string, std::less<>> seen;
     const std::string home = cleanPath(root);
-    auto heads = runGit(root, {"for-each-ref", "--sort=-committerdate",
-                               "--format=%(refname:lstrip=2)%09%(worktreepath)", "refs/heads"});
-    for (std::string_view line : lines(heads.value_or(""))) {
+    const std::string heads =
+        runGit(root, {"for-each-ref", "--sort=-committerdate",
+                      "--format=%(refname:lstrip=2)%09%(worktreepath)", "refs/heads"})
+            .value_or("");
+    for (std::string_view line : lines(heads)) {
         const auto [name, tree] = splitAt(line, '\t');
         if (name.empty()) continue;
         out.local.emplace_back(name);
@@ -60,9 +62,10 @@ Branches readBranches(const std::string& root) {
         std::string cleaned = cleanPath(tree);
         if (cleaned != home) out.elsewhere[std::string(name)] = std::move(cleaned);
     }
-    auto remotes = runGit(root, {"for-each-ref", "--sort=-committerdate",
-                                 "--format=%(refname:lstrip=2)", "refs/remotes"});
-    for (std::string_view word : words(remotes.value_or(""))) {
+    const std::string remotes = runGit(root, {"for-each-ref", "--sort=-committerdate",
+                                              "--format=%(refname:lstrip=2)", "refs/remotes"})
+                                    .value_or("");
+    for (std::string_view word : words(remotes)) {
         const size_t slash = word.find('/');
         if (slash == std::string_view::npos) continue;
         const std::string_view name = word.substr(slash + 1);
@@ -75,8 +78,8 @@ Branches readBranches(const std::string& root) {
 
 std::vector<Stash> readStashes(const std::string& root) {
     std::vector<Stash> out;
-    auto list = runGit(root, {"stash", "list", "--format=%gd%x09%gs"});
-    for (std::string_view line : lines(list.value_or(""))) {
+    const std::string list = runGit(root, {"stash", "list", "--format=%gd%x09%gs"}).value_or("");
+    for (std::string_view line : lines(list)) {
         if (line.find('\t') == std::string_view::npos) continue;
         const auto [ref, subject] = splitAt(line, '\t');
         out.push_back({std::string(ref), std::string(subject)});
@@ -87,8 +90,8 @@ std::vector<Stash> readStashes(const std::string& root) {
 std::vector<Worktree> readWorktrees(const std::string& root) {
     constexpr std::string_view kHeads = "refs/heads/";
     std::vector<Worktree> out;
-    auto list = runGit(root, {"worktree", "list", "--porcelain"});
-    for (std::string_view line : lines(list.value_or(""))) {
+    const std::string list = runGit(root, {"worktree", "list", "--porcelain"}).value_or("");
+    for (std::string_view line : lines(list)) {
         auto [keyword, value] = splitAt(line, ' ');
         if (keyword == "worktree") {
             std::string path = cleanPath(value);

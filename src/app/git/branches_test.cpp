@@ -204,7 +204,7 @@ TEST_F(BranchesTest, PromptsCreateAndRenameOnlyRealNewNames) {
         EXPECT_EQ(head(repo), std::string("refs/heads/") + c.head);
         EXPECT_EQ(!host->log.empty(), c.runs);
     }
-    EXPECT_EQ(readBranches(repo).local, (Names{"renamed", "main"}));
+    EXPECT_EQ(readBranches(repo).local, (Names{"main", "renamed"})) << "one commit: by name";
 }
 
 TEST_F(BranchesTest, DeletingAsksAndAnUnmergedBranchAsksTwice) {
