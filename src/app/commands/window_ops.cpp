@@ -3,6 +3,8 @@
 #include "app/commands/doc_commands.h"
 #include "app/commands/json_commands.h"
 #include "app/commands/text_commands.h"
+#include "app/git/branch_commands.h"
+#include "app/git/remote.h"
 
 namespace tolva::app {
 
@@ -49,6 +51,36 @@ void WindowOps::deleteBlankLines(Doc& d, bool surplusOnly) {
 
 void WindowOps::formatJSON(Doc& d, bool minify) {
     app::formatJSON(d.st, minify, [this](std::string_view text) { notifyError(text); });
+}
+
+std::shared_ptr<git::BranchHost> WindowOps::self() const {
+    auto a = window.lock();
+    if (!a || a->ops.get() != this) return {};
+    return a->ops;
+}
+
+void WindowOps::promptCreateBranch() {
+    if (auto host = self()) git::promptCreateBranch(host);
+}
+
+void WindowOps::showDeleteBranch() {
+    if (auto host = self()) git::showDeleteBranch(host);
+}
+
+void WindowOps::promptRenameBranch() {
+    if (auto host = self()) git::promptRenameBranch(host);
+}
+
+void WindowOps::push() {
+    if (auto host = self()) git::push(host);
+}
+
+void WindowOps::pull() {
+    if (auto host = self()) git::pull(host);
+}
+
+void WindowOps::fetch() {
+    if (auto host = self()) git::fetch(host);
 }
 
 }  // namespace tolva::app

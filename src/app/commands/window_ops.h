@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/files/file_commands.h"
-#include "app/git/git_host.h"
+#include "app/git/branch_host.h"
 #include "app/workspace/workspace.h"
 #include "editor/edit/commands.h"
 
@@ -44,7 +44,7 @@ namespace tolva::app {
 // A setting's value as the rows read and write it.
 using SettingValue = std::variant<bool, int64_t, std::string>;
 
-class WindowOps : public git::GitHost {
+class WindowOps : public git::BranchHost {
 public:
     // The window this set serves (`installOps` sets it); none leaves revert,
     // closing other tabs and revealing in the side bar doing nothing.
@@ -60,6 +60,14 @@ public:
     void reloadChangedAll() override {}
     void readGit() override {}
     void reloadWorktreeViews(const std::string&) override {}
+
+    // --- git::BranchHost (repository state, quick panel, the project) ---
+    git::GitRepo repo() const override { return {}; }
+    std::shared_ptr<App> app() const override { return window.lock(); }
+    std::shared_ptr<project::ProjectHost> projectHost() const override { return {}; }
+    std::optional<std::string> commitRoot(const Doc&) const override { return std::nullopt; }
+    void openPanel(git::Panel) override {}
+    void notify(std::string_view) override {}
 
     // --- settings: the value of a setting (false when unknown), and a change
     // stored in the shared settings and saved (every window repaints) ---
@@ -146,19 +154,26 @@ public:
     virtual bool tracked(std::string_view) const { return false; }
     virtual bool blameable() const { return false; }
     virtual bool linkable() const { return false; }
-    virtual void promptCreateBranch() {}
-    virtual void showDeleteBranch() {}
-    virtual void promptRenameBranch() {}
+    // The branch prompts and pickers and the remote commands of app/git, on
+    // this set as their host.
+    virtual void promptCreateBranch();
+    virtual void showDeleteBranch();
+    virtual void promptRenameBranch();
     virtual void uncommit() {}
-    virtual void push() {}
-    virtual void pull() {}
-    virtual void fetch() {}
+    virtual void push();
+    virtual void pull();
+    virtual void fetch();
     virtual void fileHistory(std::string_view) {}
     virtual void toggleBlame() {}
     virtual void permalink(Doc&, bool open) { (void)open; }
     virtual void showCompare(Doc&) {}
     virtual void compareClipboard(Doc&) {}
     virtual void showUnsavedChanges(Doc&) {}
+
+private:
+    // This set as its window holds it; none when the window has gone or holds
+    // another set.
+    std::shared_ptr<git::BranchHost> self() const;
 };
 
 // The window's operations; a shared do-nothing set when none is wired.

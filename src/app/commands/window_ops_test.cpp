@@ -9,6 +9,7 @@
 #include "app/commands/command.h"
 #include "app/commands/doc_commands.h"
 #include "app/commands/package_init.h"
+#include "app/git/git_testing.h"
 #include "app/messages.h"
 #include "app/workspace/workspace_testing.h"
 
@@ -103,6 +104,45 @@ TEST_F(TextRows, WindowRowsNeedTheirWindow) {
     run(*w, "close_other_tabs");
     EXPECT_TRUE(closed.empty());
     docCommandHooks() = saved;
+}
+
+// A window's set whose repository is a real one; panels are kept, not shown.
+class RepoOps : public WindowOps {
+public:
+    std::string rootDir;
+    std::vector<git::Panel> panels;
+
+    std::string root() const override { return rootDir; }
+    git::GitRepo repo() const override { return git::readRepo(rootDir); }
+    void openPanel(git::Panel panel) override { panels.push_back(std::move(panel)); }
+};
+
+class GitRows : public git::testing::GitFixture {};
+
+TEST_F(GitRows, RunTheBranchAndRemoteCommandsOnTheirWindow) {
+    initPackage();
+    fake::Workspace ws;
+    auto ops = std::make_shared<RepoOps>();
+    installOps(*ws.w, ops);
+    ops->rootDir = initRepo("r");
+    write("r/f.txt", "x\n");
+    commitAll(ops->rootDir, "first");
+    const std::string bare = bareRemote(ops->rootDir, "o.git");
+
+    run(*ws.w, "git_rename_branch");
+    ASSERT_EQ(ops->panels.size(), 1u);
+    EXPECT_EQ(ops->panels[0].query, "main");
+    ops->panels[0].submit("trunk");
+    EXPECT_EQ(git(ops->rootDir, {"symbolic-ref", "--short", "HEAD"}), "trunk\n");
+    run(*ws.w, "git_create_branch");
+    ASSERT_EQ(ops->panels.size(), 2u);
+    EXPECT_EQ(ops->panels[1].prompt, "Branch Name:");
+    run(*ws.w, "git_delete_branch");
+    ASSERT_EQ(ops->panels.size(), 3u);
+    EXPECT_EQ(ops->panels[2].placeholder, "Delete Branch");
+    run(*ws.w, "git_push");
+    EXPECT_EQ(git(bare, {"rev-parse", "trunk"}), git(ops->rootDir, {"rev-parse", "HEAD"}));
+    EXPECT_EQ(ws.w->remote, "");
 }
 
 }  // namespace

@@ -20,13 +20,6 @@ const std::vector<std::pair<std::string, std::string>>& gitEnvironment() {
     return env;
 }
 
-std::string_view trimmed(std::string_view s) {
-    constexpr std::string_view kSpace = " \t\n\v\f\r";
-    auto first = s.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
-}
-
 // Asks git its version once per process; a run that failed to start is
 // asked again next time (git may have been installed meanwhile).
 std::optional<Error> versionGate() {
@@ -66,6 +59,13 @@ Result<std::string> runGit(std::string_view dir, std::vector<std::string> args) 
 Result<std::string> gitWith(std::string_view dir, std::string_view input,
                             std::vector<std::string> args) {
     return gitWithContext(CancelToken::never(), dir, input, std::move(args));
+}
+
+std::string_view trimmed(std::string_view s) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    auto first = s.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
 }
 
 std::string_view firstLine(std::string_view text) {

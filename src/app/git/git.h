@@ -33,6 +33,9 @@ Result<std::string> runGit(std::string_view dir, std::vector<std::string> args);
 Result<std::string> gitWith(std::string_view dir, std::string_view input,
                             std::vector<std::string> args);
 
+// `s` without ASCII white space at either end.
+std::string_view trimmed(std::string_view s);
+
 // The text before the first "\n", or all of it: what an error notice shows.
 std::string_view firstLine(std::string_view text);
 

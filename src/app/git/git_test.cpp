@@ -14,6 +14,7 @@ namespace tolva::app::git {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::running;
 
 class GitRunnerTest : public testing::GitFixture {};
 
@@ -93,25 +94,6 @@ TEST_F(GitRunnerTest, FixtureCommitsRepeatAndPushToABareRemote) {
     std::string bare = bareRemote(path("r0"), "remote.git");
     ASSERT_TRUE(runGit(path("r0"), {"push", "-q", "origin", "main"}));
     EXPECT_EQ(runGit(bare, {"rev-parse", "main"}).value_or(""), names[0] + "\n");
-}
-
-// Whether a process whose command line is exactly `argv` still runs.
-bool running(const std::vector<std::string>& argv) {
-    std::string wanted;
-    for (const auto& a : argv)
-        wanted += a + '\0';
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(cmdline)), {});
-        if (text != wanted) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        auto close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z')
-            return true;
-    }
-    return false;
 }
 
 // The alias runs a shell that runs sleep: ending the token ends all three.

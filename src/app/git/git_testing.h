@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/git/git.h"
+#include "platform/shell/background.h"
+#include "platform/shell/post_queue.h"
 
 namespace tolva::app::git::testing {
 
@@ -109,6 +114,41 @@ private:
 
     std::string root_;
     std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// Whether a process whose command line is exactly `argv` still runs.
+inline bool running(const std::vector<std::string>& argv) {
+    std::string wanted;
+    for (const auto& a : argv)
+        wanted += a + '\0';
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(cmdline)), {});
+        if (text != wanted) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        auto close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z')
+            return true;
+    }
+    return false;
+}
+
+// A window's queue the test drains itself, so background work overlaps.
+struct QueuedWindow {
+    std::shared_ptr<platform::shell::PostQueue> queue =
+        std::make_shared<platform::shell::PostQueue>([] {});
+    QueuedWindow() { queue->windowOpened(1); }
+    platform::shell::Poster poster() const { return platform::shell::Poster(queue, 1); }
+    // Drains until `count` continuations ran, for 30 s at most.
+    void finish(int count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int done = 0; done < count && std::chrono::steady_clock::now() < until;) {
+            done += queue->drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 };
 
 }  // namespace tolva::app::git::testing

@@ -12,7 +12,7 @@ namespace tolva::app::git {
 namespace {
 
 using platform::shell::Poster;
-using platform::shell::PostQueue;
+using testing::QueuedWindow;
 
 // A record, its fields in order.
 GitRepo rec(std::string dir, std::string root = "", std::string tree = "", std::string branch = "",
@@ -143,20 +143,6 @@ TEST(GitDir, ChoiceOfFolder) {
     for (const Case& c : cases)
         EXPECT_EQ(gitDir(c.folders, c.commitRoot, c.active), c.want) << c.name;
 }
-
-// A window's queue the test drains itself, so reads can overlap.
-struct QueuedWindow {
-    std::shared_ptr<PostQueue> queue = std::make_shared<PostQueue>([] {});
-    QueuedWindow() { queue->windowOpened(1); }
-    Poster poster() const { return Poster(queue, 1); }
-    void finish(int count) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (int done = 0; done < count && std::chrono::steady_clock::now() < until;) {
-            done += queue->drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-};
 
 TEST_F(RepoTest, ReadGitKeepsOnlyTheNewestRead) {
     const std::string a = initRepo("a"), b = initRepo("b");

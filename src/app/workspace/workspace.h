@@ -214,6 +214,9 @@ struct App : std::enable_shared_from_this<App> {
     platform::ui::Rect bounds;
     // What the command rows do beyond this model; none does nothing.
     std::shared_ptr<WindowOps> ops;
+    // The status text of the remote git command running for this window
+    // (push, pull, fetch); empty while none runs.
+    std::string remote;
 
     // --- window.cpp ---
     // The active tab of the focused group; none when it has none.
