@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/git/changes_slots.h"
 #include "app/git/staging_testing.h"
 #include "platform/ui/harness.h"
 
@@ -220,6 +221,42 @@ TEST_F(StagingTest, TheMenuFollowsTheSelection) {
     menu.entries()[3].action();
     ASSERT_EQ(host->boxes.size(), 1u);
     EXPECT_EQ(host->boxes[0].message, "Discard the changes to 1 file?");
+}
+
+TEST_F(StagingTest, TheFilledSlotsStageBySpaceAndByTheRowMenu) {
+    conflictedRepo();
+    GitTab tab = GitTab::changes;
+    bool tree = false;
+    ChangesEnv env;
+    env.tab = &tab;
+    env.treeView = &tree;
+    ui::Harness h(
+        [&](ui::Context& c) {
+            fillChangesSlots(env, c, panel(), {});
+            return changesView(c, *changes, env);
+        },
+        {320, 600});
+    h.frame();
+    EXPECT_NE(h.find(ui::Key("commit")), nullptr);
+    const ui::Rect u = h.rect(ui::Key("changes") / ui::Key(2) / ui::Key("u.txt"));
+    ASSERT_GT(u.w, 0);
+    h.click(ui::centerOf(u));
+    h.key(ui::keys::Space);
+    EXPECT_EQ(sortedNames(stagedPaths()), (std::vector<std::string>{"c.txt", "s.txt", "u.txt"}));
+
+    readTab();
+    h.window().rebuild();
+    h.frame();
+    const ui::Rect s = h.rect(ui::Key("changes") / ui::Key(1) / ui::Key("s.txt"));
+    ASSERT_GT(s.w, 0);
+    h.click(ui::centerOf(s));
+    h.click(ui::centerOf(s), ui::buttons::Secondary);
+    h.frame();
+    EXPECT_EQ(h.findByText("Discard Changes").size(), 1u);
+    h.key(ui::keys::U);  // the mnemonic of Unstage
+    h.frame();
+    EXPECT_TRUE(h.findByText("Discard Changes").empty());
+    EXPECT_EQ(sortedNames(stagedPaths()), (std::vector<std::string>{"c.txt", "u.txt"}));
 }
 
 TEST_F(StagingTest, DiscardRestoresTrackedFilesAndTrashesNewOnes) {
