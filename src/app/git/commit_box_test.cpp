@@ -212,6 +212,7 @@ TEST_F(CommitBoxTest, AnAnswerOfAnOlderToggleIsDropped) {
     setAmend(true);
     // HEAD changes only after the first load has read it.
     queue.waitPosted();
+    write("r/b.txt", "b\n");
     commitAll(repo, "second");
     setAmend(false);
     setAmend(true);

@@ -67,17 +67,19 @@ ui::El hunkRow(ui::Context& c, const std::shared_ptr<GitHost>& host, const theme
                      .background(chrome.tab)
                      .child(ui::box().grow());
     if (!file.staged) {
-        row.child(
-            hunkButton(c, chrome, key / "discard", ButtonDiscard(), textSize,
-                       ui::ActionFn::make(c.arena(), [host, file, index] {
-                           const diff::PatchHunk* now = file.hunkAt ? file.hunkAt(index) : nullptr;
-                           if (!now) return;
-                           confirmOr(host, DialogDiscardHunk(platform::sys::baseName(file.path)),
-                                     DialogDiscardLost(), ButtonDiscard(),
-                                     [host, root = file.root, path = file.path, hunk = *now] {
-                                         discardHunkIn(host, root, path, hunk);
-                                     });
-                       })));
+        row.child(hunkButton(
+            c, chrome, key / "discard", ButtonDiscard(), textSize,
+            ui::ActionFn::make(c.arena(), [host, file, index] {
+                const diff::PatchHunk* now = file.hunkAt ? file.hunkAt(index) : nullptr;
+                if (!now) return;
+                confirmOr(
+                    host, DialogDiscardHunk(platform::sys::baseName(file.path)),
+                    DialogDiscardLost(), ButtonDiscard(),
+                    // Weakly: an unanswered box must not keep the window.
+                    [weak = std::weak_ptr(host), root = file.root, path = file.path, hunk = *now] {
+                        if (const auto h = weak.lock()) discardHunkIn(h, root, path, hunk);
+                    });
+            })));
     }
     row.child(hunkButton(c, chrome, key / "stage", file.staged ? ChangesUnstage() : ChangesStage(),
                          textSize, ui::ActionFn::make(c.arena(), [host, file, index] {

@@ -131,6 +131,7 @@ TEST_F(HunkActionsTest, TheRowSendsTheHunkHeldAtClickTimeAndDiscardAsks) {
     EXPECT_EQ(indexText("d/f.txt"), twentyLines({2}));
     // Before the view reloads the row still holds the hunk just staged,
     // which git refuses now.
+    host->log.clear();
     h.click(button(0, "stage"));
     ASSERT_TRUE(notified());
     EXPECT_TRUE(host->log.front().starts_with("notify error:")) << host->log.front();

@@ -167,8 +167,14 @@ void confirmDiscard(const GitPanel& p, std::vector<GitChange> list) {
         detail += DialogDiscardUntracked();
     }
     const auto count = static_cast<int64_t>(list.size());
+    // Held weakly: an unanswered box must not keep the window alive.
     confirmOr(p.host, DialogDiscardFiles(count), std::move(detail), ButtonDiscard(),
-              [p, root = p.changes->root, list = std::move(list)] { discardFiles(p, root, list); });
+              [host = std::weak_ptr(p.host), changes = std::weak_ptr(p.changes),
+               root = p.changes->root, list = std::move(list)] {
+                  const auto h = host.lock();
+                  const auto c = changes.lock();
+                  if (h && c) discardFiles({h, c}, root, list);
+              });
 }
 
 void discardFiles(const GitPanel& p, std::string root, const std::vector<GitChange>& list) {
