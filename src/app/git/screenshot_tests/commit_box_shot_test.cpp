@@ -91,15 +91,15 @@ TEST(CommitBoxShot, BoxAndHunkRowsInBothThemesAndChinese) {
             [&](ui::Context& c) {
                 const HunkFile unstaged{"/repo", false, "src/app/window.cpp", hunkAt};
                 const HunkFile staged{"/repo", true, "src/app/window.cpp", hunkAt};
-                return ui::column()
-                    .width(kColumn)
-                    .fillHeight()
-                    .background(chrome.bg)
-                    .borderRight(1, chrome.line)
-                    .gap(16)
-                    .child(commitBox(c, p, chrome, messageStandIn))
-                    .child(hunkRow(c, host, chrome, unstaged, 0))
-                    .child(hunkRow(c, host, chrome, staged, 0));
+                return ui::row().grow().child(ui::column()
+                                                  .width(kColumn)
+                                                  .fillHeight()
+                                                  .background(chrome.bg)
+                                                  .borderRight(1, chrome.line)
+                                                  .gap(16)
+                                                  .child(commitBox(c, p, chrome, messageStandIn))
+                                                  .child(hunkRow(c, host, chrome, unstaged, 0))
+                                                  .child(hunkRow(c, host, chrome, staged, 0)));
             },
             clock, text);
         const ui::Theme theme = theme::uiTheme(s, ui::defaultTheme(s.dark));
