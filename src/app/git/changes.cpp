@@ -145,8 +145,12 @@ void Changes::ensureRows(bool tree) {
 }
 
 std::vector<GitChange> Changes::chosen(Section sec) const {
+    if (sec == Section::Conflicts) return {};
+    return covered(sec);
+}
+
+std::vector<GitChange> Changes::covered(Section sec) const {
     std::vector<GitChange> out;
-    if (sec == Section::Conflicts) return out;
     for (const GitChange& change : listOf(files, sec)) {
         bool picked = sel.contains({sec, change.path});
         for (std::string_view folder = changeFolder(change.path); !picked && !folder.empty();

@@ -87,6 +87,8 @@ struct Changes {
     // The changes of `sec` the selection covers: selected themselves or under
     // a selected folder. Always empty for the conflicts.
     std::vector<GitChange> chosen(Section sec) const;
+    // `chosen` that also covers the conflicts.
+    std::vector<GitChange> covered(Section sec) const;
     // The identity of `row`: a file's path, a folder's path and "/", or empty
     // for a header.
     ChangeKey keyOf(const ChangeRow& row) const;

@@ -15,36 +15,7 @@ namespace {
 namespace widgets = platform::ui::widgets;
 using Log = std::vector<std::string>;
 
-// Records what the git commands ask of the window. Without a window of its
-// own, background work runs at once, so a run's whole sequence is in the log
-// when the call returns.
-class RecordingHost : public GitHost {
-public:
-    platform::shell::Poster poster() const override { return {}; }
-    std::string root() const override { return root_; }
-    void askMessage(widgets::MessageBox box, std::move_only_function<void(int)> answer) override {
-        boxes.push_back(std::move(box));
-        answers.push_back(std::move(answer));
-    }
-    void notifyError(std::string_view text) override {
-        log.push_back("notify " + std::string(text));
-    }
-    void refreshFolders() override { log.push_back("refreshFolders"); }
-    void reloadChangedAll() override { log.push_back("reloadChangedAll"); }
-    void readGit() override {
-        log.push_back("readGit");
-        if (rootAfterReadGit) root_ = *rootAfterReadGit;
-    }
-    void reloadWorktreeViews(const std::string& dir) override {
-        log.push_back("reloadWorktreeViews " + dir);
-    }
-
-    std::string root_;
-    std::optional<std::string> rootAfterReadGit;
-    Log log;
-    std::vector<widgets::MessageBox> boxes;
-    std::vector<std::move_only_function<void(int)>> answers;
-};
+using testing::RecordingHost;
 
 class GitRunTest : public testing::GitFixture {};
 

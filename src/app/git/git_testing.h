@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/git/git.h"
+#include "app/git/git_host.h"
 #include "platform/shell/background.h"
 #include "platform/shell/post_queue.h"
 
@@ -99,7 +101,7 @@ protected:
         return head.substr(0, head.find('\n'));
     }
 
-private:
+    // Sets or (with none) unsets an environment variable until the test ends.
     void setVariable(const std::string& name, const std::optional<std::string>& value) {
         if (!saved_.contains(name)) {
             const char* old = getenv(name.c_str());
@@ -112,6 +114,7 @@ private:
         }
     }
 
+private:
     std::string root_;
     std::map<std::string, std::optional<std::string>> saved_;
 };
@@ -135,13 +138,54 @@ inline bool running(const std::vector<std::string>& argv) {
     return false;
 }
 
-// A window's queue the test drains itself, so background work overlaps.
-struct QueuedWindow {
+// Records what the git commands ask of the window. Without a poster of its
+// own, background work runs at once, so a run's whole sequence is in the log
+// when the call returns.
+class RecordingHost : public GitHost {
+public:
+    platform::shell::Poster poster() const override { return poster_; }
+    std::string root() const override { return root_; }
+    void askMessage(platform::ui::widgets::MessageBox box,
+                    std::move_only_function<void(int)> answer) override {
+        boxes.push_back(std::move(box));
+        answers.push_back(std::move(answer));
+    }
+    void notifyError(std::string_view text) override {
+        log.push_back("notify " + std::string(text));
+    }
+    void refreshFolders() override { log.push_back("refreshFolders"); }
+    void reloadChangedAll() override { log.push_back("reloadChangedAll"); }
+    void readGit() override {
+        log.push_back("readGit");
+        if (rootAfterReadGit) root_ = *rootAfterReadGit;
+    }
+    void reloadWorktreeViews(const std::string& dir) override {
+        log.push_back("reloadWorktreeViews " + dir);
+    }
+
+    platform::shell::Poster poster_;
+    std::string root_;
+    std::optional<std::string> rootAfterReadGit;
+    std::vector<std::string> log;
+    std::vector<platform::ui::widgets::MessageBox> boxes;
+    std::vector<std::move_only_function<void(int)>> answers;
+};
+
+// A window's queue the test drains itself, so background work can overlap
+// what the test does meanwhile.
+struct TestQueue {
+    std::shared_ptr<std::atomic<bool>> woken = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<platform::shell::PostQueue> queue =
-        std::make_shared<platform::shell::PostQueue>([] {});
-    QueuedWindow() { queue->windowOpened(1); }
+        std::make_shared<platform::shell::PostQueue>([w = woken] { *w = true; });
+    TestQueue() { queue->windowOpened(1); }
     platform::shell::Poster poster() const { return platform::shell::Poster(queue, 1); }
-    // Drains until `count` continuations ran, for 30 s at most.
+    // Waits until something is queued (at most 30 seconds), running nothing.
+    void waitPosted() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!*woken && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // Waits until `count` continuations have run (at most 30 seconds).
     void finish(int count) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (int done = 0; done < count && std::chrono::steady_clock::now() < until;) {

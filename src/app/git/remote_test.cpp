@@ -138,7 +138,7 @@ TEST_F(RemoteTest, AheadTwoAndBehindThreeClickPulls) {
 
 TEST_F(RemoteTest, ASecondRemoteCommandWhileOneRunsDoesNothing) {
     const std::string repo = startRepo();
-    testing::QueuedWindow window;
+    testing::TestQueue window;
     auto host = std::make_shared<FakeBranchHost>(repo);
     host->posterTo = window.poster();
     push(host);

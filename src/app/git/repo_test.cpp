@@ -12,7 +12,7 @@ namespace tolva::app::git {
 namespace {
 
 using platform::shell::Poster;
-using testing::QueuedWindow;
+using testing::TestQueue;
 
 // A record, its fields in order.
 GitRepo rec(std::string dir, std::string root = "", std::string tree = "", std::string branch = "",
@@ -147,7 +147,7 @@ TEST(GitDir, ChoiceOfFolder) {
 TEST_F(RepoTest, ReadGitKeepsOnlyTheNewestRead) {
     const std::string a = initRepo("a"), b = initRepo("b");
     git(b, {"checkout", "-q", "-b", "other"});
-    QueuedWindow window;
+    TestQueue window;
     auto state = std::make_shared<RepoState>();
     // The first read finishes only after the second one has.
     std::promise<void> secondDone;
@@ -198,7 +198,7 @@ TEST_F(RepoTest, ReadGitRefreshesTheViewsOnce) {
 
 TEST_F(RepoTest, ReadGitForAWindowGoneDoesNothing) {
     const std::string a = initRepo("a");
-    QueuedWindow window;
+    TestQueue window;
     auto state = std::make_shared<RepoState>();
     int refreshed = 0;
     readGit(state, a, window.poster(), [&] { refreshed++; });
