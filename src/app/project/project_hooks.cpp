@@ -29,7 +29,7 @@ ProjectHooks& projectHooks() {
     return hooks;
 }
 
-std::shared_ptr<ProjectHost> hostOf(App& a) {
+std::shared_ptr<ProjectHost> hostOf(const App& a) {
     const auto& host = projectHooks().host;
     return host ? host(a) : nullptr;
 }

@@ -18,7 +18,7 @@ namespace tolva::app::project {
 
 struct ProjectHooks {
     // The window's side of its project (its record, poster, settings).
-    std::function<std::shared_ptr<ProjectHost>(App&)> host;
+    std::function<std::shared_ptr<ProjectHost>(const App&)> host;
     // An error box titled `title` with `detail`; nothing waits for it.
     std::function<void(App&, std::string title, std::string detail)> showError;
     // An in-window message box; `answer` gets the pressed button's index, or
@@ -51,7 +51,7 @@ struct ProjectHooks {
 ProjectHooks& projectHooks();
 
 // The window's project host, or none.
-std::shared_ptr<ProjectHost> hostOf(App& a);
+std::shared_ptr<ProjectHost> hostOf(const App& a);
 // The error box, when the hook is set.
 void showError(App& a, std::string title, std::string detail);
 

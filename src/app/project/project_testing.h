@@ -47,7 +47,7 @@ class Hooks {
 public:
     Hooks() : saved_(projectHooks()) {
         ProjectHooks& h = projectHooks();
-        h.host = [this](App& a) {
+        h.host = [this](const App& a) {
             auto& host = hosts[&a];
             if (!host) host = std::make_shared<Host>();
             return host;
@@ -65,7 +65,7 @@ public:
     }
     ~Hooks() { projectHooks() = std::move(saved_); }
 
-    Host& host(App& a) { return static_cast<Host&>(*projectHooks().host(a)); }
+    Host& host(const App& a) { return static_cast<Host&>(*projectHooks().host(a)); }
 
     std::map<const App*, std::shared_ptr<Host>> hosts;
     std::vector<std::string> errors;

@@ -1,0 +1,38 @@
+#include "app/project/project_seams.h"
+
+#include <gtest/gtest.h>
+
+#include "app/project/project_testing.h"
+
+namespace tolva::app::project {
+namespace {
+
+TEST(ProjectSeams, SessionAndSwitcherReachTheWindowsProject) {
+    fake::Hooks hooks;
+    fake::TempDir dir;
+    app::fake::Workspace ws;
+    session::SessionHooks session;
+    RecentHooks recent;
+    fillProjectSeams(session, recent);
+    const std::string file =
+        dir.write("p.rivoruv-project", R"({"folders": [{"path": "a", "k": 1}], "x": 2})");
+    Project& p = hooks.host(*ws.w).proj;
+
+    EXPECT_EQ(session.project(*ws.w), &p);
+    ASSERT_TRUE(session.loadProject(*ws.w, file));
+    EXPECT_EQ(p.meta.at("x"), "2");
+    EXPECT_EQ(p.folderMeta.at(dir.at("a")).at("k"), "1");
+    EXPECT_FALSE(session.loadProject(*ws.w, dir.at("missing")));
+
+    auto use = recent.readProject(file);
+    ASSERT_TRUE(use);
+    (*use)(*ws.w);
+    EXPECT_EQ(recent.projectFile(*ws.w), file);
+    EXPECT_EQ(recent.projectFolders(*ws.w), (std::vector<std::string>{dir.at("a")}));
+    recent.addFolder(*ws.w, dir.mkdir("b"));
+    EXPECT_EQ(p.folders.back(), dir.at("b"));
+    EXPECT_FALSE(recent.readProject(dir.write("bad.rivoruv-project", "[]")));
+}
+
+}  // namespace
+}  // namespace tolva::app::project
