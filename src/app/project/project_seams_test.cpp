@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/commands/window_ops.h"
 #include "app/project/project_testing.h"
 
 namespace tolva::app::project {
@@ -32,6 +33,36 @@ TEST(ProjectSeams, SessionAndSwitcherReachTheWindowsProject) {
     recent.addFolder(*ws.w, dir.mkdir("b"));
     EXPECT_EQ(p.folders.back(), dir.at("b"));
     EXPECT_FALSE(recent.readProject(dir.write("bad.rivoruv-project", "[]")));
+}
+
+TEST(ProjectSeams, WindowOpsRunTheProjectRowsAndItemMenusOnTheirWindow) {
+    fake::Hooks hooks;
+    fake::TempDir dir;
+    app::fake::Workspace ws;
+    installOps(*ws.w, std::make_shared<WindowOps>());
+    Project& p = hooks.host(*ws.w).proj;
+    p.folders = {dir.path};
+    opsOf(*ws.w).startCreate(dir.path, true);
+    ASSERT_TRUE(p.create);
+    EXPECT_TRUE(p.create->folder);
+    const std::string clean = dir.write("clean.txt");
+    projectHooks().moveToTrash = [](const std::string& path) -> Result<void> {
+        std::filesystem::remove(path);
+        return {};
+    };
+    opsOf(*ws.w).trash(clean, false);
+    EXPECT_FALSE(fake::exists(clean));
+    std::vector<std::string> prompts;
+    projectHooks().askText = [&](App&, std::string prompt, std::string initial,
+                                 std::function<void(std::string)> submit) {
+        prompts.push_back(prompt + " " + initial);
+        submit("renamed.txt");
+    };
+    opsOf(*ws.w).promptRename(dir.write("a.txt"));
+    EXPECT_EQ(prompts, std::vector<std::string>{"New Name: a.txt"});
+    EXPECT_TRUE(fake::exists(dir.at("renamed.txt")));
+    opsOf(*ws.w).closeProject();
+    EXPECT_TRUE(p.folders.empty());
 }
 
 }  // namespace
