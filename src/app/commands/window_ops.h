@@ -34,7 +34,8 @@
 //   go to, palette, scheme and syntax pickers ...... the pickers
 //   settings dialog, settings values ............... settings
 //   previews ....................................... Markdown preview
-//   folders, project, side panels .................. project and side bar
+//   folders, side panels ........................... project and side bar
+//   project files, rename, delete, new file/folder . file operations
 //   find, find in files, the find query ............ find
 //   comparison editing (`diffRun`) ................. comparisons
 //   repository root and git operations ............. git
@@ -122,10 +123,15 @@ public:
     // --- side bar, project ---
     virtual void showPanel(SidePanel) {}
     virtual std::vector<std::string> folders() const { return {}; }
-    virtual void promptOpenProject() {}
-    virtual void promptSaveProject() {}
-    virtual void closeProject() {}
+    // Project files and the tree's item menus act on `window`'s project
+    // (project_ops.cpp); none does nothing.
+    virtual void promptOpenProject();
+    virtual void promptSaveProject();
+    virtual void closeProject();
     virtual void refreshProjectFolders() {}
+    virtual void promptRename(const std::string& path);
+    virtual void trash(const std::string& path, bool isFolder);
+    virtual void startCreate(const std::string& folder, bool isFolder);
 
     // --- terminal dock ---
     virtual bool termPanelFocused() const { return false; }

@@ -97,6 +97,13 @@ public:
     void promptSaveProject() override { note("promptSaveProject"); }
     void closeProject() override { note("closeProject"); }
     void refreshProjectFolders() override { note("refreshProjectFolders"); }
+    void promptRename(const std::string& a0) override { note("promptRename", a0); }
+    void trash(const std::string& a0, bool a1) override {
+        note("trash", a0, std::string(a1 ? "true" : "false"));
+    }
+    void startCreate(const std::string& a0, bool a1) override {
+        note("startCreate", a0, std::string(a1 ? "true" : "false"));
+    }
     void toggleTerminal() override { note("toggleTerminal"); }
     void toggleBottomDock() override { note("toggleBottomDock"); }
     void newTerminal() override { note("newTerminal"); }

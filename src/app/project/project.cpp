@@ -28,8 +28,28 @@ std::string_view baseOf(std::string_view path) {
     return slash == std::string_view::npos || path == "/" ? path : path.substr(slash + 1);
 }
 
-// `path` relative to the folder `base`, lexically: ".." steps where they
-// part; none when either is not absolute.
+}  // namespace
+
+std::vector<DirEntry> readFolder(const std::string& folder) {
+    std::vector<DirEntry> out;
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return out;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        bool isDir = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isDir = ::lstat(joinPath(folder, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        out.push_back({std::string(name), isDir});
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return out;
+}
+
 std::optional<std::string> relativeTo(std::string_view base, std::string_view path) {
     if (!base.starts_with('/') || !path.starts_with('/')) return std::nullopt;
     auto split = [](std::string_view s) {
@@ -56,28 +76,6 @@ std::optional<std::string> relativeTo(std::string_view base, std::string_view pa
         out += p[i];
     }
     return out.empty() ? "." : out;
-}
-
-}  // namespace
-
-std::vector<DirEntry> readFolder(const std::string& folder) {
-    std::vector<DirEntry> out;
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return out;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view name = e->d_name;
-        if (name == "." || name == "..") continue;
-        bool isDir = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {
-            struct stat st;
-            isDir = ::lstat(joinPath(folder, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        }
-        out.push_back({std::string(name), isDir});
-    }
-    ::closedir(d);
-    std::sort(out.begin(), out.end(),
-              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-    return out;
 }
 
 std::string joinPath(std::string_view folder, std::string_view name) {

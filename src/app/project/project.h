@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -40,6 +41,24 @@ std::vector<DirEntry> readFolder(const std::string& folder);
 // `folder` joined with `name` by one "/".
 std::string joinPath(std::string_view folder, std::string_view name);
 
+// `path` relative to the folder `base`, lexically, both clean: ".." steps
+// where they part, "." for the folder itself; none when either is not
+// absolute.
+std::optional<std::string> relativeTo(std::string_view base, std::string_view path);
+
+// An inline new file or new folder of the tree while its name is typed.
+struct Creation {
+    // The folder it is made in.
+    std::string dir;
+    bool folder = false;
+    // The name typed so far, bound to the tree's field.
+    std::string name;
+    // The field has had the focus at least once.
+    bool focused = false;
+};
+
+struct ProjectFolder;
+
 // The zero value is the empty project. Fields the tree, project files and
 // file operations own join with them.
 struct Project {
@@ -71,6 +90,8 @@ struct Project {
     uint64_t treeGen = 0;
     // The next side-bar frame is laid out without transitions.
     bool jump = false;
+    // The inline new file or folder of the tree, while one is typed.
+    std::optional<Creation> create;
 
     // The project after a switch or close: `unwatch`, then the zero record
     // with `gen` one past the old one.
@@ -101,6 +122,15 @@ struct Project {
     void clearDirs();
     // Drops `folder` from `dirs` and `dirItems`.
     void deleteDir(const std::string& folder);
+
+    // --- project_file.cpp ---
+    // Takes the keys of the project file at `projectPath` and appends its
+    // folders: "/…" as written, others joined with the file's folder, both
+    // cleaned lexically, duplicates kept; each folder's keys replace those of
+    // an earlier entry with the same path.
+    void loadProjectFields(const std::string& projectPath,
+                           const std::vector<ProjectFolder>& entries,
+                           std::map<std::string, std::string> keys);
 };
 
 // `path` below the user's home directory as "~/…"; the home directory itself

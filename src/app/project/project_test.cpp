@@ -93,7 +93,7 @@ TEST(CompareFoldASCII, Order) {
         EXPECT_EQ(compareFoldASCII(c.a, c.b), c.want) << c.a << " vs " << c.b;
 }
 
-class ProjectFolder : public ::testing::Test {
+class ProjectListing : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string tmpl = (std::filesystem::temp_directory_path() / "tolva-proj-XXXXXX").string();
@@ -119,7 +119,7 @@ std::vector<std::string> names(const std::vector<DirEntry>& entries) {
     return out;
 }
 
-TEST_F(ProjectFolder, ListsFoldersFirstThenFoldedNames) {
+TEST_F(ProjectListing, ListsFoldersFirstThenFoldedNames) {
     for (const char* f : {"b", "A", "a",
                           "\xC3\xA4"
                           "a",
@@ -151,7 +151,7 @@ TEST_F(ProjectFolder, ListsFoldersFirstThenFoldedNames) {
     EXPECT_EQ(names(q.list(root_, none, none)).size(), 12u);
 }
 
-TEST_F(ProjectFolder, CachesUntilDroppedAndUnreadableListsEmpty) {
+TEST_F(ProjectListing, CachesUntilDroppedAndUnreadableListsEmpty) {
     file("a");
     Project p;
     EXPECT_EQ(p.list(root_, {}, {}).size(), 1u);
