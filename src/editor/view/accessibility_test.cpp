@@ -63,7 +63,7 @@ TEST(LineBoxes, NothingBeforeTheLayoutIsPainted) {
     e->paintedBuild = 1;
     e->r.h = 0;
     EXPECT_TRUE(lineBoxes(*e, 0, 9).empty());
-    e->o.decor = std::make_shared<DiffSide>();
+    e->o.decor = std::make_shared<SideDecor>();
     EXPECT_TRUE(nodes(*e).empty());
 }
 
@@ -98,7 +98,7 @@ TEST(LineBoxes, FoldedLinesShareTheBoxOfTheFoldLine) {
 
 TEST(LineBoxes, CollapsedLinesSeparatorStandsForItsLines) {
     auto e = painted(0, 6);
-    e->o.decor = std::make_shared<DiffSide>();
+    e->o.decor = std::make_shared<SideDecor>();
     e->o.decor->hide = {{1, 3}};
     LineBlock sep;
     sep.line = 4;
@@ -114,7 +114,7 @@ TEST(LineBoxes, CollapsedLinesSeparatorStandsForItsLines) {
 
 TEST(AccessLines, LinesWithRolesNumbersAndStableIds) {
     auto e = painted();
-    auto side = std::make_shared<DiffSide>();
+    auto side = std::make_shared<SideDecor>();
     side->hunkLines = {{2, 4}};
     e->o.decor = side;
     const std::vector<AccessLine> got = nodes(*e);
@@ -138,7 +138,7 @@ TEST(AccessLines, LinesWithRolesNumbersAndStableIds) {
 
 TEST(AccessLines, EmptyOldSideHasNoLineNodes) {
     auto e = painted(0, 1);
-    auto side = std::make_shared<DiffSide>();
+    auto side = std::make_shared<SideDecor>();
     side->old = true;
     side->noLines = true;
     e->o.decor = side;
@@ -147,7 +147,7 @@ TEST(AccessLines, EmptyOldSideHasNoLineNodes) {
 
 TEST(AccessLines, NumbersAreNotGrouped) {
     auto e = painted(0, 1);
-    auto side = std::make_shared<DiffSide>();
+    auto side = std::make_shared<SideDecor>();
     side->excerpts = {{0, 12344}};
     e->o.decor = side;
     const std::vector<AccessLine> got = nodes(*e);
@@ -158,7 +158,7 @@ TEST(AccessLines, NumbersAreNotGrouped) {
 // A unified comparison: old lines "a", "b", "c" deleted above new line 2.
 std::unique_ptr<Editor> withDeleted(double scrollY, bool hideLine) {
     auto e = painted(scrollY);
-    auto side = std::make_shared<DiffSide>();
+    auto side = std::make_shared<SideDecor>();
     side->hunkLines = {{2, 2}};
     side->deletedTops = {{0, 20, 60}};
     side->oldText = rope::Text().Replace(0, 0, "x\na\nb\nc");

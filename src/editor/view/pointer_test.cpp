@@ -278,7 +278,7 @@ TEST(Pointer, GutterPresses) {
 
 TEST(Pointer, ComparisonRowsTakeTheirPresses) {
     auto e = boxed("|ab\ncd\nef");
-    e->o.decor = std::make_shared<DiffSide>();
+    e->o.decor = std::make_shared<SideDecor>();
     struct SeenPress {
         bool row;
         ui::Rect rect;

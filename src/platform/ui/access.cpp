@@ -68,6 +68,8 @@ const char* roleName(Role r) {
             return "separator";
         case Role::ScrollView:
             return "scroll view";
+        case Role::Splitter:
+            return "splitter";
     }
     return "none";
 }

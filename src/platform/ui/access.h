@@ -40,6 +40,7 @@ enum class Role : std::uint8_t {
     Heading,
     Separator,
     ScrollView,
+    Splitter,  // a movable divider with a range
 };
 
 // Accessibility states, as bits.
@@ -72,6 +73,8 @@ struct AccessNode {
     std::vector<Rect> lineBoxes;       // of an editable text, line by line
     std::int64_t selectionStart = -1;  // in characters of `value`; -1 none
     std::int64_t selectionEnd = -1;
+    // A splitter's range and position, in pixels; all 0 for other roles.
+    double rangeMin = 0, rangeMax = 0, rangeValue = 0, rangeStep = 0;
     int parent = -1;  // index in the tree; -1 for the root
     std::vector<int> children;
 };
