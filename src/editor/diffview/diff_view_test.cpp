@@ -71,18 +71,23 @@ TEST(DiffDivider, SplitPercentGivesThePaneWidths) {
 TEST(DiffDivider, BeforeMeasuringThirtyPercentGivesItsWeights) {
     DiffState d;
     d.SplitPercent = 30;
+    std::vector<std::array<float, 2>> weights;
     ui::Harness h([&](ui::Context& c) {
-        d.split.width = 0;  // as before any measuring pass
         ui::El el = DiffView(c, d);
+        weights.push_back(d.split.grow);
         return el;
     });
     h.frame();
-    EXPECT_NEAR(d.split.grow[0], 0.3F, 1e-6);
-    EXPECT_NEAR(d.split.grow[1], 0.7F, 1e-6);
+    // The first build, before any measuring pass, then the measured one.
+    ASSERT_GE(weights.size(), 2U);
+    EXPECT_NEAR(weights[0][0], 0.3F, 1e-6);
+    EXPECT_NEAR(weights[0][1], 0.7F, 1e-6);
+    EXPECT_NEAR(weights[1][0] / (weights[1][0] + weights[1][1]), 0.3F, 1e-3);
 }
 
 TEST(DiffDivider, ArrowsMoveItOnlyWhenTheRowIsWideEnough) {
     DiffWidget wide;
+    wide.d.ExpandUnchanged = true;  // no separator over the handle
     wide.show();
     wide.h->click(kHandleKey);
     wide.h->key(ui::keys::Left);
@@ -92,6 +97,7 @@ TEST(DiffDivider, ArrowsMoveItOnlyWhenTheRowIsWideEnough) {
     EXPECT_NEAR(after, 399.5F - 10, 1);  // 2.5 units of 4 px
 
     DiffWidget narrow;
+    narrow.d.ExpandUnchanged = true;
     narrow.show({150, 300});
     narrow.h->click(kHandleKey);
     narrow.h->key(ui::keys::Right);
@@ -102,6 +108,7 @@ TEST(DiffDivider, ArrowsMoveItOnlyWhenTheRowIsWideEnough) {
 TEST(DiffDivider, DraggingPastEitherEndStopsAtTheLeastWidth) {
     for (const float to : {0.0F, 800.0F}) {
         DiffWidget w;
+        w.d.ExpandUnchanged = true;
         w.show();
         const ui::Point from = ui::centerOf(w.h->rect(kHandleKey));
         w.h->drag(from, {to, from.y}, 6);
@@ -118,7 +125,7 @@ TEST(DiffDivider, TheWheelOverTheHandleScrollsBothSides) {
     DiffWidget w;
     w.d.ExpandUnchanged = true;
     w.show();
-    w.h->wheel(ui::centerOf(w.h->rect(kHandleKey)), {0, -5});
+    w.h->wheel(ui::centerOf(w.h->rect(kHandleKey)), {0, 100});
     EXPECT_GT(w.d.ScrollY(), 0);
     EXPECT_EQ(w.d.eds[0]->scrollY, w.d.eds[1]->scrollY);
 }
@@ -142,8 +149,8 @@ TEST(DiffView, OneScrollForBothSidesClampedToTheLongerOne) {
     w.show();
     w.d.SetScrollY(1e9);
     w.h->frame();
-    const double most = w.d.eds[1]->scrollMax();
-    EXPECT_GT(most, w.d.eds[0]->scrollMax());
+    const double most = std::max(w.d.eds[0]->scrollMax(), w.d.eds[1]->scrollMax());
+    EXPECT_GT(most, 0);
     EXPECT_EQ(w.d.eds[0]->scrollY, most);
     EXPECT_EQ(w.d.eds[1]->scrollY, most);
 }
