@@ -106,14 +106,17 @@ struct Aligner {
         if (x.pending <= 0) return;
         const int64_t breaks = x.v.text.LineCount() - 1;
         const bool none = d.noLines(x.v.text, old);
+        const int64_t shown = d.shownLines(x.v.text, old);
         LineBlock f = filler(x.start, false, x.pending, true, index);
         if (x.last >= 0) {
             f.line = x.last;
             f.below = true;
-        } else if (d.shownLines(x.v.text, old) == 0) {
+        } else if (shown == 0) {
             f.line = 0;
-        } else if (x.start > breaks || (old && none && x.start == breaks)) {
-            f.line = std::max<int64_t>(breaks, 0);
+        } else if (x.start >= shown || (old && none && x.start == breaks)) {
+            // Past the lines the side shows: a filler on the hidden empty
+            // line after a final break would vanish with it.
+            f.line = shown - 1;
             f.below = true;
         }
         x.s.blocks.push_back(f);

@@ -175,6 +175,16 @@ TEST(DiffLayout, FillersStandForTheOtherSidesLines) {
     EXPECT_EQ(fill[1].line, 4);  // past the last old line: below it
     EXPECT_TRUE(fill[1].below);
     EXPECT_TRUE(bandsOf(d, 1, DiffBlock::filler).empty());
+
+    // Read-only, the empty line after the final break is hidden: lines
+    // added at the end stand below the last shown old line.
+    DiffState r;
+    compareTexts(r, "a\nb\n", "a\nb\nc\nd\n");
+    r.prepare();
+    const std::vector<LineBlock> end = bandsOf(r, 0, DiffBlock::filler);
+    ASSERT_EQ(end.size(), 1U);
+    EXPECT_EQ(end[0].line, 1);
+    EXPECT_TRUE(end[0].below);
 }
 
 TEST(DiffLayout, ASecondPrepareLeavesTheCountersAlone) {
