@@ -106,7 +106,8 @@ TEST(LineBoxes, CollapsedLinesSeparatorStandsForItsLines) {
     sep.height = 10;
     sep.from = 1;
     sep.to = 4;
-    e->view.layout->lineHeights().setBlocks(std::vector<LineBlock>{sep});
+    e->o.decor->blks = {sep};
+    e->o.decor->blksV++;
     const std::vector<LineBox> want = {
         {0, 0, row(0)}, {1, 3, row(20, 10)}, {4, 0, row(30)}, {5, 0, row(50)}};
     EXPECT_EQ(lineBoxes(*e, 0, 5), want);
@@ -173,7 +174,8 @@ std::unique_ptr<Editor> withDeleted(double scrollY, bool hideLine) {
     del.to = 4;
     del.height = 80;
     del.sticky = hideLine;
-    e->view.layout->lineHeights().setBlocks(std::vector<LineBlock>{del});
+    e->o.decor->blks = {del};
+    e->o.decor->blksV++;
     return e;
 }
 

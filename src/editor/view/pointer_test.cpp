@@ -294,7 +294,8 @@ TEST(Pointer, ComparisonRowsTakeTheirPresses) {
     row.line = 1;
     row.height = 30;
     row.kind = 1;
-    e->view.layout->lineHeights().setBlocks(std::span<const LineBlock>(&row, 1));
+    e->o.decor->blks = {row};
+    e->o.decor->blksV++;
     e->scrollY = 5;
     // The gutter line: the hook sees it first, with the line's rectangle.
     EXPECT_TRUE(input(*e, down({5, 60})));
