@@ -40,6 +40,7 @@
 #include "editor/state_types.h"
 #include "editor/syntax/theme.h"
 #include "editor/view/blocks.h"
+#include "editor/view/diff_paint.h"
 #include "editor/view/diff_side.h"
 #include "editor/view/gesture.h"
 #include "editor/view/hover.h"
@@ -48,6 +49,7 @@
 #include "editor/view/line_widths.h"
 #include "editor/view/measure.h"
 #include "editor/view/measure_wraps.h"
+#include "editor/view/paint.h"
 #include "editor/view/replacements.h"
 #include "editor/view/texts.h"
 #include "editor/view/view_config.h"
@@ -115,7 +117,7 @@ struct Options {
     bool noDefinitionClick = false;
     bool noDefinitionLink = false;
     // The comparison side the editor shows, when it is one.
-    std::shared_ptr<DiffSide> decor;
+    std::shared_ptr<SideDecor> decor;
     // Goes to the definition of the word at an offset.
     std::function<void(int64_t)> onDefinition;
 

@@ -79,6 +79,7 @@ void GitDiff::sync(const std::shared_ptr<Buffer>& buffer, const std::shared_ptr<
 }
 
 void syncGitDiff(Editor& e) {
+    if (e.o.decor && e.gitDiff && e.gitDiff->onComparison()) return;
     const std::shared_ptr<Buffer> base = e.o.decor ? nullptr : e.o.diffBase;
     if (!base) {
         if (e.gitDiff) {

@@ -24,6 +24,7 @@ public:
     void useComparison(std::shared_ptr<DiffModel> model, bool oldSide);
     // The model the marks and commands read: the comparison's, else `own`.
     const DiffModel& model() const { return comparison_ ? *comparison_ : own; }
+    bool onComparison() const { return comparison_ != nullptr; }
 
     int status(int64_t line) const override;
     std::span<const diff::Hunk> hunks() const override { return model().hunks; }
@@ -46,8 +47,9 @@ private:
 };
 
 // Keeps an editor's change gutter in step at every build: makes, restarts or
-// drops its `GitDiff` by its diff base (none on a comparison side) and brings
-// the model up to date. Large texts are compared in the background and show
+// drops its `GitDiff` by its diff base (none on a comparison side, whose
+// `GitDiff` answers from the comparison and is kept) and brings the model up
+// to date. Large texts are compared in the background and show
 // no marks until the result is in.
 void syncGitDiff(Editor& e);
 

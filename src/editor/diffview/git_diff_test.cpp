@@ -71,7 +71,7 @@ TEST(GitDiff, NoBaseOrAComparisonSideKeepsNoModel) {
     EXPECT_FALSE(run(*e, Command::nextHunk));
 
     auto side = withBase("|a\n", "b\n");
-    side->o.decor = std::make_shared<DiffSide>();
+    side->o.decor = std::make_shared<SideDecor>();
     syncGitDiff(*side);
     EXPECT_EQ(side->gitDiff, nullptr);
     // A new base buffer starts the comparison over.

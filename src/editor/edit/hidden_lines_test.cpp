@@ -35,7 +35,7 @@ TEST(HiddenSpans, HiddenLinesMergeTheComparisonsCollapsedLines) {
     e.view.buf = NewBuffer("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
     e.sync();
     e.folds = {{1, 3}};
-    e.o.decor = std::make_shared<DiffSide>();
+    e.o.decor = std::make_shared<SideDecor>();
     e.o.decor->hide = {{4, 5}, {8, 9}};
     EXPECT_EQ(e.hiddenLines(), (std::vector<LineSpan>{{2, 5}, {8, 9}}));
     // The folded spans alone stay as they were.

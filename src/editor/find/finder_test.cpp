@@ -234,7 +234,7 @@ TEST(Finder, InSelectionKeepsToTheCapturedScope) {
 
 TEST(Finder, HiddenComparisonLinesAreSkipped) {
     Editor e = editorOn("x0\nx1\nx2\nx3\nx4", {{13, 13, -1, 1}});
-    auto side = std::make_shared<DiffSide>();
+    auto side = std::make_shared<SideDecor>();
     side->hide = {{1, 2}, {4, 9}};
     side->hideV = 1;
     e.o.decor = side;

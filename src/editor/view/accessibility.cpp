@@ -129,7 +129,7 @@ std::vector<LineBox> lineBoxes(Editor& e, int64_t a, int64_t b) {
     return boxes.take();
 }
 
-void accessDeleted(Editor& e, const DiffSide& side, const LineBlock& b, uint64_t parent,
+void accessDeleted(Editor& e, const SideDecor& side, const LineBlock& b, uint64_t parent,
                    AddAccessLine add, double blockTop, double visibleTop, double visibleBottom) {
     if (b.hunk < 0 || static_cast<size_t>(b.hunk) >= side.deletedTops.size() || b.to <= b.from)
         return;
@@ -163,7 +163,7 @@ void accessDeleted(Editor& e, const DiffSide& side, const LineBlock& b, uint64_t
 }
 
 void accessLines(Editor& e, uint64_t parent, AddAccessLine add) {
-    const DiffSide* side = e.o.decor.get();
+    const SideDecor* side = e.o.decor.get();
     if (!side) return;
     const std::optional<Frame> f = paintedFrame(e);
     if (!f) return;

@@ -69,7 +69,7 @@ void addAccessLines(Editor& e, platform::ui::AccessChildren& children);
 
 // The nodes of the visible deleted lines of one deleted-lines block whose top
 // is at `blockTop`.
-void accessDeleted(Editor& e, const DiffSide& side, const LineBlock& b, uint64_t parent,
+void accessDeleted(Editor& e, const SideDecor& side, const LineBlock& b, uint64_t parent,
                    AddAccessLine add, double blockTop, double visibleTop, double visibleBottom);
 
 }  // namespace tolva::editor

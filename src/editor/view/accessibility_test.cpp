@@ -63,7 +63,7 @@ TEST(LineBoxes, NothingBeforeTheLayoutIsPainted) {
     e->paintedBuild = 1;
     e->r.h = 0;
     EXPECT_TRUE(lineBoxes(*e, 0, 9).empty());
-    e->o.decor = std::make_shared<DiffSide>();
+    e->o.decor = std::make_shared<SideDecor>();
     EXPECT_TRUE(nodes(*e).empty());
 }
 
@@ -98,7 +98,7 @@ TEST(LineBoxes, FoldedLinesShareTheBoxOfTheFoldLine) {
 
 TEST(LineBoxes, CollapsedLinesSeparatorStandsForItsLines) {
     auto e = painted(0, 6);
-    e->o.decor = std::make_shared<DiffSide>();
+    e->o.decor = std::make_shared<SideDecor>();
     e->o.decor->hide = {{1, 3}};
     LineBlock sep;
     sep.line = 4;
@@ -106,7 +106,8 @@ TEST(LineBoxes, CollapsedLinesSeparatorStandsForItsLines) {
     sep.height = 10;
     sep.from = 1;
     sep.to = 4;
-    e->view.layout->lineHeights().setBlocks(std::vector<LineBlock>{sep});
+    e->o.decor->blks = {sep};
+    e->o.decor->blksV++;
     const std::vector<LineBox> want = {
         {0, 0, row(0)}, {1, 3, row(20, 10)}, {4, 0, row(30)}, {5, 0, row(50)}};
     EXPECT_EQ(lineBoxes(*e, 0, 5), want);
@@ -114,7 +115,7 @@ TEST(LineBoxes, CollapsedLinesSeparatorStandsForItsLines) {
 
 TEST(AccessLines, LinesWithRolesNumbersAndStableIds) {
     auto e = painted();
-    auto side = std::make_shared<DiffSide>();
+    auto side = std::make_shared<SideDecor>();
     side->hunkLines = {{2, 4}};
     e->o.decor = side;
     const std::vector<AccessLine> got = nodes(*e);
@@ -138,7 +139,7 @@ TEST(AccessLines, LinesWithRolesNumbersAndStableIds) {
 
 TEST(AccessLines, EmptyOldSideHasNoLineNodes) {
     auto e = painted(0, 1);
-    auto side = std::make_shared<DiffSide>();
+    auto side = std::make_shared<SideDecor>();
     side->old = true;
     side->noLines = true;
     e->o.decor = side;
@@ -147,7 +148,7 @@ TEST(AccessLines, EmptyOldSideHasNoLineNodes) {
 
 TEST(AccessLines, NumbersAreNotGrouped) {
     auto e = painted(0, 1);
-    auto side = std::make_shared<DiffSide>();
+    auto side = std::make_shared<SideDecor>();
     side->excerpts = {{0, 12344}};
     e->o.decor = side;
     const std::vector<AccessLine> got = nodes(*e);
@@ -158,7 +159,7 @@ TEST(AccessLines, NumbersAreNotGrouped) {
 // A unified comparison: old lines "a", "b", "c" deleted above new line 2.
 std::unique_ptr<Editor> withDeleted(double scrollY, bool hideLine) {
     auto e = painted(scrollY);
-    auto side = std::make_shared<DiffSide>();
+    auto side = std::make_shared<SideDecor>();
     side->hunkLines = {{2, 2}};
     side->deletedTops = {{0, 20, 60}};
     side->oldText = rope::Text().Replace(0, 0, "x\na\nb\nc");
@@ -173,7 +174,8 @@ std::unique_ptr<Editor> withDeleted(double scrollY, bool hideLine) {
     del.to = 4;
     del.height = 80;
     del.sticky = hideLine;
-    e->view.layout->lineHeights().setBlocks(std::vector<LineBlock>{del});
+    e->o.decor->blks = {del};
+    e->o.decor->blksV++;
     return e;
 }
 

@@ -48,13 +48,26 @@ inline int64_t excerptNumber(const std::vector<ExcerptStart>& starts, int64_t li
     return line + it->file - it->shown + 1;
 }
 
-// One side of a comparison shown in an editor, as far as editing reads it.
-struct DiffSide {
+// One side of a comparison shown in an editor: what the editor reads of it
+// while it lays out, paints and takes input. The comparison derives its own
+// side from it and fills the hooks.
+struct SideDecor {
+    virtual ~SideDecor() = default;
+
     bool old = false;  // this side shows the old text
     // The line spans the comparison collapses; `hideV` is raised whenever
     // `hide` changes.
     std::vector<LineSpan> hide;
     int64_t hideV = 0;
+    // The bands the comparison lays out between this side's lines, sorted
+    // by position; `blksV` is raised whenever they change.
+    std::vector<LineBlock> blks;
+    int64_t blksV = 0;
+    // The geometry last given the bands, at that `blksV`: handing them over
+    // again compares every band, and the geometry is asked for many times a
+    // frame.
+    mutable const Heights* fedTo = nullptr;
+    mutable int64_t fedV = -1;
 
     // This side's lines of each hunk, [first, end), in order.
     std::vector<std::pair<int64_t, int64_t>> hunkLines;
@@ -79,7 +92,12 @@ struct DiffSide {
     }
     bool empty() const { return noLines; }
     // The number shown for a line of this side; -1 when it shows none.
-    int64_t number(int64_t line) const { return noLines ? -1 : excerptNumber(excerpts, line); }
+    int64_t number(int64_t line) const {
+        if (numberOf) return numberOf(line);
+        return noLines ? -1 : excerptNumber(excerpts, line);
+    }
+    // The comparison's own numbering; unset numbers through `excerpts`.
+    std::function<int64_t(int64_t)> numberOf;
     // A press on one of the side's rows or gutter lines (the row is none for
     // a gutter line), with its rectangle in the editor's box; true when the
     // comparison handled it.

@@ -135,7 +135,7 @@ TEST(Gutter, Cases) {
         {"a comparison side's numbers, no active colour",
          "a|\nb",
          [](Editor& e, GutterFrame&) {
-             auto side = std::make_shared<DiffSide>();
+             auto side = std::make_shared<SideDecor>();
              side->excerpts = {{0, 10}};
              e.o.decor = side;
          },
@@ -144,7 +144,7 @@ TEST(Gutter, Cases) {
         {"a side that answers a negative number shows none",
          "a\nb",
          [](Editor& e, GutterFrame&) {
-             auto side = std::make_shared<DiffSide>();
+             auto side = std::make_shared<SideDecor>();
              side->noLines = true;
              e.o.decor = side;
          },
@@ -152,7 +152,7 @@ TEST(Gutter, Cases) {
          {}},
         {"a side's look: gutter background, number colour, striped bar", "a\nb",
          [](Editor& e, GutterFrame& f) {
-             e.o.decor = std::make_shared<DiffSide>();
+             e.o.decor = std::make_shared<SideDecor>();
              f.look = [](int64_t line) {
                  LineLook look;
                  if (line == 1) {

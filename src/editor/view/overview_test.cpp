@@ -151,13 +151,13 @@ TEST(Overview, Cases) {
         {"the new side of a comparison skips pure deletions", 100,
          [](OverviewBars& b) {
              b.hunks->list = kHunkKinds;
-             b.e->o.decor = std::make_shared<DiffSide>();
+             b.e->o.decor = std::make_shared<SideDecor>();
          },
          "TAM"},
         {"the old side skips pure insertions and marks the rest deleted", 100,
          [](OverviewBars& b) {
              b.hunks->list = kHunkKinds;
-             auto side = std::make_shared<DiffSide>();
+             auto side = std::make_shared<SideDecor>();
              side->old = true;
              b.e->o.decor = side;
          },
@@ -298,7 +298,7 @@ TEST(Overview, RandomMarksStayOnTheTrack) {
             b.e->pointerIn = rng.chance(0.3);
             const bool old = rng.chance(0.3);
             if (rng.chance(0.5)) {
-                auto side = std::make_shared<DiffSide>();
+                auto side = std::make_shared<SideDecor>();
                 side->old = old;
                 b.e->o.decor = side;
             }

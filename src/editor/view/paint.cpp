@@ -115,7 +115,7 @@ std::pair<double, double> fitRange(const Editor& e) {
 namespace {
 
 void paintBlocks(Editor& e, ui::Painter& p, const PaintFrame& f) {
-    const DiffSide* side = e.o.decor.get();
+    const SideDecor* side = e.o.decor.get();
     if (!side || !side->paintBlock || e.lineHeights().blocks().empty() || f.last < f.first) return;
     const ui::Rect box = f.box, vis = f.visible;
     eachBlock(e.lineHeights(), f.first, f.last, [&](const LineBlock& b, double by) {
@@ -130,7 +130,7 @@ void paintBlocks(Editor& e, ui::Painter& p, const PaintFrame& f) {
 void paintFrameGutter(Editor& e, ui::Painter& p, const PaintFrame& f) {
     ViewState& v = e.view;
     GutterFrame gutter{f.first, f.last, f.caretLines, {}, {}};
-    if (const DiffSide* side = e.o.decor.get(); side && side->lineStyle)
+    if (const SideDecor* side = e.o.decor.get(); side && side->lineStyle)
         gutter.look = side->lineStyle;
     if (!v.lineStyles.empty()) {
         gutter.styledRow = [&v](int64_t line) -> std::optional<RowFont> {

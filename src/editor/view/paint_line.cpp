@@ -147,7 +147,7 @@ void paintRowLayers(RowCtx& c, size_t k, const LineLook& look, bool active, int6
     if (active) p.fill(c.full, t.ActiveLine);
     for (const TextBackground& bg : f.textBackgrounds)
         if (bg.End > l.start && bg.Start < lineEnd) c.fill(bg.Start, bg.End, 0, bg.Color);
-    if (const DiffSide* side = e.o.decor.get(); side && side->words) {
+    if (const SideDecor* side = e.o.decor.get(); side && side->words) {
         const Color words = look.bar.set() ? scaleAlpha(look.bar, 0.22F) : t.Occurrence;
         for (const auto& [a, b] : side->words(line))
             c.fill(l.start + a, l.start + b, 3, words);
@@ -314,7 +314,7 @@ void paintLine(Editor& e, ui::Painter& p, PaintFrame& f, int64_t line, const Lin
     if (!lines) return;
     LineLayout& l = lines->line(line);
     const float rowH = l.rowHeight > 0 ? l.rowHeight : e.view.lineHeight;
-    const DiffSide* side = e.o.decor.get();
+    const SideDecor* side = e.o.decor.get();
     const LineLook look = side && side->lineStyle ? side->lineStyle(line) : LineLook{};
     const int64_t lineEnd = l.start + int64_t(l.text.size());
     const bool active = e.o.activeLine && !side && std::ranges::binary_search(f.caretLines, line) &&

@@ -278,7 +278,7 @@ TEST(Pointer, GutterPresses) {
 
 TEST(Pointer, ComparisonRowsTakeTheirPresses) {
     auto e = boxed("|ab\ncd\nef");
-    e->o.decor = std::make_shared<DiffSide>();
+    e->o.decor = std::make_shared<SideDecor>();
     struct SeenPress {
         bool row;
         ui::Rect rect;
@@ -294,7 +294,8 @@ TEST(Pointer, ComparisonRowsTakeTheirPresses) {
     row.line = 1;
     row.height = 30;
     row.kind = 1;
-    e->view.layout->lineHeights().setBlocks(std::span<const LineBlock>(&row, 1));
+    e->o.decor->blks = {row};
+    e->o.decor->blksV++;
     e->scrollY = 5;
     // The gutter line: the hook sees it first, with the line's rectangle.
     EXPECT_TRUE(input(*e, down({5, 60})));

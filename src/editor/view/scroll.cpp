@@ -24,7 +24,14 @@ ViewServices& Editor::layoutNow() {
     h.setHidden(hiddenLines());
     // A comparison lays out its own rows; rows set while the host has no
     // blocks are left alone.
-    if (!o.decor && (!view.blocks.list.empty() || !view.blocks.rows.empty()))
+    if (o.decor) {
+        if (o.decor->fedTo != &h || o.decor->fedV != o.decor->blksV) {
+            h.setBlocks(o.decor->blks);
+            o.decor->fedTo = &h;
+            o.decor->fedV = o.decor->blksV;
+        }
+    }
+    else if (!view.blocks.list.empty() || !view.blocks.rows.empty())
         h.setBlocks(blockRows(*this));
     return layout;
 }

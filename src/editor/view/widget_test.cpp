@@ -54,7 +54,7 @@ TEST(Widget, LabelsNameTheEditorOrTheComparisonSide) {
             Options o;
             o.label = c.label;
             if (c.side != 0) {
-                o.decor = std::make_shared<DiffSide>();
+                o.decor = std::make_shared<SideDecor>();
                 o.decor->old = c.side == 2;
             }
             return ui::column().child(build(e, ctx, buffer, o).grow());

@@ -72,6 +72,8 @@ const char* roleName(Role r) {
             return "insertion";
         case Role::Deletion:
             return "deletion";
+        case Role::Splitter:
+            return "splitter";
     }
     return "none";
 }

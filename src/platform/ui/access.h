@@ -43,6 +43,7 @@ enum class Role : std::uint8_t {
     ScrollView,
     Insertion,  // an inserted line of a comparison
     Deletion,   // a deleted line of a comparison
+    Splitter,   // a movable divider with a range
 };
 
 // Accessibility states, as bits.
@@ -78,6 +79,8 @@ struct AccessNode {
     std::vector<std::pair<std::int64_t, std::int64_t>> lineSpans;
     std::int64_t selectionStart = -1;  // in characters of `value`; -1 none
     std::int64_t selectionEnd = -1;
+    // A splitter's range and position, in pixels; all 0 for other roles.
+    double rangeMin = 0, rangeMax = 0, rangeValue = 0, rangeStep = 0;
     int parent = -1;  // index in the tree; -1 for the root
     std::vector<int> children;
 };
