@@ -24,8 +24,10 @@ ViewServices& Editor::layoutNow() {
     h.setHidden(hiddenLines());
     // A comparison lays out its own rows; rows set while the host has no
     // blocks are left alone.
-    if (!o.decor && (!view.blocks.list.empty() || !view.blocks.rows.empty()))
-        h.setBlocks(blockRows(*this));
+    if (!o.decor && (!view.blocks.list.empty() || !view.blocks.rows.empty())) {
+        const auto& rows = blockRows(*this);
+        h.setBlocks(rows, view.blocks.rowsVersion);
+    }
     return layout;
 }
 
