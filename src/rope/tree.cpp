@@ -32,6 +32,22 @@ size_t leafEnd(std::string_view s, size_t start) {
     return limit;
 }
 
+// Where a leaf ends depends on no more than this many bytes from its start.
+constexpr size_t kLeafDecided = kLeafSize + utf8::kMaxBytes;
+
+// Cuts leaves from s[pos..) while their ends are known: to the end when the
+// text is `whole`, else while kLeafDecided bytes are left. Returns where the
+// uncut rest starts.
+size_t cutLeaves(std::vector<NodeRef>& leaves, std::string_view s, size_t pos, bool whole) {
+    if (leaves.empty()) leaves.reserve((s.size() - pos) / kLeafSize + 1);
+    while (pos < s.size() && (whole || s.size() - pos >= kLeafDecided)) {
+        const size_t end = leafEnd(s, pos);
+        leaves.push_back(leaf(s.substr(pos, end - pos)));
+        pos = end;
+    }
+    return pos;
+}
+
 NodeRef buildRange(std::vector<NodeRef>& leaves, size_t lo, size_t hi) {
     if (lo == hi) return {};
     if (hi - lo == 1) return std::move(leaves[lo]);
@@ -418,13 +434,39 @@ Target leafOf(const Node* n, int64_t start, int64_t end) {
 
 NodeRef Build(std::string_view s) {
     std::vector<NodeRef> leaves;
-    leaves.reserve(s.size() / kLeafSize + 1);
-    for (size_t start = 0; start < s.size();) {
-        size_t end = leafEnd(s, start);
-        leaves.push_back(leaf(s.substr(start, end - start)));
-        start = end;
-    }
+    cutLeaves(leaves, s, 0, true);
     return buildRange(leaves, 0, leaves.size());
+}
+
+void TreeBuilder::Append(std::string_view piece) {
+    size_t pos = 0;
+    // Top the held bytes up until a leaf can be cut from them; once what is
+    // left over came wholly from this piece, cut from the piece itself.
+    while (!pending_.empty() && pos < piece.size()) {
+        const size_t take = std::min(kLeafDecided - pending_.size(), piece.size() - pos);
+        pending_.append(piece.substr(pos, take));
+        pos += take;
+        if (pending_.size() < kLeafDecided) return;
+        const size_t end = cutLeaves(leaves_, pending_, 0, false);
+        const size_t rest = pending_.size() - end;
+        if (rest <= take) {
+            pos -= rest;
+            pending_.clear();
+        } else {
+            pending_.erase(0, end);
+        }
+    }
+    if (pos == piece.size()) return;
+    pos = cutLeaves(leaves_, piece, pos, false);
+    pending_.assign(piece.substr(pos));
+}
+
+NodeRef TreeBuilder::Finish() {
+    cutLeaves(leaves_, pending_, 0, true);
+    NodeRef root = buildRange(leaves_, 0, leaves_.size());
+    pending_.clear();
+    leaves_.clear();
+    return root;
 }
 
 NodeRef Join(NodeRef a, NodeRef b) {

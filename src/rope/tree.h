@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/function_ref.h"
 #include "base/sink.h"
@@ -28,6 +29,22 @@ inline NodeRef leaf(std::string_view s) {
 // A perfectly balanced tree of leaves of 4096 to 4099 bytes (the last one
 // holds the rest); a leaf never splits a valid UTF-8 sequence.
 NodeRef Build(std::string_view s);
+
+// Builds the tree `Build` makes of the concatenation of pieces handed in one
+// at a time, keeping less than one leaf of them besides the leaves: a file
+// read in pieces goes straight into its tree without a whole copy.
+class TreeBuilder {
+public:
+    void Append(std::string_view piece);
+    // The tree of everything appended; the builder starts empty again.
+    NodeRef Finish();
+
+private:
+    // Bytes not yet cut into a leaf, fewer than kLeafSize + utf8::kMaxBytes:
+    // where a leaf ends depends on at most that many bytes after its start.
+    std::string pending_;
+    std::vector<NodeRef> leaves_;
+};
 
 // The concatenation a + b, kept height-balanced; two neighbouring leaves of
 // at most 4096 bytes together become one.

@@ -77,6 +77,30 @@ TEST(Build, MakesPerfectlyBalancedTrees) {
     }
 }
 
+// Pieces of any sizes build the tree of their concatenation, cut for cut.
+TEST(TreeBuilder, BuildsWhatBuildMakesOfTheWholeText) {
+    for (uint64_t seed : tolva::testing::seeds(1, 40)) {
+        TOLVA_SEED_TRACE(seed);
+        tolva::testing::TestRng rng(seed);
+        const std::string text =
+            testing::randomText(rng, 40'000, testing::RandomBytes::RuneFragments);
+        TreeBuilder b;
+        for (size_t pos = 0; pos < text.size();) {
+            const size_t n = std::min<size_t>(
+                text.size() - pos, size_t(rng.pick({0, 1, 2, 3, 5, 4095, 4099, 4100, 9000})));
+            b.Append(std::string_view(text).substr(pos, n));
+            pos += n;
+        }
+        NodeRef built = b.Finish();
+        NodeRef whole = Build(text);
+        EXPECT_EQ(leafSizes(built.get()), leafSizes(whole.get()));
+        EXPECT_EQ(built ? built->height() : 0, whole ? whole->height() : 0);
+        expectValidTree(built.get());
+        // Finish leaves the builder empty.
+        EXPECT_FALSE(b.Finish());
+    }
+}
+
 TEST(Join, MergesTwoLeavesUpTo4096Bytes) {
     NodeRef merged = Join(leaf(std::string(2000, 'a')), leaf(std::string(2096, 'b')));
     EXPECT_TRUE(merged->isLeaf());

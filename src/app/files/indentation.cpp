@@ -9,8 +9,6 @@
 namespace tolva::app {
 namespace {
 
-// The guess reads no further than this many line breaks into a text.
-constexpr int64_t kGuessBreaks = 10000;
 constexpr int64_t kMinStep = 2;
 constexpr int64_t kMaxStep = 8;
 // The widest tab stop the editor lays out.
@@ -77,7 +75,7 @@ IndentChoice guessIndent(std::string_view text) {
     int64_t spaceLines = 0;
     int64_t previous = 0;
     std::array<int64_t, kMaxStep + 1> steps{};
-    eachLine(text, kGuessBreaks, [&](size_t, std::string_view line) {
+    eachLine(text, kIndentGuessLines, [&](size_t, std::string_view line) {
         if (leadingBlanks(line) == line.size()) return;
         if (line[0] == '\t') {
             ++tabLines;

@@ -54,6 +54,9 @@ struct IndentUse {
 // language of the state's buffer.
 IndentUse indentOf(editor::State& st, const IndentChoice& document, const IndentSettings& settings);
 
+// The guess reads no further than this many line breaks into a text.
+inline constexpr int64_t kIndentGuessLines = 10000;
+
 // The indentation a text suggests, from the leading blanks of its first
 // 10,000 lines: (0, none) when no line is indented with a tab or with two
 // or more spaces; (0, tabs) when tab-indented lines are at least as many as

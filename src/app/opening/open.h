@@ -38,13 +38,19 @@ OpenHooks& openHooks();
 // Reads this many files or more of one request on tasks, four at a time.
 inline constexpr size_t kParallelReads = 8;
 
+// Runs once a request's files are placed, in the window they were placed in.
+using OpenThen = std::move_only_function<void(App&)>;
+
 // Opens `paths` (absolute, or relative to the working folder) in the window:
 // folders join the project, files already open in this window are shown,
 // the rest are read (in parallel when there are many), classified and placed
-// in request order, the last shown. A file named twice opens once. Each
-// file that cannot be read gets its own "Unable to open" box; the rest open.
-// Returns once everything is read.
-void open(App& a, const std::vector<std::string>& paths);
+// in request order, the last shown, and then `then` runs. A file named twice
+// opens once. Each file that cannot be read gets its own "Unable to open"
+// box; the rest open. Returns once everything is placed, unless a file of
+// `largeTextSize` or more is to be read and the window can post: then the
+// reads run on a task while the window draws, and placing and `then` follow
+// on the UI thread (neither when the window has closed by then).
+void open(App& a, const std::vector<std::string>& paths, OpenThen then = {});
 
 // Asks for files with the open dialog and opens them in this window, when
 // it is still open by then; nothing happens without an answer.

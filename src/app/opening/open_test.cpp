@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/commands/window_ops.h"
+#include "app/opening/read_open.h"
 #include "app/workspace/workspace_testing.h"
+#include "platform/shell/post_queue.h"
 
 namespace tolva::app {
 namespace {
@@ -107,6 +112,54 @@ TEST_F(Opening, FoldersJoinTheProjectAndAMissingFileGetsOneBox) {
     EXPECT_EQ(errors[0].rfind("Unable to open missing.txt | ", 0), 0u) << errors[0];
     EXPECT_EQ(recentFiles.back(), (std::vector<std::string>{a, b}));
     EXPECT_EQ(recentFolders.back(), std::vector<std::string>{sub});
+}
+
+// Window operations whose background work really runs on a thread and
+// whose continuations wait in a queue until the test drains it.
+class QueuedOps : public WindowOps {
+public:
+    std::shared_ptr<platform::shell::PostQueue> queue =
+        std::make_shared<platform::shell::PostQueue>([] {});
+    QueuedOps() { queue->windowOpened(1); }
+    platform::shell::Poster poster() const override { return {queue, 1}; }
+};
+
+// Drains until `done` holds, for at most ten seconds.
+template <typename Done>
+bool drainUntil(platform::shell::PostQueue& q, Done done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+        q.drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+TEST_F(Opening, LargeFilesAreReadOnATaskAndPlacedInRequestOrderAfter) {
+    const int64_t saved = largeTextSize();
+    largeTextSize() = 100;
+    auto ops = std::make_shared<QueuedOps>();
+    ws.w->ops = ops;
+    const std::string small = file("small.txt", "  a\n"), crlf = file("crlf.txt"),
+                      cr = file("cr.txt");
+    std::ofstream(crlf, std::ios::binary) << std::string(200, 'x') + "\r\n\tb\r\n";
+    std::ofstream(cr, std::ios::binary) << std::string(200, 'y') + "\r\r";
+    std::vector<std::string> placedWhenThen;
+    open(*ws.w, {small, crlf, cr}, [&](App& a) {
+        for (const auto& d : a.allDocs())
+            placedWhenThen.push_back(d->path);
+    });
+    EXPECT_TRUE(tabPaths().empty()) << "nothing is placed while the task reads";
+    ASSERT_TRUE(drainUntil(*ops->queue, [&] { return !placedWhenThen.empty(); }));
+    EXPECT_EQ(placedWhenThen, (std::vector<std::string>{small, crlf, cr}));
+    const auto docs = ws.w->allDocs();
+    EXPECT_EQ(docs[1]->st.Document->String(), std::string(200, 'x') + "\n\tb\n");
+    EXPECT_EQ(docs[1]->savedEnding, "\r\n");
+    EXPECT_EQ(docs[1]->indent, IndentStyle::tabs);
+    EXPECT_EQ(docs[2]->st.Document->String(), std::string(200, 'y') + "\n\n");
+    EXPECT_TRUE(docs[2]->cr);
+    ws.w->ops = nullptr;
+    largeTextSize() = saved;
 }
 
 TEST_F(Opening, ReopenClosedTakesTheLastClosedPathOff) {

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
 
+#include "editor/document/line_ends.h"
+#include "platform/encoding/codec.h"
 #include "platform/sys/files.h"
 #include "platform/sys/heap.h"
 #include "platform/sys/read_file.h"
@@ -39,20 +42,66 @@ std::function<std::optional<int64_t>()>& openTextLimit() {
     return limit;
 }
 
+int64_t& largeTextSize() {
+    static int64_t size = int64_t(256) << 20;
+    return size;
+}
+
+namespace {
+
+// A large text file read in pieces into its tree while it is UTF-8 after a
+// UTF-8 mark, if any; none once it turns out not to be, so that the whole
+// file's road decides its encoding.
+Result<std::optional<OpenedFile>> readFolded(const std::string& path) {
+    constexpr size_t kPiece = size_t(1) << 20;
+    static_assert(kPiece >= kClassifyHead);
+    editor::EndedTextBuilder built;
+    platform::encoding::Utf8Pieces check;
+    const FileEncoding* encoding = &utf8Encoding();
+    bool first = true, binary = false;
+    auto stamp = platform::sys::readRegularFileInPieces(path, kPiece, [&](std::string_view piece) {
+        if (std::exchange(first, false)) {
+            binary = isBinaryHead(piece.substr(0, kClassifyHead));
+            if (binary) return false;
+            const FileEncoding* marked = encodingNamed("UTF-8 with BOM");
+            if (marked && piece.starts_with(marked->bom)) {
+                encoding = marked;
+                piece.remove_prefix(marked->bom.size());
+            }
+        }
+        if (!check.add(piece)) return false;
+        built.Append(piece);
+        return true;
+    });
+    if (!stamp) return std::unexpected(stamp.error());
+    if (binary) return OpenedFile{DocKind::binary, {}, *stamp, {}};
+    if (!check.valid()) return std::nullopt;
+    auto [text, ends] = built.Finish();
+    return OpenedFile{
+        DocKind::text, {}, *stamp, FoldedFile{std::move(text), std::move(ends), encoding}};
+}
+
+}  // namespace
+
 Result<OpenedFile> readOpenWithStamp(const std::string& path, Stamp known) {
     if (isImagePath(path)) {
-        if (!known.zero()) return OpenedFile{DocKind::image, {}, known};
+        if (!known.zero()) return OpenedFile{DocKind::image, {}, known, {}};
         auto info = platform::sys::examine(path);
         if (info.presence != platform::sys::Presence::present) {
             return fail(fmt::format("cannot open {}: {}", path, info.error));
         }
-        return OpenedFile{DocKind::image, {}, stampOf(path)};
+        return OpenedFile{DocKind::image, {}, stampOf(path), {}};
     }
     // A text file too large for memory is refused without reading more than
     // its head; the size examined by name stops the read, the open file's
     // size decides.
     const std::optional<int64_t> limit = openTextLimit()();
     const int64_t size = platform::sys::examine(path).size;
+    if (size >= largeTextSize() && !(limit && size > *limit)) {
+        auto folded = readFolded(path);
+        if (!folded) return std::unexpected(folded.error());
+        if (*folded) return std::move(**folded);
+    }
     auto read = platform::sys::readRegularFile(path, kClassifyHead, [&](std::string_view head) {
         return !isBinaryHead(head) && !(limit && size > *limit);
     });
@@ -62,8 +111,8 @@ Result<OpenedFile> readOpenWithStamp(const std::string& path, Stamp known) {
         return fail(fmt::format("cannot open {}: it needs {} MiB, more than the memory available",
                                 path, (read->stamp.size + (1 << 20) - 1) >> 20));
     }
-    if (binary) return OpenedFile{DocKind::binary, {}, read->stamp};
-    return OpenedFile{DocKind::text, std::move(read->bytes), read->stamp};
+    if (binary) return OpenedFile{DocKind::binary, {}, read->stamp, {}};
+    return OpenedFile{DocKind::text, std::move(read->bytes), read->stamp, {}};
 }
 
 }  // namespace tolva::app

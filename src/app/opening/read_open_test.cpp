@@ -89,6 +89,54 @@ TEST_F(ReadOpen, ATextFileAboveTheMemoryLimitIsRefusedSayingWhy) {
     EXPECT_EQ(bin->kind, DocKind::binary);
 }
 
+// From the large-file size on, UTF-8 text is folded in pieces into its tree;
+// anything else takes the whole-file road as before.
+TEST_F(ReadOpen, LargeUtf8TextIsFoldedInPiecesAndOtherTextReadWhole) {
+    const int64_t saved = largeTextSize();
+    largeTextSize() = 1;
+    // A break, then a character, cut by the boundary of the 1 MiB pieces.
+    const std::string piece(size_t(1 << 20) - 1, 'x');
+    const std::string pieces = piece + "\r\n\xE4\xB8\x96\r";
+    const std::string cutRune = piece + "\xE4\xB8\x96\n";
+    struct Case {
+        std::string name;
+        std::string bytes;
+        DocKind kind;
+        bool folded;
+        std::string text;   // folded text
+        std::string codes;  // its break codes
+        std::string encoding;
+    };
+    const Case cases[] = {
+        {"mixed", "a\r\nb\rc\n", DocKind::text, true, "a\nb\nc\n", "crn", "UTF-8"},
+        {"marked", "\xEF\xBB\xBFx\n", DocKind::text, true, "x\n", "n", "UTF-8 with BOM"},
+        {"pieces", pieces, DocKind::text, true, piece + "\n\xE4\xB8\x96\n", "cr", "UTF-8"},
+        {"cut rune", cutRune, DocKind::text, true, cutRune, "n", "UTF-8"},
+        {"latin1", "caf\xE9\n", DocKind::text, false, "", "", ""},
+        {"utf16", "\xFF\xFEx\0"s, DocKind::text, false, "", "", ""},
+        {"cut", "ab\xE4\xB8", DocKind::text, false, "", "", ""},
+        {"binary", "ab\0cd"s, DocKind::binary, false, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string p = file(c.name, c.bytes);
+        auto got = readOpenWithStamp(p, Stamp{});
+        ASSERT_TRUE(got) << got.error().message;
+        EXPECT_EQ(got->kind, c.kind);
+        EXPECT_EQ(got->disk, stampOf(p));
+        ASSERT_EQ(got->folded.has_value(), c.folded);
+        if (c.folded) {
+            EXPECT_TRUE(got->bytes.empty());
+            EXPECT_EQ(got->folded->text.String(), c.text);
+            EXPECT_EQ(got->folded->ends.codes.String(), c.codes);
+            EXPECT_EQ(got->folded->encoding->name, c.encoding);
+        } else if (c.kind == DocKind::text) {
+            EXPECT_EQ(got->bytes, c.bytes);
+        }
+    }
+    largeTextSize() = saved;
+}
+
 TEST(ImagePaths, TakeTheExtensionOfTheLastElement) {
     EXPECT_TRUE(isImagePath("a\\b.GIF"));
     EXPECT_TRUE(isImagePath("/x.y/z.webp"));

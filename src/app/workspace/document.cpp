@@ -6,12 +6,13 @@
 
 namespace tolva::app {
 
-std::shared_ptr<Doc> newDocWithStamp(std::string path, std::string text, Stamp disk) {
-    auto split = splitLines(std::move(text));
-    bool withBase = !path.empty() && int64_t(split.text.size()) <= kMaxDiffBase;
-    std::string baseText = withBase ? split.text : std::string();
+namespace {
+
+// A document over its buffer; `ending` is what new breaks are written as.
+std::shared_ptr<Doc> docOver(std::string path, std::shared_ptr<editor::Buffer> buffer,
+                             std::string_view ending, Stamp disk) {
     auto d = std::make_shared<Doc>();
-    d->st.Document = editor::NewBuffer(std::move(split.text));
+    d->st.Document = std::move(buffer);
     d->st.Bindings = docHooks().editorKeyTable();
     d->st.NoActiveLine = true;
     d->keyAny = platform::ui::nextKeyNumber();
@@ -19,14 +20,40 @@ std::shared_ptr<Doc> newDocWithStamp(std::string path, std::string text, Stamp d
     d->peak = d->st.Document->Len();
     // The text as it was read, before its breaks are given one ending.
     d->saved = d->st.Document->Snapshot();
-    d->savedEnding = std::string(split.ending);
-    d->cr = split.ending == "\r";
-    d->st.Document->SetLineEnding(split.ending);
+    d->savedEnding = std::string(ending);
+    d->cr = ending == "\r";
+    d->st.Document->SetLineEnding(ending);
     if (d->path.empty()) return d;
     d->st.Document->SetLanguage(editor::LanguageFor(d->path));
-    if (withBase) setDiffBase(*d, "", std::move(baseText));
     d->disk = disk;
     return d;
+}
+
+}  // namespace
+
+std::shared_ptr<Doc> newDocWithStamp(std::string path, std::string text, Stamp disk) {
+    auto split = splitLines(std::move(text));
+    bool withBase = !path.empty() && int64_t(split.text.size()) <= kMaxDiffBase;
+    std::string baseText = withBase ? split.text : std::string();
+    auto d = docOver(std::move(path), editor::NewBuffer(std::move(split.text)), split.ending, disk);
+    if (withBase) setDiffBase(*d, "", std::move(baseText));
+    return d;
+}
+
+std::shared_ptr<Doc> newDocFolded(std::string path, rope::Text text, editor::LineEnds ends,
+                                  Stamp disk) {
+    // The ending splitLines picks: CRLF when any break is one, else LF unless
+    // every break is a lone CR, which then read as LF breaks of a CR document.
+    const int64_t lf = ends.breaks() - ends.crlf - ends.cr;
+    std::string_view ending = "\n";
+    if (ends.crlf > 0) {
+        ending = "\r\n";
+    } else if (ends.cr > 0 && lf == 0) {
+        ending = "\r";
+        ends = ends.convert(editor::kLF);
+    }
+    return docOver(std::move(path), editor::NewBuffer(std::move(text), std::move(ends)), ending,
+                   disk);
 }
 
 std::shared_ptr<Doc> newDoc(std::string path, std::string text) {

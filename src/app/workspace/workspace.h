@@ -17,6 +17,7 @@
 #include "app/workspace/recent_list.h"
 #include "app/workspace/seams.h"
 #include "app/workspace/stamp.h"
+#include "editor/document/line_ends.h"
 #include "editor/state.h"
 #include "platform/ui/geometry.h"
 
@@ -315,7 +316,6 @@ private:
     static void mergeTabs(Group& from, Group& into);
 };
 
-
 // The application; one exists, made by `newTolva`.
 struct Tolva : std::enable_shared_from_this<Tolva> {
     // The per-user data folder.
@@ -364,6 +364,11 @@ inline constexpr int64_t kMaxDiffBase = int64_t(16) << 20;
 // A document of `path` (absolute, or empty for untitled) and decoded `text`,
 // with `disk` as its stamp; not placed anywhere.
 std::shared_ptr<Doc> newDocWithStamp(std::string path, std::string text, Stamp disk);
+// The same over a text already folded into its tree with the codes of its
+// breaks, as a file read in pieces is: never held as one string. Too large
+// for a change-gutter base.
+std::shared_ptr<Doc> newDocFolded(std::string path, rope::Text text, editor::LineEnds ends,
+                                  Stamp disk);
 // newDocWithStamp with the zero stamp; with a path, the stamp is then taken
 // from the file.
 std::shared_ptr<Doc> newDoc(std::string path, std::string text);

@@ -14,8 +14,19 @@ Buffer::Buffer(std::string s, const Clock& clock) : clock_(clock) {
     savedEnds_ = ends_;
 }
 
+Buffer::Buffer(rope::Text text, LineEnds ends, const Clock& clock)
+    : clock_(clock),
+      text_(std::move(text)),
+      saved_(text_),
+      ends_(std::move(ends)),
+      savedEnds_(ends_) {}
+
 std::shared_ptr<Buffer> NewBuffer(std::string s, const Clock& clock) {
     return std::make_shared<Buffer>(std::move(s), clock);
+}
+
+std::shared_ptr<Buffer> NewBuffer(rope::Text text, LineEnds ends, const Clock& clock) {
+    return std::make_shared<Buffer>(std::move(text), std::move(ends), clock);
 }
 
 std::pair<rope::Text, uint64_t> Buffer::textAndVersion() {

@@ -95,6 +95,8 @@ public:
     static constexpr size_t kMaxViews = 8;
 
     explicit Buffer(std::string s, const Clock& clock = Clock::system());
+    // A text already folded, with the codes of its breaks.
+    Buffer(rope::Text text, LineEnds ends, const Clock& clock = Clock::system());
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 
@@ -268,5 +270,8 @@ private:
 
 // A new shared buffer holding `s` with its breaks folded.
 std::shared_ptr<Buffer> NewBuffer(std::string s, const Clock& clock = Clock::system());
+// A new shared buffer over a folded text, as EndedTextBuilder makes it.
+std::shared_ptr<Buffer> NewBuffer(rope::Text text, LineEnds ends,
+                                  const Clock& clock = Clock::system());
 
 }  // namespace tolva::editor

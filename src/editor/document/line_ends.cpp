@@ -1,6 +1,7 @@
 #include "editor/document/line_ends.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tolva::editor {
 namespace {
@@ -72,6 +73,54 @@ EndedText newLineEnds(std::string s) {
     EndedText out{std::move(folded.text), {}};
     out.ends.codes = rope::Text(rope::Build(folded.codes));
     out.ends.count(folded.codes, +1);
+    return out;
+}
+
+void EndedTextBuilder::addLF(size_t n) {
+    static const std::string kRun(rope::kLeafSize, kLF);
+    for (; n > 0; n -= std::min(n, kRun.size()))
+        codes_.Append(std::string_view(kRun).substr(0, std::min(n, kRun.size())));
+}
+
+void EndedTextBuilder::addCR(bool crlf) {
+    const char code = crlf ? kCRLF : kCR;
+    codes_.Append(std::string_view(&code, 1));
+    (crlf ? crlf_ : cr_) += 1;
+}
+
+void EndedTextBuilder::Append(std::string_view piece) {
+    size_t pos = 0;
+    if (crPending_ && !piece.empty()) {
+        crPending_ = false;
+        const bool crlf = piece[0] == '\n';
+        addCR(crlf);
+        pos = crlf ? 1 : 0;
+    }
+    while (pos < piece.size()) {
+        const size_t cr = piece.find('\r', pos);
+        const size_t stop = cr == std::string_view::npos ? piece.size() : cr;
+        const std::string_view plain = piece.substr(pos, stop - pos);
+        text_.Append(plain);
+        addLF(size_t(std::count(plain.begin(), plain.end(), '\n')));
+        if (stop == piece.size()) break;
+        text_.Append("\n");
+        if (stop + 1 == piece.size()) {
+            crPending_ = true;
+            break;
+        }
+        const bool crlf = piece[stop + 1] == '\n';
+        addCR(crlf);
+        pos = stop + (crlf ? 2 : 1);
+    }
+}
+
+EndedTextBuilder::Built EndedTextBuilder::Finish() {
+    if (crPending_) addCR(false);
+    crPending_ = false;
+    Built out{rope::Text(text_.Finish()), {}};
+    out.ends.codes = rope::Text(codes_.Finish());
+    out.ends.crlf = std::exchange(crlf_, 0);
+    out.ends.cr = std::exchange(cr_, 0);
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/sink.h"
 #include "rope/text.h"
+#include "rope/tree.h"
 
 namespace tolva::editor {
 
@@ -57,6 +58,29 @@ struct EndedText {
     LineEnds ends;
 };
 EndedText newLineEnds(std::string s);
+
+// Folds a text handed in pieces exactly as newLineEnds folds it whole, into
+// its tree and codes as it goes: a file read in pieces is never held twice.
+class EndedTextBuilder {
+public:
+    void Append(std::string_view piece);
+    struct Built {
+        rope::Text text;
+        LineEnds ends;
+    };
+    // What was appended; the builder starts empty again.
+    Built Finish();
+
+private:
+    void addLF(size_t n);
+    // The code of a break made of "\r", or of "\r\n".
+    void addCR(bool crlf);
+
+    rope::TreeBuilder text_, codes_;
+    int64_t crlf_ = 0, cr_ = 0;
+    // A piece ended in "\r": its break is CRLF when the next piece starts with "\n".
+    bool crPending_ = false;
+};
 
 // Makes an LF break that follows a CR break across an empty line CRLF, for
 // breaks from..to, so that the written CR, LF cannot read back as one break.

@@ -127,6 +127,28 @@ TEST(LineEnds, RoundTripsRandomMixesAcrossChunks) {
     }
 }
 
+// Pieces cut anywhere, between a "\r" and its "\n" too, fold as the whole.
+TEST(EndedTextBuilder, FoldsPiecesAsNewLineEndsFoldsTheWhole) {
+    for (uint64_t seed : tolva::testing::seeds(11, 30)) {
+        TOLVA_SEED_TRACE(seed);
+        tolva::testing::TestRng rng(seed);
+        const std::string text = rng.text(rng.below(30'000), "ab\r\n\r\n\xe4\xb8\x96");
+        EndedTextBuilder b;
+        for (size_t pos = 0; pos < text.size();) {
+            const size_t n =
+                std::min<size_t>(text.size() - pos, size_t(rng.pick({0, 1, 2, 7, 5000})));
+            b.Append(std::string_view(text).substr(pos, n));
+            pos += n;
+        }
+        const EndedTextBuilder::Built built = b.Finish();
+        const EndedText whole = newLineEnds(text);
+        EXPECT_EQ(built.text.String(), whole.text);
+        EXPECT_EQ(built.ends.codes.String(), whole.ends.codes.String());
+        EXPECT_EQ(built.ends.crlf, whole.ends.crlf);
+        EXPECT_EQ(built.ends.cr, whole.ends.cr);
+    }
+}
+
 TEST(LineEnds, WritesUniformEndings) {
     EndedText cr = newLineEnds("a\rb\r\rc");
     EXPECT_EQ(cr.ends.codes.String(), "rrr");

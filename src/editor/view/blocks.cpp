@@ -1,6 +1,7 @@
 #include "editor/view/blocks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ranges>
 #include <span>
 
@@ -10,6 +11,11 @@
 namespace tolva::editor {
 
 namespace {
+
+uint64_t nextRowsVersion() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 bool sameSlot(const AppBlock& a, const AppBlock& b) {
     return a.block.Line == b.block.Line && a.block.Above == b.block.Above;
@@ -99,6 +105,7 @@ const std::vector<LineBlock>& blockRows(Editor& e) {
     s.rowsRepls = e.view.replVersion;
     s.rowsFolded = spans;
     s.stale = false;
+    s.rowsVersion = nextRowsVersion();
     s.rows.clear();
     for (size_t i = 0; i < s.list.size(); i++) {
         const AppBlock& b = s.list[i];

@@ -75,6 +75,9 @@ struct BlockState {
     float rowsHeight = 0;
     std::vector<LineSpan> rowsFolded;
     uint64_t rowsRepls = 0;
+    // Names the rows built last, unique in the process so two editors never
+    // share one; the heights skip a version they already hold.
+    uint64_t rowsVersion = 0;
     bool stale = false;
 };
 

@@ -38,7 +38,9 @@ void Heights::setLineHeight(float height) {
     dirty_ = true;
 }
 
-void Heights::setBlocks(std::span<const LineBlock> list) {
+void Heights::setBlocks(std::span<const LineBlock> list, uint64_t version) {
+    if (version != 0 && version == blocksVersion_) return;
+    blocksVersion_ = version;
     if (std::ranges::equal(list, blocks_)) return;
     scratch_.assign(list.begin(), list.end());
     std::ranges::stable_sort(scratch_, [](const LineBlock& a, const LineBlock& b) {

@@ -72,7 +72,9 @@ public:
     void setLineCount(int64_t lines);
     void setLineHeight(float height);
     // Takes the frame's blocks in any order; an unchanged set costs nothing.
-    void setBlocks(std::span<const LineBlock> list);
+    // A nonzero version names the list: the one already held is not even
+    // compared, so a host's many blocks cost nothing per frame.
+    void setBlocks(std::span<const LineBlock> list, uint64_t version = 0);
     const std::vector<LineBlock>& blocks() const { return blocks_; }
 
     bool isHidden(int64_t line) const;
@@ -116,6 +118,7 @@ private:
     // Sums over `styles_` of what each visible one adds over `lh` rows.
     mutable std::vector<double> stylePrefix_;
     std::vector<LineBlock> blocks_;
+    uint64_t blocksVersion_ = 0;
     std::vector<LineBlock> scratch_;
     mutable std::vector<HeightEntry> entries_;
     mutable std::vector<double> prefix_;

@@ -136,6 +136,20 @@ TEST(Heights, SameBlocksInAnotherOrderAreNoChange) {
     EXPECT_EQ(compareBlockPosition(list[2], list[2]), 0);
 }
 
+TEST(Heights, BlocksOfAVersionAlreadyHeldAreNotTakenAgain) {
+    Heights h = lines(10);
+    h.setBlocks(std::vector<LineBlock>{band(3, false, 32)}, 7);
+    EXPECT_EQ(h.top(4), 112);
+    // The same version is the same list: not even looked at.
+    h.setBlocks(std::vector<LineBlock>{band(3, false, 64)}, 7);
+    EXPECT_EQ(h.top(4), 112);
+    // A new version, or none, is compared and taken.
+    h.setBlocks(std::vector<LineBlock>{band(3, false, 64)}, 8);
+    EXPECT_EQ(h.top(4), 144);
+    h.setBlocks(std::vector<LineBlock>{band(3, false, 10)});
+    EXPECT_EQ(h.top(4), 90);
+}
+
 // Tops and lines against a plain walk over random hidden spans and blocks.
 TEST(Heights, MatchesAWalkOverRandomLayouts) {
     for (uint64_t seed : tolva::testing::seeds(7, 1)) {

@@ -30,9 +30,10 @@ ViewServices& Editor::layoutNow() {
             o.decor->fedTo = &h;
             o.decor->fedV = o.decor->blksV;
         }
+    } else if (!view.blocks.list.empty() || !view.blocks.rows.empty()) {
+        const auto& rows = blockRows(*this);
+        h.setBlocks(rows, view.blocks.rowsVersion);
     }
-    else if (!view.blocks.list.empty() || !view.blocks.rows.empty())
-        h.setBlocks(blockRows(*this));
     return layout;
 }
 

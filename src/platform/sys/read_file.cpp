@@ -40,6 +40,25 @@ int readUpTo(int fd, std::string& out, size_t used, size_t limit) {
     return 0;
 }
 
+struct OpenedRegular {
+    UniqueFd fd;
+    FileStamp stamp;
+};
+
+// The regular file at `path` opened for reading. Anything else is refused
+// before it is opened and again on the open file: non-blocking, so that a
+// file swapped for a FIFO after the check cannot hang the open.
+Result<OpenedRegular> openRegular(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::unexpected(failure("open", path, errno));
+    if (!S_ISREG(st.st_mode)) return fail(fmt::format("cannot open {}: not a regular file", path));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) return std::unexpected(failure("open", path, errno));
+    if (::fstat(fd.get(), &st) != 0) return std::unexpected(failure("examine", path, errno));
+    if (!S_ISREG(st.st_mode)) return fail(fmt::format("cannot open {}: not a regular file", path));
+    return OpenedRegular{std::move(fd), stampOf(st)};
+}
+
 }  // namespace
 
 Result<FileContent> readRegularFile(const std::string& path) {
@@ -48,20 +67,14 @@ Result<FileContent> readRegularFile(const std::string& path) {
 
 Result<FileContent> readRegularFile(const std::string& path, size_t head,
                                     FunctionRef<bool(std::string_view head)> wantRest) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::unexpected(failure("open", path, errno));
-    if (!S_ISREG(st.st_mode)) return fail(fmt::format("cannot open {}: not a regular file", path));
-    // Non-blocking, so that a file swapped for a FIFO after the check cannot
-    // hang the open; the second check refuses it before any read.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) return std::unexpected(failure("open", path, errno));
-    if (::fstat(fd.get(), &st) != 0) return std::unexpected(failure("examine", path, errno));
-    if (!S_ISREG(st.st_mode)) return fail(fmt::format("cannot open {}: not a regular file", path));
-    FileContent out{{}, stampOf(st)};
-    const size_t size = static_cast<size_t>(st.st_size);
+    auto opened = openRegular(path);
+    if (!opened) return std::unexpected(opened.error());
+    const int fd = opened->fd.get();
+    FileContent out{{}, opened->stamp};
+    const size_t size = static_cast<size_t>(opened->stamp.size);
     if (head > 0) {
         out.bytes.resize(std::min(head, size + 1));
-        if (int err = readUpTo(fd.get(), out.bytes, 0, head)) {
+        if (int err = readUpTo(fd, out.bytes, 0, head)) {
             return std::unexpected(failure("read", path, err));
         }
         if (out.bytes.size() < head || !wantRest(out.bytes)) return out;
@@ -69,10 +82,31 @@ Result<FileContent> readRegularFile(const std::string& path, size_t head,
     const size_t used = out.bytes.size();
     // One byte beyond the examined size, so a file that grew is read on.
     out.bytes.resize(std::max(size + 1, used));
-    if (int err = readUpTo(fd.get(), out.bytes, used, SIZE_MAX)) {
+    if (int err = readUpTo(fd, out.bytes, used, SIZE_MAX)) {
         return std::unexpected(failure("read", path, err));
     }
     return out;
+}
+
+Result<FileStamp> readRegularFileInPieces(const std::string& path, size_t piece,
+                                          FunctionRef<bool(std::string_view piece)> visit) {
+    auto opened = openRegular(path);
+    if (!opened) return std::unexpected(opened.error());
+    std::string buffer(std::max<size_t>(piece, 1), '\0');
+    for (;;) {
+        std::string_view got;
+        size_t used = 0;
+        while (used < buffer.size()) {
+            const ssize_t n = ::read(opened->fd.get(), buffer.data() + used, buffer.size() - used);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return std::unexpected(failure("read", path, errno));
+            if (n == 0) break;
+            used += static_cast<size_t>(n);
+        }
+        if (used == 0) return opened->stamp;
+        if (!visit(std::string_view(buffer).substr(0, used))) return opened->stamp;
+        if (used < buffer.size()) return opened->stamp;
+    }
 }
 
 }  // namespace tolva::platform::sys
