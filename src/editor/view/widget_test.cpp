@@ -17,7 +17,8 @@ namespace ui = platform::ui;
 using std::chrono::milliseconds;
 using testing::EditorWindow;
 
-std::string numbered(int n) {
+// "line 0" to "line n-1", without a final break.
+std::string numberedLines(int n) {
     std::string s;
     for (int i = 0; i < n; i++)
         s += "line " + std::to_string(i) + (i + 1 < n ? "\n" : "");
@@ -247,7 +248,7 @@ TEST(Widget, APopupOnAFoldedLineCloses) {
 
 TEST(Widget, AContentSizedEditorIsAsTallAsItsLines) {
     State s;
-    s.Document = NewBuffer(numbered(1000));
+    s.Document = NewBuffer(numberedLines(1000));
     s.FitContent = true;
     ui::Harness h([&](ui::Context& c) { return ui::scroll().grow().child(View(c, s)); });
     h.window().rebuild();
