@@ -22,12 +22,6 @@ namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\n\r\f\v";
 
-std::string_view trimmed(std::string_view s) {
-    const size_t start = s.find_first_not_of(kWhiteSpace);
-    if (start == std::string_view::npos) return {};
-    return s.substr(start, s.find_last_not_of(kWhiteSpace) - start + 1);
-}
-
 // The number of white-space separated words of `s`.
 size_t wordCount(std::string_view s) {
     size_t n = 0;
