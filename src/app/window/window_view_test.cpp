@@ -120,7 +120,7 @@ TEST(WindowView, ALetterDuringAChordInsertsNothing) {
     f.h->keyDown(keys::K, mods::Ctrl);
     f.h->keyUp(keys::K, mods::Ctrl);
     ASSERT_TRUE(f.view->core().chords.chord);
-    EXPECT_FALSE(f.h->window().wantsTextInput()) << "no composition starts while a chord waits";
+    EXPECT_FALSE(f.h->window().inputMethodEnabled()) << "no composition starts while a chord waits";
     f.h->type("a");
     f.h->compose("n", 0, 1);
     Doc& blank = *f.ws.w->groups[0]->blank;

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "editor/diffview/diff_view.h"
-#include "editor/view/widget.h"
 #include "platform/ui/access.h"
 #include "platform/ui/window.h"
 
@@ -152,7 +151,7 @@ void buildBars(DiffState& d, ui::Context& ctx, ui::El parent, std::span<const in
             (s == 0 ? bars.left(0) : bars.right(0)).width(w);
         }
         parent.child(bars);
-        buildBars(*e, ctx, bars);
+        diffEditorBars(ctx, *e, bars);
     }
 }
 

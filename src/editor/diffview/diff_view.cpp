@@ -27,6 +27,11 @@ DiffEditorElement& editorSeam() {
     return build;
 }
 
+DiffEditorBars& barsSeam() {
+    static DiffEditorBars build;
+    return build;
+}
+
 // The event with its pointer position moved into a box at `origin`.
 ui::Event inBox(ui::Event ev, ui::Point origin) {
     std::visit(
@@ -208,6 +213,14 @@ ui::El diffEditorElement(ui::Context& ctx, Editor& e) {
         .onInput([ep](const ui::Event& ev, const ui::Rect& r) {
             return editorInput(*ep, inBox(ev, {r.x, r.y}));
         });
+}
+
+void setDiffEditorBars(DiffEditorBars build) {
+    barsSeam() = std::move(build);
+}
+
+void diffEditorBars(ui::Context& ctx, Editor& e, ui::El parent) {
+    if (barsSeam()) barsSeam()(ctx, e, parent);
 }
 
 ui::El DiffView(ui::Context& ctx, DiffState& d) {

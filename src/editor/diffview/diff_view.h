@@ -27,6 +27,13 @@ using DiffEditorElement = std::function<platform::ui::El(platform::ui::Context&,
 void setDiffEditorElement(DiffEditorElement build);
 platform::ui::El diffEditorElement(platform::ui::Context& ctx, Editor& e);
 
+// The find and go-to-line bars an editor has open, built into `parent`. The
+// default builds none; the editor's own bars take its place when wired in.
+using DiffEditorBars =
+    std::function<void(platform::ui::Context&, Editor&, platform::ui::El parent)>;
+void setDiffEditorBars(DiffEditorBars build);
+void diffEditorBars(platform::ui::Context& ctx, Editor& e, platform::ui::El parent);
+
 // The comparison widget for this frame.
 platform::ui::El DiffView(platform::ui::Context& ctx, DiffState& d);
 

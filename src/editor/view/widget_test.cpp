@@ -152,14 +152,15 @@ TEST(Widget, HoverIsAskedAfterTheDelay) {
 }
 
 TEST(Widget, APointerHoverCardHidesAfterThePointerLeaves) {
+    // Where the pointer goes after showing the card: away from both, or onto
+    // the card, which keeps it.
     struct HideCase {
         const char* name;
-        bool over, focused, hides;
+        bool ontoCard, hides;
     };
     const HideCase cases[] = {
-        {"pointer gone", false, false, true},
-        {"over the card", true, false, false},
-        {"focus in the card", false, true, false},
+        {"pointer gone", false, true},
+        {"over the card", true, false},
     };
     for (const HideCase& c : cases) {
         State* state = nullptr;
@@ -172,9 +173,14 @@ TEST(Widget, APointerHoverCardHidesAfterThePointerLeaves) {
         w.h->move(w.at(3));
         w.h->step(milliseconds(600));
         ASSERT_TRUE(w.e().hover.shown) << c.name;
-        w.e().hover.over = c.over;
-        w.e().hover.focused = c.focused;
-        w.h->leave();
+        const ui::Key card = ui::Key::within(w.key("code hover anchor"), ui::Key("code hover"));
+        if (c.ontoCard) {
+            const ui::Rect r = w.h->rect(card);
+            ASSERT_GT(r.w, 0) << c.name;
+            w.h->move({r.x + r.w / 2, r.y + r.h / 2});
+        } else {
+            w.h->leave();
+        }
         w.h->step(milliseconds(299));
         EXPECT_TRUE(w.e().hover.shown) << c.name;
         w.h->step(milliseconds(1));

@@ -161,9 +161,10 @@ TEST(WindowReal, DividerChordAndPictures) {
                 seen.typingOn =
                     eventually(app, [&] { return SDL_IsTextInputActive() == SDL_TRUE; });
                 run("xdotool key --delay 30 ctrl+k");
-                seen.typingOffInChord = eventually(app, [&] {
-                    return view.core().chords.chord && SDL_IsTextInputActive() == SDL_FALSE;
-                });
+                // The editor turns its input method off; the platform's text
+                // events go on, and the window's glue swallows them.
+                seen.typingOffInChord = eventually(
+                    app, [&] { return view.core().chords.chord && !toolkit.inputMethodEnabled(); });
                 run("xdotool key --delay 30 ctrl+Right");  // focus_next_group
                 seen.ran =
                     eventually(app, [&] { return ws.w->focus == 1 && !view.core().chords.chord; });
@@ -188,7 +189,7 @@ TEST(WindowReal, DividerChordAndPictures) {
     ASSERT_TRUE(seen.found) << "xdotool found no window";
     EXPECT_LT(seen.colsAfter, seen.colsBefore - 5) << "the fraction follows the divider";
     EXPECT_TRUE(seen.typingOn) << "text input on in the editor";
-    EXPECT_TRUE(seen.typingOffInChord) << "text input off while the chord waits";
+    EXPECT_TRUE(seen.typingOffInChord) << "the input method off while the chord waits";
     EXPECT_TRUE(seen.ran) << "Ctrl+K Ctrl+Right focuses the next group";
     EXPECT_TRUE(seen.pictures);
 }
