@@ -52,8 +52,8 @@ struct BenchFolder {
     }
 };
 
-// A 1 GiB file of source-like lines of about 60 bytes ending in `ending`,
-// written once.
+// A file of at least 1 GiB of source-like lines of about 60 bytes ending in
+// `ending`, written once.
 const std::string& largeFile(const std::string& ending) {
     static const BenchFolder folder;
     static std::string paths[2];
@@ -65,10 +65,10 @@ const std::string& largeFile(const std::string& ending) {
         block += "\tvalue := compute(" + std::to_string(i) + ", \"text\") // 注释 note";
         block += ending;
     }
+    // Whole blocks, so the file ends after a whole line and stays UTF-8.
     std::ofstream out(path, std::ios::binary);
     for (int64_t written = 0; written < kFileBytes; written += int64_t(block.size()))
-        out.write(block.data(),
-                  std::streamsize(std::min<int64_t>(block.size(), kFileBytes - written)));
+        out.write(block.data(), std::streamsize(block.size()));
     return path;
 }
 
