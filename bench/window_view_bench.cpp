@@ -8,6 +8,7 @@
 
 #include "alloc_count.h"
 #include "app/commands/package_init.h"
+#include "app/menu/menu.h"
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
 #include "go_source.h"
@@ -32,13 +33,7 @@ void BM_WindowViewFrame(benchmark::State& state) {
     window::WindowHooks hooks;
     hooks.sideBar = [](ui::Context&) { return ui::box().fillHeight(); };
     window::WindowView view(ws.w, std::move(hooks));
-    ui::widgets::MenuModel menu;
-    for (const char* title : {"File", "Edit", "View", "Help"}) {
-        ui::widgets::MenuBarItem item;
-        item.label = title;
-        menu.items.push_back(item);
-    }
-    view.installMenu(std::move(menu));
+    installMenu(*ws.tolva);
     ui::Harness h([&](ui::Context& c) { return view.build(c); }, {1920, 1080});
     view.attach(h.window());
     for (int i = 0; i < 3; ++i) {

@@ -37,6 +37,8 @@ bool updatesEnabled(const UpdaterConfig& config);
 // TOLVA_UPDATE_KEY; both empty unless the maker set them.
 struct BuildValues {
     std::string_view feedHost, publicKey;
+    // The program's own version, as the build names it.
+    std::string_view version;
 };
 BuildValues buildValues();
 

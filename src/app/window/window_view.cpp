@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/commands/command.h"
+#include "app/menu/menu.h"
 #include "app/opening/open.h"
 #include "app/settings/lifecycle.h"
 #include "app/theme/choice.h"
@@ -10,13 +11,14 @@
 #include "app/workspace/workspace.h"
 
 namespace tolva::app::window {
-namespace {
 
 std::string_view themeSourceOf(std::string_view appearance) {
     if (appearance == "dark") return "dark";
     if (appearance == "light") return "light";
     return "system";
 }
+
+namespace {
 
 bool comfortable(const App& a) {
     return a.set && a.set->LayoutStyle == "comfortable";
@@ -49,11 +51,6 @@ void WindowView::setBaseTheme(ui::Theme base) {
     base_ = std::move(base);
     ++baseGen_;
     if (toolkit_) toolkit_->rebuild();
-}
-
-void WindowView::installMenu(ui::widgets::MenuModel model) {
-    menuBar_.install(std::move(model));
-    menuInstalled_ = true;
 }
 
 void WindowView::syncThemeSource() {
@@ -169,7 +166,7 @@ ui::El WindowView::mainColumn(ui::Context& c) {
         const std::vector<std::string> list(paths.begin(), paths.end());
         hooks.open ? hooks.open(*a, list) : app::open(*a, list);
     });
-    if (menuInstalled_) col.child(menuBar_.build(c, "menu bar"));
+    col.child(menuBarView(c, a, "menu bar"));
     if (a.side != SidePanel::none) {
         saveSideWidth(c);
         ui::El side = hooks.sideBar ? hooks.sideBar(c) : ui::box();

@@ -17,7 +17,6 @@
 #include "platform/shell/path_prompt.h"
 #include "platform/ui/widgets/dialog.h"
 #include "platform/ui/widgets/menu.h"
-#include "platform/ui/widgets/menu_bar.h"
 #include "platform/ui/window.h"
 
 // One window's interface, rebuilt every frame from the model: the frame
@@ -157,8 +156,6 @@ public:
     void attach(ui::Window& toolkit);
     // A new base theme (the platform's dark or light changed).
     void setBaseTheme(ui::Theme base);
-    // The application menu bar's model (the menu bar).
-    void installMenu(ui::widgets::MenuModel model);
 
     // The grid of groups (the terminal dock's workspace places it).
     ui::El groupsView(ui::Context& c);
@@ -203,8 +200,6 @@ private:
     std::string themeSource_;
     std::optional<float> savedSideWidth_;
     TitleCache title_;
-    ui::widgets::MenuBar menuBar_;
-    bool menuInstalled_ = false;
     // By document key; a document not shown in a frame loses its handle
     // at the next build.
     std::unordered_map<std::uint64_t, ui::Handle> handles_;
@@ -229,6 +224,10 @@ void resetFractions(std::vector<float>& fractions, int count);
 // next build.
 ui::El splits(std::vector<float>& fractions, bool vertical, bool comfortable,
               FunctionRef<ui::El(int)> child);
+
+// The platform's light/dark source for the `appearance` setting: "dark" and
+// "light" exactly as written, anything else "system".
+std::string_view themeSourceOf(std::string_view appearance);
 
 // The editor's line height as a multiple of the font size: the paddings over
 // the font size (13 when not above 0) plus 1.5.

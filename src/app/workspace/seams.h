@@ -25,6 +25,7 @@ struct KeyChange;
 
 // The platform window behind a window model (start-up fills it).
 struct NativeWindow {
+    virtual ~NativeWindow() = default;
     // Asks the platform to close the window; the request is posted to the
     // platform's main thread, and the closed handler drops the model.
     std::function<void()> close = [] {};

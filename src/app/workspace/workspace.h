@@ -218,6 +218,8 @@ struct App : std::enable_shared_from_this<App> {
     // The status text of the remote git command running for this window
     // (push, pull, fetch); empty while none runs.
     std::string remote;
+    // The question before closing this window is open.
+    bool closingPrompt = false;
 
     // --- window.cpp ---
     // The active tab of the focused group; none when it has none.

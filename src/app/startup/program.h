@@ -1,0 +1,95 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/session/session.h"
+#include "app/startup/lifecycle.h"
+#include "app/startup/memory.h"
+#include "app/update/updater.h"
+#include "app/window/images.h"
+#include "app/window/window_view.h"
+#include "app/workspace/workspace.h"
+#include "platform/net/http.h"
+#include "platform/shell/application.h"
+#include "platform/shell/single_instance.h"
+#include "platform/text/harfbuzz_text_system.h"
+
+// The running program: the platform's application, the model and the
+// services start-up joins to it. One exists; it lives on the main thread
+// from the start of `run` to the end of the run loop.
+namespace tolva::app {
+
+struct ProgramWindow;
+class WindowProject;
+
+// Registers the built-in catalogs and makes the interface locale the tag
+// `platformLocale` gives, resolved among their languages: before anything
+// asks for a message or the locale.
+void prepareLocale(std::function<std::string()> platformLocale);
+
+class Program {
+public:
+    Program();
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Start-up after the `--cli` check: the single-instance lock (a held one
+    // hands the command line over), the data folder, settings, session,
+    // theme source, locale, the command line's paths, untitled documents,
+    // then the run loop. Returns the process's exit status.
+    int run(const std::vector<std::string>& args);
+
+    // The native window of `a`, made and shown at `bounds` (ignored for the
+    // first window, which opens where it was last time).
+    std::shared_ptr<NativeWindow> makeWindow(App& a, platform::ui::Rect bounds);
+
+    platform::shell::Application& shell() { return *shell_; }
+    Tolva& tolva() { return *tolva_; }
+    session::SessionKeeper& keeper() { return *keeper_; }
+    Lifecycle& life() { return *life_; }
+    MemoryReleaser& memory() { return *memory_; }
+
+    // An error box in the last-focused window (the first when none has
+    // focus yet), shown once the window exists.
+    void showError(std::string title, std::string detail);
+
+private:
+    // Fills the program-wide hooks of every part with this program's
+    // (wiring.cpp).
+    void wireHooks();
+    window::WindowHooks windowHooks(App& a);
+    LifeHooks lifeHooks();
+    session::SessionHooks sessionHooks();
+    // The first launch's command line: its paths open in the last-focused
+    // window, or with -n after a restored session in a new one.
+    void openCommandLine(const std::vector<std::string>& args, const std::string& wd,
+                         bool restored);
+    void ready();
+    void focused(App& a);
+    void openFile(const std::string& path);
+    // The updater over this build's feed; off when the build names none.
+    Result<void> initUpdater();
+
+    std::unique_ptr<platform::shell::Application> shell_;
+    platform::text::HarfBuzzTextSystem text_;
+    window::ImageStore images_;
+    std::shared_ptr<Tolva> tolva_;
+    std::shared_ptr<session::SessionKeeper> keeper_;
+    std::unique_ptr<MemoryReleaser> memory_;
+    std::unique_ptr<Lifecycle> life_;
+    std::unique_ptr<platform::shell::InstanceLock> lock_;
+    platform::net::HttpClient http_;
+    std::unique_ptr<update::Updater> updater_;
+    // Native windows whose closed handler ran; let go of once the handler
+    // has returned.
+    std::vector<std::shared_ptr<NativeWindow>> graveyard_;
+    // Each window's project, until the window closes.
+    std::map<const App*, std::shared_ptr<WindowProject>> projects_;
+};
+
+}  // namespace tolva::app

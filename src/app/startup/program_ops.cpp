@@ -1,0 +1,105 @@
+#include "app/startup/program_ops.h"
+
+#include "app/closing/close.h"
+#include "app/opening/open.h"
+#include "app/project/folders.h"
+#include "app/project/project_hooks.h"
+#include "app/reload/reload.h"
+#include "app/saving/save.h"
+#include "app/startup/program.h"
+#include "app/startup/program_window.h"
+#include "platform/shell/shell_services.h"
+
+namespace tolva::app {
+
+namespace {
+
+// The document as the window holds it: the command's `Doc&` lives only for
+// the call, while saving outlives it.
+std::shared_ptr<Doc> held(Doc& d) {
+    return d.shared_from_this();
+}
+
+}  // namespace
+
+platform::shell::Poster ProgramOps::poster() const {
+    auto a = window.lock();
+    ProgramWindow* pw = a ? programWindow(*a) : nullptr;
+    return pw ? platform::shell::Poster(*pw->native) : platform::shell::Poster();
+}
+
+void ProgramOps::askMessage(platform::ui::widgets::MessageBox box,
+                            std::move_only_function<void(int)> answer) {
+    auto a = window.lock();
+    if (ProgramWindow* pw = a ? programWindow(*a) : nullptr)
+        pw->ask(std::move(box), std::move(answer));
+}
+
+void ProgramOps::notifyError(std::string_view text) {
+    program_.showError(std::string(text), {});
+}
+
+void ProgramOps::refreshFolders() {
+    if (auto host = projectHost()) project::refreshFolders(host);
+}
+
+void ProgramOps::reloadChangedAll() {
+    app::reloadChangedAll(program_.tolva());
+}
+
+std::shared_ptr<project::ProjectHost> ProgramOps::projectHost() const {
+    auto a = window.lock();
+    return a ? project::hostOf(*a) : nullptr;
+}
+
+void ProgramOps::promptOpen() {
+    if (auto a = window.lock()) app::promptOpen(*a);
+}
+
+void ProgramOps::promptAddFolder() {
+    if (auto host = projectHost()) project::promptAddFolder(host);
+}
+
+void ProgramOps::reopenClosed() {
+    if (auto a = window.lock()) app::reopenClosed(*a);
+}
+
+void ProgramOps::save(Doc& d) {
+    if (auto a = window.lock()) app::save(*a, held(d));
+}
+
+void ProgramOps::saveAs(Doc& d) {
+    if (auto a = window.lock()) app::saveAs(*a, held(d));
+}
+
+void ProgramOps::saveAll() {
+    if (auto a = window.lock()) app::saveAll(*a);
+}
+
+void ProgramOps::closeCurrent() {
+    if (auto a = window.lock()) app::closeCurrent(*a);
+}
+
+void ProgramOps::revealInFolder(std::string_view path) {
+    if (auto shown = platform::shell::revealInFolder(std::string(path)); !shown)
+        program_.showError(std::string(path), shown.error().message);
+}
+
+void ProgramOps::copyText(std::string_view text) {
+    (void)program_.shell().setClipboardText(text);
+}
+
+void ProgramOps::showPanel(SidePanel panel) {
+    if (auto a = window.lock()) a->side = panel;
+}
+
+std::vector<std::string> ProgramOps::folders() const {
+    auto host = projectHost();
+    return host ? host->project().folders : std::vector<std::string>{};
+}
+
+void ProgramOps::refreshProjectFolders() {
+    refreshFolders();
+}
+
+}  // namespace tolva::app

@@ -1,0 +1,293 @@
+// Where the program joins the parts: every program-wide hook set, the hooks
+// of each window's view, the lifecycle's and the session's.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "app/closing/close.h"
+#include "app/commands/command.h"
+#include "app/menu/menu.h"
+#include "app/messages.h"
+#include "app/opening/open.h"
+#include "app/project/project_hooks.h"
+#include "app/project/window_project.h"
+#include "app/recent/recent.h"
+#include "app/reload/docwatch.h"
+#include "app/reload/follow.h"
+#include "app/reload/reload.h"
+#include "app/saving/save.h"
+#include "app/settings/lifecycle.h"
+#include "app/startup/program.h"
+#include "app/startup/program_ops.h"
+#include "app/startup/program_window.h"
+#include "app/startup/window_project.h"
+#include "platform/shell/file_dialogs.h"
+#include "platform/sys/paths.h"
+
+namespace tolva::app {
+
+namespace shell = platform::shell;
+namespace widgets = platform::ui::widgets;
+
+namespace {
+
+std::string searchPath() {
+    const char* path = std::getenv("PATH");
+    return path ? path : "";
+}
+
+std::string homeFolder() {
+    auto home = platform::sys::homeDirectory();
+    return home ? home->string() : std::string();
+}
+
+// The folder a prompt for a path starts in: the current document's, else the
+// first project folder, else the home folder.
+std::string promptFolder(App& a) {
+    if (auto d = a.current(); d && !d->path.empty())
+        return std::filesystem::path(d->path).parent_path().string();
+    if (auto host = project::hostOf(a); host && !host->project().folders.empty())
+        return host->project().folders.front();
+    return homeFolder();
+}
+
+// zenity when installed, else the window's own path prompt.
+void pickIn(App& a, bool save, std::string suggested, const shell::PickOptions& options,
+            shell::Picked then) {
+    ProgramWindow* pw = programWindow(a);
+    if (!pw) return then(std::vector<std::string>{});
+    auto fallback = [weak = a.weak_from_this(), save, suggested,
+                     then](Result<std::vector<std::string>> got) mutable {
+        auto a = weak.lock();
+        ProgramWindow* pw = a ? programWindow(*a) : nullptr;
+        if (got || !pw) return then(std::move(got));
+        const std::string title = save ? MenuSaveAs() : MenuOpen();
+        pw->view->pathPrompt().ask(title, suggested, promptFolder(*a), std::move(then));
+        pw->native->requestRebuild();
+    };
+    const shell::Poster poster(*pw->native);
+    if (save)
+        shell::pickSave(poster, "", suggested, options, searchPath(), std::move(fallback));
+    else
+        shell::pickOpen(poster, "", options, searchPath(), std::move(fallback));
+}
+
+void askIn(App& a, widgets::MessageBox box, std::move_only_function<void(int)> answer) {
+    if (ProgramWindow* pw = programWindow(a)) pw->ask(std::move(box), std::move(answer));
+}
+
+widgets::MessageBox errorBox(std::string title, std::string detail) {
+    widgets::MessageBox box;
+    box.type = widgets::MessageType::Error;
+    box.message = std::move(title);
+    box.detail = std::move(detail);
+    return box;
+}
+
+void showErrorIn(App& a, std::string title, std::string detail) {
+    askIn(a, errorBox(std::move(title), std::move(detail)), [](int) {});
+}
+
+}  // namespace
+
+void Program::wireHooks() {
+    Tolva& t = *tolva_;
+    followFiles(t);
+    wireMenu(t);
+    t.seams.makeWindow = [this](App& a, platform::ui::Rect at) { return makeWindow(a, at); };
+    t.seams.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
+
+    docWatchHooks().postToUI = [this](shell::Task task) { shell_->post(std::move(task)); };
+
+    SettingsHooks& settings = settingsHooks();
+    settings.setLocale = [this](Tolva&, const std::string& locale) {
+        shell_->setInterfaceLocale(locale);
+    };
+    settings.repaint = [](App& a) {
+        if (ProgramWindow* pw = programWindow(a)) pw->native->requestRebuild();
+    };
+    settings.reloadChanged = [](App& a) { reloadChanged(a); };
+    settings.refreshFolders = [](App& a) {
+        if (auto host = project::hostOf(a)) project::refreshFolders(host);
+    };
+    settings.unwatch = [](App& a) {
+        if (auto host = project::hostOf(a)) host->project().unwatch();
+    };
+    settings.showError = [this](Tolva&, std::string title, std::string detail) {
+        showError(std::move(title), std::move(detail));
+    };
+
+    SaveHooks& save = saveHooks();
+    save.showError = showErrorIn;
+    save.messageBox = [](App& a, widgets::MessageBox box, std::function<void(Result<int>)> answer) {
+        if (!programWindow(a)) return answer(fail("the window has closed"));
+        askIn(a, std::move(box), [answer](int button) { answer(button); });
+    };
+    save.saveDialog = [](App& a, std::string suggested, std::function<void(std::string)> answer) {
+        pickIn(a, true, suggested, {}, [answer](Result<std::vector<std::string>> got) {
+            answer(got && !got->empty() ? got->front() : std::string());
+        });
+    };
+    save.projectFolders = [](const App& a) {
+        auto host = project::hostOf(a);
+        return host ? host->project().folders : std::vector<std::string>{};
+    };
+    save.refreshFolders = settings.refreshFolders;
+
+    OpenHooks& open = openHooks();
+    open.fallbackEncoding = [](const App& a) {
+        return a.set ? a.set->FallbackEncoding : std::string("Western (Windows 1252)");
+    };
+    open.detectIndentation = [](const App& a) { return !a.set || a.set->DetectIndentation; };
+    open.addFolder = [](App& a, const std::string& folder) {
+        if (auto host = project::hostOf(a)) project::addFolder(host, folder);
+    };
+    open.showError = showErrorIn;
+    open.openDialog = [](App& a, std::function<void(std::vector<std::string>)> answer) {
+        shell::PickOptions options;
+        options.several = true;
+        pickIn(a, false, "", options, [answer](Result<std::vector<std::string>> got) {
+            answer(got ? std::move(*got) : std::vector<std::string>{});
+        });
+    };
+
+    closeHooks().release = [this](App&, const std::shared_ptr<Doc>& d) { memory_->release({d}); };
+
+    project::ProjectHooks& proj = project::projectHooks();
+    proj.host = [this](const App& a) -> std::shared_ptr<project::ProjectHost> {
+        auto& host = projects_[&a];
+        if (!host) host = std::make_shared<WindowProject>(const_cast<App&>(a).weak_from_this());
+        return host;
+    };
+    proj.showError = showErrorIn;
+    proj.askMessage = askIn;
+    proj.pickOpen = [](App& a, const shell::PickOptions& options, shell::Picked then) {
+        pickIn(a, false, "", options, std::move(then));
+    };
+    proj.pickSave = [](App& a, std::string suggested, const shell::PickOptions& options,
+                       shell::Picked then) {
+        pickIn(a, true, std::move(suggested), options, std::move(then));
+    };
+
+    MenuHooks& menu = menuHooks();
+    menu.nativeOf = [](const App& a) -> std::shared_ptr<shell::Window> {
+        ProgramWindow* pw = programWindow(a);
+        return pw ? pw->native : nullptr;
+    };
+    menu.reopen = [this](Tolva&) { life_->reopen(); };
+    menu.chordPending = [](const App& a) {
+        ProgramWindow* pw = programWindow(a);
+        if (!pw) return false;
+        const window::Chords& ch = pw->view->core().chords;
+        return ch.chord || ch.chordKeyUp != 0;
+    };
+    menu.schemeOf = [](const App& a) -> const theme::Scheme* {
+        ProgramWindow* pw = programWindow(a);
+        return pw ? pw->view->scheme : nullptr;
+    };
+
+    RecentHooks& recent = recentHooks();
+    recent.nativeOf = [this](platform::ui::Window& toolkit) -> const NativeWindow* {
+        for (const auto& w : tolva_->wins)
+            if (ProgramWindow* pw = programWindow(*w); pw && pw->toolkit.get() == &toolkit)
+                return pw;
+        return nullptr;
+    };
+    recent.postTo = [](App& a, std::function<void(App&)> action) {
+        if (ProgramWindow* pw = programWindow(a))
+            pw->post([weak = a.weak_from_this(), action] {
+                if (auto a = weak.lock()) action(*a);
+            });
+    };
+    recent.raise = [](App& a) {
+        if (ProgramWindow* pw = programWindow(a)) {
+            pw->native->restore();
+            pw->native->raise();
+            pw->native->focus();
+        }
+    };
+    recent.addFolder = open.addFolder;
+    recent.showError = showErrorIn;
+    recent.projectFolders = save.projectFolders;
+    recent.projectFile = [](const App& a) {
+        auto host = project::hostOf(a);
+        return host ? host->project().path : std::string();
+    };
+}
+
+window::WindowHooks Program::windowHooks(App& a) {
+    installOps(a, std::make_shared<ProgramOps>(*this));
+    window::WindowHooks h;
+    h.syncMenu = [](App& a, const window::Chords&) { syncMenu(a); };
+    h.scheduleRelease = [this] { memory_->scheduleRelease(); };
+    h.setThemeSource = [this](std::string_view source) { shell_->setThemeSource(source); };
+    std::weak_ptr<App> weak = a.weak_from_this();
+    h.setTitle = [weak](std::string_view title) {
+        auto a = weak.lock();
+        if (ProgramWindow* pw = a ? programWindow(*a) : nullptr) pw->native->setTitle(title);
+    };
+    return h;
+}
+
+LifeHooks Program::lifeHooks() {
+    LifeHooks h;
+    h.saveSession = [this] { return keeper_->saveSession(); };
+    h.restoreSession = [this] { keeper_->restoreSession(); };
+    h.autosave = [this] { return keeper_->autosave(); };
+    h.reclaimMemory = [this](bool autosaved) { memory_->reclaimMemory(*tolva_, autosaved); };
+    h.release = [this](const std::vector<std::shared_ptr<Doc>>& docs) { memory_->release(docs); };
+    h.saveSettings = [](Tolva& t) { saveSettings(t); };
+    h.askMessage = saveHooks().messageBox;
+    h.showError = [this](Tolva&, std::string title, std::string detail) {
+        showError(std::move(title), std::move(detail));
+    };
+    h.saveAll = [](App& a, std::function<void(bool)> then) { saveAllThen(a, std::move(then)); };
+    h.remove = [](App& a, const std::shared_ptr<Doc>& d) { remove(a, d); };
+    h.unwatch = [this](App& a) {
+        if (auto host = project::hostOf(a)) host->project().unwatch();
+        projects_.erase(&a);
+    };
+    h.syncMenu = [](App& a) { syncMenu(a); };
+    h.unpauseMenu = [](Tolva& t) { pauseMenu(t, false); };
+    h.quit = [this] { shell_->quit(); };
+    return h;
+}
+
+session::SessionHooks Program::sessionHooks() {
+    session::SessionHooks h;
+    h.recent = [this] { return tolva_->recent; };
+    h.setRecent = [this](RecentList l) { tolva_->recent = std::move(l); };
+    h.project = [](App& a) -> project::Project* {
+        auto host = project::hostOf(a);
+        return host ? &host->project() : nullptr;
+    };
+    h.loadProject = [](App& a, const std::string& path) { return project::openProject(a, path); };
+    h.nativeBounds = [](const App& a) {
+        ProgramWindow* pw = programWindow(a);
+        if (!pw) return platform::ui::Rect{};
+        const shell::WindowBounds b = pw->native->bounds();
+        return platform::ui::Rect{float(b.x), float(b.y), float(b.width), float(b.height)};
+    };
+    h.fallbackEncoding = [this] { return tolva_->set->FallbackEncoding; };
+    h.detectIndentation = [this] { return tolva_->set->DetectIndentation; };
+    h.plainTextName = [] { return PlainText(); };
+    return h;
+}
+
+void Program::openCommandLine(const std::vector<std::string>& args, const std::string& wd,
+                              bool restored) {
+    (void)restored;
+    auto a = tolva_->last.lock();
+    if (!a) return;
+    std::vector<std::string> paths;
+    for (const auto& arg : args) {
+        if (arg.starts_with("-")) continue;
+        paths.push_back(arg.starts_with("/")
+                            ? arg
+                            : (std::filesystem::path(wd) / arg).lexically_normal().string());
+    }
+    if (!paths.empty()) app::open(*a, paths);
+}
+
+}  // namespace tolva::app
