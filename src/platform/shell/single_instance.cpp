@@ -27,6 +27,8 @@ constexpr char kSocketName[] = "instance.sock";
 constexpr int kPeerTimeoutMs = 2000;
 constexpr unsigned char kAccepted = 1;
 constexpr unsigned char kRefused = 0;
+// Sent to a peer of this user before it sends its message.
+constexpr unsigned char kGreeting = 2;
 
 std::string errnoText(const char* what, const fs::path& p) {
     return fmt::format("{} {}: {}", what, p.string(), std::strerror(errno));
@@ -153,12 +155,12 @@ InstanceLock::~InstanceLock() {
     close(lockFd_);  // releases the lock
 }
 
-void InstanceLock::listen(std::function<void(std::string)> receive) {
+void InstanceLock::listen(Receiver receive) {
     if (thread_.joinable()) return;
     thread_ = std::thread([this, receive = std::move(receive)] { serve(receive); });
 }
 
-void InstanceLock::serve(const std::function<void(std::string)>& receive) {
+void InstanceLock::serve(const Receiver& receive) {
     for (;;) {
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
@@ -173,13 +175,14 @@ void InstanceLock::serve(const std::function<void(std::string)>& receive) {
     }
 }
 
-void InstanceLock::serveOne(int fd, const std::function<void(std::string)>& receive) {
+void InstanceLock::serveOne(int fd, const Receiver& receive) {
     setTimeouts(fd, kPeerTimeoutMs);
     auto uid = peerUid_ ? peerUid_(fd) : std::nullopt;
     if (!uid || *uid != getuid()) {
         writeAll(fd, &kRefused, 1);
         return;
     }
+    if (!writeAll(fd, &kGreeting, 1)) return;
     unsigned char len[4];
     if (!readAll(fd, len, 4)) return;
     const uint32_t n = decodeLength(len);
@@ -189,8 +192,8 @@ void InstanceLock::serveOne(int fd, const std::function<void(std::string)>& rece
     }
     std::string message(n, '\0');
     if (!readAll(fd, message.data(), n)) return;
-    writeAll(fd, &kAccepted, 1);
-    if (receive) receive(std::move(message));
+    const bool took = receive && receive(std::move(message));
+    writeAll(fd, took ? &kAccepted : &kRefused, 1);
 }
 
 Result<void> handOver(const fs::path& dir, std::string_view message,
@@ -214,11 +217,27 @@ Result<void> handOver(const fs::path& dir, std::string_view message,
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    setTimeouts(fd, static_cast<int>(std::max<long long>(patience.count(), 1)));
+    // Each wait gets what is left of the patience, at least a millisecond.
+    auto waitLeft = [&] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        setTimeouts(fd, static_cast<int>(std::max<long long>(left.count(), 1)));
+    };
+    waitLeft();
+    unsigned char greeting = kRefused;
+    if (!readAll(fd, &greeting, 1)) {
+        close(fd);
+        return fail("the running instance did not answer");
+    }
+    if (greeting != kGreeting) {
+        close(fd);
+        return fail("the running instance refused the hand-over");
+    }
     unsigned char len[4];
     encodeLength(static_cast<uint32_t>(message.size()), len);
     unsigned char answer = kRefused;
     const bool sent = writeAll(fd, len, 4) && writeAll(fd, message.data(), message.size());
+    waitLeft();
     const bool answered = readAll(fd, &answer, 1);
     close(fd);
     if (!answered) {

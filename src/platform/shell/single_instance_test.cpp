@@ -17,6 +17,9 @@ namespace tolva::platform::shell {
 namespace {
 using std::chrono::milliseconds;
 
+// A message the inbox below refuses, as one that does not decode is.
+constexpr std::string_view kUndecodable = "not a message";
+
 // Collects what a listening instance receives.
 struct Inbox {
     std::mutex mu;
@@ -28,6 +31,7 @@ struct Inbox {
             std::lock_guard lock(mu);
             got.push_back(std::move(m));
             cv.notify_all();
+            return got.back() != kUndecodable;
         };
     }
     bool waitFor(size_t n) {
@@ -108,6 +112,9 @@ TEST(SingleInstance, AnOversizedMessageIsRefusedUnread) {
     std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     const unsigned char len[4] = {0xff, 0xff, 0xff, 0x7f};
+    unsigned char greeting = 9;
+    ASSERT_EQ(read(fd, &greeting, 1), 1);
+    EXPECT_EQ(greeting, 2);
     ASSERT_EQ(write(fd, len, 4), 4);
     unsigned char answer = 9;
     ASSERT_EQ(read(fd, &answer, 1), 1);
@@ -118,6 +125,18 @@ TEST(SingleInstance, AnOversizedMessageIsRefusedUnread) {
     ASSERT_TRUE(handOver(t.path(), "ok"));
     ASSERT_TRUE(inbox.waitFor(1));
     EXPECT_EQ(inbox.got, std::vector<std::string>{"ok"});
+}
+
+TEST(SingleInstance, AMessageTheReceiverCannotTakeIsRefused) {
+    TestDir t;
+    auto lock = InstanceLock::acquire(t.path());
+    ASSERT_TRUE(lock && *lock);
+    Inbox inbox;
+    (*lock)->listen(inbox.receiver());
+    auto r = handOver(t.path(), kUndecodable);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().message.find("refused"), std::string::npos);
+    ASSERT_TRUE(handOver(t.path(), "ok"));
 }
 
 TEST(SingleInstance, HandOverFailsWhenNoInstanceRuns) {
