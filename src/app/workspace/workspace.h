@@ -45,6 +45,8 @@ struct Group;
 struct Doc;
 class WindowOps;
 struct AppMenu;
+struct SettingsPrefs;
+struct FontLists;
 
 // What a tab shows. Comparison, commit, results and preview tabs are never
 // written to the session.
@@ -218,6 +220,9 @@ struct App : std::enable_shared_from_this<App> {
     // The status text of the remote git command running for this window
     // (push, pull, fetch); empty while none runs.
     std::string remote;
+    // The settings dialog's state (app/settings_dialog); never in the
+    // session.
+    std::shared_ptr<SettingsPrefs> prefs;
 
     // --- window.cpp ---
     // The active tab of the focused group; none when it has none.
@@ -345,6 +350,9 @@ struct Tolva : std::enable_shared_from_this<Tolva> {
     // The menu bar's model, pause and synced marks (app/menu); made on first
     // use.
     std::shared_ptr<AppMenu> menu;
+    // The installed font families as the settings dialog lists them, made on
+    // first use and kept for the run.
+    std::shared_ptr<const FontLists> fonts;
 
     // A window model with one empty pane, appended to `wins`; no native
     // window and no tab yet.
