@@ -143,7 +143,7 @@ ui::El stepper(const DialogEnv& e, ui::Context& c, ui::Key key, std::string_view
         .child(stepButton(+1, larger, icons::plus()));
 }
 
-ui::El choiceCard(const DialogEnv& e, ui::Context& c, std::string_view label, bool selected,
+ui::El choiceCard(const DialogEnv& e, ui::Context&, std::string_view label, bool selected,
                   ui::ActionFn onClick, ui::El picture) {
     ui::El area = ui::column().fillWidth().borderBottom(1, e.ch.line).child(picture);
     if (selected)
@@ -160,14 +160,27 @@ ui::El choiceCard(const DialogEnv& e, ui::Context& c, std::string_view label, bo
                        .child(e.icon(icons::check(), 10, kWhite)));
     ui::El caption =
         ui::text(label).fontSize(e.size(-1)).color(e.ch.text).maxLines(2).passThrough();
-    ui::El body =
-        ui::column().grow().minWidth(0).child(area).child(ui::box().padding(7, 10).child(caption));
-    ui::El card = widgets::bareButton(c, ui::Key(label), body, onClick, {.label = label})
+    // A column of its own rather than a button's row, so that the caption
+    // wraps within the card's width and the card grows to hold both lines.
+    auto press = [onClick] {
+        if (onClick) onClick();
+    };
+    ui::El card = ui::column()
+                      .key(ui::Key(label))
+                      .role(ui::Role::Button)
+                      .label(label)
                       .states(selected ? ui::states::Selected : ui::states::None)
+                      .focusable()
+                      .cursor(ui::Cursor::Hand)
+                      .onClick([press](int) { press(); })
+                      .shortcut(ui::mods::None, ui::keys::Enter, press)
+                      .shortcut(ui::mods::None, ui::keys::Space, press)
                       .radius(8)
                       .border(1, selected ? e.scheme.accent : e.ch.line)
                       .background(e.ch.panel)
-                      .clip();
+                      .clip()
+                      .child(area)
+                      .child(ui::box().fillWidth().padding(7, 10).child(caption));
     if (selected) card.shadow({{0, 0}, 0, 1, e.scheme.accent});
     return card;
 }

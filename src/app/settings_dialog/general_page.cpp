@@ -1,7 +1,9 @@
+#include <unicode/locdspnm.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "app/catalog.h"
@@ -18,13 +20,17 @@ namespace {
 
 namespace widgets = ui::widgets;
 
-// The language's name in its own language, from the platform's locale data.
+// The language's name in its own language, from the platform's locale data;
+// dialect names, so that a script reads as one name ("简体中文").
 std::string autonymOf(const std::string& tag) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
     if (U_FAILURE(status)) return tag;
+    const std::unique_ptr<icu::LocaleDisplayNames> names(
+        icu::LocaleDisplayNames::createInstance(locale, ULDN_DIALECT_NAMES));
+    if (!names) return tag;
     icu::UnicodeString name;
-    locale.getDisplayName(locale, name);
+    names->localeDisplayName(locale, name);
     std::string out;
     name.toUTF8String(out);
     return out.empty() ? tag : out;

@@ -151,8 +151,8 @@ TEST(SettingsDialog, LanguageAndEncodingShowTheStoredValues) {
     s.FallbackEncoding = "GBK";
     DialogFixture f(s);
     f.open();
-    EXPECT_EQ(f.valueOf("Language"), "Follow System");
-    EXPECT_EQ(f.valueOf("Fallback Encoding"), "GBK");
+    EXPECT_EQ(f.valueOf("settings language"), "Follow System");
+    EXPECT_EQ(f.valueOf("settings fallback encoding"), "GBK");
     f.choose(ui::Key("settings fallback encoding"), 2);  // GBK, already stored
     EXPECT_EQ(f.saves, 0);
     f.choose(ui::Key("settings fallback encoding"), 4);
@@ -224,8 +224,8 @@ TEST(SettingsDialog, FontListsAndSizes) {
     s.LinePaddingBottom = 2;
     DialogFixture f(s);
     f.open("fonts");
-    EXPECT_EQ(f.valueOf("Interface Font"), "System Default");
-    EXPECT_EQ(f.valueOf("Content Font"), "System Monospace");
+    EXPECT_EQ(f.accessValue("Interface Font"), "System Default");
+    EXPECT_EQ(f.accessValue("Content Font"), "System Monospace");
     ASSERT_TRUE(f.prefs().preview);
     EXPECT_FLOAT_EQ(f.prefs().preview->LineHeight, 1.75f);
     EXPECT_TRUE(f.prefs().preview->ReadOnly);
@@ -233,7 +233,7 @@ TEST(SettingsDialog, FontListsAndSizes) {
     // Choosing the default label stores the empty text; a typed name is kept.
     f.t->set->UIFont = "Fake Sans";
     f.redraw();
-    EXPECT_EQ(f.valueOf("Interface Font"), "Fake Sans");
+    EXPECT_EQ(f.accessValue("Interface Font"), "Fake Sans");
     f.clickLabel("Interface Font");
     f.h->key(keys::A, ui::mods::Primary);
     f.h->type("Nowhere Sans");

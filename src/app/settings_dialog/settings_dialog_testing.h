@@ -84,7 +84,7 @@ struct DialogFixture {
         a = window(size);
     }
     ~DialogFixture() {
-        h.reset();
+        dropHarness();
         view.reset();
         settingsHooks() = savedHooks;
         std::error_code ec;
@@ -96,13 +96,24 @@ struct DialogFixture {
         auto w = t->newWindow();
         w->win = std::make_shared<NativeWindow>();
         installOps(*w, std::make_shared<FontOps>(t));
-        h.reset();
+        dropHarness();
         view = std::make_unique<window::WindowView>(w);
         h = std::make_unique<ui::Harness>([this](ui::Context& c) { return view->build(c); }, size);
         view->attach(h->window());
         installSettingsDialog(view->core().hooks, w, *view, icons, h->textSystem());
         h->frame();
         return w;
+    }
+
+    // The harness goes with its text system: the font-list tasks asking it
+    // finish first, and no window asks it again.
+    void dropHarness() {
+        for (const auto& w : t ? t->wins : std::vector<std::shared_ptr<App>>{}) {
+            if (!w->prefs) continue;
+            if (w->prefs->warming.valid()) w->prefs->warming.wait();
+            w->prefs->text = nullptr;
+        }
+        h.reset();
     }
 
     SettingsPrefs& prefs() { return prefsOf(*a); }
@@ -147,9 +158,15 @@ struct DialogFixture {
         n = h->findByLabel(label);
         h->click(ui::centerOf(n->rect));
     }
-    std::string valueOf(std::string_view label) {
+    // The value of the accessible node labelled `label`.
+    std::string accessValue(std::string_view label) {
         const auto* n = h->accessibility().findByLabel(label);
         return n ? n->value : "<none>";
+    }
+    // The accessible value of the control keyed `k`.
+    std::string valueOf(ui::Key k) {
+        const ui::Node* n = h->find(k);
+        return n && n->access ? std::string(n->access->value) : "<none>";
     }
 };
 

@@ -149,6 +149,23 @@ TEST(SettingsDialogReal, PagesInBothModesAndChineseAndAnOpenSelect) {
             for (const Shot& s : list)
                 picture(s, "settings-" + s.page + "-" + (s.dark ? "dark" : "light") +
                                (s.locale.empty() ? "" : "-" + s.locale) + ".png");
+            // The ends of the long pages: the preview, the diff layout cards
+            // and the dark theme cards, scrolled to by the wheel.
+            for (const Shot& s : {Shot{"fonts", true, ""}, Shot{"editor", false, ""},
+                                  Shot{"appearance", true, ""}, Shot{"fonts", false, "zh-Hans"}}) {
+                picture(s, "settings-unscrolled.png");
+                run(onWindow("mousemove --window %1 600 400") +
+                    " && xdotool click --repeat 40 --delay 10 5");
+                std::this_thread::sleep_for(200ms);
+                onUiThread(app, [&] {
+                    shotName = "settings-" + s.page + "-end-" + (s.dark ? "dark" : "light") +
+                               (s.locale.empty() ? "" : "-" + s.locale) + ".png";
+                    native->requestRebuild();
+                    return true;
+                });
+                ++wanted;
+                eventually(app, [&] { return shotName.empty(); });
+            }
             // A select opened by a click shows its menu above the dialog.
             picture({"general", false, ""}, "settings-before-select.png");
             auto field = onUiThread(app, [&] { return toolkit.boundsOf("settings language"); });
