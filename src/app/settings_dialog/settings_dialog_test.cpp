@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "app/menu/menu.h"
 #include "app/settings_dialog/pages.h"
 #include "app/settings_dialog/settings_dialog_testing.h"
@@ -120,6 +123,21 @@ TEST(SettingsDialog, APopupOpensAboveTheDialogAndTakesEscapeFirst) {
     EXPECT_TRUE(f.prefs().open) << "Escape closed only the popup";
     f.h->key(keys::Escape);
     EXPECT_FALSE(f.prefs().open);
+    // Tab walks the dialog's controls and never leaves for the window below.
+    f.open("editor");
+    std::set<std::string> seen;
+    for (int i = 0; i < 60; ++i) {
+        f.h->key(keys::Tab);
+        const ui::Node* n = f.h->window().focusedNode();
+        ASSERT_TRUE(n) << "step " << i;
+        if (n->access) seen.insert(std::string(n->access->label));
+        const ui::Node* box = f.h->find("settings box");
+        while (n && n != box)
+            n = n->parent;
+        EXPECT_TRUE(n) << "step " << i << " left the dialog";
+    }
+    EXPECT_TRUE(seen.contains("Close"));
+    EXPECT_TRUE(seen.contains("Diff Target"));
 }
 
 // --- General and Appearance ---
