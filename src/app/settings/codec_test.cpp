@@ -232,7 +232,7 @@ TEST(SettingsCodec, DeepNestingNeitherRecursesNorKeepsIt) {
         }
     }
     auto rulers = decodeSettings("{\"rulers\": [" + deep + ", 5]}");
-    EXPECT_EQ(rulers.set.Rulers, std::vector<int>{5});
+    EXPECT_EQ(rulers.set.Rulers, std::vector<int64_t>{5});
 }
 
 // --- the randomized round trip ---
@@ -281,7 +281,7 @@ Settings randomSettings(testing::TestRng& rng) {
         *b = rng.chance(0.5);
     s.TabSize = rng.chance(0.2) ? int64_t(rng.below(INT64_MAX)) : rng.between(-8, 16);
     s.Rulers.resize(size_t(rng.below(4)));
-    for (int& r : s.Rulers)
+    for (int64_t& r : s.Rulers)
         r = int(rng.between(INT32_MIN, INT32_MAX));
     s.DrawWhiteSpace = randomTexts(rng);
     s.FontOptions = randomTexts(rng);

@@ -113,17 +113,16 @@ Failure readInteger(const JsonValue& v, int64_t& out) {
     return wrongType(v, "an integer");
 }
 
-// A number as a column, the fraction dropped, held within `int`.
-int columnOf(const JsonValue& v) {
-    constexpr double lo = std::numeric_limits<int>::min();
-    constexpr double hi = std::numeric_limits<int>::max();
-    double d = 0;
-    if (v.kind == Kind::integer) d = double(v.integer);
-    if (v.kind == Kind::natural) d = double(v.natural);
-    if (v.kind == Kind::real) d = std::trunc(v.real);
-    return d <= lo   ? std::numeric_limits<int>::min()
-           : d >= hi ? std::numeric_limits<int>::max()
-                     : static_cast<int>(d);
+// A number as a column, the fraction dropped, held within `int64_t`.
+int64_t columnOf(const JsonValue& v) {
+    constexpr auto lo = std::numeric_limits<int64_t>::min();
+    constexpr auto hi = std::numeric_limits<int64_t>::max();
+    if (v.kind == Kind::integer) return v.integer;
+    if (v.kind == Kind::natural) return v.natural > uint64_t(hi) ? hi : int64_t(v.natural);
+    const double d = v.kind == Kind::real ? std::trunc(v.real) : 0;
+    if (std::isnan(d)) return 0;
+    // 2^63 is exact as a double; anything at or past it is out of range.
+    return d <= -0x1p63 ? lo : d >= 0x1p63 ? hi : static_cast<int64_t>(d);
 }
 
 template <auto Member>
@@ -167,7 +166,7 @@ Failure readTextsField(Settings& s, const JsonValue& v) {
 Failure readRulers(Settings& s, const JsonValue& v) {
     if (v.kind == Kind::null) return {};
     if (v.kind != Kind::list) return wrongType(v, "a list of columns");
-    std::vector<int> columns;
+    std::vector<int64_t> columns;
     for (const auto& item : v.items) {
         if (item.number())
             columns.push_back(columnOf(item));
@@ -266,7 +265,7 @@ void writeTextsField(const Settings& s, JsonWriter& w) {
 
 void writeRulers(const Settings& s, JsonWriter& w) {
     w.beginList();
-    for (int column : s.Rulers)
+    for (int64_t column : s.Rulers)
         w.integer(column);
     w.endList();
 }

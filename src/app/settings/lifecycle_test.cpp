@@ -159,7 +159,7 @@ TEST_F(SettingsLife, AnEditMadeElsewhereSurvivesAChange) {
     auto file = decodeSettings(readBack());
     EXPECT_FALSE(file.err);
     EXPECT_EQ(file.set.TabSize, 8);
-    EXPECT_EQ(file.set.Rulers, std::vector<int>{100});
+    EXPECT_EQ(file.set.Rulers, std::vector<int64_t>{100});
     EXPECT_EQ(file.set.FontSize, 13);
     EXPECT_FALSE(file.set.WordWrap);
     EXPECT_EQ(t->set->TabSize, 8);

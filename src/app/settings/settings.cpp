@@ -88,7 +88,9 @@ std::string Settings::locale() const {
 }
 
 void Settings::display(editor::State& st) const {
-    st.WrapGuides = Rulers;
+    st.WrapGuides.clear();
+    for (int64_t column : Rulers)
+        if (column >= 1 && column <= kMaxRuler) st.WrapGuides.push_back(static_cast<int>(column));
     st.Whitespace = mode(DrawWhiteSpace);
     st.LineNumbers = LineNumbers ? editor::LineNumbers::absolute : editor::LineNumbers::none;
     st.NoActiveLine = !HighlightLine;

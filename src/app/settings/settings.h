@@ -16,6 +16,9 @@
 // file is read and written by codec.h and lifecycle.h. UI thread.
 namespace tolva::app {
 
+// The widest ruler column an editor shows.
+inline constexpr int64_t kMaxRuler = 10000;
+
 // The record; fields in the order the file lists its keys. Float fields are
 // 32-bit, as the file keeps them.
 struct Settings {
@@ -37,7 +40,8 @@ struct Settings {
     // Percent of the height above the terminal dock, 20..85; not written when 0.
     float TerminalSplit = 68;
     int64_t TabSize = 4;
-    std::vector<int> Rulers;
+    // Columns as stored, any size; `display` shows those from 1 to 10,000.
+    std::vector<int64_t> Rulers;
     std::vector<std::string> DrawWhiteSpace = {"selection"};
     bool LineNumbers = true;
     bool HighlightLine = false;
@@ -80,7 +84,8 @@ struct Settings {
     // "" for "system", else the canonical form of the tag ("" when `Language`
     // is not one).
     std::string locale() const;
-    // Copies the display settings into an editor's options: wrap guides,
+    // Copies the display settings into an editor's options: wrap guides (the
+    // rulers from 1 to 10,000, so no column overflows the editor's `int`),
     // white space, line numbers, active line, indent guides, scrolling past
     // the end and the caret shape (that of the style named `CursorStyle`,
     // else the bar).

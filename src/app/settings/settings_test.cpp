@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -109,7 +110,7 @@ TEST(Settings, LenientFormsAndWhiteSpaceMode) {
         bool fails;
         std::function<void(const Settings&)> check;
     };
-    auto rulers = [](std::vector<int> want) {
+    auto rulers = [](std::vector<int64_t> want) {
         return [want](const Settings& s) { EXPECT_EQ(s.Rulers, want); };
     };
     auto pastEnd = [](bool want) {
@@ -122,7 +123,9 @@ TEST(Settings, LenientFormsAndWhiteSpaceMode) {
         {R"({"rulers": [80, [100], "x"]})", false, rulers({80, 100})},
         {R"({"rulers": [80.9, -3.5, [], [[1]], [7, "a"], {}, null, true]})", false,
          rulers({80, -3, 7})},
-        {R"({"rulers": [1e300, -1e300]})", false, rulers({2147483647, -2147483647 - 1})},
+        {R"({"rulers": [1e300, -1e300]})", false, rulers({INT64_MAX, INT64_MIN})},
+        {R"({"rulers": [9223372036854775807, 9223372036854775808, -9223372036854775808]})", false,
+         rulers({INT64_MAX, INT64_MAX, INT64_MIN})},
         {R"({"rulers": null})", false, rulers({})},
         {R"({"rulers": 80})", true, rulers({})},
         {R"({"rulers": "80"})", true, rulers({})},
@@ -190,6 +193,17 @@ TEST(Settings, DisplayCopiesTheEditorOptions) {
     EXPECT_TRUE(st.NoActiveLine);
     EXPECT_FALSE(st.NoScrollPastEnd);
     EXPECT_TRUE(st.WrapGuides.empty());
+}
+
+// Rulers of any size are kept, but the editor only sees columns it can draw
+// without its `int` columns or a column × advance product overflowing.
+TEST(Settings, DisplayShowsOnlyRulersUpToTenThousand) {
+    Settings s;
+    s.Rulers = {0, 80, -5, 10000, 10001, INT64_MAX, 120, INT64_MIN};
+    editor::State st;
+    st.WrapGuides = {7};
+    s.display(st);
+    EXPECT_EQ(st.WrapGuides, (std::vector<int>{80, 10000, 120}));
 }
 
 TEST(Settings, FontSizesAndLineHeight) {

@@ -45,6 +45,8 @@ struct Group;
 struct Doc;
 class WindowOps;
 struct AppMenu;
+struct SettingsPrefs;
+struct FontLists;
 
 // What a tab shows. Comparison, commit, results and preview tabs are never
 // written to the session.
@@ -220,6 +222,9 @@ struct App : std::enable_shared_from_this<App> {
     std::string remote;
     // The question before closing this window is open.
     bool closingPrompt = false;
+    // The settings dialog's state (app/settings_dialog); never in the
+    // session.
+    std::shared_ptr<SettingsPrefs> prefs;
 
     // --- window.cpp ---
     // The active tab of the focused group; none when it has none.
@@ -347,6 +352,9 @@ struct Tolva : std::enable_shared_from_this<Tolva> {
     // The menu bar's model, pause and synced marks (app/menu); made on first
     // use.
     std::shared_ptr<AppMenu> menu;
+    // The installed font families as the settings dialog lists them, made on
+    // first use and kept for the run.
+    std::shared_ptr<const FontLists> fonts;
 
     // A window model with one empty pane, appended to `wins`; no native
     // window and no tab yet.

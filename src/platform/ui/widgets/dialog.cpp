@@ -13,18 +13,12 @@ namespace {
 void modalLayer(Context& c, Key key, El content, const DialogOptions& o, ActionFn close) {
     const Theme& t = c.theme();
     Size win = c.size();
-    Color backdrop = Color::rgb(0x000000, t.dark ? 115 : 64);
+    const float alpha = isSet(o.backdrop) ? o.backdrop : t.dark ? 0.45f : 0.25f;
+    Color backdrop = withAlpha(Color::rgb(0x000000), alpha);
     El panel = column()
                    .key(Key(key.hash() ^ 0xD1A106ull))
                    .role(Role::Dialog)
                    .label(o.label)
-                   .padding(t.spacing * 5)
-                   .gap(t.spacing * 3)
-                   .background(t.background)
-                   .border(1, t.border)
-                   .radius(t.radius * 1.5f)
-                   .shadow({{0, 8}, 24, 0, Color::rgb(0x000000, 90)})
-                   .maxWidth(std::max(0.f, win.w - 2 * t.spacing))
                    .translate(o.offset.x, o.offset.y)
                    .focusable()
                    .noFocusRing()
@@ -33,6 +27,14 @@ void modalLayer(Context& c, Key key, El content, const DialogOptions& o, ActionF
                    // A click inside the box stays there.
                    .onClick([](int) {})
                    .child(content);
+    if (!o.bare)
+        panel.padding(t.spacing * 5)
+            .gap(t.spacing * 3)
+            .background(t.background)
+            .border(1, t.border)
+            .radius(t.radius * 1.5f)
+            .shadow({{0, 8}, 24, 0, Color::rgb(0x000000, 90)})
+            .maxWidth(std::max(0.f, win.w - 2 * t.spacing));
     if (isSet(o.width)) panel.width(o.width);
     El layer = overlay()
                    .key(key)

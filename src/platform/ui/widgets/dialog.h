@@ -17,6 +17,12 @@ struct DialogOptions {
     float width = kUnset;
     bool closeOnBackdrop = true;
     bool closeOnEscape = true;
+    // The backdrop's alpha over opaque black; unset: 0.45 on a dark theme,
+    // 0.25 on a light one.
+    float backdrop = kUnset;
+    // The content is the whole box: the dialog adds no padding, background,
+    // border or shadow of its own.
+    bool bare = false;
 };
 
 // A modal dialog shown while `open`: a backdrop over the whole window (black,

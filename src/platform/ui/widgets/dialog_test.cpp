@@ -55,6 +55,24 @@ TEST(ModalDialog, BackdropClickAndEscapeCloseBoxClicksDoNot) {
     EXPECT_FALSE(open);
 }
 
+// The backdrop's alpha may be given whatever the theme, and a bare box is
+// its content alone: no padding, no background of the dialog's own.
+TEST(ModalDialog, GivenBackdropAndBareBox) {
+    bool open = true;
+    Harness h([&](Context& c) {
+        modalDialog(c, "dlg", open, box().key("content").size(200, 100),
+                    {.label = "Settings", .offset = {}, .backdrop = 0.35f, .bare = true});
+        return column();
+    });
+    h.window().setTheme(defaultTheme(false));
+    h.frame();
+    EXPECT_EQ(backdropOf(h), Color::rgb(0x000000, 89));
+    const Node* panel = h.findByLabel("Settings");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->rect, h.rect("content"));
+    EXPECT_FALSE(panel->background.set());
+}
+
 // A dialog holding a select, a combo box and a context menu, over a window
 // with a shortcut of its own.
 struct FormInDialog {
