@@ -203,10 +203,11 @@ TEST_F(GotoWindow, LabelMatchesRankAboveDetailMatchesAndPruningChangesNothing) {
 }
 
 TEST_F(GotoWindow, ANewIndexKeepsTheSelectedRow) {
+    // Opening indexes the folders anew; the index arrives afterwards.
+    showGoto(a, "one");
     proj().folders = {"/proj"};
     proj().files = {"/proj/a/one.txt", "/proj/b/one.txt", "/proj/c/one.txt"};
-    proj().filesGen = 1;
-    showGoto(a, "one");
+    ++proj().filesGen;
     auto p = windowPanel(a).panel;
     p->refresh();
     movePanel(a, 2);

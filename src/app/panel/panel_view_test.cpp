@@ -119,8 +119,7 @@ TEST_F(PanelViewFixture, EscapeAndAPressOutsideDismiss) {
 
 TEST_F(PanelViewFixture, AClickOnARowChoosesIt) {
     auto p = openRows({"alpha", "beta", "gamma"});
-    const ui::Rect r = h->rect(ui::Key::within(p->key, 2));
-    h->press({r.x + 5, r.y + 5});
+    h->click(ui::Key::within(p->key, 2));
     h->frame();
     EXPECT_EQ(picked, std::vector<std::string>{"gamma"});
 }

@@ -54,6 +54,7 @@ TEST_F(PickerWindow, PaletteLeavesOutCaptionlessAndDisabledRows) {
     const auto captionOf = [](std::string_view id) {
         return findCommand(id)->caption(Messages("en"));
     };
+    a->add("/tmp/tolva-pick/notes.md", "# Notes\n");
     for (const bool markdown : {false, true}) {
         ops->isMarkdown = markdown;
         showCommandPalette(*a);

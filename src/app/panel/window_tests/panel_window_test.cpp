@@ -74,18 +74,18 @@ TEST(PanelReal, PaletteAndGotoPictures) {
 
     project::fake::Hooks hooks;
     fake::Workspace ws;
-    auto d = ws.open("/tmp/tolva-panel-test/main.c",
-                     "// 中文注释：快速面板\nint main(void) {\n    return 0;\n}\n");
-    d->st.Document->SetLanguage(editor::LanguageFor("main.c"));
-    ws.open("/tmp/tolva-panel-test/notes.md", "# Notes\n");
-    ws.w->set->ContentFont = "DejaVu Sans Mono";
-    project::Project& proj = hooks.host(*ws.w).proj;
-    proj.folders = {"/tmp/tolva-panel-test"};
+    // Real files: opening go to file indexes the folder.
+    project::fake::TempDir dir;
     for (const char* rel :
          {"src/app/panel/panel_view.cpp", "src/app/panel/goto_panel.cpp", "docs/说明文档.md",
           "src/app/window/window_view.h", "README.md", "src/editor/state.h", "tests/面板测试.cpp"})
-        proj.files.push_back(std::string("/tmp/tolva-panel-test/") + rel);
-    proj.filesGen = 1;
+        dir.write(rel);
+    auto d =
+        ws.open(dir.write("main.c"), "// 中文注释：快速面板\nint main(void) {\n    return 0;\n}\n");
+    d->st.Document->SetLanguage(editor::LanguageFor("main.c"));
+    ws.open(dir.write("notes.md"), "# Notes\n");
+    ws.w->set->ContentFont = "DejaVu Sans Mono";
+    hooks.host(*ws.w).proj.folders = {dir.path};
 
     platform::text::HarfBuzzTextSystem text;
     std::shared_ptr<shell::Window> native;
