@@ -67,7 +67,8 @@ public:
     std::shared_ptr<App> app() const override { return window.lock(); }
     std::shared_ptr<project::ProjectHost> projectHost() const override { return {}; }
     std::optional<std::string> commitRoot(const Doc&) const override { return std::nullopt; }
-    void openPanel(git::Panel) override {}
+    // Opens the picker or prompt in the window's quick panel.
+    void openPanel(git::Panel panel) override;
     void notify(std::string_view) override {}
 
     // --- settings: the value of a setting (false when unknown), and a change
@@ -106,11 +107,11 @@ public:
     // Runs `c` on the focused side of a comparison tab.
     virtual void diffRun(Doc&, editor::Command) {}
 
-    // --- pickers ---
-    virtual void showGoto(std::string_view) {}
-    virtual void showCommandPalette() {}
-    virtual void showSchemes() {}
-    virtual void showSyntaxes() {}
+    // --- pickers: the quick panel's, on `window` (picker_ops.cpp) ---
+    virtual void showGoto(std::string_view query);
+    virtual void showCommandPalette();
+    virtual void showSchemes();
+    virtual void showSyntaxes();
     virtual void showWorkspaces() {}
 
     // --- find ---

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/project/goto_file.h"
+
 // A window's project: its folders, the cached listings of their tree, display
 // forms of paths and the go-to-file index. UI thread only.
 namespace tolva::app::project {
@@ -83,6 +85,14 @@ struct Project {
     std::vector<std::string> files;
     // Raised each time `files` is replaced.
     uint64_t filesGen = 0;
+    // The go-to entries of `files`, one per path in index order, and what
+    // they were built from: the generation, length and identity of the index
+    // and the folders (`cachedGotoFiles`).
+    uint64_t gotoGen = 0;
+    size_t gotoFilesLen = 0;
+    const void* gotoFilesPtr = nullptr;
+    std::vector<std::string> gotoFolders;
+    std::vector<GotoFile> gotoEntries;
     // Raised by a reset and by every index start; late results of an older
     // value are dropped.
     uint64_t gen = 0;

@@ -113,7 +113,7 @@ void WindowView::prepare(ui::Context& c) {
     ShortcutScope scope;
     scope.termFocused = termFocused;
     scope.recording = hooks.recording && hooks.recording();
-    scope.global = !boxes_.showing() && !prompt_.showing();
+    scope.global = !boxes_.showing();
     shortcuts(c, app_, core_->chords, tolva ? tolva->keys : nullptr, scope);
     syncTitle(a, title_, hooks.setTitle);
     if (hooks.syncMenu) hooks.syncMenu(a, core_->chords);
@@ -190,7 +190,6 @@ void WindowView::overlays(ui::Context& c) {
     for (const auto* layer :
          {&hooks.scrollBack, &hooks.panelView, &hooks.tabSwitcherView, &hooks.settingsView})
         if (*layer) (*layer)(c);
-    prompt_.build(c, "path prompt");
     boxes_.build(c, "message boxes");
 }
 

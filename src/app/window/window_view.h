@@ -14,7 +14,6 @@
 #include "app/window/shortcuts.h"
 #include "app/window/title.h"
 #include "editor/state.h"
-#include "platform/shell/path_prompt.h"
 #include "platform/ui/widgets/dialog.h"
 #include "platform/ui/widgets/menu.h"
 #include "platform/ui/window.h"
@@ -168,7 +167,6 @@ public:
     App& app() const { return *app_; }
     WindowCore& core() const { return *core_; }
     ui::widgets::MessageBoxes& messageBoxes() { return boxes_; }
-    platform::shell::PathPrompt& pathPrompt() { return prompt_; }
     const TitleCache& title() const { return title_; }
 
     // The scheme of this frame; every part that draws reads it here.
@@ -205,7 +203,6 @@ private:
     std::unordered_map<std::uint64_t, ui::Handle> handles_;
     std::vector<std::uint64_t> shownDocs_;
     ui::widgets::MessageBoxes boxes_;
-    platform::shell::PathPrompt prompt_;
 };
 
 // The extra height a title bar drawn inside the window would need; these
