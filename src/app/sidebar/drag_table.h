@@ -11,7 +11,7 @@
 namespace tolva::app::sidebar {
 
 // The payload type of a dragged tree row (`treeDrag`).
-inline constexpr std::string_view kTreeDrag = "tree path";
+inline constexpr std::string_view kTreeDrag = "tree-path";
 
 class DragTable {
 public:

@@ -63,7 +63,7 @@ ui::El SideBar::filesTree(ui::Context& c, const Doc* active) {
     const ListFolder list = [&](const std::string& folder) -> const std::vector<project::DirItem>& {
         return list_(*host, folder);
     };
-    const std::vector<TreeRowItem>& rows = flattenTree(cache_, p, patterns(), list);
+    const std::vector<TreeRowItem>& rows = flattenTree(cache_, p, patterns(*host), list);
     Frame f{a,
             &p,
             theme::shell(view_),

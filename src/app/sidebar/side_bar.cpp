@@ -85,13 +85,18 @@ void SideBar::setLister(Lister list) {
     list_ = std::move(list);
 }
 
-TreePatterns SideBar::patterns() const {
-    const auto a = app_.lock();
-    const auto host = a ? project::hostOf(*a) : nullptr;
-    if (!host) return {};
-    const project::ExcludeSettings s = host->excludeSettings();
-    return {project::patternsOr(present(s.folderExclude), project::defaultFolderExcludes()),
-            project::patternsOr(present(s.fileExclude), project::defaultFileExcludes())};
+const TreePatterns& SideBar::patterns(project::ProjectHost& host) {
+    project::ExcludeSettings s = host.excludeSettings();
+    // Made again only when the settings change, so a frame copies no list.
+    if (patternsMade_ && s.folderExclude == settings_.folderExclude &&
+        s.fileExclude == settings_.fileExclude) {
+        return patterns_;
+    }
+    patterns_ = {project::patternsOr(present(s.folderExclude), project::defaultFolderExcludes()),
+                 project::patternsOr(present(s.fileExclude), project::defaultFileExcludes())};
+    settings_ = std::move(s);
+    patternsMade_ = true;
+    return patterns_;
 }
 
 ui::El SideBar::build(ui::Context& c) {

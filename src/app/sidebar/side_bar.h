@@ -99,12 +99,16 @@ private:
     ui::El treeInput(ui::Context& c, const Frame& f, const TreeRowItem& row);
     void dropTarget(ui::Context& c, ui::El el, ui::Key row, const std::string& folder);
     void treeSource(ui::Context& c, ui::El el, const std::string& path);
-    TreePatterns patterns() const;
+    // The patterns in force for the tree.
+    const TreePatterns& patterns(project::ProjectHost& host);
 
     std::weak_ptr<App> app_;
     window::WindowView& view_;
     SideBarSeams seams_;
     TreeCache cache_;
+    project::ExcludeSettings settings_;
+    TreePatterns patterns_;
+    bool patternsMade_ = false;
     DragTable drags_;
     std::string revealPath_;
     // The key of the row a tree drag that may drop there hovers, or 0.

@@ -70,12 +70,14 @@ TEST(SideBar, DragsMoveOrCopyAndRefuseWhatCannotMove) {
 
     // Without Ctrl it moves; the dragged file's own folder takes nothing.
     std::filesystem::remove(f.dir.at("proj/sub/a.txt"));
+    project::refreshFolders(f.hooks.hosts[f.ws.w.get()]);
     f.redraw();
-    f.h->drag(from, SideBarFixture::centre(f.row(f.dir.at("proj"))));
+    const ui::Point again = SideBarFixture::centre(f.row(file));
+    f.h->drag(again, SideBarFixture::centre(f.row(f.dir.at("proj"))));
     f.h->frame();
     EXPECT_TRUE(project::fake::exists(file)) << "dropped onto its own folder: nothing";
     EXPECT_TRUE(f.hooks.asked.empty());
-    f.h->drag(from, sub);
+    f.h->drag(again, SideBarFixture::centre(f.row(f.dir.at("proj/sub"))));
     f.h->frame();
     EXPECT_FALSE(project::fake::exists(file));
     EXPECT_TRUE(project::fake::exists(f.dir.at("proj/sub/a.txt")));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/commands/package_init.h"
@@ -64,11 +66,15 @@ struct SideBarFixture : Package {
     ui::Key rowKey(int root, const std::string& path) { return ui::Key(root) / ui::Key(path); }
     ui::Rect row(const std::string& path, int root = 0) { return h->rect(rowKey(root, path)); }
     static ui::Point centre(ui::Rect r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
-    // The labels of the tree items built, in order.
+    // The labels of the tree items built, top to bottom.
     std::vector<std::string> items() {
-        std::vector<std::string> out;
+        std::vector<std::pair<float, std::string>> rows;
         for (const ui::Node* n : h->findByRole(ui::Role::TreeItem))
-            out.emplace_back(n->access->label);
+            rows.emplace_back(n->rect.y, n->access->label);
+        std::ranges::sort(rows);
+        std::vector<std::string> out;
+        for (auto& [y, label] : rows)
+            out.push_back(std::move(label));
         return out;
     }
 };
