@@ -21,7 +21,8 @@ namespace {
 
 constexpr std::string_view kListKey = "files";
 constexpr std::string_view kRowMenu = "tree row menu";
-// The pointer of a drag that copies.
+// The pointer of a drag that copies: the toolkit has no copy shape yet, so
+// the move arrows stand in.
 constexpr ui::Cursor kCopyCursor = ui::Cursor::Move;
 
 float spacingOf(const ui::Theme& t) {

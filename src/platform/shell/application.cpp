@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <span>
 
 #include "base/ui_thread.h"
 #include "platform/shell/desktop_scale.h"
@@ -45,55 +44,8 @@ SDL_SystemCursor systemCursor(Cursor c) {
             return SDL_SYSTEM_CURSOR_SIZEALL;
         case Cursor::notAllowed:
             return SDL_SYSTEM_CURSOR_NO;
-        case Cursor::copy:
-            return SDL_SYSTEM_CURSOR_ARROW;
     }
     return SDL_SYSTEM_CURSOR_ARROW;
-}
-
-// Whether the pixel centre (x, y) lies inside the polygon (even-odd rule).
-bool inside(std::span<const SDL_Point> poly, float x, float y) {
-    bool in = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const float xi = float(poly[i].x), yi = float(poly[i].y);
-        const float xj = float(poly[j].x), yj = float(poly[j].y);
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-    }
-    return in;
-}
-
-// The copy pointer, which SDL has no system shape for: a white arrow edged in
-// black with a plus in a small box below its right.
-SDL_Cursor* makeCopyCursor() {
-    constexpr int kSize = 32;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (s == nullptr) return nullptr;
-    static constexpr SDL_Point kArrow[] = {{1, 1},   {1, 18}, {5, 14}, {8, 21},
-                                           {11, 20}, {8, 13}, {13, 13}};
-    auto* px = static_cast<Uint32*>(s->pixels);
-    const int pitch = s->pitch / 4;
-    const auto at = [&](int x, int y) { return inside(kArrow, float(x) + 0.5f, float(y) + 0.5f); };
-    for (int y = 0; y < kSize; y++) {
-        for (int x = 0; x < kSize; x++) {
-            Uint32 c = 0;
-            if (at(x, y)) {
-                const bool edge = !at(x - 1, y) || !at(x + 1, y) || !at(x, y - 1) || !at(x, y + 1);
-                c = edge ? 0xFF000000u : 0xFFFFFFFFu;
-            }
-            // The plus box: 11 × 11 at (13, 15), a black edge, a white inside,
-            // a black plus of two-pixel strokes.
-            if (x >= 13 && x < 24 && y >= 15 && y < 26) {
-                const bool edge = x == 13 || x == 23 || y == 15 || y == 25;
-                const bool plus = ((x == 18 || x == 19) && y >= 17 && y <= 23) ||
-                                  ((y == 20 || y == 21) && x >= 15 && x <= 21);
-                c = edge || plus ? 0xFF000000u : 0xFFFFFFFFu;
-            }
-            px[y * pitch + x] = c;
-        }
-    }
-    SDL_Cursor* cursor = SDL_CreateColorCursor(s, 1, 1);
-    SDL_FreeSurface(s);
-    return cursor;
 }
 
 std::string readLocaleFile(const fs::path& dir) {
@@ -433,8 +385,7 @@ std::vector<ui::KeyCode> Application::keysHeld() const {
 void Application::setCursor(Cursor cursor) {
     auto it = cursors_.find(cursor);
     if (it == cursors_.end()) {
-        SDL_Cursor* c = cursor == Cursor::copy ? makeCopyCursor()
-                                               : SDL_CreateSystemCursor(systemCursor(cursor));
+        SDL_Cursor* c = SDL_CreateSystemCursor(systemCursor(cursor));
         if (c == nullptr) return;
         it = cursors_.emplace(cursor, c).first;
     }

@@ -15,7 +15,6 @@ enum class Cursor {
     grabbing,
     move,
     notAllowed,
-    copy,  // drawn by the program: the system has no such shape
 };
 
 // The native shape for the toolkit's; an inherited one is the arrow.
