@@ -1,0 +1,222 @@
+// The side bar in a real window under the virtual X server, driven by
+// xdotool: a click opens a folder, a hovered row, the inline New File field
+// typed into, the active document's row, rows dimmed and tinted by a stand-in
+// for the git marks, the panel toggles, and the empty state; pictures dark,
+// light and in Chinese stay in the build folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/commands/package_init.h"
+#include "app/project/file_actions.h"
+#include "app/project/project_testing.h"
+#include "app/sidebar/side_bar.h"
+#include "app/window/images.h"
+#include "app/window/window_view.h"
+#include "app/workspace/workspace_testing.h"
+#include "platform/gfx/gl_readback.h"
+#include "platform/gfx/image.h"
+#include "platform/gfx/window_painter.h"
+#include "platform/msgfmt/registry.h"
+#include "platform/shell/application.h"
+#include "platform/text/harfbuzz_text_system.h"
+#include "platform/ui/palette.h"
+
+namespace tolva::app::sidebar {
+namespace {
+
+using namespace std::chrono_literals;
+namespace ui = platform::ui;
+namespace gfx = platform::gfx;
+namespace shell = platform::shell;
+
+constexpr const char* kTitle = "tolva-side-bar-test";
+
+template <class F>
+auto onUiThread(shell::Application& app, F f) -> std::optional<decltype(f())> {
+    auto answer = std::make_shared<std::promise<decltype(f())>>();
+    auto got = answer->get_future();
+    app.post([answer, f] { answer->set_value(f()); });
+    if (got.wait_for(2s) != std::future_status::ready) return std::nullopt;
+    return got.get();
+}
+
+template <class F>
+bool eventually(shell::Application& app, F f) {
+    auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until) {
+        if (onUiThread(app, f).value_or(false)) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+bool run(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+std::string onWindow(const std::string& rest) {
+    return std::string("xdotool search --name '^") + kTitle + "$' " + rest;
+}
+
+std::string chineseLocale() {
+    return "zh-Hans";
+}
+
+TEST(SideBarReal, TreeCreationAndEmptyState) {
+    initPackage();
+    shell::ApplicationOptions options;
+    options.watchSystemAppearance = false;
+    auto created = shell::Application::create(options);
+    ASSERT_TRUE(created) << created.error().message;
+    shell::Application& app = **created;
+
+    project::fake::Hooks hooks;
+    project::fake::TempDir dir;
+    for (const char* f : {"proj/src/main.cpp", "proj/src/window.cpp", "proj/src/changed.cpp",
+                          "proj/docs/guide.md", "proj/build.ignored", "proj/README.md",
+                          "proj/一个很长的中文文件名，用来看看省略号是否正确.txt"})
+        dir.write(f);
+    dir.mkdir("proj/src/widgets");
+    fake::Workspace ws;
+    const std::string active = dir.at("proj/src/main.cpp");
+    ws.open(active, "int main() {}\n");
+    hooks.host(*ws.w).proj.folders = {dir.at("proj")};
+    ws.w->side = SidePanel::files;
+    ws.w->set->SideBarWidth = 300;
+
+    platform::text::HarfBuzzTextSystem text;
+    window::WindowView view(ws.w);
+    SideBarSeams seams;
+    seams.mark = [](std::string_view path) {
+        return path.ends_with(".ignored") ? 1 : path.ends_with("changed.cpp") ? 2 : 0;
+    };
+    seams.tint = [](int) { return ui::Color::rgb(0xD7A13B); };
+    auto bar = installSideBar(view.core().hooks, ws.w, view, seams);
+    view.core().hooks.statusBar = [&](ui::Context& c) {
+        return ui::row()
+            .fillWidth()
+            .height(24)
+            .padding(0, 6)
+            .align(ui::Align::Center)
+            .child(ui::box().grow())
+            .child(bar->panelButtons(c));
+    };
+    ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app.clock(), text);
+    toolkit.setTheme(ui::defaultTheme(true));
+    view.attach(toolkit);
+    window::ImageStore images;
+    std::unique_ptr<gfx::WindowPainter> painter;
+    std::shared_ptr<shell::Window> native;
+
+    std::string shotName;
+    int shots = 0;
+    struct Seen {
+        bool found = false, opened = false, typed = false, emptied = false;
+    } seen;
+    std::thread script;
+    const auto shoot = [&](std::string name, bool dark) {
+        onUiThread(app, [&, name, dark] {
+            view.setBaseTheme(ui::defaultTheme(dark));
+            shotName = name;
+            native->requestRebuild();
+            return true;
+        });
+        eventually(app, [&] { return shotName.empty(); });
+    };
+    const auto rowCentre = [&](const std::string& path) {
+        return onUiThread(app,
+                          [&, path] {
+                              const ui::Rect r = toolkit.boundsOf(ui::Key(0) / ui::Key(path));
+                              return std::to_string(int(r.x + 60)) + " " +
+                                     std::to_string(int(r.y + r.h / 2));
+                          })
+            .value_or("0 0");
+    };
+    app.onReady([&] {
+        shell::WindowOptions o;
+        o.title = kTitle;
+        o.width = 900;
+        o.height = 560;
+        native = *app.createWindow(o);
+        ws.w->win = std::make_shared<NativeWindow>();
+        painter = std::make_unique<gfx::WindowPainter>(*native, toolkit, text, images.source());
+        native->onFrame([&](const shell::Frame& f) {
+            painter->paint(f);
+            if (shotName.empty()) return;
+            const gfx::Image image = gfx::readFramebuffer(f.pixelWidth, f.pixelHeight);
+            const auto png = gfx::encodePng(image);
+            const std::string path = std::string(TOLVA_ARTIFACT_DIR) + "/" + shotName;
+            if (FILE* file = std::fopen(path.c_str(), "wb")) {
+                std::fwrite(png.data(), 1, png.size(), file);
+                std::fclose(file);
+                ++shots;
+            }
+            shotName.clear();
+        });
+        script = std::thread([&] {
+            seen.found = run(std::string("xdotool search --sync --name '^") + kTitle +
+                             "$' windowfocus --sync %1 windowmove --sync %1 0 0");
+            if (seen.found) {
+                run(onWindow("mousemove --window %1 " + rowCentre(dir.at("proj/src")) +
+                             " click 1"));
+                seen.opened = eventually(app, [&] {
+                    return !toolkit.boundsOf(ui::Key(0) / ui::Key(dir.at("proj/src/main.cpp")))
+                                .empty();
+                });
+                onUiThread(app, [&] {
+                    project::startCreate(*ws.w, dir.at("proj/docs"), false);
+                    native->requestRebuild();
+                    return true;
+                });
+                std::this_thread::sleep_for(200ms);
+                run("xdotool type --delay 20 notes.md");
+                seen.typed = eventually(app, [&] {
+                    const auto& c = hooks.host(*ws.w).proj.create;
+                    return c && c->name == "notes.md";
+                });
+                run(onWindow("mousemove --window %1 " + rowCentre(dir.at("proj/src/window.cpp"))));
+                std::this_thread::sleep_for(200ms);
+                shoot("side-bar-dark.png", true);
+                shoot("side-bar-light.png", false);
+                onUiThread(app, [&] {
+                    platform::msgfmt::setLocaleHook(chineseLocale);
+                    toolkit.setLocale("zh-Hans");
+                    return true;
+                });
+                shoot("side-bar-chinese.png", true);
+                onUiThread(app, [&] {
+                    hooks.host(*ws.w).proj.create.reset();
+                    hooks.host(*ws.w).proj.folders.clear();
+                    return true;
+                });
+                shoot("side-bar-empty-chinese.png", false);
+                onUiThread(app, [&] {
+                    platform::msgfmt::setLocaleHook(nullptr);
+                    toolkit.setLocale("en");
+                    return true;
+                });
+                shoot("side-bar-empty.png", true);
+                seen.emptied = eventually(app, [&] { return shots == 5; });
+            }
+            app.post([&] { app.quit(); });
+        });
+    });
+    ASSERT_TRUE(app.run());
+    script.join();
+    painter.reset();
+    ASSERT_TRUE(seen.found) << "xdotool found no window";
+    EXPECT_TRUE(seen.opened) << "a click opens the folder";
+    EXPECT_TRUE(seen.typed) << "the new file's field takes the typing";
+    EXPECT_TRUE(seen.emptied) << "five pictures";
+}
+
+}  // namespace
+}  // namespace tolva::app::sidebar
