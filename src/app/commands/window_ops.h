@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/files/file_commands.h"
+#include "app/settings/by_key.h"
 #include "app/git/branch_host.h"
 #include "app/workspace/workspace.h"
 #include "editor/edit/commands.h"
@@ -43,7 +44,7 @@
 namespace tolva::app {
 
 // A setting's value as the rows read and write it.
-using SettingValue = std::variant<bool, int64_t, std::string>;
+using SettingValue = SettingByKey;
 
 class WindowOps : public git::BranchHost {
 public:

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "app/catalog.h"
+#include "app/cli/hand_over.h"
+#include "app/cli/open_cli.h"
 #include "app/commands/window_ops.h"
 #include "app/menu/menu.h"
 #include "app/messages.h"
@@ -61,7 +63,32 @@ Program::~Program() {
     platformLocale() = nullptr;
 }
 
+std::optional<int> Program::becomeTheInstance(const std::vector<std::string>& args) {
+    auto runtime = platform::sys::runtimeDirectory();
+    if (!runtime) {
+        std::fprintf(stderr, "tolva: no runtime folder, so every launch runs alone: %s\n",
+                     runtime.error().message.c_str());
+        return std::nullopt;
+    }
+    auto lock = shell::InstanceLock::acquire(*runtime);
+    if (!lock) {
+        std::fprintf(stderr,
+                     "tolva: cannot take the instance lock, so every launch runs alone: %s\n",
+                     lock.error().message.c_str());
+        return std::nullopt;
+    }
+    if (*lock) {
+        lock_ = std::move(*lock);
+        return std::nullopt;
+    }
+    const cli::HandOverEnd end = cli::handOverOrFail(*runtime, cli::thisLaunch(args));
+    if (!end.stderrText.empty()) std::fputs(end.stderrText.c_str(), stderr);
+    return end.status;
+}
+
 int Program::run(const std::vector<std::string>& args) {
+    if (auto status = becomeTheInstance(args)) return *status;
+
     auto created = shell::ApplicationOptions{};
     std::string dir;
     if (auto data = platform::sys::dataDirectory()) dir = data->string();
@@ -91,6 +118,7 @@ int Program::run(const std::vector<std::string>& args) {
 
     tolva_ = newTolva(dir);
     wireHooks();
+    wireLaunch();
     keeper_ = session::SessionKeeper::make(tolva_, sessionHooks());
     life_ = std::make_unique<Lifecycle>(tolva_, lifeHooks());
 
@@ -104,7 +132,7 @@ int Program::run(const std::vector<std::string>& args) {
 
     std::error_code ec;
     const std::string wd = std::filesystem::current_path(ec).string();
-    openCommandLine(args, wd, restored);
+    cli::openCLILaunch(*tolva_, args, wd, restored);
 
     for (const auto& w : tolva_->wins) {
         const bool hasTab = std::any_of(w->groups.begin(), w->groups.end(),
@@ -113,6 +141,15 @@ int Program::run(const std::vector<std::string>& args) {
     }
 
     shell_->onReady([this] { ready(); });
+    if (lock_) {
+        // Hand-overs arrive on the listener's thread; posted closures run
+        // only once the ready handler has.
+        lock_->listen(cli::handOverReceiver([this](cli::HandOverMessage m) {
+            shell_->post([this, m = std::move(m)] {
+                cli::openCLISecondInstance(*tolva_, m.args, m.workingDir, m.activationToken);
+            });
+        }));
+    }
     shell_->onOpenFile([this](const std::string& path) { openFile(path); });
     shell_->onDarkChanged([this](bool dark) {
         for (const auto& w : tolva_->wins)
@@ -186,6 +223,7 @@ std::shared_ptr<NativeWindow> Program::makeWindow(App& a, ui::Rect bounds) {
     pw->native = *native;
     pw->view = std::make_unique<window::WindowView>(a.shared_from_this(), windowHooks(a));
     window::WindowView* view = pw->view.get();
+    installParts(a, *view);
     pw->toolkit = std::make_unique<ui::Window>([view](ui::Context& c) { return view->build(c); },
                                                shell_->clock(), text_);
     pw->toolkit->setTheme(ui::defaultTheme(shell_->dark()));

@@ -65,10 +65,14 @@ private:
     window::WindowHooks windowHooks(App& a);
     LifeHooks lifeHooks();
     session::SessionHooks sessionHooks();
-    // The first launch's command line: its paths open in the last-focused
-    // window, or with -n after a restored session in a new one.
-    void openCommandLine(const std::vector<std::string>& args, const std::string& wd,
-                         bool restored);
+    // The parts each window's view joins: quick panel, side bar, settings
+    // dialog.
+    void installParts(App& a, window::WindowView& view);
+    // What a later launch's hand-over asks of the platform.
+    void wireLaunch();
+    // Becomes the running instance, or hands the command line to the one
+    // running; an exit status when this process is to end.
+    std::optional<int> becomeTheInstance(const std::vector<std::string>& args);
     void ready();
     void focused(App& a);
     void openFile(const std::string& path);
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<platform::shell::Application> shell_;
     platform::text::HarfBuzzTextSystem text_;
     window::ImageStore images_;
+    window::IconCache icons_{images_};
     std::shared_ptr<Tolva> tolva_;
     std::shared_ptr<session::SessionKeeper> keeper_;
     std::unique_ptr<MemoryReleaser> memory_;

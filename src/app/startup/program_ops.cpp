@@ -1,11 +1,16 @@
 #include "app/startup/program_ops.h"
 
+#include "app/cli/installer.h"
 #include "app/closing/close.h"
 #include "app/opening/open.h"
 #include "app/project/folders.h"
 #include "app/project/project_hooks.h"
 #include "app/reload/reload.h"
 #include "app/saving/save.h"
+#include "app/settings/by_key.h"
+#include "app/settings/lifecycle.h"
+#include "app/settings_dialog/settings_dialog.h"
+#include "app/sidebar/side_bar.h"
 #include "app/startup/program.h"
 #include "app/startup/program_window.h"
 #include "platform/shell/shell_services.h"
@@ -52,6 +57,24 @@ std::shared_ptr<project::ProjectHost> ProgramOps::projectHost() const {
     return a ? project::hostOf(*a) : nullptr;
 }
 
+SettingValue ProgramOps::setting(std::string_view key) const {
+    auto a = window.lock();
+    if (!a || !a->set) return false;
+    return settingOf(*a->set, key);
+}
+
+void ProgramOps::changeSetting(std::string_view key, SettingValue value) {
+    changeSettings(program_.tolva(), [&](Settings& s) { s = withSetting(s, key, value); });
+}
+
+void ProgramOps::showSettings() {
+    if (auto a = window.lock()) app::showSettings(*a);
+}
+
+void ProgramOps::installCLI() {
+    if (auto a = window.lock()) cli::installCLI(*a);
+}
+
 void ProgramOps::promptOpen() {
     if (auto a = window.lock()) app::promptOpen(*a);
 }
@@ -90,7 +113,7 @@ void ProgramOps::copyText(std::string_view text) {
 }
 
 void ProgramOps::showPanel(SidePanel panel) {
-    if (auto a = window.lock()) a->side = panel;
+    if (auto a = window.lock()) sidebar::showPanel(*a, panel);
 }
 
 std::vector<std::string> ProgramOps::folders() const {

@@ -21,6 +21,11 @@ public:
     void reloadChangedAll() override;
     std::shared_ptr<project::ProjectHost> projectHost() const override;
 
+    // --- settings ---
+    SettingValue setting(std::string_view key) const override;
+    void changeSetting(std::string_view key, SettingValue value) override;
+    void showSettings() override;
+
     // --- files ---
     void promptOpen() override;
     void promptAddFolder() override;
@@ -31,6 +36,7 @@ public:
     void closeCurrent() override;
     void revealInFolder(std::string_view path) override;
     void copyText(std::string_view text) override;
+    void installCLI() override;
 
     // --- side bar, project ---
     void showPanel(SidePanel panel) override;

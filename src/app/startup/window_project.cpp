@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/panel/panel.h"
 #include "app/recent/recent.h"
 #include "app/startup/program_window.h"
 #include "app/workspace/workspace.h"
@@ -26,6 +27,10 @@ project::ExcludeSettings WindowProject::excludeSettings() const {
 
 void WindowProject::showFilesWhenNoSide() {
     if (auto a = window_.lock(); a && a->side == SidePanel::none) a->side = SidePanel::files;
+}
+
+void WindowProject::markQuickPanelStale() {
+    if (auto a = window_.lock()) panel::markStale(*a);
 }
 
 void WindowProject::addRecentFolders(const std::vector<std::string>& folders) {

@@ -21,7 +21,7 @@ public:
     platform::shell::Poster poster() const override;
     project::ExcludeSettings excludeSettings() const override;
     void showFilesWhenNoSide() override;
-    void markQuickPanelStale() override {}
+    void markQuickPanelStale() override;
     void addRecentFolders(const std::vector<std::string>& folders) override;
     void readMarks() override {}
     project::FolderPicker folderPicker() const override;

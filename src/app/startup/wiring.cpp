@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <map>
 
+#include "app/cli/open_cli.h"
 #include "app/closing/close.h"
 #include "app/commands/command.h"
 #include "app/menu/menu.h"
 #include "app/messages.h"
 #include "app/opening/open.h"
+#include "app/panel/install.h"
+#include "app/panel/prompts.h"
 #include "app/project/project_hooks.h"
 #include "app/project/window_project.h"
 #include "app/recent/recent.h"
@@ -18,6 +21,8 @@
 #include "app/reload/reload.h"
 #include "app/saving/save.h"
 #include "app/settings/lifecycle.h"
+#include "app/settings_dialog/settings_dialog.h"
+#include "app/sidebar/side_bar.h"
 #include "app/startup/program.h"
 #include "app/startup/program_ops.h"
 #include "app/startup/program_window.h"
@@ -63,7 +68,7 @@ void pickIn(App& a, bool save, std::string suggested, const shell::PickOptions& 
         ProgramWindow* pw = a ? programWindow(*a) : nullptr;
         if (got || !pw) return then(std::move(got));
         const std::string title = save ? MenuSaveAs() : MenuOpen();
-        pw->view->pathPrompt().ask(title, suggested, promptFolder(*a), std::move(then));
+        panel::askPath(*a, title, suggested, promptFolder(*a), std::move(then));
         pw->native->requestRebuild();
     };
     const shell::Poster poster(*pw->native);
@@ -230,6 +235,14 @@ window::WindowHooks Program::windowHooks(App& a) {
     return h;
 }
 
+void Program::installParts(App& a, window::WindowView& view) {
+    const std::shared_ptr<App> window = a.shared_from_this();
+    window::WindowHooks& hooks = view.core().hooks;
+    panel::installPanel(hooks, window, view);
+    sidebar::installSideBar(hooks, window, view);
+    installSettingsDialog(hooks, window, view, icons_, text_);
+}
+
 LifeHooks Program::lifeHooks() {
     LifeHooks h;
     h.saveSession = [this] { return keeper_->saveSession(); };
@@ -275,19 +288,31 @@ session::SessionHooks Program::sessionHooks() {
     return h;
 }
 
-void Program::openCommandLine(const std::vector<std::string>& args, const std::string& wd,
-                              bool restored) {
-    (void)restored;
-    auto a = tolva_->last.lock();
-    if (!a) return;
-    std::vector<std::string> paths;
-    for (const auto& arg : args) {
-        if (arg.starts_with("-")) continue;
-        paths.push_back(arg.starts_with("/")
-                            ? arg
-                            : (std::filesystem::path(wd) / arg).lexically_normal().string());
-    }
-    if (!paths.empty()) app::open(*a, paths);
+void Program::wireLaunch() {
+    cli::LaunchHooks& launch = cli::launchHooks();
+    launch.post = [](App& a, std::function<void(App&)> update) {
+        ProgramWindow* pw = programWindow(a);
+        if (!pw) return update(a);
+        pw->post([weak = a.weak_from_this(), update] {
+            if (auto a = weak.lock()) update(*a);
+        });
+    };
+    launch.activate = [this](App* a, const std::string& token) {
+        (void)token;
+        ProgramWindow* pw = a ? programWindow(*a) : nullptr;
+        if (!pw) return;
+        pw->native->restore();
+        pw->native->raise();
+        pw->native->focus();
+    };
+    launch.windowBounds = [](const App& a) {
+        ProgramWindow* pw = programWindow(a);
+        if (!pw) return a.bounds;
+        const shell::WindowBounds b = pw->native->bounds();
+        return platform::ui::Rect{float(b.x), float(b.y), float(b.width), float(b.height)};
+    };
+    launch.reopen = [this](Tolva&) { life_->reopen(); };
+    launch.restoreSession = [this](Tolva&) { keeper_->restoreSession(); };
 }
 
 }  // namespace tolva::app
