@@ -75,10 +75,11 @@ TEST(BarsReal, TabsStatusAndSwitcherPictures) {
         auto d = ws.open(std::string("/tmp/tolva-bars/") + n, "package main\n\nfunc main() {}\n");
         d->st.Document->SetLanguage(editor::LanguageFor(n));
     }
-    auto modified = ws.w->groups[0]->docs[3];
+    ws.w->side = SidePanel::none;
+    auto modified = ws.w->groups[0]->docs[4];
     modified->st.Insert("// changed\n");
-    ws.w->show(ws.w->groups[0]->docs[4]);
-    ws.w->focused = {ws.w->groups[0], ws.w->groups[0]->docs[4]};
+    ws.w->show(ws.w->groups[0]->docs[5]);
+    ws.w->focused = {ws.w->groups[0], ws.w->groups[0]->docs[5]};
 
     platform::text::HarfBuzzTextSystem text;
     std::shared_ptr<shell::Window> native;
@@ -139,6 +140,11 @@ TEST(BarsReal, TabsStatusAndSwitcherPictures) {
                     onUiThread(app, [&, dark, locale] {
                         toolkit.setLocale(locale);
                         view.setBaseTheme(ui::defaultTheme(dark));
+                        // The last pass's cycling scrolled the tabs: start
+                        // again with the modified tab in view.
+                        ws.w->groups[0]->scroll = 0;
+                        ws.w->show(ws.w->groups[0]->docs[5]);
+                        native->requestRebuild();
                         notifyError(*ws.w, std::string(locale) == "en" ? "No Git Repository"
                                                                        : "没有 Git 仓库");
                         return true;
