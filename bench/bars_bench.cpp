@@ -21,6 +21,7 @@ namespace {
 
 namespace ui = tolva::platform::ui;
 using namespace tolva::app;
+namespace editor = tolva::editor;
 
 void BM_TabBarsFrame(benchmark::State& state) {
     initPackage();
