@@ -5,12 +5,21 @@
 #include "app/commands/text_commands.h"
 #include "app/git/branch_commands.h"
 #include "app/git/remote.h"
+#include "app/window/notices.h"
 
 namespace tolva::app {
 
 void installOps(App& a, std::shared_ptr<WindowOps> ops) {
     if (ops) ops->window = a.weak_from_this();
     a.ops = std::move(ops);
+}
+
+void WindowOps::notifyError(std::string_view text) {
+    if (auto a = window.lock()) window::notifyError(*a, text);
+}
+
+void WindowOps::notify(std::string_view text) {
+    if (auto a = window.lock()) window::notify(*a, text);
 }
 
 void WindowOps::revert(Doc& d) {

@@ -57,7 +57,8 @@ public:
     std::string root() const override { return {}; }
     void askMessage(platform::ui::widgets::MessageBox,
                     std::move_only_function<void(int)>) override {}
-    void notifyError(std::string_view) override {}
+    // Notices go to the window's status bar.
+    void notifyError(std::string_view text) override;
     void refreshFolders() override {}
     void reloadChangedAll() override {}
     void readGit() override {}
@@ -70,7 +71,7 @@ public:
     std::optional<std::string> commitRoot(const Doc&) const override { return std::nullopt; }
     // Opens the picker or prompt in the window's quick panel.
     void openPanel(git::Panel panel) override;
-    void notify(std::string_view) override {}
+    void notify(std::string_view text) override;
 
     // --- settings: the value of a setting (false when unknown), and a change
     // stored in the shared settings and saved (every window repaints) ---

@@ -40,10 +40,6 @@ void ProgramOps::askMessage(platform::ui::widgets::MessageBox box,
         pw->ask(std::move(box), std::move(answer));
 }
 
-void ProgramOps::notifyError(std::string_view text) {
-    program_.showError(std::string(text), {});
-}
-
 void ProgramOps::refreshFolders() {
     if (auto host = projectHost()) project::refreshFolders(host);
 }

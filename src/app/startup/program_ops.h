@@ -16,7 +16,6 @@ public:
     platform::shell::Poster poster() const override;
     void askMessage(platform::ui::widgets::MessageBox box,
                     std::move_only_function<void(int)> answer) override;
-    void notifyError(std::string_view text) override;
     void refreshFolders() override;
     void reloadChangedAll() override;
     std::shared_ptr<project::ProjectHost> projectHost() const override;

@@ -81,4 +81,9 @@ platform::ui::El IconCache::element(std::string_view svg, float size, float scal
     return platform::ui::image(icon(svg, size, scale, colors), {size, size});
 }
 
+platform::ui::El IconCache::element(std::string_view svg, float size, float scale,
+                                    platform::ui::Color tint) {
+    return element(svg, size, scale, gfx::SvgColors{{tint.r, tint.g, tint.b, tint.a}, {}});
+}
+
 }  // namespace tolva::app::window

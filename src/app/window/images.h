@@ -47,6 +47,9 @@ public:
     // The icon as an image element of size × size.
     platform::ui::El element(std::string_view svg, float size, float scale,
                              const platform::gfx::SvgColors& colors);
+    // The same for a single-colour icon drawn in `tint`.
+    platform::ui::El element(std::string_view svg, float size, float scale,
+                             platform::ui::Color tint);
     std::size_t size() const { return count_; }
 
 private:

@@ -29,6 +29,9 @@ struct NativeWindow {
     // Asks the platform to close the window; the request is posted to the
     // platform's main thread, and the closed handler drops the model.
     std::function<void()> close = [] {};
+    // Asks for the window's next frame to be built from the model (a change
+    // made outside an event, such as a notice timing out).
+    std::function<void()> rebuild = [] {};
 };
 
 // A view a tab shows instead of, or beside, its own text: a commit view,

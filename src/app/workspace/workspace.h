@@ -89,6 +89,26 @@ struct Jumps {
     void forget(const Doc* d);
 };
 
+// The selection summary of a document as last made: the buffer version and
+// selections it was counted for, the counts, and the text in its locale.
+struct SelectionStatusCache {
+    uint64_t ver = 0;
+    std::vector<editor::Selection> sels;
+    int64_t chars = 0;
+    int64_t lines = 0;
+    std::string locale;
+    std::string text;
+    bool valid = false;
+};
+
+// A window's notice: its text (empty: none), whether it reports a failure,
+// and its number, raised by every notice so a timer clears only its own.
+struct Notice {
+    std::string text;
+    bool err = false;
+    int n = 0;
+};
+
 // One tab.
 struct Doc : std::enable_shared_from_this<Doc> {
     // The tab's identity in the interface tree, drawn once from the
@@ -134,6 +154,8 @@ struct Doc : std::enable_shared_from_this<Doc> {
     std::shared_ptr<AttachedView> md;
     // A save or close prompt for the document is open.
     bool prompting = false;
+    // The status bar's selection summary, cached (window view).
+    SelectionStatusCache selStat;
 
     // The tab title: an attached view's title, else the file name, else
     // "untitled".
@@ -160,6 +182,16 @@ struct Group {
     int active = -1;
     // The placeholder shown while the pane has no tab; never in `docs`.
     std::shared_ptr<Doc> blank;
+    // The tab bar's geometry from its last layout (window coordinates), the
+    // first tab's width, the tabs' scroll offset, the tab last scrolled into
+    // view and its index, and the copy of `docs` the tabs are built from.
+    // Tab dragging and wheel scrolling read them in later frames.
+    platform::ui::Rect bar;
+    float tabW = 0;
+    float scroll = 0;
+    std::weak_ptr<Doc> shown;
+    int at = -1;
+    std::vector<std::shared_ptr<Doc>> docsBuf;
 
     // The folder hints of the tabs, cached for the same documents in the same
     // order with the same paths; none (and the cache dropped) with fewer than
@@ -225,6 +257,8 @@ struct App : std::enable_shared_from_this<App> {
     // The settings dialog's state (app/settings_dialog); never in the
     // session.
     std::shared_ptr<SettingsPrefs> prefs;
+    // The status bar's notice (app/window/notices.h).
+    Notice notice;
 
     // --- window.cpp ---
     // The active tab of the focused group; none when it has none.

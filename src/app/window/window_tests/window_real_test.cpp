@@ -17,6 +17,7 @@
 #include "app/commands/package_init.h"
 #include "app/window/element_keys.h"
 #include "app/window/images.h"
+#include "app/window/window_tests/ui_thread_testing.h"
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
 #include "editor/syntax/languages.h"
@@ -45,28 +46,9 @@ const char* const kTexts[] = {
 };
 const char* const kNames[] = {"main.go", "notes.md", "tolva.json", "main.c"};
 
-template <class F>
-auto onUiThread(shell::Application& app, F f) -> std::optional<decltype(f())> {
-    auto answer = std::make_shared<std::promise<decltype(f())>>();
-    auto got = answer->get_future();
-    app.post([answer, f] { answer->set_value(f()); });
-    if (got.wait_for(2s) != std::future_status::ready) return std::nullopt;
-    return got.get();
-}
-
-template <class F>
-bool eventually(shell::Application& app, F f) {
-    auto until = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < until) {
-        if (onUiThread(app, f).value_or(false)) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
-
-bool run(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
+using testing_ui::eventually;
+using testing_ui::onUiThread;
+using testing_ui::run;
 
 std::string at(float x, float y) {
     return std::to_string(int(x)) + " " + std::to_string(int(y));

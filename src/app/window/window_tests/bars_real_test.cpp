@@ -1,0 +1,200 @@
+// The bars in a real window under the virtual X server: two groups, one
+// with more tabs than fit, a modified tab under the pointer, an error
+// notice, the tab list and the switcher, in dark and light and in Chinese.
+// The pictures stay in the build folder for the developer to judge.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/commands/package_init.h"
+#include "app/window/bars.h"
+#include "app/window/element_keys.h"
+#include "app/window/images.h"
+#include "app/window/notices.h"
+#include "app/window/window_tests/ui_thread_testing.h"
+#include "app/window/window_view.h"
+#include "app/workspace/workspace_testing.h"
+#include "editor/syntax/languages.h"
+#include "platform/gfx/gl_readback.h"
+#include "platform/gfx/image.h"
+#include "platform/gfx/window_painter.h"
+#include "platform/shell/application.h"
+#include "platform/text/harfbuzz_text_system.h"
+#include "platform/ui/palette.h"
+
+namespace tolva::app::window {
+namespace {
+
+using namespace std::chrono_literals;
+namespace ui = platform::ui;
+namespace gfx = platform::gfx;
+namespace shell = platform::shell;
+
+constexpr const char* kTitle = "tolva-bars-test";
+
+using testing_ui::eventually;
+using testing_ui::onUiThread;
+using testing_ui::run;
+
+std::string onWindow(const std::string& rest) {
+    return std::string("xdotool search --name '^") + kTitle + "$' " + rest;
+}
+
+std::string at(ui::Point p) {
+    return std::to_string(int(p.x)) + " " + std::to_string(int(p.y));
+}
+
+TEST(BarsReal, TabsStatusAndSwitcherPictures) {
+    initPackage();
+    shell::ApplicationOptions options;
+    options.watchSystemAppearance = false;
+    auto created = shell::Application::create(options);
+    ASSERT_TRUE(created) << created.error().message;
+    shell::Application& app = **created;
+
+    fake::Workspace ws;
+    ws.w->setLayout(*layoutNamed("Columns: 2"));
+    ws.w->set->ContentFont = "DejaVu Sans Mono";
+    ws.w->focusGroup(1);
+    ws.open("/tmp/tolva-bars/notes.md", "# Notes\n");
+    ws.open("/tmp/tolva-bars/说明.txt", "中文说明\n");
+    ws.w->focusGroup(0);
+    const char* names[] = {
+        "main.go",  "server/main.go", "client/main.go", "util.go",     "README.md",
+        "go.mod",   "handler.go",     "router.go",      "config.json", "long_file_name_here.go",
+        "model.go", "view.go"};
+    for (const char* n : names) {
+        auto d = ws.open(std::string("/tmp/tolva-bars/") + n, "package main\n\nfunc main() {}\n");
+        d->st.Document->SetLanguage(editor::LanguageFor(n));
+    }
+    ws.w->side = SidePanel::none;
+    auto modified = ws.w->groups[0]->docs[4];
+    modified->st.Insert("// changed\n");
+    ws.w->show(ws.w->groups[0]->docs[5]);
+    ws.w->focused = {ws.w->groups[0], ws.w->groups[0]->docs[5]};
+
+    platform::text::HarfBuzzTextSystem text;
+    std::shared_ptr<shell::Window> native;
+    WindowView view(ws.w);
+    ImageStore images;
+    IconCache icons(images);
+    BarsEnv env;
+    env.icons = &icons;
+    env.timers = &app.timers();
+    installBars(view, env);
+    ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app.clock(), text);
+    toolkit.setTheme(ui::defaultTheme(true));
+    view.attach(toolkit);
+    std::unique_ptr<gfx::WindowPainter> painter;
+
+    std::string shotName;
+    int shots = 0;
+    bool found = false, hoverMark = false, listOpen = false;
+    std::thread script;
+    auto shoot = [&](const std::string& name) {
+        onUiThread(app, [&, name] {
+            shotName = name;
+            native->requestRebuild();
+            return true;
+        });
+        eventually(app, [&] { return shotName.empty(); });
+    };
+    app.onReady([&] {
+        shell::WindowOptions o;
+        o.title = kTitle;
+        o.width = 1200;
+        o.height = 560;
+        native = *app.createWindow(o);
+        ws.w->win = std::make_shared<NativeWindow>();
+        ws.w->win->rebuild = [&] { native->requestRebuild(); };
+        painter = std::make_unique<gfx::WindowPainter>(*native, toolkit, text, images.source());
+        native->onFrame([&](const shell::Frame& f) {
+            painter->paint(f);
+            if (shotName.empty()) return;
+            const gfx::Image image = gfx::readFramebuffer(f.pixelWidth, f.pixelHeight);
+            const auto png = gfx::encodePng(image);
+            const std::string path = std::string(TOLVA_ARTIFACT_DIR) + "/" + shotName;
+            if (FILE* file = std::fopen(path.c_str(), "wb")) {
+                std::fwrite(png.data(), 1, png.size(), file);
+                std::fclose(file);
+                ++shots;
+            }
+            shotName.clear();
+        });
+        script = std::thread([&] {
+            found = run(std::string("xdotool search --sync --name '^") + kTitle +
+                        "$' windowfocus --sync %1 windowmove --sync %1 0 0");
+            const ui::Key tabKey = ui::Key("tab") / elementKey(key(*modified));
+            const ui::Key listKey = ui::Key("tab bar") / elementKey(key(*ws.w->groups[0])) / "list";
+            for (const char* locale : {"en", "zh-Hans"}) {
+                for (bool dark : {true, false}) {
+                    const std::string tag = std::string(dark ? "dark" : "light") + "-" + locale;
+                    onUiThread(app, [&, dark, locale] {
+                        toolkit.setLocale(locale);
+                        view.setBaseTheme(ui::defaultTheme(dark));
+                        // The last pass's cycling scrolled the tabs: start
+                        // again with the modified tab in view.
+                        ws.w->groups[0]->scroll = 0;
+                        ws.w->show(ws.w->groups[0]->docs[5]);
+                        native->requestRebuild();
+                        notifyError(*ws.w, std::string(locale) == "en" ? "No Git Repository"
+                                                                       : "没有 Git 仓库");
+                        return true;
+                    });
+                    std::this_thread::sleep_for(300ms);
+                    auto tab = onUiThread(app, [&] { return toolkit.boundsOf(tabKey); });
+                    if (found && tab) {
+                        run(onWindow("mousemove --window %1 " +
+                                     at({tab->x + tab->w / 2, tab->y + tab->h / 2})));
+                        hoverMark = eventually(app, [&] {
+                            return toolkit.find(tabKey / "mark") &&
+                                   toolkit.find(tabKey / "mark")->first->text->text == "\u00d7";
+                        });
+                    }
+                    std::this_thread::sleep_for(300ms);
+                    shoot("bars-tabs-" + tag + ".png");
+                    auto list = onUiThread(app, [&] { return toolkit.boundsOf(listKey); });
+                    if (found && list) {
+                        run(onWindow("mousemove --window %1 " +
+                                     at({list->x + list->w / 2, list->y + list->h / 2})) +
+                            " click 1");
+                        listOpen = eventually(app, [&] { return !toolkit.overlays().empty(); });
+                        std::this_thread::sleep_for(300ms);
+                        shoot("bars-tab-list-" + tag + ".png");
+                        run("xdotool key Escape");
+                    }
+                    onUiThread(app, [&] {
+                        ws.w->cycleTabs(1);
+                        ws.w->cycleTabs(1);
+                        return true;
+                    });
+                    std::this_thread::sleep_for(300ms);
+                    shoot("bars-switcher-" + tag + ".png");
+                    onUiThread(app, [&] {
+                        ws.w->cancelCycle();
+                        return true;
+                    });
+                }
+            }
+            app.post([&] { app.quit(); });
+        });
+    });
+    ASSERT_TRUE(app.run());
+    script.join();
+    painter.reset();
+    ASSERT_TRUE(found) << "xdotool found no window";
+    EXPECT_TRUE(hoverMark) << "the modified tab under the pointer shows ×";
+    EXPECT_TRUE(listOpen) << "the tab list opened";
+    EXPECT_EQ(shots, 12);
+}
+
+}  // namespace
+}  // namespace tolva::app::window
