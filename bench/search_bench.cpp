@@ -176,17 +176,17 @@ const bool registered = [] {
         for (const Kind& k : kinds()) {
             const std::string suffix = std::string(t.name) + "/" + k.name;
             auto root = t.root;
-            benchmark::RegisterBenchmark(("SearchFiles/" + suffix).c_str(),
+            benchmark::RegisterBenchmark(("InFiles/ours/" + suffix).c_str(),
                                          [root, &k](benchmark::State& s) { ours(s, root(), k); })
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(t.iterations)
                 ->UseRealTime();
-            benchmark::RegisterBenchmark(("SearchRg/" + suffix).c_str(),
+            benchmark::RegisterBenchmark(("InFiles/ripgrep/" + suffix).c_str(),
                                          [root, &k](benchmark::State& s) { rg(s, root(), k); })
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(t.iterations)
                 ->UseManualTime();
-            benchmark::RegisterBenchmark(("SearchGrep/" + suffix).c_str(),
+            benchmark::RegisterBenchmark(("InFiles/grep/" + suffix).c_str(),
                                          [root, &k](benchmark::State& s) { grep(s, root(), k); })
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(t.iterations)
