@@ -35,8 +35,16 @@ ui::El toggles(ui::Context& c, const BarLook& l, ui::Key key, FindInFiles& f) {
 ui::El field(ui::Context& c, const BarLook& l, ui::Key key, std::string& value,
              const std::string& placeholder, Search& s, void (Search::*enter)()) {
     ui::widgets::TextInputResult in = barInput(c, l, key, value, frameText(c, placeholder));
-    if (in.submitted && in.submitMods == mods::None) (s.*enter)();
-    if (in.escaped) s.closeFindInFiles();
+    // Acting changes the window (a results tab, the focus): the frame is
+    // built again before it is shown.
+    if (in.submitted && in.submitMods == mods::None) {
+        (s.*enter)();
+        c.rebuild();
+    }
+    if (in.escaped) {
+        s.closeFindInFiles();
+        c.rebuild();
+    }
     return in.el;
 }
 
