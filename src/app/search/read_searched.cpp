@@ -93,10 +93,4 @@ std::string realPath(const std::string& path) {
     return r ? std::string(r.get()) : path;
 }
 
-bool regular(const std::string& path, bool isLink, bool isFile) {
-    if (!isLink) return isFile;
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace tolva::app::search

@@ -29,8 +29,4 @@ void normaliseBreaks(std::string& text);
 // `path` with its symbolic links resolved, or `path` itself when that fails.
 std::string realPath(const std::string& path);
 
-// Whether a walked entry is a regular file: a symbolic link counts when its
-// target is one. `isLink` and `isFile` are the entry's own type.
-bool regular(const std::string& path, bool isLink, bool isFile);
-
 }  // namespace tolva::app::search

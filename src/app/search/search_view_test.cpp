@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/closing/close.h"
 #include "app/commands/package_init.h"
 #include "app/commands/window_ops_testing.h"
 #include "app/project/project_testing.h"
@@ -76,6 +77,11 @@ TEST_F(ViewedSearch, TheBarRunsAFindAndTheTabOpensHits) {
     redraw();
     EXPECT_EQ(ws.w->current()->path, a);
     EXPECT_FALSE(tab->dirty());
+
+    // Closing the tab stops a find still running.
+    s->fif.finding.start();
+    remove(*ws.w, tab);
+    EXPECT_FALSE(s->fif.finding.running());
 }
 
 TEST_F(ViewedSearch, EscapeClosesTheBarAndAReplaceSearch) {

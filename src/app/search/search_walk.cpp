@@ -184,8 +184,9 @@ private:
                 continue;
             }
             if (entry.type == EntryType::other) continue;
+            // The entry's own type spares a lookup for plain files.
             const bool link = entry.type == EntryType::link;
-            if (!regular(path, link, !link)) continue;
+            if (link && !project::isRegular(path)) continue;
             if (!scope_.wants(entry.name, rel) || files_.matches(entry.name) ||
                 ignores.ignored(path, false))
                 continue;
