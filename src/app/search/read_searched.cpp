@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -21,23 +22,39 @@ struct Fd {
     }
 };
 
-// Reads up to `want` bytes at the end of `out`; false on a read error.
+// Reads up to `want` bytes onto the end of `out` (without clearing the room
+// first); false on a read error. Short only at the end of the file.
 bool readUpTo(int fd, std::string& out, int64_t want) {
     const size_t start = out.size();
-    out.resize(start + size_t(want));
-    size_t got = 0;
-    while (got < size_t(want)) {
-        const ssize_t n = ::read(fd, out.data() + start + got, size_t(want) - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            out.resize(start + got);
-            return false;
+    bool ok = true;
+    out.resize_and_overwrite(start + size_t(want), [&](char* p, size_t n) {
+        size_t got = start;
+        while (got < n) {
+            const ssize_t r = ::read(fd, p + got, n - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                ok = r == 0;
+                break;
+            }
+            got += size_t(r);
         }
-        if (n == 0) break;
-        got += size_t(n);
+        return got;
+    });
+    return ok;
+}
+
+// Reads the rest of the file, at most up to one byte past kMaxSearched, in
+// pieces the size of what is left by its size (the file may have grown).
+bool readRest(int fd, std::string& out, int64_t size) {
+    for (;;) {
+        const int64_t room = kMaxSearched + 1 - int64_t(out.size());
+        if (room <= 0) return true;
+        const int64_t piece =
+            std::min(room, std::max<int64_t>(size - int64_t(out.size()) + 1, 64 * 1024));
+        const size_t before = out.size();
+        if (!readUpTo(fd, out, piece)) return false;
+        if (int64_t(out.size() - before) < piece) return true;
     }
-    out.resize(start + got);
-    return true;
 }
 
 bool utf16Mark(std::string_view bytes) {
@@ -79,7 +96,7 @@ std::optional<std::string> readSearched(const std::string& path, std::string_vie
     if (!utf16 && bytes.find('\0') != std::string::npos) return std::nullopt;
     if (int64_t(bytes.size()) == kBinaryProbe) {
         // One byte more than the cap tells a file that grew past it.
-        if (!readUpTo(f.fd, bytes, kMaxSearched - kBinaryProbe + 1)) return std::nullopt;
+        if (!readRest(f.fd, bytes, st.st_size)) return std::nullopt;
         if (int64_t(bytes.size()) > kMaxSearched) return std::nullopt;
     }
     std::string text = openText(bytes, fallback).text;
