@@ -22,7 +22,8 @@ public:
         wake_ = token_.onCancel([this] {
             std::lock_guard lock(mu_);
             ended_ = true;
-            cv_.notify_all();
+            notFull_.notify_all();
+            notEmpty_.notify_all();
         });
     }
     Channel(const Channel&) = delete;
@@ -31,10 +32,13 @@ public:
     // Waits for room; false when the token ended or the channel was closed.
     bool push(T item) {
         std::unique_lock lock(mu_);
-        cv_.wait(lock, [&] { return ended_ || closed_ || items_.size() < capacity_; });
+        notFull_.wait(lock, [&] { return ended_ || closed_ || items_.size() < capacity_; });
         if (ended_ || closed_) return false;
         items_.push_back(std::move(item));
-        cv_.notify_all();
+        lock.unlock();
+        // One waiter per item: waking every worker for each file costs more
+        // than the search of a small file.
+        notEmpty_.notify_one();
         return true;
     }
 
@@ -42,11 +46,12 @@ public:
     // and empty.
     std::optional<T> pop() {
         std::unique_lock lock(mu_);
-        cv_.wait(lock, [&] { return ended_ || closed_ || !items_.empty(); });
+        notEmpty_.wait(lock, [&] { return ended_ || closed_ || !items_.empty(); });
         if (ended_ || items_.empty()) return std::nullopt;
         T item = std::move(items_.front());
         items_.pop_front();
-        cv_.notify_all();
+        lock.unlock();
+        notFull_.notify_one();
         return item;
     }
 
@@ -54,14 +59,16 @@ public:
     void close() {
         std::lock_guard lock(mu_);
         closed_ = true;
-        cv_.notify_all();
+        notFull_.notify_all();
+        notEmpty_.notify_all();
     }
 
 private:
     std::size_t capacity_;
     CancelToken token_;
     std::mutex mu_;
-    std::condition_variable cv_;
+    std::condition_variable notFull_;
+    std::condition_variable notEmpty_;
     std::deque<T> items_;
     bool closed_ = false;
     bool ended_ = false;
