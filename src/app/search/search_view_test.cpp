@@ -3,6 +3,7 @@
 #include "app/closing/close.h"
 #include "app/commands/package_init.h"
 #include "app/commands/window_ops_testing.h"
+#include "app/menu/context_menus.h"
 #include "app/project/project_testing.h"
 #include "app/search/install.h"
 #include "app/window/element_keys.h"
@@ -28,12 +29,19 @@ struct ViewedSearch : ::testing::Test {
         view->attach(h->window());
         h->frame();
     }
+    ~ViewedSearch() override {
+        closeHooks() = savedClose;
+        contextMenuHooks() = savedMenu;
+    }
     void redraw() {
         h->window().rebuild();
         h->frame();
     }
     ui::Rect editorRect(Doc& d) { return h->rect(window::elementKey(window::key(d))); }
 
+    // The process-wide hooks installSearch points at the window's find.
+    CloseHooks savedClose = closeHooks();
+    ContextMenuHooks savedMenu = contextMenuHooks();
     fake::Workspace ws;
     std::unique_ptr<window::WindowView> view;
     std::shared_ptr<Search> s;
