@@ -1,0 +1,179 @@
+// Find in files and the window's find bar in a real window under the virtual
+// X server: a query typed into the bar's Find field and Enter fill the
+// results tab; pictures of the bar over the highlighted results and of an
+// editor's find bar with its replace row, dark and light, in Chinese, stay
+// in the build folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/commands/package_init.h"
+#include "app/project/project_testing.h"
+#include "app/search/install.h"
+#include "app/window/images.h"
+#include "app/window/window_view.h"
+#include "app/workspace/workspace_testing.h"
+#include "platform/gfx/gl_readback.h"
+#include "platform/gfx/image.h"
+#include "platform/gfx/window_painter.h"
+#include "platform/msgfmt/registry.h"
+#include "platform/shell/application.h"
+#include "platform/text/harfbuzz_text_system.h"
+#include "platform/ui/palette.h"
+
+namespace tolva::app::search {
+namespace {
+
+using namespace std::chrono_literals;
+namespace ui = platform::ui;
+namespace gfx = platform::gfx;
+namespace shell = platform::shell;
+
+constexpr const char* kTitle = "tolva-search-window-test";
+
+template <class F>
+auto onUi(shell::Application& app, F f) -> std::optional<decltype(f())> {
+    auto answer = std::make_shared<std::promise<decltype(f())>>();
+    auto got = answer->get_future();
+    app.post([answer, f] { answer->set_value(f()); });
+    if (got.wait_for(2s) != std::future_status::ready) return std::nullopt;
+    return got.get();
+}
+
+template <class F>
+bool soon(shell::Application& app, F f) {
+    auto until = std::chrono::steady_clock::now() + 8s;
+    while (std::chrono::steady_clock::now() < until) {
+        if (onUi(app, f).value_or(false)) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+bool sh(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+TEST(SearchWindow, FindFromTheBarAndPictures) {
+    initPackage();
+    platform::msgfmt::setLocaleHook([] { return std::string("zh-Hans"); });
+    project::fake::TempDir t;
+    t.write("src/main.c", "// 窗口的分组\nint window = 0;\nint main(void) { return window; }\n");
+    t.write("notes.md", "# 窗口\n\nThe window keeps one find state.\n");
+    shell::ApplicationOptions options;
+    options.watchSystemAppearance = false;
+    auto created = shell::Application::create(options);
+    ASSERT_TRUE(created) << created.error().message;
+    shell::Application& app = **created;
+
+    fake::Workspace ws;
+    auto doc = ws.open(t.path + "/draft.txt", "window 窗口\nanother window line\n");
+    ws.w->focused = {ws.w->groups[0], doc};
+    ws.w->set->ContentFont = "DejaVu Sans Mono";
+
+    platform::text::HarfBuzzTextSystem text;
+    std::shared_ptr<shell::Window> native;
+    window::WindowView view(ws.w);
+    std::shared_ptr<Search> search = installSearch(view.core().hooks, ws.w, view);
+    ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app.clock(), text);
+    toolkit.setTheme(ui::defaultTheme(true));
+    view.attach(toolkit);
+    window::ImageStore images;
+    std::unique_ptr<gfx::WindowPainter> painter;
+
+    std::string shotName;
+    int shots = 0;
+    bool found = false, searched = false, pictures = false;
+    std::string resultsText;
+    std::thread script;
+    app.onReady([&] {
+        shell::WindowOptions o;
+        o.title = kTitle;
+        o.width = 1000;
+        o.height = 640;
+        native = *app.createWindow(o);
+        ws.w->win = std::make_shared<NativeWindow>();
+        painter = std::make_unique<gfx::WindowPainter>(*native, toolkit, text, images.source());
+        native->onFrame([&](const shell::Frame& f) {
+            painter->paint(f);
+            if (shotName.empty()) return;
+            const gfx::Image image = gfx::readFramebuffer(f.pixelWidth, f.pixelHeight);
+            const auto png = gfx::encodePng(image);
+            const std::string path = std::string(TOLVA_ARTIFACT_DIR) + "/" + shotName;
+            if (FILE* file = std::fopen(path.c_str(), "wb")) {
+                std::fwrite(png.data(), 1, png.size(), file);
+                std::fclose(file);
+                ++shots;
+            }
+            shotName.clear();
+        });
+        script = std::thread([&] {
+            found = sh(std::string("xdotool search --sync --name '^") + kTitle +
+                       "$' windowfocus --sync %1 windowmove --sync %1 0 0");
+            onUi(app, [&] {
+                search->fif.where = t.path;
+                search->showFindInFiles("");
+                native->requestRebuild();
+                return true;
+            });
+            // The bar focuses its Find field: type the query and run it.
+            sh("sleep 0.3 && xdotool type --delay 40 window && xdotool key --delay 40 Return");
+            searched = soon(app, [&] {
+                const auto tab = search->fif.tab.lock();
+                if (!tab || tab->st.Document->String().find("main.c:") == std::string::npos)
+                    return false;
+                resultsText = tab->st.Document->String();
+                return true;
+            });
+            auto picture = [&](std::string name, bool dark) {
+                onUi(app, [&, name, dark] {
+                    view.setBaseTheme(ui::defaultTheme(dark));
+                    shotName = name + (dark ? "-dark.png" : "-light.png");
+                    native->requestRebuild();
+                    return true;
+                });
+                soon(app, [&] { return shotName.empty(); });
+            };
+            onUi(app, [&] {
+                search->fif.replace = "窗";
+                search->showFindInFiles("");
+                return true;
+            });
+            for (bool dark : {true, false})
+                picture("search-results-bar", dark);
+            onUi(app, [&] {
+                search->closeFindInFiles();
+                ws.w->show(doc);
+                doc->st.ensure();
+                doc->st.Select(0, 6);
+                search->showFind(true);
+                native->requestRebuild();
+                return true;
+            });
+            sh("sleep 0.4");
+            for (bool dark : {true, false})
+                picture("search-find-bar", dark);
+            pictures = soon(app, [&] { return shots == 4; });
+            app.post([&] { app.quit(); });
+        });
+    });
+    ASSERT_TRUE(app.run());
+    script.join();
+    painter.reset();
+    platform::msgfmt::setLocaleHook(nullptr);
+    ASSERT_TRUE(found) << "xdotool found no window";
+    EXPECT_TRUE(searched) << resultsText;
+    EXPECT_NE(resultsText.find(t.path + "/src/main.c:"), std::string::npos);
+    EXPECT_NE(resultsText.find("    2: int window = 0;"), std::string::npos);
+    EXPECT_TRUE(pictures);
+}
+
+}  // namespace
+}  // namespace tolva::app::search
