@@ -7,6 +7,7 @@
 #include "app/project/project_hooks.h"
 #include "app/reload/reload.h"
 #include "app/saving/save.h"
+#include "app/search/search.h"
 #include "app/settings/by_key.h"
 #include "app/settings/lifecycle.h"
 #include "app/settings_dialog/settings_dialog.h"
@@ -106,6 +107,35 @@ void ProgramOps::revealInFolder(std::string_view path) {
 
 void ProgramOps::copyText(std::string_view text) {
     (void)program_.shell().setClipboardText(text);
+}
+
+namespace {
+
+search::Search* searchIn(const std::weak_ptr<App>& window) {
+    auto a = window.lock();
+    return a ? search::searchOf(*a) : nullptr;
+}
+
+}  // namespace
+
+void ProgramOps::showFind(bool replace) {
+    if (auto* s = searchIn(window)) s->showFind(replace);
+}
+
+void ProgramOps::showFindInFiles() {
+    if (auto* s = searchIn(window)) s->showFindInFiles("");
+}
+
+void ProgramOps::stepResult(int delta) {
+    if (auto* s = searchIn(window)) s->stepResult(delta);
+}
+
+void ProgramOps::findStep(editor::Command c) {
+    if (auto* s = searchIn(window)) s->findStep(c);
+}
+
+void ProgramOps::setFindQuery(std::string_view query) {
+    if (auto* s = searchIn(window)) s->find.query = std::string(query);
 }
 
 void ProgramOps::showPanel(SidePanel panel) {

@@ -37,6 +37,13 @@ public:
     void copyText(std::string_view text) override;
     void installCLI() override;
 
+    // --- find ---
+    void showFind(bool replace) override;
+    void showFindInFiles() override;
+    void stepResult(int delta) override;
+    void findStep(editor::Command c) override;
+    void setFindQuery(std::string_view query) override;
+
     // --- side bar, project ---
     void showPanel(SidePanel panel) override;
     std::vector<std::string> folders() const override;

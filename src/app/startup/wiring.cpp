@@ -20,6 +20,7 @@
 #include "app/reload/follow.h"
 #include "app/reload/reload.h"
 #include "app/saving/save.h"
+#include "app/search/install.h"
 #include "app/settings/lifecycle.h"
 #include "app/settings_dialog/settings_dialog.h"
 #include "app/sidebar/side_bar.h"
@@ -27,6 +28,7 @@
 #include "app/startup/program_ops.h"
 #include "app/startup/program_window.h"
 #include "app/startup/window_project.h"
+#include "app/window/bars.h"
 #include "platform/shell/file_dialogs.h"
 #include "platform/sys/paths.h"
 
@@ -239,8 +241,21 @@ void Program::installParts(App& a, window::WindowView& view) {
     const std::shared_ptr<App> window = a.shared_from_this();
     window::WindowHooks& hooks = view.core().hooks;
     panel::installPanel(hooks, window, view);
-    sidebar::installSideBar(hooks, window, view);
+    std::shared_ptr<sidebar::SideBar> side = sidebar::installSideBar(hooks, window, view);
     installSettingsDialog(hooks, window, view, icons_, text_);
+    search::installSearch(hooks, window, view);
+    window::BarsEnv bars;
+    bars.icons = &icons_;
+    bars.timers = &shell_->timers();
+    bars.panelButtons = [weak = std::weak_ptr(side)](platform::ui::Context& c) {
+        auto side = weak.lock();
+        return side ? side->panelButtons(c) : platform::ui::El();
+    };
+    bars.rel = [](App& a, std::string_view path) {
+        auto host = project::hostOf(a);
+        return host ? host->project().rel(path) : project::tildePath(path);
+    };
+    window::installBars(view, std::move(bars));
 }
 
 LifeHooks Program::lifeHooks() {
