@@ -23,26 +23,44 @@ std::vector<char32_t> runesOf(std::string_view s) {
     return out;
 }
 
-bool boundaryAt(const std::vector<char32_t>& c, size_t j) {
-    if (j == 0) return true;
-    const char32_t prev = c[j - 1];
-    if (!isWordRune(prev)) return true;
-    return platform::unicode::isUpper(c[j]) && platform::unicode::isLower(prev);
+// The rune at `j` of a candidate held as runes, or as bytes when it is all
+// ASCII.
+char32_t runeAt(const std::vector<char32_t>& c, size_t j) {
+    return c[j];
+}
+char32_t runeAt(std::string_view c, size_t j) {
+    return static_cast<unsigned char>(c[j]);
 }
 
-}  // namespace
+template <class Runes>
+bool boundaryAt(const Runes& c, size_t j) {
+    if (j == 0) return true;
+    const char32_t prev = runeAt(c, j - 1);
+    if (!isWordRune(prev)) return true;
+    return platform::unicode::isUpper(runeAt(c, j)) && platform::unicode::isLower(prev);
+}
 
-std::pair<int64_t, bool> fuzzyScore(std::string_view candidate, std::string_view query) {
-    if (query.empty()) return {0, true};
-    const std::vector<char32_t> c = runesOf(candidate);
-    const std::vector<char32_t> q = runesOf(query);
+char32_t unicodeLower(char32_t r) {
+    return platform::unicode::toLower(r);
+}
+char32_t asciiLower(char32_t r) {
+    return r >= 'A' && r <= 'Z' ? r + ('a' - 'A') : r;
+}
+
+bool allAscii(std::string_view s) {
+    return std::ranges::all_of(s, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+}
+
+template <class Runes>
+std::pair<int64_t, bool> scoreOver(const Runes& c, const Runes& q, char32_t (*lower)(char32_t)) {
     int64_t sum = 0;
     size_t j = 0;
     bool havePrev = false;
     size_t prev = 0;
-    for (const char32_t qr : q) {
-        const char32_t ql = platform::unicode::toLower(qr);
-        while (j < c.size() && platform::unicode::toLower(c[j]) != ql)
+    for (size_t i = 0; i < q.size(); i++) {
+        const char32_t qr = runeAt(q, i);
+        const char32_t ql = lower(qr);
+        while (j < c.size() && lower(runeAt(c, j)) != ql)
             j++;
         if (j == c.size()) return {0, false};
         int64_t bonus = 1;
@@ -53,13 +71,23 @@ std::pair<int64_t, bool> fuzzyScore(std::string_view candidate, std::string_view
         } else if (boundaryAt(c, j)) {
             bonus = 5;
         }
-        if (qr == c[j]) bonus++;
+        if (qr == runeAt(c, j)) bonus++;
         sum += bonus * 16 - static_cast<int64_t>(j);
         prev = j;
         havePrev = true;
         j++;
     }
     return {sum - (static_cast<int64_t>(c.size()) - static_cast<int64_t>(q.size())), true};
+}
+
+}  // namespace
+
+std::pair<int64_t, bool> fuzzyScore(std::string_view candidate, std::string_view query) {
+    if (query.empty()) return {0, true};
+    // Most labels and queries are ASCII: their bytes are their runes, so
+    // they are scored in place, without decoding or allocating.
+    if (allAscii(candidate) && allAscii(query)) return scoreOver(candidate, query, asciiLower);
+    return scoreOver(runesOf(candidate), runesOf(query), unicodeLower);
 }
 
 void Completions::close() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/random.h"
 #include "editor/editor.h"
 
 namespace tolva::editor {
@@ -40,6 +41,33 @@ TEST(FuzzyScore, Table) {
         const auto [score, ok] = fuzzyScore(c.candidate, c.query);
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(score, c.score);
+    }
+}
+
+// ASCII text is scored on its bytes, anything else on its runes: a rune
+// that no query letter matches, appended to an ASCII candidate, moves it to
+// the rune path and must only cost its one point of length.
+TEST(FuzzyScore, AsciiAndRunePathsAgree) {
+    const uint64_t seed = 0x5eed5c0e;
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    Random rng(seed);
+    const std::string alphabet = "abcABC_xyXY1-. ";
+    auto text = [&](size_t most) {
+        std::string s;
+        for (size_t n = rng.below(most + 1); n > 0; --n)
+            s += alphabet[rng.below(alphabet.size())];
+        return s;
+    };
+    for (int i = 0; i < 2000; i++) {
+        const std::string candidate = text(12);
+        const std::string query = text(4);
+        const auto [ascii, asciiOk] = fuzzyScore(candidate, query);
+        const auto [runes, runesOk] = fuzzyScore(candidate + "\xc3\xa9", query);
+        SCOPED_TRACE(::testing::Message() << '"' << candidate << "\" / \"" << query << '"');
+        ASSERT_EQ(asciiOk, runesOk);
+        if (asciiOk && !query.empty()) {
+            ASSERT_EQ(ascii - 1, runes);
+        }
     }
 }
 
