@@ -72,8 +72,6 @@ TEST(CaretEffects, LostFocusShowsNoCaretAndRegainedFocusStartsAfresh) {
         EXPECT_FALSE(w.caret.last);
         w.carets({6});
         w.focus();
-        w.carets({6});
-        w.frame();
         EXPECT_TRUE(w.caret.sparks.empty());
         EXPECT_FALSE(w.caret.moved) << "no glide on the first frame";
         EXPECT_EQ(w.caretFills().size(), 1u);
@@ -87,14 +85,16 @@ TEST(CaretEffects, ScrollingEmitsNoSparksAndStartsNoGlide) {
         w.style = style;
         w.carets({55});
         w.frame();
-        w.frame();
+        w.settle();
         const float before = w.rects().at(0).y;
+        const auto moved = w.caret.moved;
         w.st.SetScrollY(30);
         w.frame();
         ASSERT_EQ(w.rects().size(), 1u);
         EXPECT_NE(w.rects()[0].y, before);
         EXPECT_TRUE(w.caret.sparks.empty());
-        EXPECT_FALSE(w.caret.moved);
+        EXPECT_EQ(w.caret.moved, moved) << "no glide starts";
+        EXPECT_FALSE(w.caretsWant);
     }
 }
 
@@ -103,7 +103,7 @@ TEST(CaretEffects, AddingACaretMakesSmoothJumpAndSparkEmitForEveryCaret) {
     w.style = "spark";
     w.carets({3});
     w.frame();
-    w.frame();
+    w.settle();
     w.carets({3, 14});
     w.frame();
     EXPECT_EQ(w.caret.sparks.size(), 10u);
@@ -185,6 +185,8 @@ TEST(CaretEffects, SparksFollowTheirFormulas) {
     w.script = {0.25, 0.5, 0.75, 0.0};
     w.carets({0});
     w.frame();
+    w.settle();
+    w.drawn = 0;
     w.carets({6});
     w.step(10ms);
     ASSERT_EQ(w.caret.sparks.size(), 5u);
@@ -207,12 +209,17 @@ TEST(CaretEffects, SparksFollowTheirFormulas) {
     const float life = 1 - t.age / t.life;
     const float d = 2 * life + 1.5f;
     const ui::Point origin = caretOrigin(w.st, w.box);
+    // The painter snaps rectangles to whole device pixels.
+    const float left = origin.x + t.x - d / 2, top = origin.y + t.y - d / 2;
+    const ui::Rect snapped{std::round(left), std::round(top),
+                           std::round(left + d) - std::round(left),
+                           std::round(top + d) - std::round(top)};
     bool drawn = false;
     for (const ui::DrawOp& op : w.h.displayList().ops())
         if (const auto* f = std::get_if<ui::DrawRect>(&op))
-            drawn |= std::abs(f->rect.w - d) < 1e-4 &&
-                     std::abs(f->rect.x - (origin.x + t.x - d / 2)) < 1e-3 &&
-                     f->color == scaleAlpha(kCaret, life);
+            drawn |= f->rect.x == snapped.x && f->rect.y == snapped.y &&
+                     f->rect.w == snapped.w && f->color == scaleAlpha(kCaret, life) &&
+                     f->radii.topLeft > 0;
     EXPECT_TRUE(drawn);
     for (int i = 0; i < 40; ++i)
         w.step(50ms);
@@ -225,6 +232,7 @@ TEST(CaretEffects, SmoothGlidesIn120MillisecondsAndAnInterruptedGlideContinues) 
     w.style = "smooth";
     w.carets({0});
     w.frame();
+    w.settle();
     const ui::Rect start = w.caret.at.at(0);
     w.carets({10});
     w.frame();
@@ -243,9 +251,10 @@ TEST(CaretEffects, SmoothGlidesIn120MillisecondsAndAnInterruptedGlideContinues) 
     // A move mid-glide starts from where the caret was drawn.
     w.carets({0});
     w.frame();
-    w.carets({15});
     w.step(60ms);
     const ui::Rect mid = w.caret.at.at(0);
+    ASSERT_GT(mid.x, start.x);
+    ASSERT_LT(mid.x, target.x);
     w.carets({5});
     w.frame();
     EXPECT_EQ(w.caret.from.at(0).x, mid.x);

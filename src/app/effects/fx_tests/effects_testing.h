@@ -38,6 +38,11 @@ struct FxWindow {
         h.window().rebuild();
         h.step(d);
     }
+    // Lets every spark, glide, particle and trail end.
+    void settle() {
+        for (int i = 0; i < 40; ++i)
+            step(std::chrono::milliseconds(50));
+    }
     void blur() {
         h.click(ui::Key("other"));
         frame();

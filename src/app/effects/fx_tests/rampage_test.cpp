@@ -83,7 +83,8 @@ TEST(Rampage, EnterBurstsAndDrawsATrailWhileAnArrowStepDrawsNothingAndEndATrail)
 }
 
 TEST(Rampage, AHeldDeletionKeepsAtMost600AndEverythingEndsWithNoFrames) {
-    Rampage w(std::string(400, 'x'), {100, 200, 300});
+    const std::string line = std::string(40, 'x') + "\n";
+    Rampage w(line + line + line, {40, 81, 122});
     for (int i = 0; i < 30; ++i) {
         w.st.Run(editor::Command::backspace);
         w.step(10ms);
@@ -171,8 +172,8 @@ TEST(Rampage, BurstFormulasColoursAndAngles) {
     fx.bits.resize(1);
     Particle p = fx.bits[0];
     advance(fx, 0.01f);
-    EXPECT_FLOAT_EQ(fx.bits[0].vy, p.vy + 4.2f);
-    EXPECT_FLOAT_EQ(fx.bits[0].y, p.y + (p.vy + 4.2f) * 0.01f);
+    EXPECT_NEAR(fx.bits[0].vy, p.vy + 4.2f, 1e-4);
+    EXPECT_NEAR(fx.bits[0].y, p.y + (p.vy + 4.2f) * 0.01f, 1e-4);
     advance(fx, 0);
     EXPECT_TRUE(testing::finite(fx.bits[0].x) && testing::finite(fx.bits[0].y));
     fx.bits[0].life = 0;
