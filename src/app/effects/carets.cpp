@@ -11,7 +11,12 @@ namespace tolva::app::effects {
 
 namespace {
 
-// Reused between paints so a steady frame allocates nothing.
+// Reused between paints so a steady frame allocates nothing: the carets on
+// screen, and the same in content coordinates.
+std::vector<ui::Rect>& shown() {
+    static std::vector<ui::Rect> rects;
+    return rects;
+}
 std::vector<ui::Rect>& scratch() {
     static std::vector<ui::Rect> rects;
     return rects;
@@ -82,6 +87,10 @@ ui::Color scaleAlpha(ui::Color c, float f) {
     return c;
 }
 
+float lifeLeft(float age, float life) {
+    return life > 0 ? 1 - age / life : 0;
+}
+
 ui::Radii corners(float r) {
     return {r, r, r, r};
 }
@@ -150,7 +159,7 @@ bool spark(CaretFx& fx, ui::Painter& p, std::span<const ui::Rect> rects, ui::Poi
         }
     }
     for (const Spark& s : fx.sparks) {
-        const float t = 1 - s.age / s.life;
+        const float t = lifeLeft(s.age, s.life);
         const float d = 2 * t + 1.5f;
         p.fill({origin.x + s.x - d / 2, origin.y + s.y - d / 2, d, d}, scaleAlpha(c, t),
                corners(d / 2));
@@ -199,7 +208,7 @@ bool drawCarets(CaretFx& fx, ui::Painter& p, const ui::PaintArgs& args, editor::
         fx = {};
         return false;
     }
-    std::vector<ui::Rect> rects;
+    std::vector<ui::Rect>& rects = shown();
     caretRects(st, args.box, rects);
     const ui::Point origin = caretOrigin(st, args.box);
     p.pushClip(effectClip(st, args.box));

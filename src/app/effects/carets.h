@@ -21,6 +21,8 @@ using Unit = std::function<double()>;
 
 // The colour with its alpha scaled by f (clamped to [0, 1]).
 ui::Color scaleAlpha(ui::Color c, float f);
+// The share of a life of `life` seconds left at `age`; 0 for no life at all.
+float lifeLeft(float age, float life);
 // A rounded rectangle's radii, all alike.
 ui::Radii corners(float r);
 

@@ -106,7 +106,7 @@ void advance(RampageFx& fx, float dt) {
 
 void drawBits(const RampageFx& fx, ui::Painter& p, ui::Point origin) {
     for (const Particle& b : fx.bits) {
-        const float t = 1 - b.age / b.life;
+        const float t = lifeLeft(b.age, b.life);
         const float d = b.size * (0.6f * t + 0.4f);
         p.fill({origin.x + b.x - d / 2, origin.y + b.y - d / 2, d, d}, scaleAlpha(b.c, t),
                corners(d / 2));
