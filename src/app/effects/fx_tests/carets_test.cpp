@@ -217,9 +217,8 @@ TEST(CaretEffects, SparksFollowTheirFormulas) {
     bool drawn = false;
     for (const ui::DrawOp& op : w.h.displayList().ops())
         if (const auto* f = std::get_if<ui::DrawRect>(&op))
-            drawn |= f->rect.x == snapped.x && f->rect.y == snapped.y &&
-                     f->rect.w == snapped.w && f->color == scaleAlpha(kCaret, life) &&
-                     f->radii.topLeft > 0;
+            drawn |= f->rect.x == snapped.x && f->rect.y == snapped.y && f->rect.w == snapped.w &&
+                     f->color == scaleAlpha(kCaret, life) && f->radii.topLeft > 0;
     EXPECT_TRUE(drawn);
     for (int i = 0; i < 40; ++i)
         w.step(50ms);
