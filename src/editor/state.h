@@ -134,6 +134,8 @@ struct State {
     double ViewportHeight() const;
     double LineTop(int64_t line);
     float TextX() const;
+    // The horizontal scroll offset of the last layout.
+    float ScrollX() const;
     // The caret box at the offset relative to the editor's top-left corner;
     // false when the offset is not laid out.
     std::pair<platform::ui::Rect, bool> Rect(int64_t offset);

@@ -33,6 +33,10 @@ float State::TextX() const {
     return ed ? ed->textX : 0;
 }
 
+float State::ScrollX() const {
+    return ed ? ed->scrollX : 0;
+}
+
 std::pair<platform::ui::Rect, bool> State::Rect(int64_t offset) {
     ensure();
     const CaretBox box = ed->caretRect(std::clamp<int64_t>(offset, 0, ed->view.text.Len()));

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "app/commands/command.h"
+#include "app/effects/rampage.h"
 #include "app/files/encodings.h"
 #include "app/keys/key_tables.h"
 #include "app/keys/keymap.h"
@@ -74,7 +75,7 @@ constexpr std::array kSteps{
     PackageStep{11, "markup extensions"},
     PackageStep{12, "duotone icons"},
     PackageStep{13, "default file excludes"},
-    PackageStep{14, "rampage colours"},
+    PackageStep{14, "rampage colours", effects::initDeleteColors},
     PackageStep{15, "language map (built at first use)"},
     PackageStep{16, "white-space bits"},
     PackageStep{17, "settings dialog icons"},

@@ -18,11 +18,18 @@ std::span<const CursorStyle> cursorStyleTable() {
         CursorStyle{"bar", &Messages::CursorBar, CursorShape::bar},
         CursorStyle{"block", &Messages::CursorBlock, CursorShape::block},
         CursorStyle{"underline", &Messages::CursorUnderline, CursorShape::underline},
-        CursorStyle{"glow", &Messages::CursorGlow, CursorShape::none},
-        CursorStyle{"spark", &Messages::CursorSpark, CursorShape::none},
-        CursorStyle{"smooth", &Messages::CursorSmooth, CursorShape::none},
+        CursorStyle{"glow", &Messages::CursorGlow, CursorShape::none, CaretEffect::glow},
+        CursorStyle{"spark", &Messages::CursorSpark, CursorShape::none, CaretEffect::spark},
+        CursorStyle{"smooth", &Messages::CursorSmooth, CursorShape::none, CaretEffect::smooth},
     };
     return rows;
+}
+
+const CursorStyle& cursorStyle(std::string_view name) {
+    const auto rows = cursorStyleTable();
+    for (const CursorStyle& row : rows)
+        if (row.name == name) return row;
+    return rows.front();
 }
 
 std::span<const FileIconSet> fileIconSetTable() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,11 +20,15 @@ struct LayoutStyle {
     Label label;
 };
 
+// The caret effects the window paints over an editor.
+enum class CaretEffect : std::uint8_t { none, glow, spark, smooth };
+
 struct CursorStyle {
     std::string_view name;
     Label label;
     // The shape the editor paints; none for the styles the window paints.
     editor::CursorShape shape;
+    CaretEffect draw = CaretEffect::none;
 };
 
 struct FileIconSet {
@@ -35,6 +40,8 @@ struct FileIconSet {
 std::span<const LayoutStyle> layoutStyleTable();
 // bar, block, underline, glow, spark, smooth.
 std::span<const CursorStyle> cursorStyleTable();
+// The row named exactly `name`, else the first.
+const CursorStyle& cursorStyle(std::string_view name);
 // file-icons, ombry.
 std::span<const FileIconSet> fileIconSetTable();
 

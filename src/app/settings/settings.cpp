@@ -96,14 +96,7 @@ void Settings::display(editor::State& st) const {
     st.NoActiveLine = !HighlightLine;
     st.NoIndentGuides = !DrawIndentGuides;
     st.NoScrollPastEnd = !ScrollPastEnd;
-    const auto styles = cursorStyleTable();
-    st.CursorShape = styles.front().shape;
-    for (const auto& style : styles) {
-        if (style.name == CursorStyle) {
-            st.CursorShape = style.shape;
-            break;
-        }
-    }
+    st.CursorShape = cursorStyle(CursorStyle).shape;
 }
 
 platform::text::TextStyle Settings::font() const {

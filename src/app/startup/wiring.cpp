@@ -8,6 +8,7 @@
 #include "app/cli/open_cli.h"
 #include "app/closing/close.h"
 #include "app/commands/command.h"
+#include "app/effects/install.h"
 #include "app/menu/menu.h"
 #include "app/messages.h"
 #include "app/opening/open.h"
@@ -244,6 +245,7 @@ void Program::installParts(App& a, window::WindowView& view) {
     std::shared_ptr<sidebar::SideBar> side = sidebar::installSideBar(hooks, window, view);
     installSettingsDialog(hooks, window, view, icons_, text_);
     search::installSearch(hooks, window, view);
+    effects::installEffects(hooks, view, effects::systemUnit());
     window::BarsEnv bars;
     bars.icons = &icons_;
     bars.timers = &shell_->timers();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/effects/fx_state.h"
 #include "app/files/encodings.h"
 #include "app/keys/key_change.h"
 #include "app/messages.h"
@@ -156,6 +157,9 @@ struct Doc : std::enable_shared_from_this<Doc> {
     bool prompting = false;
     // The status bar's selection summary, cached (window view).
     SelectionStatusCache selStat;
+    // The caret effect's and the typing effect's memory of this document.
+    effects::CaretFx caret;
+    effects::RampageFx rampage;
 
     // The tab title: an attached view's title, else the file name, else
     // "untitled".
