@@ -75,20 +75,20 @@ TEST(ShortcutsPage, EnglishWordsFindCommandsInAChineseInterface) {
 
 TEST(ShortcutsPage, RemovingAnOnlyKeyThenRestoringIt) {
     ShortcutsFixture f;
-    EXPECT_EQ(f.keys("save_all").size(), 1u);
-    const ui::Key row = ui::Key("shortcut row") / "save_all" / "";
+    EXPECT_EQ(f.keys("close_window").size(), 1u);
+    const ui::Key row = ui::Key("shortcut row") / "close_window" / "";
     f.reveal(row);
     f.h->move(ui::centerOf(f.h->rect(row)));
     f.redraw();
-    const std::string chip = settingsText(f.t->keys->keys.at("save_all")->front());
-    f.h->click(ui::Key("key chip") / "save_all" / chip / "remove");
+    const std::string chip = settingsText(f.t->keys->keys.at("close_window")->front());
+    f.h->click(ui::Key("key chip") / "close_window" / chip / "remove");
     f.redraw();
-    EXPECT_TRUE(f.keys("save_all").empty());
-    EXPECT_EQ(f.t->set->Keys, (std::vector<KeyChange>{{"save_all", {}}}));
+    EXPECT_TRUE(f.keys("close_window").empty());
+    EXPECT_EQ(f.t->set->Keys, (std::vector<KeyChange>{{"close_window", {}}}));
     EXPECT_FALSE(f.h->findByText(Messages().SettingsShortcutModified()).empty());
     f.h->click(row / "restore");
     f.redraw();
-    EXPECT_EQ(f.keys("save_all"), std::vector<std::string>{chip});
+    EXPECT_EQ(f.keys("close_window"), std::vector<std::string>{chip});
     EXPECT_TRUE(f.t->set->Keys.empty());
     EXPECT_TRUE(f.h->findByText(Messages().SettingsShortcutModified()).empty());
 }
