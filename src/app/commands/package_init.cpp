@@ -10,6 +10,7 @@
 #include "app/files/encodings.h"
 #include "app/keys/key_tables.h"
 #include "app/keys/keymap.h"
+#include "app/shortcuts/catalogue.h"
 #include "app/theme/scheme.h"
 #include "editor/edit/clipboard.h"
 #include "editor/editor.h"
@@ -59,6 +60,12 @@ Result<void> buildCommands() {
     return {};
 }
 
+// After the tables of the command families it lists.
+Result<void> buildShortcuts() {
+    initShortcuts();
+    return {};
+}
+
 // Each part fills its own step at its number; the language map (15) is a
 // once-guard built at its first use.
 constexpr std::array kSteps{
@@ -79,7 +86,7 @@ constexpr std::array kSteps{
     PackageStep{15, "language map (built at first use)"},
     PackageStep{16, "white-space bits"},
     PackageStep{17, "settings dialog icons"},
-    PackageStep{18, "shortcut catalogue and its icons"},
+    PackageStep{18, "shortcut catalogue and its icons", buildShortcuts},
     PackageStep{19, "side bar icons"},
     PackageStep{20, "terminal dock icons"},
     PackageStep{21, "colour schemes", buildSchemes},

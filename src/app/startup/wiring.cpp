@@ -24,6 +24,7 @@
 #include "app/search/install.h"
 #include "app/settings/lifecycle.h"
 #include "app/settings_dialog/settings_dialog.h"
+#include "app/shortcuts/install.h"
 #include "app/sidebar/side_bar.h"
 #include "app/startup/program.h"
 #include "app/startup/program_ops.h"
@@ -190,6 +191,7 @@ void Program::wireHooks() {
         const window::Chords& ch = pw->view->core().chords;
         return ch.chord || ch.chordKeyUp != 0;
     };
+    menu.recording = recordingKeys;
     menu.schemeOf = [](const App& a) -> const theme::Scheme* {
         ProgramWindow* pw = programWindow(a);
         return pw ? pw->view->scheme : nullptr;
@@ -243,7 +245,8 @@ void Program::installParts(App& a, window::WindowView& view) {
     window::WindowHooks& hooks = view.core().hooks;
     panel::installPanel(hooks, window, view);
     std::shared_ptr<sidebar::SideBar> side = sidebar::installSideBar(hooks, window, view);
-    installSettingsDialog(hooks, window, view, icons_, text_);
+    installSettingsDialog(hooks, window, view, icons_, text_,
+                          installShortcuts(hooks, window, view));
     search::installSearch(hooks, window, view);
     effects::installEffects(hooks, view, effects::systemUnit());
     window::BarsEnv bars;

@@ -1,0 +1,222 @@
+// The Shortcuts page in a real window under the virtual X server: the list
+// with a hovered row, the shared keys and the conflict panel, dark and light
+// and in Chinese, drawn by the GL renderer into pictures kept in the build
+// folder; keys typed by xdotool while recording reach only the recorder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/commands/package_init.h"
+#include "app/keys/keymap.h"
+#include "app/settings_dialog/prefs.h"
+#include "app/settings_dialog/settings_dialog.h"
+#include "app/shortcuts/install.h"
+#include "app/shortcuts/page.h"
+#include "app/window/images.h"
+#include "app/window/window_view.h"
+#include "app/workspace/workspace_testing.h"
+#include "platform/gfx/gl_readback.h"
+#include "platform/gfx/image.h"
+#include "platform/gfx/window_painter.h"
+#include "platform/shell/application.h"
+#include "platform/text/harfbuzz_text_system.h"
+#include "platform/ui/palette.h"
+
+namespace tolva::app {
+namespace {
+
+using namespace std::chrono_literals;
+namespace ui = platform::ui;
+namespace gfx = platform::gfx;
+namespace shell = platform::shell;
+
+constexpr const char* kTitle = "tolva-shortcuts-page-test";
+
+template <class F>
+auto onUiThread(shell::Application& app, F f) -> std::optional<decltype(f())> {
+    auto answer = std::make_shared<std::promise<decltype(f())>>();
+    auto got = answer->get_future();
+    app.post([answer, f] { answer->set_value(f()); });
+    if (got.wait_for(2s) != std::future_status::ready) return std::nullopt;
+    return got.get();
+}
+
+template <class F>
+bool eventually(shell::Application& app, F f) {
+    auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until) {
+        if (onUiThread(app, f).value_or(false)) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+bool run(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+std::string onWindow(const std::string& rest) {
+    return std::string("xdotool search --name '^") + kTitle + "$' " + rest;
+}
+
+std::vector<std::string> keysOf(const Tolva& t, const std::string& id) {
+    std::vector<std::string> out;
+    for (const AppKey& k : *t.keys->keys.at(id))
+        out.push_back(settingsText(k));
+    return out;
+}
+
+TEST(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEveryKey) {
+    initPackage();
+    shell::ApplicationOptions options;
+    options.watchSystemAppearance = false;
+    auto created = shell::Application::create(options);
+    ASSERT_TRUE(created) << created.error().message;
+    shell::Application& app = **created;
+
+    fake::Workspace ws;
+    ws.w->set->ContentFont = "DejaVu Sans Mono";
+    // One shared key, so that the banner and the conflicts view show.
+    ws.w->set->Keys = {{"revert", {"ctrl+s"}}};
+    Tolva& t = *ws.w->l.lock();
+    t.seams.changeKeys = [](Tolva& t, const auto& edit) { edit(t.set->Keys); };
+    keysChanged(t);
+    platform::text::HarfBuzzTextSystem text;
+    std::shared_ptr<shell::Window> native;
+    window::WindowView view(ws.w);
+    ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app.clock(), text);
+    toolkit.setTheme(ui::defaultTheme(true));
+    view.attach(toolkit);
+    window::ImageStore images;
+    window::IconCache icons(images);
+    installSettingsDialog(view.core().hooks, ws.w, view, icons, text,
+                          installShortcuts(view.core().hooks, ws.w, view));
+    std::unique_ptr<gfx::WindowPainter> painter;
+
+    std::string shotName;
+    int shots = 0, wanted = 0;
+    bool found = false;
+    std::vector<std::string> recorded;
+    size_t groupsBefore = 0, groupsAfter = 0;
+    std::thread script;
+    app.onReady([&] {
+        shell::WindowOptions o;
+        o.title = kTitle;
+        o.width = 1000;
+        o.height = 640;
+        native = *app.createWindow(o);
+        ws.w->win = std::make_shared<NativeWindow>();
+        painter = std::make_unique<gfx::WindowPainter>(*native, toolkit, text, images.source());
+        native->onFrame([&](const shell::Frame& f) {
+            painter->paint(f);
+            if (shotName.empty()) return;
+            const gfx::Image image = gfx::readFramebuffer(f.pixelWidth, f.pixelHeight);
+            const auto png = gfx::encodePng(image);
+            const std::string path = std::string(TOLVA_ARTIFACT_DIR) + "/" + shotName;
+            if (FILE* file = std::fopen(path.c_str(), "wb")) {
+                std::fwrite(png.data(), 1, png.size(), file);
+                std::fclose(file);
+                ++shots;
+            }
+            shotName.clear();
+        });
+        script = std::thread([&] {
+            found = run(std::string("xdotool search --sync --name '^") + kTitle +
+                        "$' windowfocus --sync %1 windowmove --sync %1 0 0");
+            auto setUp = [&](bool dark, const std::string& locale, bool conflicts) {
+                onUiThread(app, [&] {
+                    ws.w->set->Appearance = dark ? "dark" : "light";
+                    toolkit.setLocale(locale);
+                    showSettings(*ws.w);
+                    prefsOf(*ws.w).page = "shortcuts";
+                    prefsOf(*ws.w).conflicts = conflicts;
+                    native->requestRebuild();
+                    return true;
+                });
+                std::this_thread::sleep_for(150ms);
+            };
+            auto shoot = [&](const std::string& name) {
+                std::this_thread::sleep_for(150ms);
+                onUiThread(app, [&] {
+                    shotName = name;
+                    native->requestRebuild();
+                    return true;
+                });
+                ++wanted;
+                eventually(app, [&] { return shotName.empty(); });
+            };
+            auto hover = [&](ui::Key k) {
+                auto r = onUiThread(app, [&] { return toolkit.boundsOf(k); });
+                if (r)
+                    run(onWindow("mousemove --window %1 " + std::to_string(int(r->x + r->w / 2)) +
+                                 " " + std::to_string(int(r->y + r->h / 2))));
+            };
+            for (const char* locale : {"", "zh-Hans"})
+                for (bool dark : {true, false}) {
+                    const std::string tail =
+                        std::string(dark ? "dark" : "light") + (*locale ? "-zh-Hans" : "");
+                    setUp(dark, locale, false);
+                    hover(ui::Key("shortcut row") / "save" / "");
+                    shoot("shortcuts-list-" + tail + ".png");
+                    setUp(dark, locale, true);
+                    shoot("shortcuts-conflicts-" + tail + ".png");
+                    setUp(dark, locale, false);
+                    onUiThread(app, [&] {
+                        startRecording(*ws.w, "new_file");
+                        native->requestRebuild();
+                        return true;
+                    });
+                    std::this_thread::sleep_for(150ms);
+                    run(onWindow("key --window %1 ctrl+w"));
+                    shoot("shortcuts-panel-" + tail + ".png");
+                    onUiThread(app, [&] {
+                        stopRecording(*ws.w);
+                        return true;
+                    });
+                }
+            // Recording: the window's own keys reach only the recorder.
+            setUp(true, "", false);
+            groupsBefore = *onUiThread(app, [&] { return ws.w->groups.size(); });
+            for (const char* keys : {"ctrl+w", "ctrl+k a", "ctrl+shift+p"}) {
+                onUiThread(app, [&] {
+                    startRecording(*ws.w, "save_all");
+                    native->requestRebuild();
+                    return true;
+                });
+                std::this_thread::sleep_for(150ms);
+                run(onWindow(std::string("key --window %1 --delay 40 ") + keys));
+                std::this_thread::sleep_for(150ms);
+                // A key another command has waits for the user: keep both.
+                onUiThread(app, [&] {
+                    const Recording& rec = prefsOf(*ws.w).rec;
+                    if (rec.pending.key) addKey(*ws.w, "save_all", rec.pending, {});
+                    return true;
+                });
+            }
+            groupsAfter = *onUiThread(app, [&] { return ws.w->groups.size(); });
+            recorded = *onUiThread(app, [&] { return keysOf(t, "save_all"); });
+            eventually(app, [&] { return shots == wanted; });
+            app.post([&] { app.quit(); });
+        });
+    });
+    ASSERT_TRUE(app.run());
+    script.join();
+    painter.reset();
+    ASSERT_TRUE(found) << "xdotool found no window";
+    EXPECT_EQ(shots, wanted);
+    EXPECT_EQ(groupsAfter, groupsBefore);
+    ASSERT_GE(recorded.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(recorded.end() - 3, recorded.end()),
+              (std::vector<std::string>{"ctrl+w", "ctrl+k a", "ctrl+shift+p"}));
+}
+
+}  // namespace
+}  // namespace tolva::app
