@@ -215,8 +215,12 @@ std::string matchOmbryIcon(std::string_view path) {
 }
 
 RowIcon ombryFileIcon(std::string_view path, bool dark) {
+    return ombryIconNamed(matchOmbryIcon(path), dark);
+}
+
+RowIcon ombryIconNamed(std::string_view name, bool dark) {
     const auto& specs = ombryIconSpecs();
-    auto it = specs.find(matchOmbryIcon(path));
+    auto it = specs.find(name);
     if (it == specs.end()) it = specs.find("file-duo");
     const OmbryIconSpec& spec = it->second;
     RowIcon out;

@@ -34,6 +34,8 @@ const std::unordered_map<std::string_view, std::string_view>& ombryIconExtension
 std::string matchOmbryIcon(std::string_view path);
 
 RowIcon ombryFileIcon(std::string_view path, bool dark);
+// The icon of a spec's name (a key of ombryIconSpecs()); the generic file for another.
+RowIcon ombryIconNamed(std::string_view name, bool dark);
 RowIcon ombryFolderIcon(bool open, ui::Color accent);
 
 // A drawing parsed once per name, with the fill of its "bg" layer (empty:

@@ -116,7 +116,8 @@ ui::El RowIcon::view(window::IconCache& icons, float displayScale, float size,
     ui::El box =
         ui::box().size(size, size).shrink(0).justify(ui::Justify::Center).align(ui::Align::Center);
     if (glyph.empty()) return box;
-    return box.child(ui::text(glyph).font({font, size * scale}).color(tint).maxLines(1));
+    // A glyph wider than the box overflows it, centred, rather than being cut.
+    return box.child(ui::text(glyph).font({font, size * scale}).color(tint).maxLines(1).shrink(0));
 }
 
 }  // namespace tolva::app::fileicons
