@@ -53,7 +53,9 @@ TEST(FileIconData, RulesAreWellFormed) {
         for (std::string_view c : {r.dark, r.light})
             EXPECT_TRUE(c.empty() || colors.contains(c)) << c;
         EXPECT_EQ(r.dark.empty(), r.light.empty()) << r.pattern;
-        if (i > 0) EXPECT_LE(r.priority, rules[i - 1].priority) << r.pattern;
+        if (i > 0) {
+            EXPECT_LE(r.priority, rules[i - 1].priority) << r.pattern;
+        }
     }
     EXPECT_EQ(colors.size(), 29u);
     EXPECT_TRUE(glyphs.contains(kDefaultIcon));
@@ -250,10 +252,8 @@ Drawn drawnBy(const RowIcon& icon, ui::Color tint) {
     h.frame();
     Drawn d;
     for (const auto& op : h.displayList().ops()) {
-        if (const auto* img = std::get_if<ui::DrawImage>(&op)) {
-            ++d.images;
-            d.opacity = img->opacity;
-        }
+        if (std::holds_alternative<ui::DrawImage>(op)) ++d.images;
+        if (const auto* layer = std::get_if<ui::PushLayer>(&op)) d.opacity = layer->opacity;
         if (std::holds_alternative<ui::DrawText>(op)) ++d.texts;
     }
     return d;

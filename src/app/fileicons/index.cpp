@@ -401,13 +401,12 @@ IconIndex::IconIndex(std::span<const FileIconRule> rules) : rules_(rules), compi
     }
 }
 
-void IconIndex::scanBucket(const Buckets& buckets, const std::string& key, std::string_view name,
-                           int& best) {
-    const auto it = buckets.find(key);
+void IconIndex::scanBucket(const Buckets& buckets, std::string_view text, int& best) {
+    const auto it = buckets.find(lowerKey(text));
     if (it == buckets.end()) return;
     for (const LitEntry& e : it->second) {
         if (e.idx >= best) return;
-        if (!e.cs || e.raw == name) {
+        if (!e.cs || e.raw == text) {
             best = e.idx;
             return;
         }
@@ -417,10 +416,10 @@ void IconIndex::scanBucket(const Buckets& buckets, const std::string& key, std::
 int IconIndex::matchName(std::string_view name) const {
     if (hasAsciiFoldingRune(name)) return matchLinear(name, false);
     int best = int(rules_.size());
-    scanBucket(exact_, lowerKey(name), name, best);
+    scanBucket(exact_, name, best);
     for (std::size_t dot = name.find('.'); dot != std::string_view::npos;
          dot = name.find('.', dot + 1))
-        scanBucket(ext_, lowerKey(name.substr(dot)), name, best);
+        scanBucket(ext_, name.substr(dot), best);
     const std::uint64_t mask = asciiHintMask(name);
     for (const RegexEntry& e : nameRules_) {
         if (e.idx >= best) break;

@@ -50,8 +50,8 @@ private:
     };
     using Buckets = std::unordered_map<std::string, std::vector<LitEntry>>;
 
-    static void scanBucket(const Buckets& buckets, const std::string& key, std::string_view name,
-                           int& best);
+    // `text` is the whole name or the ending looked up.
+    static void scanBucket(const Buckets& buckets, std::string_view text, int& best);
     bool matches(const RegexEntry& e, std::string_view subject) const;
     std::optional<platform::regex::Regex> regex(int row) const;
     std::optional<platform::regex::Regex> entryRegex(const RegexEntry& e) const;

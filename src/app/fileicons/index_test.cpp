@@ -37,7 +37,7 @@ TEST(IconIndexPieces, ExpandSimpleLiterals) {
                                "baaa", "baab", "baba", "babb", "bbaa", "bbab", "bbba", "bbbb"}},
         {"[ab][ab][ab][ab][ab]", std::nullopt},  // 32 strings
         {"(?:a|b|c|d|e)(?:a|b|c|d)", std::nullopt},
-        {"a?b?c?d?e?", std::nullopt},  // 32 strings before the fifth element's check passes
+        {"a?b?c?d?e?f", std::nullopt},  // 32 strings before the fifth element's check passes
     };
     for (const auto& c : cases) {
         const auto got = expandSimpleLiterals(c.text);

@@ -119,7 +119,7 @@ constexpr std::array kRules{
     FileIconRule{"c", "medium-blue", "medium-blue", R"((?i)\.c$)", 1.0, kName},
     FileIconRule{"c-header", "medium-purple", "dark-purple", R"(\.h$)", 1.0, kName},
     FileIconRule{"cpp", "dark-blue", "dark-blue",
-                 R"((?i)\.(?:c[cp]p|cxx|c\+\+|ino|tcc|ipp|ixx|cppm)$)", 1.0, kName},
+                 R"((?i)\.(?:c[cp]p|cc|cxx|c\+\+|ino|tcc|ipp|ixx|cppm)$)", 1.0, kName},
     FileIconRule{"cpp-header", "medium-purple", "dark-purple",
                  R"((?i)\.(?:hh|hpp|hxx|h\+\+|inl)$|\.H$)", 1.0, kName},
     FileIconRule{"objc", "dark-blue", "dark-blue", R"(\.mm?$)", 1.0, kName},
