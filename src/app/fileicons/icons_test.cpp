@@ -265,10 +265,10 @@ TEST(IconView, DrawsImagesForDrawingsAndTextForGlyphs) {
     EXPECT_EQ(own.images, 1);
     EXPECT_EQ(own.texts, 0);
     EXPECT_EQ(drawnBy(py, ui::Color::rgb(0xff0000)).images, 1);  // the plain drawing
-    const RowIcon npm = ombryFileIcon("package.json", true);
-    ui::Color faint = npm.color;
+    // A fainter tint of the same colour fades the two-tone drawing.
+    ui::Color faint = py.color;
     faint.a = 96;
-    EXPECT_NEAR(drawnBy(npm, faint).opacity, 96.0f / 191.0f, 1e-3);
+    EXPECT_NEAR(drawnBy(py, faint).opacity, 96.0f / 255.0f, 1e-3);
     const Drawn glyph = drawnBy(fileIcon("a.c", true, nullptr), ui::Color::rgb(0xffffff));
     EXPECT_EQ(glyph.images, 0);
     EXPECT_EQ(glyph.texts, 1);
