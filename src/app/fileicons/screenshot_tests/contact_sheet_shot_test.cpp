@@ -16,6 +16,7 @@
 #include "platform/text/glyph_atlas.h"
 #include "platform/text/harfbuzz_text_system.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/window.h"
 
 // Every two-tone icon, the glyph set for a sample of names and the folders
 // of both sets, under a dark and a light scheme, in one picture in the build
