@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/fileicons/row_icon.h"
 #include "app/session/session.h"
 #include "app/startup/lifecycle.h"
 #include "app/startup/memory.h"
@@ -83,6 +84,9 @@ private:
     platform::text::HarfBuzzTextSystem text_;
     window::ImageStore images_;
     window::IconCache icons_{images_};
+    fileicons::IconFonts iconFonts_{[this](std::string_view family, std::span<const uint8_t> data) {
+        return text_.registerFont(family, data);
+    }};
     std::shared_ptr<Tolva> tolva_;
     std::shared_ptr<session::SessionKeeper> keeper_;
     std::unique_ptr<MemoryReleaser> memory_;

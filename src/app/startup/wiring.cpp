@@ -26,6 +26,7 @@
 #include "app/settings_dialog/settings_dialog.h"
 #include "app/shortcuts/install.h"
 #include "app/sidebar/side_bar.h"
+#include "app/startup/file_icons.h"
 #include "app/startup/program.h"
 #include "app/startup/program_ops.h"
 #include "app/startup/program_window.h"
@@ -244,12 +245,15 @@ void Program::installParts(App& a, window::WindowView& view) {
     const std::shared_ptr<App> window = a.shared_from_this();
     window::WindowHooks& hooks = view.core().hooks;
     panel::installPanel(hooks, window, view);
-    std::shared_ptr<sidebar::SideBar> side = sidebar::installSideBar(hooks, window, view);
+    sidebar::SideBarSeams seams;
+    window::BarsEnv bars;
+    wireFileIcons(view, icons_, iconFonts_, seams, bars);
+    std::shared_ptr<sidebar::SideBar> side =
+        sidebar::installSideBar(hooks, window, view, std::move(seams));
     installSettingsDialog(hooks, window, view, icons_, text_,
                           installShortcuts(hooks, window, view));
     search::installSearch(hooks, window, view);
     effects::installEffects(hooks, view, effects::systemUnit());
-    window::BarsEnv bars;
     bars.icons = &icons_;
     bars.timers = &shell_->timers();
     bars.panelButtons = [weak = std::weak_ptr(side)](platform::ui::Context& c) {
