@@ -106,21 +106,21 @@ TEST(FileIconData, EveryLanguageFileGetsItsOwnIcon) {
 }
 
 TEST(FileIconData, TwoToneTablesAreComplete) {
-    const auto& specs = ombryIconSpecs();
-    EXPECT_EQ(specs.size(), 56u);
+    const auto& rows = ombryIconRows();
+    EXPECT_EQ(rows.size(), 56u);
     EXPECT_EQ(ombryIconNames().size(), 111u);
     EXPECT_EQ(ombryIconExtensions().size(), 120u);
     EXPECT_EQ(ombryDrawings().size(), 53u);
     for (const auto& [name, icon] : ombryIconNames())
-        EXPECT_TRUE(specs.contains(icon)) << name;
+        EXPECT_TRUE(rows.contains(icon)) << name;
     for (const auto& [ext, icon] : ombryIconExtensions())
-        EXPECT_TRUE(specs.contains(icon)) << ext;
+        EXPECT_TRUE(rows.contains(icon)) << ext;
     for (std::string_view n : {"file-duo", "folder-duo", "folder-open-duo"})
-        EXPECT_TRUE(specs.contains(n));
+        EXPECT_TRUE(rows.contains(n));
     std::set<std::string_view> drawn;
-    for (const auto& [name, spec] : specs) {
-        EXPECT_TRUE(ombryDrawing(spec.svg)) << name;
-        drawn.insert(spec.svg);
+    for (const auto& [name, row] : rows) {
+        EXPECT_TRUE(ombryDrawing(row.svg)) << name;
+        drawn.insert(row.svg);
     }
     EXPECT_EQ(drawn.size(), 53u);
     for (const auto& [name, svg] : ombryDrawings()) {
@@ -206,9 +206,9 @@ TEST(TwoToneIcons, ColoursLayersAndOpacity) {
     const RowIcon cpp = ombryFileIcon("x.cpp", true);
     EXPECT_EQ(cpp.svg->text, *ombryDrawing("lang-c"));
     EXPECT_EQ(cpp.color, ui::Color::rgb(0x69b1ff));
-    for (const auto& [name, spec] : ombryIconSpecs()) {
+    for (const auto& [name, row] : ombryIconRows()) {
         const bool layered = name == "lang-python" || name == "astro" || name == "webpack";
-        EXPECT_EQ(!spec.bgDark.empty(), layered) << name;
+        EXPECT_EQ(!row.bgDark.empty(), layered) << name;
     }
     const RowIcon py = ombryFileIcon("a.py", false);
     ASSERT_TRUE(py.duo);

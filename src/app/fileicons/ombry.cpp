@@ -35,9 +35,9 @@ SvgCache& svgCache() {
 
 }  // namespace
 
-const std::unordered_map<std::string_view, OmbryIconSpec>& ombryIconSpecs() {
-    static const std::unordered_map<std::string_view, OmbryIconSpec> specs = [] {
-        std::unordered_map<std::string_view, OmbryIconSpec> m{
+const std::unordered_map<std::string_view, OmbryIconRow>& ombryIconRows() {
+    static const std::unordered_map<std::string_view, OmbryIconRow> rows = [] {
+        std::unordered_map<std::string_view, OmbryIconRow> m{
             {"astro", {"astro", "#d568ea", "#a631be", "#ff678d", "#d32a61", 0}},
             {"babel", {"babel", "#ffd452", "#d5a910", "", "", 0}},
             {"bash-duo", {"bash-duo", "#adadb1", "#84848A", "", "", 0}},
@@ -87,10 +87,10 @@ const std::unordered_map<std::string_view, OmbryIconSpec>& ombryIconSpecs() {
              {"braces", "file-duo", "file-table-duo", "file-text-duo", "file-zip-duo", "folder-duo",
               "folder-open-duo", "font", "image-duo", "lang-markdown", "nextjs", "server-duo",
               "stylelint"})
-            m.emplace(plain, OmbryIconSpec{plain, "", "", "", "", 0});
+            m.emplace(plain, OmbryIconRow{plain, "", "", "", "", 0});
         return m;
     }();
-    return specs;
+    return rows;
 }
 
 const std::unordered_map<std::string_view, std::string_view>& ombryIconNames() {
@@ -219,21 +219,21 @@ RowIcon ombryFileIcon(std::string_view path, bool dark) {
 }
 
 RowIcon ombryIconNamed(std::string_view name, bool dark) {
-    const auto& specs = ombryIconSpecs();
-    auto it = specs.find(name);
-    if (it == specs.end()) it = specs.find("file-duo");
-    const OmbryIconSpec& spec = it->second;
+    const auto& rows = ombryIconRows();
+    auto it = rows.find(name);
+    if (it == rows.end()) it = rows.find("file-duo");
+    const OmbryIconRow& row = it->second;
     RowIcon out;
-    out.svg = IconSvg{ombrySvg(spec.svg, "").text, std::nullopt};
-    if (const auto c = parseColor(dark ? spec.dark : spec.light)) {
+    out.svg = IconSvg{ombrySvg(row.svg, "").text, std::nullopt};
+    if (const auto c = parseColor(dark ? row.dark : row.light)) {
         out.color = *c;
-        if (spec.opacity > 0 && spec.opacity < 1)
+        if (row.opacity > 0 && row.opacity < 1)
             out.color.a = std::uint8_t(
-                std::clamp(std::round(255 * (out.color.a / 255.0) * spec.opacity), 0.0, 255.0));
+                std::clamp(std::round(255 * (out.color.a / 255.0) * row.opacity), 0.0, 255.0));
     }
-    const std::string_view bg = dark ? spec.bgDark : spec.bgLight;
+    const std::string_view bg = dark ? row.bgDark : row.bgLight;
     if (!bg.empty()) {
-        const OmbrySvg& d = ombrySvg(spec.svg, bg);
+        const OmbrySvg& d = ombrySvg(row.svg, bg);
         out.duo = IconSvg{d.text, d.background};
     }
     return out;

@@ -15,7 +15,7 @@ namespace tolva::app::fileicons {
 // A name's drawing and colours ("#rrggbb"; empty for none). `bg` colours
 // recolour the drawing's back layer; an opacity strictly between 0 and 1
 // scales the colour's alpha.
-struct OmbryIconSpec {
+struct OmbryIconRow {
     std::string_view svg;
     std::string_view dark;
     std::string_view light;
@@ -24,7 +24,7 @@ struct OmbryIconSpec {
     double opacity = 0;
 };
 
-const std::unordered_map<std::string_view, OmbryIconSpec>& ombryIconSpecs();
+const std::unordered_map<std::string_view, OmbryIconRow>& ombryIconRows();
 // Lower-case file names and endings (without the first dot) to icon names.
 const std::unordered_map<std::string_view, std::string_view>& ombryIconNames();
 const std::unordered_map<std::string_view, std::string_view>& ombryIconExtensions();
@@ -34,7 +34,7 @@ const std::unordered_map<std::string_view, std::string_view>& ombryIconExtension
 std::string matchOmbryIcon(std::string_view path);
 
 RowIcon ombryFileIcon(std::string_view path, bool dark);
-// The icon of a spec's name (a key of ombryIconSpecs()); the generic file for another.
+// The icon of a row's name (a key of ombryIconRows()); the generic file for another.
 RowIcon ombryIconNamed(std::string_view name, bool dark);
 RowIcon ombryFolderIcon(bool open, ui::Color accent);
 

@@ -12,13 +12,13 @@ namespace tolva::app::panel {
 namespace {
 
 // Rows "label|detail", each counting its previews into `previews`.
-std::vector<Item> panelRows(std::initializer_list<const char*> specs, int* previews = nullptr) {
+std::vector<Item> panelRows(std::initializer_list<const char*> rows, int* previews = nullptr) {
     std::vector<Item> out;
-    for (std::string spec : specs) {
+    for (std::string row : rows) {
         Item i;
-        const auto bar = spec.find('|');
-        i.label = spec.substr(0, bar);
-        if (bar != std::string::npos) i.detail = spec.substr(bar + 1);
+        const auto bar = row.find('|');
+        i.label = row.substr(0, bar);
+        if (bar != std::string::npos) i.detail = row.substr(bar + 1);
         if (previews) i.preview = [previews] { ++*previews; };
         out.push_back(std::move(i));
     }
@@ -40,10 +40,10 @@ struct RefreshCase {
     int wantPreviews;
 };
 
-Rows rowsFrom(bool some, const std::vector<const char*>& specs, int* previews) {
+Rows rowsFrom(bool some, const std::vector<const char*>& rows, int* previews) {
     if (!some) return std::nullopt;
     std::vector<Item> out;
-    for (const char* s : specs) {
+    for (const char* s : rows) {
         auto one = panelRows({s}, previews);
         out.push_back(std::move(one.front()));
     }

@@ -292,17 +292,11 @@ void Program::openFile(const std::string& path) {
 void Program::showError(std::string title, std::string detail) {
     auto a = tolva_ ? tolva_->last.lock() : nullptr;
     if (!a && tolva_ && !tolva_->wins.empty()) a = tolva_->wins.front();
-    ProgramWindow* pw = a ? programWindow(*a) : nullptr;
-    if (!pw) {
+    if (!a || !programWindow(*a)) {
         std::fprintf(stderr, "tolva: %s: %s\n", title.c_str(), detail.c_str());
         return;
     }
-    platform::ui::widgets::MessageBox box;
-    box.type = platform::ui::widgets::MessageType::Error;
-    box.title = title;
-    box.message = std::move(title);
-    box.detail = std::move(detail);
-    pw->ask(std::move(box), [](int) {});
+    showErrorIn(*a, std::move(title), std::move(detail));
 }
 
 }  // namespace tolva::app

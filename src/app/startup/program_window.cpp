@@ -20,4 +20,14 @@ ProgramWindow* programWindow(const App& a) {
     return dynamic_cast<ProgramWindow*>(a.win.get());
 }
 
+void showErrorIn(App& a, std::string title, std::string detail) {
+    ProgramWindow* pw = programWindow(a);
+    if (!pw) return;
+    platform::ui::widgets::MessageBox box;
+    box.type = platform::ui::widgets::MessageType::Error;
+    box.message = std::move(title);
+    box.detail = std::move(detail);
+    pw->ask(std::move(box), [](int) {});
+}
+
 }  // namespace tolva::app

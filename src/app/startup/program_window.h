@@ -33,4 +33,8 @@ struct ProgramWindow : NativeWindow {
 // The native window behind `a`; none while it has none.
 ProgramWindow* programWindow(const App& a);
 
+// An error box titled `title` with `detail` in `a`'s window, when it has
+// one; nothing waits for it.
+void showErrorIn(App& a, std::string title, std::string detail);
+
 }  // namespace tolva::app

@@ -87,18 +87,6 @@ void askIn(App& a, widgets::MessageBox box, std::move_only_function<void(int)> a
     if (ProgramWindow* pw = programWindow(a)) pw->ask(std::move(box), std::move(answer));
 }
 
-widgets::MessageBox errorBox(std::string title, std::string detail) {
-    widgets::MessageBox box;
-    box.type = widgets::MessageType::Error;
-    box.message = std::move(title);
-    box.detail = std::move(detail);
-    return box;
-}
-
-void showErrorIn(App& a, std::string title, std::string detail) {
-    askIn(a, errorBox(std::move(title), std::move(detail)), [](int) {});
-}
-
 }  // namespace
 
 void Program::wireHooks() {

@@ -45,7 +45,7 @@ ui::El panel(ui::Context& c, window::IconCache& cache, IconFonts& fonts, const t
     // The two-tone set, each in its own colours (the caller's text colour
     // for the ones without).
     std::vector<std::string_view> names;
-    for (const auto& [name, spec] : ombryIconSpecs())
+    for (const auto& [name, row] : ombryIconRows())
         names.push_back(name);
     std::sort(names.begin(), names.end());
     for (std::size_t at = 0; at < names.size(); at += 14) {

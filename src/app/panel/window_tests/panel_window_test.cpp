@@ -20,6 +20,7 @@
 #include "app/panel/pickers.h"
 #include "app/project/project_testing.h"
 #include "app/window/images.h"
+#include "app/window/window_tests/ui_thread_testing.h"
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
 #include "editor/syntax/languages.h"
@@ -38,31 +39,11 @@ using namespace std::chrono_literals;
 namespace ui = platform::ui;
 namespace gfx = platform::gfx;
 namespace shell = platform::shell;
+using window::testing_ui::eventually;
+using window::testing_ui::onUiThread;
+using window::testing_ui::run;
 
 constexpr const char* kPanelTitle = "tolva-panel-window-test";
-
-template <class F>
-auto onPanelThread(shell::Application& app, F f) -> std::optional<decltype(f())> {
-    auto answer = std::make_shared<std::promise<decltype(f())>>();
-    auto got = answer->get_future();
-    app.post([answer, f] { answer->set_value(f()); });
-    if (got.wait_for(2s) != std::future_status::ready) return std::nullopt;
-    return got.get();
-}
-
-template <class F>
-bool panelEventually(shell::Application& app, F f) {
-    auto until = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < until) {
-        if (onPanelThread(app, f).value_or(false)) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
-
-bool runCommand(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
 
 TEST(PanelReal, PaletteAndGotoPictures) {
     initPackage();
@@ -125,34 +106,34 @@ TEST(PanelReal, PaletteAndGotoPictures) {
             shotName.clear();
         });
         script = std::thread([&] {
-            seen.found = runCommand(std::string("xdotool search --sync --name '^") + kPanelTitle +
-                                    "$' windowfocus --sync %1 windowmove --sync %1 0 0");
+            seen.found = run(std::string("xdotool search --sync --name '^") + kPanelTitle +
+                             "$' windowfocus --sync %1 windowmove --sync %1 0 0");
             if (seen.found) {
-                onPanelThread(app, [&] {
+                onUiThread(app, [&] {
                     showCommandPalette(*ws.w);
                     native->requestRebuild();
                     return true;
                 });
                 std::this_thread::sleep_for(200ms);
-                runCommand("xdotool type --delay 40 'font'");
-                seen.typed = panelEventually(app, [&] {
+                run("xdotool type --delay 40 'font'");
+                seen.typed = eventually(app, [&] {
                     const auto& p = windowPanel(*ws.w).panel;
                     return p && p->query == "font";
                 });
-                runCommand("xdotool key --delay 40 Down");
-                seen.moved = panelEventually(app, [&] {
+                run("xdotool key --delay 40 Down");
+                seen.moved = eventually(app, [&] {
                     const auto& p = windowPanel(*ws.w).panel;
                     return p && p->sel == 1;
                 });
                 const auto shoot = [&](std::string name, bool dark, auto open) {
-                    onPanelThread(app, [&, dark] {
+                    onUiThread(app, [&, dark] {
                         view.setBaseTheme(ui::defaultTheme(dark));
                         open();
                         shotName = name;
                         native->requestRebuild();
                         return true;
                     });
-                    panelEventually(app, [&] { return shotName.empty(); });
+                    eventually(app, [&] { return shotName.empty(); });
                 };
                 for (bool dark : {true, false}) {
                     const std::string tone = dark ? "dark" : "light";
@@ -171,7 +152,7 @@ TEST(PanelReal, PaletteAndGotoPictures) {
                 });
                 shoot("panel-goto-zh.png", false, [&] { showGoto(*ws.w, "说明"); });
                 platform::msgfmt::setLocaleHook(nullptr);
-                seen.pictures = panelEventually(app, [&] { return shots == 7; });
+                seen.pictures = eventually(app, [&] { return shots == 7; });
             }
             app.post([&] { app.quit(); });
         });

@@ -18,6 +18,7 @@
 #include "app/project/project_testing.h"
 #include "app/search/install.h"
 #include "app/window/images.h"
+#include "app/window/window_tests/ui_thread_testing.h"
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
 #include "platform/gfx/gl_readback.h"
@@ -35,31 +36,11 @@ using namespace std::chrono_literals;
 namespace ui = platform::ui;
 namespace gfx = platform::gfx;
 namespace shell = platform::shell;
+using window::testing_ui::eventually;
+using window::testing_ui::onUiThread;
+using window::testing_ui::run;
 
 constexpr const char* kTitle = "tolva-search-window-test";
-
-template <class F>
-auto onUi(shell::Application& app, F f) -> std::optional<decltype(f())> {
-    auto answer = std::make_shared<std::promise<decltype(f())>>();
-    auto got = answer->get_future();
-    app.post([answer, f] { answer->set_value(f()); });
-    if (got.wait_for(2s) != std::future_status::ready) return std::nullopt;
-    return got.get();
-}
-
-template <class F>
-bool soon(shell::Application& app, F f) {
-    auto until = std::chrono::steady_clock::now() + 8s;
-    while (std::chrono::steady_clock::now() < until) {
-        if (onUi(app, f).value_or(false)) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
-
-bool sh(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
 
 TEST(SearchWindow, FindFromTheBarAndPictures) {
     initPackage();
@@ -115,40 +96,44 @@ TEST(SearchWindow, FindFromTheBarAndPictures) {
             shotName.clear();
         });
         script = std::thread([&] {
-            found = sh(std::string("xdotool search --sync --name '^") + kTitle +
-                       "$' windowfocus --sync %1 windowmove --sync %1 0 0");
-            onUi(app, [&] {
+            found = run(std::string("xdotool search --sync --name '^") + kTitle +
+                        "$' windowfocus --sync %1 windowmove --sync %1 0 0");
+            onUiThread(app, [&] {
                 search->fif.where = t.path;
                 search->showFindInFiles("");
                 native->requestRebuild();
                 return true;
             });
             // The bar focuses its Find field: type the query and run it.
-            sh("sleep 0.3 && xdotool type --delay 40 window && xdotool key --delay 40 Return");
-            searched = soon(app, [&] {
-                const auto tab = search->fif.tab.lock();
-                if (!tab || tab->st.Document->String().find("main.c:") == std::string::npos)
-                    return false;
-                resultsText = tab->st.Document->String();
-                return true;
-            });
+            run("sleep 0.3 && xdotool type --delay 40 window && xdotool key --delay 40 Return");
+            searched = eventually(
+                app,
+                [&] {
+                    const auto tab = search->fif.tab.lock();
+                    if (!tab || tab->st.Document->String().find("main.c:") == std::string::npos)
+                        return false;
+                    resultsText = tab->st.Document->String();
+                    return true;
+                },
+                8s);
             auto picture = [&](std::string name, bool dark) {
-                onUi(app, [&, name, dark] {
+                onUiThread(app, [&, name, dark] {
                     view.setBaseTheme(ui::defaultTheme(dark));
                     shotName = name + (dark ? "-dark.png" : "-light.png");
                     native->requestRebuild();
                     return true;
                 });
-                soon(app, [&] { return shotName.empty(); });
+                eventually(
+                    app, [&] { return shotName.empty(); }, 8s);
             };
-            onUi(app, [&] {
+            onUiThread(app, [&] {
                 search->fif.replace = "窗";
                 search->showFindInFiles("");
                 return true;
             });
             for (bool dark : {true, false})
                 picture("search-results-bar", dark);
-            onUi(app, [&] {
+            onUiThread(app, [&] {
                 search->closeFindInFiles();
                 ws.w->show(doc);
                 doc->st.ensure();
@@ -157,10 +142,11 @@ TEST(SearchWindow, FindFromTheBarAndPictures) {
                 native->requestRebuild();
                 return true;
             });
-            sh("sleep 0.4");
+            run("sleep 0.4");
             for (bool dark : {true, false})
                 picture("search-find-bar", dark);
-            pictures = soon(app, [&] { return shots == 4; });
+            pictures = eventually(
+                app, [&] { return shots == 4; }, 8s);
             app.post([&] { app.quit(); });
         });
     });

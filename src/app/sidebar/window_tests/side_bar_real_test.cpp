@@ -19,6 +19,7 @@
 #include "app/project/project_testing.h"
 #include "app/sidebar/side_bar.h"
 #include "app/window/images.h"
+#include "app/window/window_tests/ui_thread_testing.h"
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
 #include "platform/gfx/gl_readback.h"
@@ -36,31 +37,11 @@ using namespace std::chrono_literals;
 namespace ui = platform::ui;
 namespace gfx = platform::gfx;
 namespace shell = platform::shell;
+using window::testing_ui::eventually;
+using window::testing_ui::onUiThread;
+using window::testing_ui::run;
 
 constexpr const char* kTitle = "tolva-side-bar-test";
-
-template <class F>
-auto onUiThread(shell::Application& app, F f) -> std::optional<decltype(f())> {
-    auto answer = std::make_shared<std::promise<decltype(f())>>();
-    auto got = answer->get_future();
-    app.post([answer, f] { answer->set_value(f()); });
-    if (got.wait_for(2s) != std::future_status::ready) return std::nullopt;
-    return got.get();
-}
-
-template <class F>
-bool eventually(shell::Application& app, F f) {
-    auto until = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < until) {
-        if (onUiThread(app, f).value_or(false)) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
-
-bool run(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
 
 std::string onWindow(const std::string& rest) {
     return std::string("xdotool search --name '^") + kTitle + "$' " + rest;

@@ -25,11 +25,12 @@ auto onUiThread(platform::shell::Application& app, F f) -> std::optional<decltyp
     return got.get();
 }
 
-// Whether `f` held on the UI thread within 5 s.
+// Whether `f` held on the UI thread within `patience`.
 template <class F>
-bool eventually(platform::shell::Application& app, F f) {
+bool eventually(platform::shell::Application& app, F f,
+                std::chrono::milliseconds patience = std::chrono::seconds(5)) {
     using namespace std::chrono_literals;
-    auto until = std::chrono::steady_clock::now() + 5s;
+    auto until = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < until) {
         if (onUiThread(app, f).value_or(false)) return true;
         std::this_thread::sleep_for(20ms);
