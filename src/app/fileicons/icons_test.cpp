@@ -240,6 +240,7 @@ struct Drawn {
     int images = 0;
     int texts = 0;
     float opacity = 1;
+    bool cut = false;  // a glyph run ends in "…"
 };
 
 Drawn drawnBy(const RowIcon& icon, ui::Color tint) {
@@ -254,7 +255,12 @@ Drawn drawnBy(const RowIcon& icon, ui::Color tint) {
     for (const auto& op : h.displayList().ops()) {
         if (std::holds_alternative<ui::DrawImage>(op)) ++d.images;
         if (const auto* layer = std::get_if<ui::PushLayer>(&op)) d.opacity = layer->opacity;
-        if (std::holds_alternative<ui::DrawText>(op)) ++d.texts;
+        if (const auto* t = std::get_if<ui::DrawText>(&op)) {
+            ++d.texts;
+            if (t->layout)
+                for (const auto& line : t->layout->lines())
+                    d.cut |= line.ellipsis;
+        }
     }
     return d;
 }
@@ -274,6 +280,15 @@ TEST(IconView, DrawsImagesForDrawingsAndTextForGlyphs) {
     EXPECT_EQ(glyph.texts, 1);
     const Drawn empty = drawnBy(RowIcon{}, ui::Color::rgb(0xffffff));
     EXPECT_EQ(empty.images + empty.texts, 0);
+}
+
+TEST(IconView, GlyphWiderThanItsBoxIsDrawnWhole) {
+    RowIcon wide;
+    wide.glyph = "WWW";  // far wider than the 16-pixel box
+    wide.scale = 1;
+    const Drawn drawn = drawnBy(wide, ui::Color::rgb(0xffffff));
+    EXPECT_EQ(drawn.texts, 1);
+    EXPECT_FALSE(drawn.cut);
 }
 
 }  // namespace

@@ -114,9 +114,10 @@ ui::El RowIcon::view(window::IconCache& icons, float displayScale, float size,
     }
     if (svg) return icons.element(svg->text, size, displayScale, tint).shrink(0);
     ui::El box =
-        ui::box().size(size, size).shrink(0).justify(ui::Justify::Center).align(ui::Align::Center);
+        ui::row().size(size, size).shrink(0).justify(ui::Justify::Center).align(ui::Align::Center);
     if (glyph.empty()) return box;
-    // A glyph wider than the box overflows it, centred, rather than being cut.
+    // A glyph wider than the box overflows it, centred, rather than being cut:
+    // in a row its width is its own, not the box's.
     return box.child(ui::text(glyph).font({font, size * scale}).color(tint).maxLines(1).shrink(0));
 }
 

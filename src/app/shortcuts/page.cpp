@@ -39,6 +39,7 @@ ui::El banner(const DialogEnv& e, ui::Context& c, size_t shared) {
         .child(e.icon(window::kWarningIcon, 14, danger).shrink(0))
         .child(ui::text(e.m.SettingsShortcutsConflicts(std::int64_t(shared)))
                    .color(e.ch.text)
+                   .maxLines(2)  // a narrow dialog wraps the count rather than cutting it
                    .grow()
                    .minWidth(0))
         .child(widgets::smallButton(c, "shortcuts conflicts toggle", toggle, false,
