@@ -70,6 +70,15 @@ std::optional<ui::Point> TabDragger::pointerIn(const App& a) const {
     return ui::Point{(screen->x - b.x) / s, (screen->y - b.y) / s};
 }
 
+bool TabDragger::overOtherWindow(const App& a) const {
+    const std::optional<ui::Point> screen = platform_->pointerOnScreen();
+    const auto t = a.l.lock();
+    if (!screen || !t) return false;
+    return std::any_of(t->wins.begin(), t->wins.end(), [&](const auto& w) {
+        return w.get() != &a && platform_->native(*w) && inside(platform_->bounds(*w), *screen);
+    });
+}
+
 void TabDragger::release(App& a) {
     const DragRecord r = *std::exchange(drag_, std::nullopt);
     if (!r.on || !platform_->native(a)) return;
@@ -113,8 +122,9 @@ bool TabDragger::dragTab(ui::Context& c, ui::El tab, Group& g, int i,
         return false;
     }
     r.g = a->groupOf(d.get());
-    // Over another window the events go there: the screen position tells.
-    r.at = (r.on ? pointerIn(*a) : std::nullopt).value_or(p.window);
+    // Over another window of the program the events go there: the screen
+    // position tells. Elsewhere the events are the fresher.
+    r.at = r.on && overOtherWindow(*a) ? pointerIn(*a).value_or(p.window) : p.window;
     if (!r.on) {
         const float dx = r.at.x - r.start.x, dy = r.at.y - r.start.y;
         if (dx * dx + dy * dy < kDragStart * kDragStart) return false;

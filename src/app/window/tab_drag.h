@@ -93,6 +93,8 @@ private:
     // The pointer in this window's coordinates by its screen position; none
     // where the platform cannot tell.
     std::optional<ui::Point> pointerIn(const App& a) const;
+    // The pointer is over another native window of the program.
+    bool overOtherWindow(const App& a) const;
     // Clears the drag and posts its drop when it was on.
     void release(App& a);
     void dropOn(App& into, int group, float x, const std::shared_ptr<Doc>& d) const;

@@ -145,6 +145,8 @@ TEST(TabDrag, TheThirdOfFiveMovedOnePointSixWidthsBecomesTheFifth) {
 TEST(TabDrag, EdgeScrollingRunsAt600PixelsASecond) {
     DragFixture f(20);
     Group& g = f.g(0);
+    f.ws.w->show(g.docs[0]);
+    f.settle();
     ASSERT_FLOAT_EQ(g.scroll, 0);
     const ui::Point at = f.centre(f.doc(0, 1));
     f.h->press(at);
@@ -165,19 +167,19 @@ TEST(TabDrag, EdgeScrollingRunsAt600PixelsASecond) {
 }
 
 TEST(TabDrag, DroppedOnTheOtherGroupsBarItLandsAtTheSlotOrAtTheEnd) {
-    DragFixture f(3, 3);
-    Doc& moved = f.doc(0, 0);
-    // Between the other bar's second and third tabs: the slot of the third.
-    const ui::Rect third = f.h->rect(tabKey(f.doc(1, 2)));
-    f.dragTo(f.centre(moved), {third.x + 5, third.y + third.h / 2});
-    EXPECT_EQ(f.names(0), (std::vector<std::string>{"l1", "l2"}));
-    EXPECT_EQ(f.names(1), (std::vector<std::string>{"r0", "r1", "l0", "r2"}));
-    EXPECT_EQ(f.ws.w->focus, 1);
-
-    // The filler beyond the last tab appends.
+    DragFixture f(3, 2);
+    // The filler beyond the other bar's last tab appends.
     const Group& other = f.g(1);
     f.dragTo(f.centre(f.doc(0, 0)), {other.bar.x + other.bar.w - 40, other.bar.y + 10});
-    EXPECT_EQ(f.names(1), (std::vector<std::string>{"r0", "r1", "l0", "r2", "l1"}));
+    EXPECT_EQ(f.names(0), (std::vector<std::string>{"l1", "l2"}));
+    EXPECT_EQ(f.names(1), (std::vector<std::string>{"r0", "r1", "l0"}));
+    EXPECT_EQ(f.ws.w->focus, 1);
+
+    // Just inside its second tab: that tab's slot.
+    const ui::Rect second = f.h->rect(tabKey(f.doc(1, 1)));
+    f.dragTo(f.centre(f.doc(0, 0)), {second.x + 5, second.y + second.h / 2});
+    EXPECT_EQ(f.names(0), (std::vector<std::string>{"l2"}));
+    EXPECT_EQ(f.names(1), (std::vector<std::string>{"r0", "l1", "r1", "l0"}));
 }
 
 TEST(TabDrag, ADocumentClosedMidDragEndsTheDrag) {
