@@ -11,9 +11,9 @@
 #include "app/files/line_endings.h"
 #include "app/files/text_decoding.h"
 #include "app/messages.h"
-#include "app/opening/read_open.h"
 #include "app/session/session.h"
 #include "app/session/session_file.h"
+#include "app/window/file_kind.h"
 #include "editor/syntax/languages.h"
 #include "platform/sys/files.h"
 #include "platform/sys/read_file.h"
@@ -45,14 +45,6 @@ std::string notKept(std::string_view error) {
 
 }  // namespace
 
-DocKind classifyFile(const std::string& path) {
-    if (isImagePath(path)) return DocKind::image;
-    auto head =
-        platform::sys::readRegularFile(path, kClassifyHead, [](std::string_view) { return false; });
-    if (head && isBinaryHead(head->bytes)) return DocKind::binary;
-    return DocKind::text;
-}
-
 RestoredFile prepareRestoreDoc(const std::string& fallback, SessionDoc sd,
                                const std::function<DocKind(const std::string&)>& fileKind) {
     RestoredFile f;
@@ -65,7 +57,7 @@ RestoredFile prepareRestoreDoc(const std::string& fallback, SessionDoc sd,
     f.sd = std::move(sd);
     if (f.sd.path.empty()) return f;
     const bool unsaved = f.sd.text.has_value();
-    DocKind kind = fileKind ? fileKind(f.sd.path) : classifyFile(f.sd.path);
+    DocKind kind = fileKind ? fileKind(f.sd.path) : window::fileKind(f.sd.path);
     if ((kind == DocKind::image || kind == DocKind::binary) && !unsaved) {
         f.kind = kind;
         f.st = stampOf(f.sd.path);

@@ -36,10 +36,6 @@ struct RestoredFile {
 // break one "\n"). Any thread.
 IndentChoice guessRestoredIndent(const RestoredFile& f);
 
-// Image by extension, binary by a zero byte in the first bytes (no UTF-16
-// mark), else text. A file that cannot be read counts as text. Any thread.
-DocKind classifyFile(const std::string& path);
-
 // Reads and decodes the tab's file: in its remembered encoding (named
 // ignoring case) when it has one, as UTF-8 under unsaved bytes, else by
 // detection with `fallback`. A missing image stays an image; a file that

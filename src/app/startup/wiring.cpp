@@ -32,6 +32,8 @@
 #include "app/startup/program_window.h"
 #include "app/startup/window_project.h"
 #include "app/window/bars.h"
+#include "app/window/image_preview.h"
+#include "app/window/tab_drag.h"
 #include "platform/shell/file_dialogs.h"
 #include "platform/sys/paths.h"
 
@@ -252,6 +254,18 @@ void Program::installParts(App& a, window::WindowView& view) {
         auto host = project::hostOf(a);
         return host ? host->project().rel(path) : project::tildePath(path);
     };
+    window::ImagePreviews::Env images;
+    // A finished decode goes to the main loop rather than its window, which
+    // may have closed while the document moved on.
+    images.poster = [](App& a) -> platform::gfx::PostTo {
+        ProgramWindow* pw = programWindow(a);
+        if (!pw) return {};
+        return
+            [queue = pw->native->postQueue()](shell::Task task) { queue->post(std::move(task)); };
+    };
+    window::installImagePreview(hooks, bars, view, window::previewsOf(images_, std::move(images)));
+    window::installTabDrag(hooks, bars, view,
+                           window::nativeDragPlatform(*shell_, menuHooks().nativeOf));
     window::installBars(view, std::move(bars));
 }
 

@@ -109,6 +109,7 @@ void WindowView::prepare(ui::Context& c) {
     if (hooks.syncGit) hooks.syncGit(a);
     a.trackJumps();
     if (hooks.dropStaleDrag) hooks.dropStaleDrag(a);
+    if (hooks.syncImages) hooks.syncImages(a);
     const auto tolva = a.l.lock();
     ShortcutScope scope;
     scope.termFocused = termFocused;

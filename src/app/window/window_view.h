@@ -93,6 +93,7 @@ struct WindowHooks {
     // The frame preparation's services.
     std::function<void(App&)> syncGit;                     // git: reads when the repository moved
     std::function<void(App&)> dropStaleDrag;               // tab dragging
+    std::function<void(App&)> syncImages;                  // image preview: closed tabs' images
     std::function<void(App&, const Chords&)> syncMenu;     // menu bar
     std::shared_ptr<TerminalFocus> terminal;               // terminal dock; none: no dock
     std::function<bool()> recording;                       // shortcut recording

@@ -1,8 +1,14 @@
 #include <algorithm>
 
+#include "app/workspace/terminal_hold.h"
 #include "app/workspace/workspace.h"
 
 namespace tolva::app {
+
+std::function<bool(const App&)>& hasTerminals() {
+    static std::function<bool(const App&)> hook = [](const App&) { return false; };
+    return hook;
+}
 
 void App::forgetDoc(const std::shared_ptr<Doc>& d) {
     std::erase(mru, d);
@@ -75,7 +81,11 @@ void App::moveTab(const std::shared_ptr<Doc>& d, int g, int p) {
     p = std::clamp(p, 0, int(docs.size()));
     docs.insert(docs.begin() + p, d);
     show(d);
-    if (source.get() != this && source->allDocs().empty() && source->win) source->win->close();
+    // A window left without documents closes, unless its terminals keep it
+    // open with its placeholder.
+    if (source.get() != this && source->allDocs().empty() && source->win &&
+        !(hasTerminals() && hasTerminals()(*source)))
+        source->win->close();
 }
 
 std::shared_ptr<App> App::openWindow() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/workspace/terminal_hold.h"
 #include "app/workspace/workspace_testing.h"
 
 namespace tolva::app {
@@ -220,6 +221,23 @@ TEST(MoveTab, BetweenWindowsAndPositions) {
     other->moveTab(d[2], 0, 0);
     EXPECT_EQ(*ws.log->closes[0], 1);
     EXPECT_EQ(*ws.log->closes[1], 0);
+}
+
+// A window whose terminal dock holds tabs stays open with its placeholder
+// when its last document moves away, so its shells keep running.
+TEST(MoveTab, TerminalsKeepAnEmptiedWindowOpen) {
+    Workspace ws;
+    auto& w = *ws.w;
+    w.win = ws.tolva->seams.makeWindow(w, {});
+    auto d = openAll(ws, {"a"});
+    auto other = w.openWindow();
+    const auto saved = hasTerminals();
+    hasTerminals() = [&](const App& a) { return &a == &w; };
+    other->moveTab(d[0], 0, 0);
+    hasTerminals() = saved;
+    EXPECT_EQ(*ws.log->closes[0], 0);
+    EXPECT_TRUE(w.allDocs().empty());
+    EXPECT_EQ(other->groups[0]->docs.front(), d[0]);
 }
 
 }  // namespace

@@ -55,5 +55,39 @@ TEST(DecodeInBackground, ResultsArePostedBackFromAnotherThread) {
     EXPECT_FALSE(*bad);
 }
 
+TEST(DecodeInBackground, ReadsOnItsThreadAndShrinksKeepingTheOriginalSize) {
+    Image source{20, 10, std::vector<std::uint8_t>(20 * 10 * 4, 90)};
+    const std::vector<std::uint8_t> png = encodePng(source);
+    Queue queue;
+    std::thread::id readOn;
+    std::optional<Result<ShownImage>> shrunk, kept, unread;
+    auto reader = [&] {
+        return [&readOn, png]() -> Result<std::string> {
+            readOn = std::this_thread::get_id();
+            return std::string(png.begin(), png.end());
+        };
+    };
+    decodeImageInBackground(reader(), 8, queue.poster(),
+                            [&](Result<ShownImage> r) { shrunk = std::move(r); });
+    queue.runOne();
+    EXPECT_NE(readOn, std::this_thread::get_id());
+    decodeImageInBackground(reader(), 20, queue.poster(),
+                            [&](Result<ShownImage> r) { kept = std::move(r); });
+    decodeImageInBackground([]() -> Result<std::string> { return fail("cannot read x.png"); }, 8,
+                            queue.poster(), [&](Result<ShownImage> r) { unread = std::move(r); });
+    queue.runOne();
+    queue.runOne();
+    ASSERT_TRUE(shrunk && kept && unread);
+    ASSERT_TRUE(*shrunk) << shrunk->error().message;
+    EXPECT_EQ((*shrunk)->image.width, 8);
+    EXPECT_EQ((*shrunk)->image.height, 4);
+    EXPECT_EQ((*shrunk)->original.width, 20);
+    EXPECT_EQ((*shrunk)->original.height, 10);
+    ASSERT_TRUE(*kept);
+    EXPECT_EQ((*kept)->image.rgba, source.rgba);
+    ASSERT_FALSE(*unread);
+    EXPECT_EQ(unread->error().message, "cannot read x.png");
+}
+
 }  // namespace
 }  // namespace tolva::platform::gfx
