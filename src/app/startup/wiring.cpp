@@ -8,6 +8,7 @@
 #include "app/cli/open_cli.h"
 #include "app/closing/close.h"
 #include "app/commands/command.h"
+#include "app/completion/install.h"
 #include "app/effects/install.h"
 #include "app/menu/menu.h"
 #include "app/messages.h"
@@ -31,6 +32,7 @@
 #include "app/startup/program_ops.h"
 #include "app/startup/program_window.h"
 #include "app/startup/window_project.h"
+#include "app/symbols/install.h"
 #include "app/window/bars.h"
 #include "platform/shell/file_dialogs.h"
 #include "platform/sys/paths.h"
@@ -253,6 +255,8 @@ void Program::installParts(App& a, window::WindowView& view) {
         return host ? host->project().rel(path) : project::tildePath(path);
     };
     window::installBars(view, std::move(bars));
+    symbols::installSymbols(hooks, window);
+    completion::installCompletion(hooks, window);
 }
 
 LifeHooks Program::lifeHooks() {
