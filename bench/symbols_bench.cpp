@@ -54,11 +54,11 @@ struct StateFixture {
     editor::Snapshot after;
 
     StateFixture() {
-        const std::string text = cSource(200'000);
-        before = snapOf(text, 1);
-        std::string edited = text;
-        edited.insert(std::size_t(rope::Text(rope::Build(text)).LineStart(12)), "int added;\n");
-        after = snapOf(edited, 2);
+        const rope::Text text(rope::Build(cSource(200'000)));
+        before = editor::Snapshot(text, 1, {}, nullptr);
+        // Edited as a buffer edits: the untouched pieces are shared.
+        after = editor::Snapshot(
+            text.Replace(text.LineStart(12), text.LineStart(12), "int added;\n"), 2, {}, nullptr);
     }
 };
 

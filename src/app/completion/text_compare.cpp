@@ -15,6 +15,12 @@ int64_t equalRun(const rope::Text& a, int64_t from, const rope::Text& b, int64_t
     a.Chunks(from, from + n, [&](std::string_view ca) {
         bool same = true;
         b.Chunks(bFrom + done, bFrom + done + int64_t(ca.size()), [&](std::string_view cb) {
+            // Versions of one text share their untouched pieces.
+            if (cb.data() == ca.data()) {
+                done += int64_t(cb.size());
+                ca.remove_prefix(cb.size());
+                return true;
+            }
             const auto [x, y] = std::mismatch(cb.begin(), cb.end(), ca.begin());
             const auto k = int64_t(x - cb.begin());
             done += k;

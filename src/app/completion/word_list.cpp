@@ -58,8 +58,15 @@ public:
             if (b < 0x80) {
                 if (ascii_[b]) {
                     if (!inRun_) start(runStart = i, b >= '0' && b <= '9');
-                    ++runes_;
-                } else if (inRun_) {
+                    // The rest of an ASCII run at once.
+                    std::size_t j = i + 1;
+                    while (j < c.size() && ascii_[static_cast<unsigned char>(c[j])])
+                        ++j;
+                    runes_ += int64_t(j - i);
+                    i = j;
+                    continue;
+                }
+                if (inRun_) {
                     end(c.substr(runStart, i - runStart));
                 }
                 ++i;
@@ -172,20 +179,21 @@ char foldASCII(char c) {
 }  // namespace
 
 void WordList::addWord(std::string_view w) {
-    if (slots_.empty() || (words_.size() + 1) * 2 > slots_.size()) grow();
-    const uint64_t h = hashOf(w);
+    if ((words_.size() + 1) * 2 > slots_.size()) grow();
+    const auto h = uint32_t(hashOf(w));
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t s = h & mask;; s = (s + 1) & mask) {
-        const int32_t at = slots_[s];
-        if (at < 0) {
-            slots_[s] = int32_t(words_.size());
+        const uint64_t slot = slots_[s];
+        if (slot == 0) {
             words_.emplace_back(w);
+            slots_[s] = uint64_t(h) << 32 | words_.size();
             counts_.push_back(1);
             hashes_.push_back(h);
             return;
         }
-        if (hashes_[std::size_t(at)] == h && words_[std::size_t(at)] == w) {
-            ++counts_[std::size_t(at)];
+        const std::size_t at = std::size_t(slot & 0xFFFFFFFF) - 1;
+        if (slot >> 32 == h && words_[at] == w) {
+            ++counts_[at];
             return;
         }
     }
@@ -193,12 +201,13 @@ void WordList::addWord(std::string_view w) {
 
 int WordList::indexOf(std::string_view w) const {
     if (slots_.empty()) return -1;
-    const uint64_t h = hashOf(w);
+    const auto h = uint32_t(hashOf(w));
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t s = h & mask;; s = (s + 1) & mask) {
-        const int32_t at = slots_[s];
-        if (at < 0) return -1;
-        if (hashes_[std::size_t(at)] == h && words_[std::size_t(at)] == w) return at;
+        const uint64_t slot = slots_[s];
+        if (slot == 0) return -1;
+        const std::size_t at = std::size_t(slot & 0xFFFFFFFF) - 1;
+        if (slot >> 32 == h && words_[at] == w) return int(at);
     }
 }
 
@@ -212,13 +221,13 @@ bool WordList::has(std::string_view w, std::string_view caretWord) const {
 }
 
 void WordList::grow() {
-    slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), -1);
+    slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = 0; i < hashes_.size(); ++i) {
         std::size_t s = hashes_[i] & mask;
-        while (slots_[s] >= 0)
+        while (slots_[s] != 0)
             s = (s + 1) & mask;
-        slots_[s] = int32_t(i);
+        slots_[s] = uint64_t(hashes_[i]) << 32 | (i + 1);
     }
 }
 

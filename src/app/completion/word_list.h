@@ -41,9 +41,10 @@ private:
 
     std::vector<std::string> words_;
     std::vector<int> counts_;
-    std::vector<uint64_t> hashes_;
-    // Open addressing over indexes into `words_`; -1 is a free slot.
-    std::vector<int32_t> slots_;
+    std::vector<uint32_t> hashes_;
+    // Open addressing: a word's hash in the high half, its index + 1 in the
+    // low half; 0 is a free slot.
+    std::vector<uint64_t> slots_;
 };
 
 // The bytes below 0x80 that are word characters: letters, digits, "_" and

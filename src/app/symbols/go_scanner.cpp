@@ -48,8 +48,12 @@ bool endsLineWithSemicolon(std::string_view word) {
 
 }  // namespace
 
+bool sameWord(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && !a.empty() && a[0] == b[0] && a == b;
+}
+
 bool isGoKeyword(std::string_view word) {
-    return std::ranges::find(kKeywords, word) != kKeywords.end();
+    return std::ranges::any_of(kKeywords, [&](std::string_view k) { return sameWord(k, word); });
 }
 
 GoToken GoScanner::make(GoKind kind, int64_t start) {
@@ -159,7 +163,7 @@ void GoScanner::scanRaw() {
 int64_t GoScanner::scanOperator() {
     const std::string_view rest = src_.substr(std::size_t(at_));
     for (std::string_view op : kOperators)
-        if (rest.starts_with(op)) return int64_t(op.size());
+        if (op[0] == rest[0] && rest.starts_with(op)) return int64_t(op.size());
     return 0;
 }
 

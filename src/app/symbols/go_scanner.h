@@ -63,4 +63,7 @@ private:
 // Whether `word` is one of Go's 25 keywords.
 bool isGoKeyword(std::string_view word);
 
+// Equal words, told apart by length and first byte before any compare.
+bool sameWord(std::string_view a, std::string_view b);
+
 }  // namespace tolva::app::symbols

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/symbols/go_groups.h"
+#include "app/symbols/go_scanner.h"
 #include "editor/edit/words.h"
 
 namespace tolva::app::symbols {
@@ -108,7 +109,8 @@ private:
 }  // namespace
 
 bool isDefinitionKeyword(std::string_view word) {
-    return std::ranges::find(kDefinitionKeywords, word) != kDefinitionKeywords.end();
+    return std::ranges::any_of(kDefinitionKeywords,
+                               [&](std::string_view k) { return sameWord(k, word); });
 }
 
 std::vector<Symbol> symbols(const editor::Language* lang, const rope::Text& text) {
