@@ -9,6 +9,7 @@
 
 #include "app/panel/goto_files.h"
 #include "app/panel/panel.h"
+#include "app/symbols/symbol.h"
 #include "editor/document/buffer.h"
 #include "platform/shell/background.h"
 
@@ -17,15 +18,7 @@
 // not open. UI thread but `readSymbols`.
 namespace tolva::app::panel {
 
-// A definition or Markdown heading: its name, the byte offset of the name
-// and its heading level (0 for a definition).
-struct Symbol {
-    std::string name;
-    int64_t at = 0;
-    int level = 0;
-
-    bool operator==(const Symbol&) const = default;
-};
+using Symbol = symbols::Symbol;
 
 // Where the symbols come from (the symbol index fills them); unset ones
 // give no symbols.

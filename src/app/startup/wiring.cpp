@@ -8,6 +8,7 @@
 #include "app/cli/open_cli.h"
 #include "app/closing/close.h"
 #include "app/commands/command.h"
+#include "app/completion/install.h"
 #include "app/effects/install.h"
 #include "app/menu/menu.h"
 #include "app/messages.h"
@@ -31,6 +32,7 @@
 #include "app/startup/program_ops.h"
 #include "app/startup/program_window.h"
 #include "app/startup/window_project.h"
+#include "app/symbols/install.h"
 #include "app/window/bars.h"
 #include "app/window/image_preview.h"
 #include "app/window/tab_drag.h"
@@ -267,6 +269,8 @@ void Program::installParts(App& a, window::WindowView& view) {
     window::installTabDrag(hooks, bars, view,
                            window::nativeDragPlatform(*shell_, menuHooks().nativeOf));
     window::installBars(view, std::move(bars));
+    symbols::installSymbols(hooks, window);
+    completion::installCompletion(hooks, window);
 }
 
 LifeHooks Program::lifeHooks() {
