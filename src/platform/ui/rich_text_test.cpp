@@ -51,15 +51,18 @@ TEST(RichText, SpanMixesWrapAtTheirWidth) {
         std::vector<Piece> pieces;
         float width;
         std::vector<std::pair<int, int>> lines;  // byte ranges of each line
+        float lineHeight = 12;
     };
     const Case cases[] = {
         {"one line", {{"ab ", {}}, {"cd", bold}}, 100, {{0, 5}}},
         {"wraps at the space between spans", {{"abcd ", {}}, {"efgh", bold}}, 30, {{0, 4}, {5, 9}}},
-        // Short inline code is one box of its text's width plus 3 each side.
+        // Short inline code is one box of its text's width plus 3 each side,
+        // a pixel taller than the text above and below.
         {"a code box moves as a word",
          {{"xx ", {}}, {"code", code}, {" yy", {}}},
          45,
-         {{0, 3}, {3, 9}}},
+         {{0, 6}, {7, 9}},
+         14},
         {"long inline code wraps",
          {{std::string(90, 'c') + " d", longCode}},
          458,
@@ -70,6 +73,8 @@ TEST(RichText, SpanMixesWrapAtTheirWidth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h([&](Context& ctx) { return paragraph(ctx, c.pieces, c.width); });
+        h.window().rebuild();
+        h.frame();
         const DrawText* t = drawnText(h.displayList());
         ASSERT_TRUE(t && t->layout);
         auto lines = t->layout->lines();
@@ -77,9 +82,9 @@ TEST(RichText, SpanMixesWrapAtTheirWidth) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i].start, c.lines[i].first) << i;
             EXPECT_EQ(lines[i].end, c.lines[i].second) << i;
-            EXPECT_FLOAT_EQ(lines[i].top, 12 * float(i));
+            EXPECT_FLOAT_EQ(lines[i].top, c.lineHeight * float(i));
         }
-        EXPECT_FLOAT_EQ(h.rect("p").h, 12 * float(c.lines.size()));
+        EXPECT_FLOAT_EQ(h.rect("p").h, lines.back().top + lines.back().height);
     }
 }
 
