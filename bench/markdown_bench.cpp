@@ -14,6 +14,7 @@
 #include "app/workspace/workspace.h"
 #include "platform/shell/file_dialogs.h"
 #include "platform/ui/harness.h"
+#include "platform/ui/virtual_list.h"
 
 namespace {
 
@@ -79,26 +80,34 @@ struct Preview {
     explicit Preview(const std::string& text)
         : src(app::newDoc("/tmp/bench.md", text)),
           doc(app::newDoc("", "")),
-          h([this](
-                ui::Context& c) { return ui::column().grow().child(mdp::previewTab(c, doc, env)); },
-            {900, 700}) {
+          h(
+              [this](ui::Context& c) {
+                  // Scrolled to the middle once the list knows its height.
+                  const ui::Key list = ui::Key(doc->keyAny) / "list";
+                  if (!centred) {
+                      ui::ListPosition at = ui::listPosition(c, list);
+                      if (at.total > 0) {
+                          ui::scrollList(c, list, at.total / 2);
+                          centred = true;
+                      }
+                  }
+                  return ui::column().grow().child(mdp::previewTab(c, doc, env));
+              },
+              {900, 700}) {
         doc->kind = app::DocKind::preview;
         auto md = std::make_shared<mdp::MdPreview>(src);
         md->show(text, src->st.Document->Version());
         doc->md = md;
-        h.window().rebuild();
-        h.frame();
-        ui::Key list = ui::Key(doc->keyAny) / "list";
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             h.window().rebuild();
             h.frame();
         }
-        (void)list;
     }
     mdp::MdPreview& md() { return *mdp::previewOf(*doc); }
 
     std::shared_ptr<app::Doc> src, doc;
     mdp::PreviewEnv env;
+    bool centred = false;
     ui::Harness h;
 };
 
@@ -107,7 +116,8 @@ void BM_MarkdownEditFrame(benchmark::State& state) {
     std::string text = big();
     Preview p(text);
     const std::size_t middle = text.find("A second line", text.size() / 2);
-    std::uint64_t ver = 10;
+    // Shown as the source's own version, so the tab's refresh leaves it be.
+    const std::uint64_t ver = p.src->st.Document->Version();
     std::set<std::uint64_t> before;
     for (const auto& part : p.md().parts())
         before.insert(part.row.hash());
@@ -115,7 +125,7 @@ void BM_MarkdownEditFrame(benchmark::State& state) {
     for (auto _ : state) {
         if (edit) {
             text[middle] = text[middle] == 'A' ? 'B' : 'A';
-            p.md().show(text, ++ver);
+            p.md().show(text, ver);
         }
         p.h.window().rebuild();
         p.h.frame();

@@ -139,7 +139,8 @@ void MdPreview::show(std::string text, std::uint64_t ver) {
         generation_.next();
         auto doc = std::make_unique<md::Document>(false);
         doc->setText(text_);
-        setParts(cutParts(text_, *doc), std::move(doc));
+        std::vector<MdPart> parts = cutParts(text_, *doc);
+        setParts(std::move(parts), std::move(doc));
         return;
     }
     // Too long for a frame: parsed and cut on a thread of its own; a later

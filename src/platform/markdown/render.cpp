@@ -291,7 +291,8 @@ Theme defaultTheme(const ui::Theme& t) {
     th.link = t.accent;
     th.mention = t.text;
     th.border = t.border;
-    th.codeBackground = t.surface;
+    // A tint of the text over whatever the background is, seen in dark and light.
+    th.codeBackground = ui::withAlpha(t.text, 0.07f);
     th.codeText = t.text;
     th.alerts = {t.accent, t.success, ui::Color::rgb(t.dark ? 0xAB7DF8 : 0x8250DF), t.warning,
                  t.danger};

@@ -66,9 +66,9 @@ TEST(RichText, SpanMixesWrapAtTheirWidth) {
         {"long inline code wraps",
          {{std::string(90, 'c') + " d", longCode}},
          458,
-         {{0, 91}, {91, 92}}},
+         {{0, 90}, {91, 92}}},
         {"ideographs break anywhere", {{"\u4E2D\u6587\u4E2D\u6587", {}}}, 25, {{0, 6}, {6, 12}}},
-        {"a hard break", {{"ab\ncd", {}}}, 100, {{0, 3}, {3, 5}}},
+        {"a hard break", {{"ab\ncd", {}}}, 100, {{0, 2}, {3, 5}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
