@@ -65,9 +65,9 @@ void BM_MarkdownCmarkGfmProgram(benchmark::State& state) {
         std::fwrite(big().data(), 1, big().size(), f);
         std::fclose(f);
     }
+    // Debian's program has no switch for footnotes; every other extension is on.
     const std::string command = program +
-                                " -e table -e strikethrough -e autolink -e tagfilter -e tasklist "
-                                "--footnotes " +
+                                " -e table -e strikethrough -e autolink -e tagfilter -e tasklist " +
                                 file + " > /dev/null";
     for (auto _ : state)
         benchmark::DoNotOptimize(std::system(command.c_str()));
