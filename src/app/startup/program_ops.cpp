@@ -2,6 +2,7 @@
 
 #include "app/cli/installer.h"
 #include "app/closing/close.h"
+#include "app/markdown/preview_tab.h"
 #include "app/opening/open.h"
 #include "app/project/folders.h"
 #include "app/project/project_hooks.h"
@@ -149,6 +150,14 @@ std::vector<std::string> ProgramOps::folders() const {
 
 void ProgramOps::refreshProjectFolders() {
     refreshFolders();
+}
+
+bool ProgramOps::markdown(const Doc& d) const {
+    return markdown::isMarkdown(d);
+}
+
+void ProgramOps::openPreview(Doc& d, bool toTheSide) {
+    if (auto a = window.lock()) markdown::openPreview(*a, d, toTheSide);
 }
 
 }  // namespace tolva::app

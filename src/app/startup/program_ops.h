@@ -49,6 +49,10 @@ public:
     std::vector<std::string> folders() const override;
     void refreshProjectFolders() override;
 
+    // --- previews ---
+    bool markdown(const Doc& d) const override;
+    void openPreview(Doc& d, bool toTheSide) override;
+
 private:
     Program& program_;
 };

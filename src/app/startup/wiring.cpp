@@ -10,6 +10,7 @@
 #include "app/commands/command.h"
 #include "app/completion/install.h"
 #include "app/effects/install.h"
+#include "app/markdown/install.h"
 #include "app/menu/menu.h"
 #include "app/messages.h"
 #include "app/opening/open.h"
@@ -246,6 +247,11 @@ void Program::installParts(App& a, window::WindowView& view) {
                           installShortcuts(hooks, window, view));
     search::installSearch(hooks, window, view);
     effects::installEffects(hooks, view, effects::systemUnit());
+    markdown::installMarkdown(hooks, window, view, images_, [weak = a.weak_from_this()] {
+        auto w = weak.lock();
+        ProgramWindow* pw = w ? programWindow(*w) : nullptr;
+        return pw ? shell::Poster(*pw->native) : shell::Poster();
+    });
     bars.icons = &icons_;
     bars.timers = &shell_->timers();
     bars.panelButtons = [weak = std::weak_ptr(side)](platform::ui::Context& c) {

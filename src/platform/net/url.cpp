@@ -275,6 +275,10 @@ Result<Url> parseUrl(std::string_view raw) {
     return url;
 }
 
+Result<std::string> pathUnescape(std::string_view s) {
+    return unescape(s, Mode::pathSegment);
+}
+
 std::string pathEscape(std::string_view s) {
     return escape(s, Mode::pathSegment);
 }

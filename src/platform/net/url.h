@@ -41,6 +41,9 @@ struct Url {
 // `parse "<url>": <reason>`.
 Result<Url> parseUrl(std::string_view raw);
 
+// Undoes the escapes of a path (%XX; "+" stays); fails on a bad escape.
+Result<std::string> pathUnescape(std::string_view s);
+
 // Escapes `s` for one path segment: keeps letters, digits, "-._~" and
 // "$&+:=@"; everything else, "/", ";", ",", "?", space, "#", "%" and
 // non-ASCII bytes included, becomes %XX (upper-case hex).

@@ -110,7 +110,13 @@ TEST(UrlTest, Escapes) {
     for (const auto& c : cases) {
         EXPECT_EQ(pathEscape(c.text), c.path) << c.text;
         EXPECT_EQ(queryEscape(c.text), c.query) << c.text;
+        // A path escape undoes itself.
+        EXPECT_EQ(pathUnescape(c.path), c.text) << c.path;
     }
+    // "+" stays; a bad escape fails.
+    EXPECT_EQ(pathUnescape("a+b%20c"), "a+b c");
+    EXPECT_FALSE(pathUnescape("a%2"));
+    EXPECT_FALSE(pathUnescape("%zz"));
 }
 
 }  // namespace
