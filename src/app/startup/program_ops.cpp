@@ -2,6 +2,7 @@
 
 #include "app/cli/installer.h"
 #include "app/closing/close.h"
+#include "app/git/permalink_window.h"
 #include "app/opening/open.h"
 #include "app/project/folders.h"
 #include "app/project/project_hooks.h"
@@ -149,6 +150,15 @@ std::vector<std::string> ProgramOps::folders() const {
 
 void ProgramOps::refreshProjectFolders() {
     refreshFolders();
+}
+
+bool ProgramOps::linkable() const {
+    auto a = window.lock();
+    return a && git::currentLinkable(*a);
+}
+
+void ProgramOps::permalink(Doc& d, bool open) {
+    if (auto a = window.lock()) git::permalink(*a, d, open);
 }
 
 }  // namespace tolva::app

@@ -49,6 +49,10 @@ public:
     std::vector<std::string> folders() const override;
     void refreshProjectFolders() override;
 
+    // --- git views ---
+    bool linkable() const override;
+    void permalink(Doc& d, bool open) override;
+
 private:
     Program& program_;
 };
