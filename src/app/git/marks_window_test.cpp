@@ -65,9 +65,12 @@ TEST_F(MarksWindowTest, ReadsWhileTheFilesPanelShowsOneAtATime) {
     // The requests during the read made one more.
     EXPECT_TRUE(marks.reading);
     EXPECT_FALSE(marks.again);
-    commitAll(repo, "one");
     host_->queue.finish(1);
     EXPECT_FALSE(marks.reading);
+    // A new read replaces the marks.
+    commitAll(repo, "one");
+    readMarks(window());
+    host_->queue.finish(1);
     EXPECT_EQ(seams_.mark(repo + "/f"), 0);
 
     // Hiding the panel forgets the folders and keeps the marks.
