@@ -2,6 +2,7 @@
 
 #include "app/cli/installer.h"
 #include "app/closing/close.h"
+#include "app/git/permalink_window.h"
 #include "app/markdown/preview_tab.h"
 #include "app/opening/open.h"
 #include "app/project/folders.h"
@@ -158,6 +159,15 @@ bool ProgramOps::markdown(const Doc& d) const {
 
 void ProgramOps::openPreview(Doc& d, bool toTheSide) {
     if (auto a = window.lock()) markdown::openPreview(*a, d, toTheSide);
+}
+
+bool ProgramOps::linkable() const {
+    auto a = window.lock();
+    return a && git::currentLinkable(*a);
+}
+
+void ProgramOps::permalink(Doc& d, bool open) {
+    if (auto a = window.lock()) git::permalink(*a, d, open);
 }
 
 }  // namespace tolva::app

@@ -53,6 +53,10 @@ public:
     bool markdown(const Doc& d) const override;
     void openPreview(Doc& d, bool toTheSide) override;
 
+    // --- git views ---
+    bool linkable() const override;
+    void permalink(Doc& d, bool open) override;
+
 private:
     Program& program_;
 };

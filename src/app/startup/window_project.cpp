@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/git/marks_window.h"
 #include "app/panel/panel.h"
 #include "app/recent/recent.h"
 #include "app/startup/program_window.h"
@@ -31,6 +32,10 @@ void WindowProject::showFilesWhenNoSide() {
 
 void WindowProject::markQuickPanelStale() {
     if (auto a = window_.lock()) panel::markStale(*a);
+}
+
+void WindowProject::readMarks() {
+    if (auto a = window_.lock()) git::readMarks(*a);
 }
 
 void WindowProject::addRecentFolders(const std::vector<std::string>& folders) {

@@ -23,7 +23,7 @@ public:
     void showFilesWhenNoSide() override;
     void markQuickPanelStale() override;
     void addRecentFolders(const std::vector<std::string>& folders) override;
-    void readMarks() override {}
+    void readMarks() override;
     project::FolderPicker folderPicker() const override;
 
 private:

@@ -10,6 +10,9 @@
 #include "app/commands/command.h"
 #include "app/completion/install.h"
 #include "app/effects/install.h"
+#include "app/git/avatar.h"
+#include "app/git/marks_window.h"
+#include "app/git/permalink_window.h"
 #include "app/markdown/install.h"
 #include "app/menu/menu.h"
 #include "app/messages.h"
@@ -102,6 +105,21 @@ void Program::wireHooks() {
     t.seams.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
 
     docWatchHooks().postToUI = [this](shell::Task task) { shell_->post(std::move(task)); };
+    git::installAvatars({.dataDir = t.dir,
+                         .poster = [this]() -> shell::Poster {
+                             auto a = tolva_->last.lock();
+                             if (!a && !tolva_->wins.empty()) a = tolva_->wins.front();
+                             ProgramWindow* pw = a ? programWindow(*a) : nullptr;
+                             return pw && pw->native ? shell::Poster(*pw->native) : shell::Poster();
+                         },
+                         .redraw =
+                             [this] {
+                                 for (const auto& w : tolva_->wins)
+                                     if (ProgramWindow* pw = programWindow(*w))
+                                         pw->native->requestRebuild();
+                             },
+                         .images = &images_,
+                         .icons = &icons_});
 
     SettingsHooks& settings = settingsHooks();
     settings.setLocale = [this](Tolva&, const std::string& locale) {
@@ -137,6 +155,7 @@ void Program::wireHooks() {
         return host ? host->project().folders : std::vector<std::string>{};
     };
     save.refreshFolders = settings.refreshFolders;
+    save.readMarks = [](App& a) { git::readMarks(a); };
 
     OpenHooks& open = openHooks();
     open.fallbackEncoding = [](const App& a) {
@@ -241,6 +260,8 @@ void Program::installParts(App& a, window::WindowView& view) {
     sidebar::SideBarSeams seams;
     window::BarsEnv bars;
     wireFileIcons(view, icons_, iconFonts_, seams, bars);
+    git::installMarks(window, view, seams);
+    git::installPermalinks(hooks, window);
     std::shared_ptr<sidebar::SideBar> side =
         sidebar::installSideBar(hooks, window, view, std::move(seams));
     installSettingsDialog(hooks, window, view, icons_, text_,

@@ -247,7 +247,9 @@ std::expected<void, Failure> attempt(const HttpGet& request) {
         std::string location;
         auto reply = Transfer(request, url).run(location);
         if (!reply) return std::unexpected(reply.error());
-        if (reply->status == 200) return {};
+        if (reply->status == 200 ||
+            std::ranges::find(request.emptyStatuses, reply->status) != request.emptyStatuses.end())
+            return {};
         if (redirectStatus(reply->status) && !location.empty()) {
             if (hop == request.limits.maxRedirects)
                 return std::unexpected(

@@ -48,6 +48,9 @@ struct HttpGet {
     // transfer and is returned as is (no retry).
     std::function<Result<void>(std::string_view bytes)> onBody = {};
     CancelToken cancel = {};
+    // Final statuses besides 200 that end the request as a success, their
+    // body unread (a 404 that answers "there is none").
+    std::vector<int> emptyStatuses = {};
 };
 
 // A sleeper on the steady clock that wakes early when cancelled.

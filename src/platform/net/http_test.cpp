@@ -60,6 +60,24 @@ TEST(HttpTest, SendsTheGivenHeadersAndDeliversTheBody) {
     EXPECT_TRUE(waits.waits.empty());
 }
 
+// A status named as empty ends the request as a success, its body unread;
+// another stays an error.
+TEST(HttpTest, EmptyStatusesSucceedWithoutABody) {
+    TestHttpServer server([](const ServedRequest& r) {
+        if (r.target == "/gone")
+            return ScriptedReply{.status = 404, .reason = "Not Found", .body = "page"};
+        return ScriptedReply{.status = 410, .reason = "Gone", .body = "page"};
+    });
+    RecordedWaits waits;
+    HttpClient client(waits.sleeper());
+    auto gone = fetch(client, {.url = server.url("/gone"), .emptyStatuses = {404}});
+    ASSERT_TRUE(gone.result) << gone.result.error().message;
+    EXPECT_EQ(gone.body, "");
+    auto other = fetch(client, {.url = server.url("/other"), .emptyStatuses = {404}});
+    ASSERT_FALSE(other.result);
+    EXPECT_EQ(other.result.error().message, "GET " + server.url("/other") + ": 410 Gone");
+}
+
 // Every hop asks `allowUrl`; a refusal ends the request before it connects
 // and is not retried; more than the allowed redirects fail.
 TEST(HttpTest, RedirectsAreFollowedByTheClientAndChecked) {
