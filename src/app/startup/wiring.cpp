@@ -9,6 +9,7 @@
 #include "app/closing/close.h"
 #include "app/commands/command.h"
 #include "app/effects/install.h"
+#include "app/git/commit_install.h"
 #include "app/menu/menu.h"
 #include "app/messages.h"
 #include "app/opening/open.h"
@@ -236,6 +237,11 @@ void Program::installParts(App& a, window::WindowView& view) {
     sidebar::SideBarSeams seams;
     window::BarsEnv bars;
     wireFileIcons(view, icons_, iconFonts_, seams, bars);
+    git::installCommitViews(
+        hooks, window, view,
+        [icon = seams.iconView](std::string_view path, float size, platform::ui::Color tint) {
+            return icon(path, false, false, size, tint);
+        });
     std::shared_ptr<sidebar::SideBar> side =
         sidebar::installSideBar(hooks, window, view, std::move(seams));
     installSettingsDialog(hooks, window, view, icons_, text_,
