@@ -33,10 +33,9 @@ std::optional<Error> versionGate() {
     return *known;
 }
 
-}  // namespace
-
-Result<std::string> gitWithContext(const CancelToken& token, std::string_view dir,
-                                   std::string_view input, std::vector<std::string> args) {
+Result<std::string> runLimited(const CancelToken& token, std::string_view dir,
+                               std::string_view input, std::vector<std::string> args,
+                               std::optional<size_t> limit) {
     if (auto e = versionGate()) return std::unexpected(*e);
     std::vector<std::string> argv = {"git", "-C", std::string(dir)};
     argv.insert(argv.end(), std::make_move_iterator(args.begin()),
@@ -44,12 +43,27 @@ Result<std::string> gitWithContext(const CancelToken& token, std::string_view di
     auto o = process::run({.argv = std::move(argv),
                            .environment = gitEnvironment(),
                            .input = std::string(input),
-                           .token = token});
+                           .token = token,
+                           .outputLimit = limit});
     if (o.ok()) return std::move(o.out);
     if (token.ended()) return std::unexpected(token.error());
+    // Over the cap, what was read is not worth keeping as the error text.
+    if (limit && o.out.size() + o.err.size() >= *limit) return std::unexpected(*o.error);
     std::string text(trimmed(o.err + "\n" + o.out));
     if (text.empty()) return std::unexpected(*o.error);
     return fail(std::move(text));
+}
+
+}  // namespace
+
+Result<std::string> gitWithContext(const CancelToken& token, std::string_view dir,
+                                   std::string_view input, std::vector<std::string> args) {
+    return runLimited(token, dir, input, std::move(args), std::nullopt);
+}
+
+Result<std::string> runGitCapped(std::string_view dir, size_t limit,
+                                 std::vector<std::string> args) {
+    return runLimited(CancelToken::never(), dir, {}, std::move(args), limit);
 }
 
 Result<std::string> runGit(std::string_view dir, std::vector<std::string> args) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ Result<std::string> gitWithContext(const CancelToken& token, std::string_view di
 
 // `gitWithContext` with the never-ending token and no input.
 Result<std::string> runGit(std::string_view dir, std::vector<std::string> args);
+
+// `runGit` that fails ("output over N bytes") once git has written more than
+// `limit` bytes, ending git there.
+Result<std::string> runGitCapped(std::string_view dir, size_t limit, std::vector<std::string> args);
 
 // `gitWithContext` with the never-ending token.
 Result<std::string> gitWith(std::string_view dir, std::string_view input,

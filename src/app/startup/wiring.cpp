@@ -11,6 +11,7 @@
 #include "app/completion/install.h"
 #include "app/effects/install.h"
 #include "app/git/avatar.h"
+#include "app/git/commit_install.h"
 #include "app/git/marks_window.h"
 #include "app/git/permalink_window.h"
 #include "app/markdown/install.h"
@@ -262,6 +263,11 @@ void Program::installParts(App& a, window::WindowView& view) {
     wireFileIcons(view, icons_, iconFonts_, seams, bars);
     git::installMarks(window, view, seams);
     git::installPermalinks(hooks, window);
+    git::installCommitViews(
+        hooks, window, view,
+        [icon = seams.iconView](std::string_view path, float size, platform::ui::Color tint) {
+            return icon(path, false, false, size, tint);
+        });
     std::shared_ptr<sidebar::SideBar> side =
         sidebar::installSideBar(hooks, window, view, std::move(seams));
     installSettingsDialog(hooks, window, view, icons_, text_,
