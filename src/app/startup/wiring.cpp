@@ -30,6 +30,7 @@
 #include "app/startup/program.h"
 #include "app/startup/program_ops.h"
 #include "app/startup/program_window.h"
+#include "app/startup/window_parts.h"
 #include "app/startup/window_project.h"
 #include "app/window/bars.h"
 #include "platform/shell/file_dialogs.h"
@@ -150,6 +151,12 @@ void Program::wireHooks() {
         });
     };
 
+    wireGitHooks([this](const App& a) {
+        WindowParts* p = partsOf(a);
+        return p ? p->git.get() : nullptr;
+    });
+    wireContextMenus();
+
     closeHooks().release = [this](App&, const std::shared_ptr<Doc>& d) { memory_->release({d}); };
 
     project::ProjectHooks& proj = project::projectHooks();
@@ -229,13 +236,17 @@ window::WindowHooks Program::windowHooks(App& a) {
     return h;
 }
 
-void Program::installParts(App& a, window::WindowView& view) {
+void Program::installParts(App& a, window::WindowView& view, shell::Window& native) {
     const std::shared_ptr<App> window = a.shared_from_this();
     window::WindowHooks& hooks = view.core().hooks;
     panel::installPanel(hooks, window, view);
     sidebar::SideBarSeams seams;
     window::BarsEnv bars;
     wireFileIcons(view, icons_, iconFonts_, seams, bars);
+    auto parts = std::make_shared<WindowParts>();
+    installGit(hooks, window, view, seams, parts->git);
+    parts->terminal = installTerminal(hooks, window, view, seams, shell::Poster(native));
+    parts_[&a] = parts;
     std::shared_ptr<sidebar::SideBar> side =
         sidebar::installSideBar(hooks, window, view, std::move(seams));
     installSettingsDialog(hooks, window, view, icons_, text_,
@@ -272,6 +283,10 @@ LifeHooks Program::lifeHooks() {
     h.unwatch = [this](App& a) {
         if (auto host = project::hostOf(a)) host->project().unwatch();
         projects_.erase(&a);
+        parts_.erase(&a);
+    };
+    h.closeAllTerminals = [this](App& a) {
+        if (WindowParts* p = partsOf(a); p && p->terminal) p->terminal->dock->closeAllTerminals();
     };
     h.syncMenu = [](App& a) { syncMenu(a); };
     h.unpauseMenu = [](Tolva& t) { pauseMenu(t, false); };
