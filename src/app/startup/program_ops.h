@@ -45,6 +45,7 @@ public:
     void revealInFolder(std::string_view path) override;
     void copyText(std::string_view text) override;
     void installCLI() override;
+    void runFileAction(Doc& d, const FileAction& action) override;
 
     // --- find ---
     void showFind(bool replace) override;

@@ -26,6 +26,7 @@
 #include "app/settings_dialog/settings_dialog.h"
 #include "app/shortcuts/install.h"
 #include "app/sidebar/side_bar.h"
+#include "app/startup/diff_wiring.h"
 #include "app/startup/file_icons.h"
 #include "app/startup/program.h"
 #include "app/startup/program_ops.h"
@@ -156,6 +157,7 @@ void Program::wireHooks() {
         return p ? p->git.get() : nullptr;
     });
     wireContextMenus();
+    wireDiffEditor();
 
     closeHooks().release = [this](App&, const std::shared_ptr<Doc>& d) { memory_->release({d}); };
 
@@ -173,6 +175,14 @@ void Program::wireHooks() {
     proj.pickSave = [](App& a, std::string suggested, const shell::PickOptions& options,
                        shell::Picked then) {
         pickIn(a, true, std::move(suggested), options, std::move(then));
+    };
+    proj.askText = [](App& a, std::string prompt, std::string initial,
+                      std::function<void(std::string)> submit) {
+        git::Panel p;
+        p.query = std::move(initial);
+        p.prompt = std::move(prompt);
+        p.submit = [submit](std::string_view text) { submit(std::string(text)); };
+        panel::openGitPanel(a, std::move(p));
     };
 
     MenuHooks& menu = menuHooks();
