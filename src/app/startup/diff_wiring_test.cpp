@@ -19,9 +19,11 @@ struct WiredDiffEditor : ::testing::Test {
 };
 
 // A click in a side of a comparison gives that side's editor the focus, and
-// typing edits the new side: the editor's own element takes keys and text.
+// typing edits the new side of an editable one: the editor's own element
+// takes keys and text.
 TEST_F(WiredDiffEditor, ASideTakesFocusAndTyping) {
     editor::DiffState d;
+    d.Editable = true;
     d.Old = editor::NewBuffer("one\ntwo\n");
     d.New = editor::NewBuffer("one\nthree\n");
     ui::Harness h([&](ui::Context& c) { return editor::DiffView(c, d); }, {800, 400});

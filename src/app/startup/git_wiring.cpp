@@ -58,7 +58,8 @@ void prepareEnv(GitWindow& g, const App& a, const theme::Scheme& s) {
 // The slots that live as long as the panel: opening files, saving the tree
 // setting, the icons, and staging and the commit box over the window's
 // context.
-void fillSlots(GitWindow& g, ui::Context& c, App& a, const IconView& iconView) {
+void fillSlots(GitWindow& g, ui::Context& c, App& a, const window::WindowView* view,
+               const IconView& iconView) {
     const std::weak_ptr<App> weak = a.weak_from_this();
     GitWindow* gp = &g;
     g.env.saveSettings = [weak, gp] {
@@ -77,15 +78,20 @@ void fillSlots(GitWindow& g, ui::Context& c, App& a, const IconView& iconView) {
             return iconView(path, folder, open, 16, color.set() ? color : gp->env.chrome.muted);
         };
     }
+    // The message is edited in the code editor's element, in the scheme's
+    // editor colours as every editor of the window.
     git::fillChangesSlots(g.env, c, git::GitPanel{a.ops, g.changes},
-                          [](ui::Context& c, editor::State& s) { return editor::View(c, s); });
+                          [view](ui::Context& c, editor::State& s) {
+                              if (view->scheme) s.Colors = theme::editorTheme(*view->scheme);
+                              return editor::View(c, s);
+                          });
     g.slotsFilled = true;
 }
 
 ui::El gitPanel(ui::Context& c, App& a, GitWindow& g, const window::WindowView& view,
                 const IconView& iconView) {
     prepareEnv(g, a, *view.scheme);
-    if (!g.slotsFilled) fillSlots(g, c, a, iconView);
+    if (!g.slotsFilled) fillSlots(g, c, a, &view, iconView);
     ui::El panel = ui::column()
                        .grow()
                        .fillWidth()

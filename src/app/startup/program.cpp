@@ -54,12 +54,12 @@ void prepareLocale(std::function<std::string()> locale) {
 Program::Program() = default;
 
 Program::~Program() {
-    // The windows' views hold their models and the models their windows:
-    // break the rings while the GL context still exists.
     // The shells of windows still open when the run loop ended end here.
     for (const auto& [window, parts] : parts_)
         if (parts->terminal) parts->terminal->dock->closeAllTerminals();
     parts_.clear();
+    // The windows' views hold their models and the models their windows:
+    // break the rings while the GL context still exists.
     if (tolva_) {
         for (const auto& w : tolva_->wins)
             w->win.reset();
