@@ -17,6 +17,7 @@
 #include "app/reload/reload.h"
 #include "app/settings/lifecycle.h"
 #include "app/startup/program_window.h"
+#include "app/startup/window_parts.h"
 #include "app/update/config.h"
 #include "platform/msgfmt/registry.h"
 #include "platform/shell/background.h"
@@ -53,6 +54,10 @@ void prepareLocale(std::function<std::string()> locale) {
 Program::Program() = default;
 
 Program::~Program() {
+    // The shells of windows still open when the run loop ended end here.
+    for (const auto& [window, parts] : parts_)
+        if (parts->terminal) parts->terminal->dock->closeAllTerminals();
+    parts_.clear();
     // The windows' views hold their models and the models their windows:
     // break the rings while the GL context still exists.
     if (tolva_) {
@@ -223,7 +228,7 @@ std::shared_ptr<NativeWindow> Program::makeWindow(App& a, ui::Rect bounds) {
     pw->native = *native;
     pw->view = std::make_unique<window::WindowView>(a.shared_from_this(), windowHooks(a));
     window::WindowView* view = pw->view.get();
-    installParts(a, *view);
+    installParts(a, *view, **native);
     pw->toolkit = std::make_unique<ui::Window>([view](ui::Context& c) { return view->build(c); },
                                                shell_->clock(), text_);
     pw->toolkit->setTheme(ui::defaultTheme(shell_->dark()));
@@ -287,6 +292,11 @@ void Program::openFile(const std::string& path) {
     } else {
         app::open(*a, {path});
     }
+}
+
+WindowParts* Program::partsOf(const App& a) const {
+    const auto found = parts_.find(&a);
+    return found == parts_.end() ? nullptr : found->second.get();
 }
 
 void Program::showError(std::string title, std::string detail) {

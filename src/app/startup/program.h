@@ -25,6 +25,7 @@
 namespace tolva::app {
 
 struct ProgramWindow;
+struct WindowParts;
 class WindowProject;
 
 // Registers the built-in catalogs and makes the interface locale the tag
@@ -55,6 +56,9 @@ public:
     Lifecycle& life() { return *life_; }
     MemoryReleaser& memory() { return *memory_; }
 
+    // The git side and terminal dock of `a`; none once it has closed.
+    WindowParts* partsOf(const App& a) const;
+
     // An error box in the last-focused window (the first when none has
     // focus yet), shown once the window exists.
     void showError(std::string title, std::string detail);
@@ -63,12 +67,15 @@ private:
     // Fills the program-wide hooks of every part with this program's
     // (wiring.cpp).
     void wireHooks();
+    // The context menus' hooks (menu_wiring.cpp).
+    void wireContextMenus();
     window::WindowHooks windowHooks(App& a);
     LifeHooks lifeHooks();
     session::SessionHooks sessionHooks();
-    // The parts each window's view joins: quick panel, side bar, settings
-    // dialog.
-    void installParts(App& a, window::WindowView& view);
+    // The parts each window's view joins: quick panel, side bar, git,
+    // terminal dock, settings dialog, find, effects, bars. `native` is the
+    // window's platform window.
+    void installParts(App& a, window::WindowView& view, platform::shell::Window& native);
     // What a later launch's hand-over asks of the platform.
     void wireLaunch();
     // Becomes the running instance, or hands the command line to the one
@@ -99,6 +106,8 @@ private:
     std::vector<std::shared_ptr<NativeWindow>> graveyard_;
     // Each window's project, until the window closes.
     std::map<const App*, std::shared_ptr<WindowProject>> projects_;
+    // Each window's git side and terminal dock, until the window closes.
+    std::map<const App*, std::shared_ptr<WindowParts>> parts_;
 };
 
 }  // namespace tolva::app

@@ -14,6 +14,7 @@
 #include "app/settings/lifecycle.h"
 #include "app/settings_dialog/settings_dialog.h"
 #include "app/sidebar/side_bar.h"
+#include "app/startup/file_actions.h"
 #include "app/startup/program.h"
 #include "app/startup/program_window.h"
 #include "platform/shell/shell_services.h"
@@ -72,6 +73,10 @@ void ProgramOps::showSettings() {
 
 void ProgramOps::installCLI() {
     if (auto a = window.lock()) cli::installCLI(*a);
+}
+
+void ProgramOps::runFileAction(Doc& d, const FileAction& action) {
+    if (auto a = window.lock()) app::runFileAction(*a, d, action);
 }
 
 void ProgramOps::promptOpen() {

@@ -7,6 +7,7 @@
 namespace tolva::app {
 
 class Program;
+struct WindowParts;
 
 class ProgramOps : public WindowOps {
 public:
@@ -19,6 +20,14 @@ public:
     void refreshFolders() override;
     void reloadChangedAll() override;
     std::shared_ptr<project::ProjectHost> projectHost() const override;
+    std::string root() const override;
+    void readGit() override;
+    void reloadWorktreeViews(const std::string& dir) override;
+
+    // --- git::BranchHost and the git rows (program_ops_git.cpp) ---
+    git::GitRepo repo() const override;
+    std::optional<std::string> commitRoot(const Doc& d) const override;
+    void uncommit() override;
 
     // --- settings ---
     SettingValue setting(std::string_view key) const override;
@@ -36,6 +45,7 @@ public:
     void revealInFolder(std::string_view path) override;
     void copyText(std::string_view text) override;
     void installCLI() override;
+    void runFileAction(Doc& d, const FileAction& action) override;
 
     // --- find ---
     void showFind(bool replace) override;
@@ -56,8 +66,27 @@ public:
     // --- git views ---
     bool linkable() const override;
     void permalink(Doc& d, bool open) override;
+    // --- terminal dock (program_ops_terminal.cpp) ---
+    bool termPanelFocused() const override;
+    bool termFocused() const override;
+    bool terminalOpen() const override;
+    bool terminalFindOpen() const override;
+    int terminalCount() const override;
+    int terminalActive() const override;
+    void toggleTerminal() override;
+    void toggleBottomDock() override;
+    void newTerminal() override;
+    void closeTerminal() override;
+    void clearTerminal() override;
+    void toggleTerminalZoom() override;
+    void selectTerminal(int index) override;
+    void showTerminalFind() override;
+    void terminalFindStep(int delta) override;
 
 private:
+    // The window's git side and dock; none once the window has closed.
+    WindowParts* parts() const;
+
     Program& program_;
 };
 

@@ -32,10 +32,12 @@
 #include "app/settings_dialog/settings_dialog.h"
 #include "app/shortcuts/install.h"
 #include "app/sidebar/side_bar.h"
+#include "app/startup/diff_wiring.h"
 #include "app/startup/file_icons.h"
 #include "app/startup/program.h"
 #include "app/startup/program_ops.h"
 #include "app/startup/program_window.h"
+#include "app/startup/window_parts.h"
 #include "app/startup/window_project.h"
 #include "app/symbols/install.h"
 #include "app/window/bars.h"
@@ -175,6 +177,13 @@ void Program::wireHooks() {
         });
     };
 
+    wireGitHooks([this](const App& a) {
+        WindowParts* p = partsOf(a);
+        return p ? p->git.get() : nullptr;
+    });
+    wireContextMenus();
+    wireDiffEditor();
+
     closeHooks().release = [this](App&, const std::shared_ptr<Doc>& d) { memory_->release({d}); };
 
     project::ProjectHooks& proj = project::projectHooks();
@@ -191,6 +200,14 @@ void Program::wireHooks() {
     proj.pickSave = [](App& a, std::string suggested, const shell::PickOptions& options,
                        shell::Picked then) {
         pickIn(a, true, std::move(suggested), options, std::move(then));
+    };
+    proj.askText = [](App& a, std::string prompt, std::string initial,
+                      std::function<void(std::string)> submit) {
+        git::Panel p;
+        p.query = std::move(initial);
+        p.prompt = std::move(prompt);
+        p.submit = [submit](std::string_view text) { submit(std::string(text)); };
+        panel::openGitPanel(a, std::move(p));
     };
 
     MenuHooks& menu = menuHooks();
@@ -254,7 +271,7 @@ window::WindowHooks Program::windowHooks(App& a) {
     return h;
 }
 
-void Program::installParts(App& a, window::WindowView& view) {
+void Program::installParts(App& a, window::WindowView& view, shell::Window& native) {
     const std::shared_ptr<App> window = a.shared_from_this();
     window::WindowHooks& hooks = view.core().hooks;
     panel::installPanel(hooks, window, view);
@@ -268,6 +285,11 @@ void Program::installParts(App& a, window::WindowView& view) {
         [icon = seams.iconView](std::string_view path, float size, platform::ui::Color tint) {
             return icon(path, false, false, size, tint);
         });
+    auto parts = std::make_shared<WindowParts>();
+    installGit(hooks, window, view, seams, parts->git);
+    wireCommitViews(*parts->git, window);
+    parts->terminal = installTerminal(hooks, window, view, seams, shell::Poster(native));
+    parts_[&a] = parts;
     std::shared_ptr<sidebar::SideBar> side =
         sidebar::installSideBar(hooks, window, view, std::move(seams));
     installSettingsDialog(hooks, window, view, icons_, text_,
@@ -323,6 +345,10 @@ LifeHooks Program::lifeHooks() {
     h.unwatch = [this](App& a) {
         if (auto host = project::hostOf(a)) host->project().unwatch();
         projects_.erase(&a);
+        parts_.erase(&a);
+    };
+    h.closeAllTerminals = [this](App& a) {
+        if (WindowParts* p = partsOf(a); p && p->terminal) p->terminal->dock->closeAllTerminals();
     };
     h.syncMenu = [](App& a) { syncMenu(a); };
     h.unpauseMenu = [](Tolva& t) { pauseMenu(t, false); };

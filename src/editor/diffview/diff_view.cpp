@@ -89,7 +89,8 @@ ui::El finishPainting(DiffState& d) {
 ui::El editorEl(DiffState& d, ui::Context& ctx, size_t i) {
     Editor& e = *d.eds[i];
     ui::El el = diffEditorElement(ctx, e).key(editorKey(i));
-    e.focused = ctx.hasFocus(editorKey(i));
+    // Within: the wired editor element is a child of the keyed box.
+    e.focused = ctx.focusWithin(editorKey(i));
     if (e.focused && !d.unified()) d.oldActive = i == 0;
     if (e.refocus) {
         el.takeFocus();
