@@ -49,6 +49,16 @@ public:
     std::vector<std::string> folders() const override;
     void refreshProjectFolders() override;
 
+    // --- comparisons, history, blame: the window's git views ---
+    bool tracked(std::string_view path) const override;
+    bool blameable() const override;
+    void fileHistory(std::string_view path) override;
+    void toggleBlame() override;
+    void showCompare(Doc& d) override;
+    void compareClipboard(Doc& d) override;
+    void showUnsavedChanges(Doc& d) override;
+    void diffRun(Doc& d, editor::Command c) override;
+
 private:
     Program& program_;
 };

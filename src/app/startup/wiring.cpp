@@ -9,6 +9,7 @@
 #include "app/closing/close.h"
 #include "app/commands/command.h"
 #include "app/effects/install.h"
+#include "app/git/history_install.h"
 #include "app/menu/menu.h"
 #include "app/messages.h"
 #include "app/opening/open.h"
@@ -252,6 +253,10 @@ void Program::installParts(App& a, window::WindowView& view) {
         auto host = project::hostOf(a);
         return host ? host->project().rel(path) : project::tildePath(path);
     };
+    git::installGitViews(hooks, bars, window, view, [this] {
+        auto text = shell_->clipboardText();
+        return text ? std::move(*text) : std::string();
+    });
     window::installBars(view, std::move(bars));
 }
 
