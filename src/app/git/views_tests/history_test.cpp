@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/git/history_testing.h"
+#include "app/git/views_tests/history_testing.h"
+#include "platform/ui/harness.h"
 
 namespace tolva::app::git {
 namespace {
@@ -207,6 +208,32 @@ TEST_F(HistoryRepo, RemoteOnTheHostingService) {
     EXPECT_FALSE(onGitHub(repo));
     git(repo, {"remote", "add", "origin", "git@GitHub.com:someone/thing.git"});
     EXPECT_TRUE(onGitHub(repo));
+}
+
+TEST_F(HistoryRepo, TheTabOpensARowsCommitAtItsPath) {
+    write("repo/old.txt", "a\n");
+    const std::string first = commitAll(repo, "create");
+    git(repo, {"mv", "old.txt", "new.txt"});
+    const std::string second = commitAll(repo, "rename");
+    views->fileHistory(repo + "/new.txt");
+    ChangesEnv env;
+    platform::ui::Harness h([&](platform::ui::Context& c) {
+        return platform::ui::column().grow().child(views->historyView(c, env));
+    });
+    h.frame();
+    h.frame();
+    ASSERT_EQ(views->history()->commits.size(), 2u);
+    EXPECT_FALSE(views->history()->stale);
+    ASSERT_TRUE(h.find(platform::ui::Key("history") / platform::ui::Key(first)));
+    h.click(platform::ui::Key("history") / platform::ui::Key(first));
+    h.click(platform::ui::Key("history") / platform::ui::Key(second));
+    EXPECT_EQ(opened,
+              (std::vector<testing::Opened>{{repo, first, "old.txt"}, {repo, second, "new.txt"}}));
+    h.click(platform::ui::Key("Show All Commits"));
+    h.frame();
+    EXPECT_TRUE(views->history()->file.empty());
+    EXPECT_EQ(views->history()->commits.size(), 2u);
+    EXPECT_TRUE(views->history()->paths.empty());
 }
 
 TEST(ParseFileCommits, AnEmptyNameRepeatsThePreviousPath) {

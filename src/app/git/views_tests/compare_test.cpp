@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/git/history_testing.h"
+#include "app/git/views_tests/history_testing.h"
 #include "app/opening/open.h"
 #include "app/project/project_testing.h"
 
@@ -60,15 +60,16 @@ TEST_F(Compare, PickerListsOtherTextTabsThenProjectFiles) {
     const auto items = compareCandidates(*ws.w, src, "");
     EXPECT_EQ(items[0].detail, "");
     EXPECT_EQ(rows(src, "c.t"), std::vector<std::string>{"c.txt"});
+    EXPECT_EQ(rows(src, "b"), std::vector<std::string>{"b.txt"});
 
     Panel p = comparePicker(*ws.w, src);
     EXPECT_EQ(p.placeholder, "Choose a file to compare with src.txt");
     auto empty = p.list("");
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->front().label, "Browse Other Files…");
-    auto typed = p.list("b");
+    auto typed = p.list("a.t");  // opening the picker indexed "/p" again, which is empty
     ASSERT_TRUE(typed);
-    EXPECT_EQ(typed->front().label, "b.txt");
+    EXPECT_EQ(typed->front().label, "a.txt");
     EXPECT_EQ(typed->back().label, "Browse Other Files…");
 }
 

@@ -5,7 +5,9 @@
 #include <chrono>
 
 #include "app/git/blame_view.h"
-#include "app/git/history_testing.h"
+#include "app/git/views_tests/history_testing.h"
+#include "editor/view/widget.h"
+#include "platform/ui/harness.h"
 
 namespace tolva::app::git {
 namespace {
@@ -73,11 +75,11 @@ TEST(BlameTexts, Cuts) {
     b.author = "Thirteen Char";  // 13 runes
     b.subject = r60 + "y";
     b.when = 1704164645;
-    EXPECT_EQ(blameLabel(b).substr(0, 21), "aaaaaaa Thirteen Ch… ");
+    EXPECT_TRUE(blameLabel(b).starts_with("aaaaaaa Thirteen Ch… 2024-01-0")) << b.label;
     Blamed five = b;
     five.label.clear();
     five.author = "Fünf.";
-    EXPECT_EQ(blameLabel(five).substr(0, 21), "aaaaaaa Fünf.        ");
+    EXPECT_TRUE(blameLabel(five).starts_with("aaaaaaa Fünf.        2024-01-0")) << five.label;
     EXPECT_EQ(blameLabel(five).size(), std::string("aaaaaaa Fünf.        2024-01-02").size());
     EXPECT_EQ(inlineBlame(b, b.when + 120), "      Thirteen Char, 2 minutes ago • " + r59 + "…");
     b.subject = r60;
@@ -157,6 +159,43 @@ TEST_F(Blame, AnUntrackedFileGivesAnEmptyResult) {
     readBlame(b, *d, {});
     EXPECT_TRUE(b->read);
     EXPECT_TRUE(b->lines.empty());
+}
+
+TEST_F(Blame, TheGutterLabelsRunsAndOpensCommits) {
+    write("repo/f.txt", "one\ntwo\n");
+    const std::string c1 = commitAll(repo, "first");
+    write("repo/f.txt", "one\ntwo\nthree\n");
+    const std::string c2 = commitAll(repo, "second");
+    auto d = openFile("f.txt", "one\ntwo\nthree\nfour\none more\n");
+    views->toggleBlame();
+    platform::ui::Harness h([&](platform::ui::Context& c) {
+        views->syncBlame(c, *d);
+        return platform::ui::column().grow().child(
+            views->withBlame(c, *d, editor::View(c, d->st).grow().fillWidth()));
+    });
+    h.frame();
+    h.frame();
+    auto b = views->blamingOf(*d);
+    ASSERT_TRUE(b && b->read);
+    const auto labelled = [&](const std::string& hash) {
+        for (const auto& l : b->lines)
+            if (l && l->hash == hash) return h.findByText(blameLabel(*l)).size();
+        return size_t(0);
+    };
+    EXPECT_EQ(labelled(c1), 1u);
+    EXPECT_EQ(labelled(c2), 1u);
+    EXPECT_EQ(h.findByText("Not Committed Yet").size(), 1u);  // two lines, one run
+    const platform::ui::Rect gutter =
+        h.rect(platform::ui::Key("blame gutter") / platform::ui::Key(d->path));
+    ASSERT_GT(gutter.w, 0);
+    const auto lineAt = [&](int64_t line) {
+        return platform::ui::Point{gutter.x + 10,
+                                   gutter.y + float(d->st.LineTop(line) - d->st.ScrollY()) + 2};
+    };
+    h.click(lineAt(2));
+    h.click(lineAt(4));  // not committed: nothing opens
+    h.click(lineAt(0));
+    EXPECT_EQ(opened, (std::vector<testing::Opened>{{repo, c2, "f.txt"}, {repo, c1, "f.txt"}}));
 }
 
 TEST(Blameable, FiftyThousandLines) {
