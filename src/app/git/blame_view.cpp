@@ -117,7 +117,7 @@ ui::El withBlame(ui::Context& c, const std::shared_ptr<Blaming>& shared, Doc& d,
                         .shrink(0)
                         .clip()
                         .background(bg)
-                        .borderRight(1, ui::withAlpha(numbers, numbers.a * 0.2f))
+                        .borderRight(1, ui::withAlpha(numbers, 0.2f))
                         .cursor(ui::Cursor::Hand)
                         .onInput([weakB = std::weak_ptr(shared), weakD = d.weak_from_this(), g](
                                      const ui::Event& e, const ui::Rect& r) {

@@ -68,7 +68,7 @@ ui::El headerCell(ui::Context& c, const Side& side, const CompareFrame& f, bool 
                        .padding(1, 6)
                        .radius(4)
                        .shrink(0)
-                       .background(ui::withAlpha(accent, accent.a * 0.15f))
+                       .background(ui::withAlpha(accent, 0.15f))
                        .child(ui::text(c.arena().copy(CompareEditable()))
                                   .fontSize(std::max(s - 3, 8.f))
                                   .color(accent)));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/gfx/gl_readback.h"
 #include "platform/gfx/gl_renderer.h"
 #include "platform/gfx/image.h"
+#include "platform/msgfmt/registry.h"
 #include "platform/text/glyph_atlas.h"
 #include "platform/text/harfbuzz_text_system.h"
 #include "platform/ui/palette.h"
@@ -36,7 +38,7 @@ constexpr int64_t kNow = 1704164645 + 3 * 86400;
 void fillHistory(History& h) {
     h.root = "/repo";
     h.file = "src/app/window_view.cpp";
-    const char* subjects[] = {"Window: keep the focus on the editor after a comparison closes",
+    const char* subjects[] = {"窗口：比较标签页关闭后焦点回到编辑器",
                               "Split the group content from the window view",
                               "Rename window.cpp to window_view.cpp",
                               "A very long subject line that goes on and on so that it has to be "
@@ -76,6 +78,10 @@ void fillBlame(Blaming& b, Doc& d) {
     b.mapLines(d);
 }
 
+std::string chineseLocale() {
+    return "zh-Hans";
+}
+
 ChangesEnv envOf(const theme::Scheme& s) {
     ChangesEnv env;
     env.chrome = theme::chrome(s);
@@ -96,13 +102,14 @@ TEST(HistoryShot, HistoryComparisonAndBlame) {
     ASSERT_TRUE(picked[0] && picked[1]);
 
     // Two shots per scheme (the History tab beside the comparison, then the
-    // blame gutter), and the first once more in Chinese.
-    gfx::Image sheet{kWidth, 5 * kHeight, {}};
+    // blame gutter), then both once more in Chinese.
+    gfx::Image sheet{kWidth, 6 * kHeight, {}};
     sheet.rgba.assign(std::size_t(sheet.width * sheet.height * 4), 128);
     int shots = 0;
     for (int k = 0; k < 3; k++) {
         const theme::Scheme& s = *picked[k == 1 ? 1 : 0];
         SCOPED_TRACE(s.name);
+        platform::msgfmt::setLocaleHook(k == 2 ? chineseLocale : nullptr);
         fake::Workspace ws;
         auto src = ws.open("/repo/src/app/window_view.cpp",
                            "int main() {\n    return 0;\n}\n\nvoid helper();\nint x;\n");
@@ -117,6 +124,10 @@ TEST(HistoryShot, HistoryComparisonAndBlame) {
         blamed->st.Colors = theme::editorTheme(s);
         auto blame = std::make_shared<Blaming>();
         fillBlame(*blame, *blamed);
+        // The caret rests on the third line: its note shows at the line's end.
+        blamed->st.Select(30, 30);
+        for (const auto at : {ui::Time{}, ui::Time{std::chrono::seconds(1)}})
+            restBlame(*blame, *blamed, true, at, kNow, nullptr);
         History h;
         fillHistory(h);
         const ChangesEnv env = envOf(s);
@@ -129,11 +140,12 @@ TEST(HistoryShot, HistoryComparisonAndBlame) {
         const auto shoot = [&](auto build) {
             ManualClock clock;
             ui::Window w(build, clock, text);
-            if (k == 2) w.setLocale("zh-Hans");
             w.setTheme(theme);
             for (int i = 0; i < 3; i++)
                 w.frame({float(kWidth), float(kHeight)});
             cmp->diff.GoToHunk(0);
+            // The pointer over the changed line shows the Revert bar there.
+            w.dispatch(ui::PointerMove{{kPanel + 300.f, 64}});
             for (int i = 0; i < 2; i++)
                 w.frame({float(kWidth), float(kHeight)});
             (*renderer)->draw(w.displayList(), kWidth, kHeight, theme.background);
@@ -153,12 +165,12 @@ TEST(HistoryShot, HistoryComparisonAndBlame) {
                            .child(historyList(c, h, env, act, kNow)))
                 .child(ui::column().grow().fillHeight().child(diffView(c, *ws.w, tab, f)));
         });
-        if (k == 2) continue;
         shoot([&](ui::Context& c) {
             return ui::column().grow().child(
                 withBlame(c, blame, *blamed, editor::View(c, blamed->st).grow().fillWidth(), {}));
         });
     }
+    platform::msgfmt::setLocaleHook(nullptr);
     const std::vector<std::uint8_t> png = gfx::encodePng(sheet);
     const std::string path = std::string(TOLVA_ARTIFACT_DIR) + "/history-views.png";
     FILE* f = std::fopen(path.c_str(), "wb");
