@@ -5,6 +5,7 @@
 #include "app/git/branch_commands.h"
 #include "app/git/changes_slots.h"
 #include "app/git/commit_view.h"
+#include "app/git/history_install.h"
 #include "app/git/remote.h"
 #include "app/messages.h"
 #include "app/opening/open.h"
@@ -214,6 +215,31 @@ void wireCommitViews(GitWindow& g, const std::weak_ptr<App>& a) {
     };
     g.reloadWorktreeViews = [a](const std::string& root) {
         if (auto w = a.lock()) git::reloadWorktreeViews(*w, root);
+    };
+}
+
+void wireHistoryView(GitWindow& g, const std::weak_ptr<App>& a) {
+    GitWindow* gp = &g;
+    g.historyView = [a, gp](ui::Context& c) {
+        auto w = a.lock();
+        return w ? git::historyView(c, *w, gp->env) : ui::box().grow();
+    };
+    g.refreshHistory = [a](bool shown) {
+        auto w = a.lock();
+        if (git::GitViews* v = w ? git::gitViewsOf(*w) : nullptr) v->repositoryChanged(shown);
+    };
+}
+
+void wireGitViewHooks(std::function<GitWindow*(App&)> of) {
+    git::ViewHooks& h = git::viewHooks();
+    h.showCommitIn = [](App& a, const std::string& root, const git::Commit& commit,
+                        const std::string& at) { git::showCommitIn(a, root, commit)->at = at; };
+    h.shownCommit = [](const Doc& d) {
+        const git::CommitView* v = git::commitViewOf(d);
+        return v ? v->commit.hash : std::string();
+    };
+    h.selectHistoryTab = [of = std::move(of)](App& a) {
+        if (GitWindow* g = of(a)) g->tab = git::GitTab::history;
     };
 }
 

@@ -54,6 +54,14 @@ void readGitOf(App& a, const std::shared_ptr<GitWindow>& g);
 // `showCommit`, a tab's commit root and the worktree views' reload.
 void wireCommitViews(GitWindow& g, const std::weak_ptr<App>& a);
 
+// Fills the slots of `g` that the history views answer: the History tab's
+// content and the history's part of a refresh.
+void wireHistoryView(GitWindow& g, const std::weak_ptr<App>& a);
+
+// Points the history, blame and comparison views at the commit views and
+// at the git panel of the window `of` finds.
+void wireGitViewHooks(std::function<GitWindow*(App&)> of);
+
 // The window's git side in its view: `syncGit` and the side bar's git seams
 // (repository, panel, its read on showing, the worktree, branch and sync
 // buttons). `g` lives as long as the window model.

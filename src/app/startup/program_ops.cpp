@@ -2,6 +2,7 @@
 
 #include "app/cli/installer.h"
 #include "app/closing/close.h"
+#include "app/git/history_install.h"
 #include "app/git/permalink_window.h"
 #include "app/markdown/preview_tab.h"
 #include "app/opening/open.h"
@@ -173,6 +174,49 @@ bool ProgramOps::linkable() const {
 
 void ProgramOps::permalink(Doc& d, bool open) {
     if (auto a = window.lock()) git::permalink(*a, d, open);
+}
+
+namespace {
+
+git::GitViews* viewsIn(const std::weak_ptr<App>& window) {
+    auto a = window.lock();
+    return a ? git::gitViewsOf(*a) : nullptr;
+}
+
+}  // namespace
+
+bool ProgramOps::tracked(std::string_view path) const {
+    auto* v = viewsIn(window);
+    return v && v->tracked(path);
+}
+
+bool ProgramOps::blameable() const {
+    auto* v = viewsIn(window);
+    return v && v->blameable();
+}
+
+void ProgramOps::fileHistory(std::string_view path) {
+    if (auto* v = viewsIn(window)) v->fileHistory(path);
+}
+
+void ProgramOps::toggleBlame() {
+    if (auto* v = viewsIn(window)) v->toggleBlame();
+}
+
+void ProgramOps::showCompare(Doc& d) {
+    if (auto* v = viewsIn(window)) v->showCompare(d);
+}
+
+void ProgramOps::compareClipboard(Doc& d) {
+    if (auto* v = viewsIn(window)) v->compareClipboard(d);
+}
+
+void ProgramOps::showUnsavedChanges(Doc& d) {
+    if (auto* v = viewsIn(window)) v->showUnsavedChanges(d);
+}
+
+void ProgramOps::diffRun(Doc& d, editor::Command c) {
+    if (auto* v = viewsIn(window)) v->diffRun(d, c);
 }
 
 }  // namespace tolva::app

@@ -82,6 +82,15 @@ public:
     void selectTerminal(int index) override;
     void showTerminalFind() override;
     void terminalFindStep(int delta) override;
+    // --- comparisons, history, blame: the window's git views ---
+    bool tracked(std::string_view path) const override;
+    bool blameable() const override;
+    void fileHistory(std::string_view path) override;
+    void toggleBlame() override;
+    void showCompare(Doc& d) override;
+    void compareClipboard(Doc& d) override;
+    void showUnsavedChanges(Doc& d) override;
+    void diffRun(Doc& d, editor::Command c) override;
 
 private:
     // The window's git side and dock; none once the window has closed.

@@ -12,6 +12,7 @@
 #include "app/effects/install.h"
 #include "app/git/avatar.h"
 #include "app/git/commit_install.h"
+#include "app/git/history_install.h"
 #include "app/git/marks_window.h"
 #include "app/git/permalink_window.h"
 #include "app/markdown/install.h"
@@ -102,6 +103,10 @@ void askIn(App& a, widgets::MessageBox box, std::move_only_function<void(int)> a
 
 void Program::wireHooks() {
     Tolva& t = *tolva_;
+    wireGitViewHooks([this](App& a) {
+        WindowParts* p = partsOf(a);
+        return p ? p->git.get() : nullptr;
+    });
     followFiles(t);
     wireMenu(t);
     t.seams.makeWindow = [this](App& a, platform::ui::Rect at) { return makeWindow(a, at); };
@@ -288,6 +293,7 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
     auto parts = std::make_shared<WindowParts>();
     installGit(hooks, window, view, seams, parts->git);
     wireCommitViews(*parts->git, window);
+    wireHistoryView(*parts->git, window);
     parts->terminal = installTerminal(hooks, window, view, seams, shell::Poster(native));
     parts_[&a] = parts;
     std::shared_ptr<sidebar::SideBar> side =
@@ -323,6 +329,10 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
     window::installImagePreview(hooks, bars, view, window::previewsOf(images_, std::move(images)));
     window::installTabDrag(hooks, bars, view,
                            window::nativeDragPlatform(*shell_, menuHooks().nativeOf));
+    git::installGitViews(hooks, bars, window, view, [this] {
+        auto text = shell_->clipboardText();
+        return text ? std::move(*text) : std::string();
+    });
     window::installBars(view, std::move(bars));
     symbols::installSymbols(hooks, window);
     completion::installCompletion(hooks, window);
