@@ -14,6 +14,7 @@
 
 #include "app/messages.h"
 #include "app/window/bars_testing.h"
+#include "app/window/element_keys.h"
 
 namespace tolva::app::window {
 namespace {
