@@ -4,10 +4,7 @@
 // 7,000 and 50,000 changes.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,67 +12,15 @@
 #include "app/git/changes_panel.h"
 #include "app/git/git.h"
 #include "app/git/status.h"
+#include "generated_repo.h"
 #include "platform/ui/harness.h"
 
 namespace {
 
 using namespace tolva::app::git;
 
-constexpr int kFolders = 2000, kPerFolder = 25;  // 50,000 files
-
-std::string fileName(int folder, int file) {
-    return "d" + std::to_string(folder / 50) + "/s" + std::to_string(folder) + "/f" +
-           std::to_string(file) + ".txt";
-}
-
-// A temporary folder removed at exit.
-struct TempFolder {
-    std::string path;
-    TempFolder() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "tolva-status-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
-
-// The generated repository, made once per run; empty when git failed.
 const std::string& repository() {
-    static TempFolder folder;
-    static const std::string dir = [] {
-        namespace fs = std::filesystem;
-        if (folder.path.empty()) return std::string();
-        const std::string root = folder.path;
-        std::ofstream(root + "/gitconfig").flush();
-        setenv("GIT_CONFIG_GLOBAL", (root + "/gitconfig").c_str(), 1);
-        setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-        const std::string repo = root + "/r";
-        fs::create_directories(repo);
-        for (int d = 0; d < kFolders; d++) {
-            fs::create_directories(repo + "/" +
-                                   fileName(d, 0).substr(0, fileName(d, 0).rfind('/')));
-            for (int f = 0; f < kPerFolder; f++)
-                std::ofstream(repo + "/" + fileName(d, f)) << "line " << d << " " << f << "\n";
-        }
-        const std::vector<std::vector<std::string>> steps = {
-            {"init", "-q", "-b", "main"},
-            {"add", "-A"},
-            {"-c", "user.name=b", "-c", "user.email=b@b.invalid", "commit", "-q", "-m", "base"}};
-        for (const auto& args : steps)
-            if (!runGit(repo, args)) return std::string();
-        for (int k = 0; k < 5000; k++)
-            std::ofstream(repo + "/" + fileName(k % kFolders, k / kFolders), std::ios::app)
-                << "changed\n";
-        for (int k = 0; k < 2000; k++)
-            std::ofstream(repo + "/" + fileName(k, 0) + ".new") << "new\n";
-        // Refreshes the index's stat data, so every timed run sees the same work.
-        (void)runGit(repo, {"status", "--porcelain=v2"});
-        return repo;
-    }();
-    return dir;
+    return tolva::bench::generatedRepository(false);
 }
 
 void BM_GitStatusAlone(benchmark::State& state) {
@@ -106,7 +51,10 @@ Changes changesOf(int count) {
     Changes c;
     auto& list = listOf(c.files, Section::Unstaged);
     for (int k = 0; k < count; k++)
-        list.push_back({'M', fileName(k % kFolders, k / kFolders), ""});
+        list.push_back({'M',
+                        tolva::bench::repoFileName(k % tolva::bench::kRepoFolders,
+                                                   k / tolva::bench::kRepoFolders),
+                        ""});
     return c;
 }
 

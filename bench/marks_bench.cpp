@@ -4,79 +4,20 @@
 // 10,000 tree rows, answered from the cache and first after a read.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/git/git.h"
 #include "app/git/marks.h"
+#include "generated_repo.h"
 
 namespace {
 
 using namespace tolva::app::git;
 
-constexpr int kFolders = 2000, kPerFolder = 25;  // 50,000 files
-
-std::string fileName(int folder, int file) {
-    return "d" + std::to_string(folder / 50) + "/s" + std::to_string(folder) + "/f" +
-           std::to_string(file) + ".txt";
-}
-
-struct TempFolder {
-    std::string path;
-    TempFolder() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "tolva-marks-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
-
-// The generated repository, made once per run; empty when git failed.
 const std::string& repository() {
-    static TempFolder folder;
-    static const std::string dir = [] {
-        namespace fs = std::filesystem;
-        if (folder.path.empty()) return std::string();
-        const std::string root = folder.path;
-        std::ofstream(root + "/gitconfig").flush();
-        setenv("GIT_CONFIG_GLOBAL", (root + "/gitconfig").c_str(), 1);
-        setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-        const std::string repo = root + "/r";
-        fs::create_directories(repo);
-        for (int d = 0; d < kFolders; d++) {
-            fs::create_directories(repo + "/" +
-                                   fileName(d, 0).substr(0, fileName(d, 0).rfind('/')));
-            for (int f = 0; f < kPerFolder; f++)
-                std::ofstream(repo + "/" + fileName(d, f)) << "line " << d << " " << f << "\n";
-        }
-        std::ofstream(repo + "/.gitignore") << "build/\n*.o\n";
-        const std::vector<std::vector<std::string>> steps = {
-            {"init", "-q", "-b", "main"},
-            {"add", "-A"},
-            {"-c", "user.name=b", "-c", "user.email=b@b.invalid", "commit", "-q", "-m", "base"}};
-        for (const auto& args : steps)
-            if (!runGit(repo, args)) return std::string();
-        for (int k = 0; k < 5000; k++)
-            std::ofstream(repo + "/" + fileName(k % kFolders, k / kFolders), std::ios::app)
-                << "changed\n";
-        for (int k = 0; k < 2000; k++)
-            std::ofstream(repo + "/" + fileName(k, 0) + ".new") << "new\n";
-        fs::create_directories(repo + "/build/out");
-        for (int k = 0; k < 2000; k++)
-            std::ofstream(repo + "/build/out/o" + std::to_string(k) + ".o") << "o\n";
-        for (int k = 0; k < 500; k++)
-            std::ofstream(repo + "/" + fileName(k, 1) + ".o") << "o\n";
-        (void)runGit(repo, {"status", "--porcelain=v2"});
-        return repo;
-    }();
-    return dir;
+    return tolva::bench::generatedRepository(true);
 }
 
 void BM_MarksGitStatusAlone(benchmark::State& state) {
@@ -107,10 +48,10 @@ BENCHMARK(BM_ReadGitBases)->Unit(benchmark::kMillisecond)->UseRealTime();
 std::vector<std::string> treeRows(const std::string& repo) {
     std::vector<std::string> rows;
     for (int d = 0; rows.size() < 10000; d++) {
-        const std::string name = fileName(d, 0);
+        const std::string name = tolva::bench::repoFileName(d, 0);
         rows.push_back(repo + "/" + name.substr(0, name.rfind('/')));
-        for (int f = 0; f < kPerFolder - 1 && rows.size() < 10000; f++)
-            rows.push_back(repo + "/" + fileName(d, f));
+        for (int f = 0; f < tolva::bench::kRepoFilesPerFolder - 1 && rows.size() < 10000; f++)
+            rows.push_back(repo + "/" + tolva::bench::repoFileName(d, f));
     }
     return rows;
 }

@@ -169,9 +169,9 @@ CommitRead readCommit(const std::string& root, std::string_view hash,
 
     CommitRead read;
     read.files.reserve(l.changes.size());
-    std::vector<std::string> specs;
-    // Per file, the index of its first spec; none when it reads no texts.
-    std::vector<std::optional<size_t>> firstSpec(l.changes.size());
+    std::vector<std::string> requests;
+    // Per file, the index of its first request; none when it reads no texts.
+    std::vector<std::optional<size_t>> firstRequest(l.changes.size());
     for (size_t i = 0; i < l.changes.size(); i++) {
         CommitFile& f = read.files.emplace_back();
         static_cast<GitChange&>(f) = std::move(l.changes[i]);
@@ -191,22 +191,22 @@ CommitRead readCommit(const std::string& root, std::string_view hash,
             f.unreadable = f.folded = true;
             f.hunks.clear();
         } else if (p && !f.binary) {
-            firstSpec[i] = specs.size();
+            firstRequest[i] = requests.size();
             const std::string& old = f.oldPath.empty() ? f.path : f.oldPath;
             if (kind == ViewKind::unstaged) {
-                specs.push_back(":" + old);
+                requests.push_back(":" + old);
             } else {
-                specs.push_back(l.oldRev + ":" + old);
-                specs.push_back(l.newRev + ":" + f.path);
+                requests.push_back(l.oldRev + ":" + old);
+                requests.push_back(l.newRev + ":" + f.path);
             }
         }
     }
-    std::vector<std::string> texts = catFiles(root, specs);
-    texts.resize(specs.size());
+    std::vector<std::string> texts = catFiles(root, requests);
+    texts.resize(requests.size());
     for (size_t i = 0; i < read.files.size(); i++) {
         CommitFile& f = read.files[i];
-        if (firstSpec[i]) {
-            const size_t at = *firstSpec[i];
+        if (firstRequest[i]) {
+            const size_t at = *firstRequest[i];
             f.oldText = splitText(decoded(std::move(texts[at]), fallbackEncoding), f.path);
             if (kind != ViewKind::unstaged) {
                 f.newText = splitText(decoded(std::move(texts[at + 1]), fallbackEncoding), f.path);
@@ -230,22 +230,22 @@ CommitRead readCommit(const std::string& root, std::string_view hash,
 std::set<std::string> largeWorktreeChanges(const std::string& root,
                                            const std::vector<GitChange>& changes) {
     std::set<std::string> large;
-    std::vector<std::string> specs;
-    std::vector<const GitChange*> specOf;
+    std::vector<std::string> requests;
+    std::vector<const GitChange*> requestOf;
     for (const GitChange& c : changes) {
         struct stat st {};
         if (::stat(onDisk(root, c.path).c_str(), &st) == 0 && st.st_size > kMaxWorktreeText)
             large.insert(c.path);
         if (c.status == '?') continue;
-        specs.push_back(":" + (c.oldPath.empty() ? c.path : c.oldPath));
-        specOf.push_back(&c);
+        requests.push_back(":" + (c.oldPath.empty() ? c.path : c.oldPath));
+        requestOf.push_back(&c);
     }
-    std::vector<std::optional<int64_t>> sizes = catObjectSizes(root, specs);
+    std::vector<std::optional<int64_t>> sizes = catObjectSizes(root, requests);
     // Every tracked change has an index blob, so no answer at all is a
     // failed batch: each size is asked on its own.
-    if (!specs.empty() && std::ranges::none_of(sizes, [](auto& s) { return s.has_value(); })) {
-        for (size_t i = 0; i < specs.size(); i++) {
-            auto out = runGit(root, {"cat-file", "-s", "--end-of-options", specs[i]});
+    if (!requests.empty() && std::ranges::none_of(sizes, [](auto& s) { return s.has_value(); })) {
+        for (size_t i = 0; i < requests.size(); i++) {
+            auto out = runGit(root, {"cat-file", "-s", "--end-of-options", requests[i]});
             const std::string_view text = out ? trimmed(*out) : std::string_view();
             int64_t v = 0;
             auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -253,8 +253,8 @@ std::set<std::string> largeWorktreeChanges(const std::string& root,
                 sizes[i] = v;
         }
     }
-    for (size_t i = 0; i < specs.size(); i++) {
-        if (sizes[i] && *sizes[i] > kMaxWorktreeText) large.insert(specOf[i]->path);
+    for (size_t i = 0; i < requests.size(); i++) {
+        if (sizes[i] && *sizes[i] > kMaxWorktreeText) large.insert(requestOf[i]->path);
     }
     for (const GitChange& c : changes) {
         if (c.oldPath.empty() || !large.contains(c.path)) continue;

@@ -17,9 +17,9 @@ struct GoGroup {
 
 // The names a parenthesised Go `type (` or `const (` group declares:
 // `source` runs from the group's "(" on, `base` is that "(" 's offset, which
-// every offset found is given. A type group lists each spec's first name, a
-// const group every name before a spec's "=", those after commas too; "_"
-// and names inside brackets or braces are not listed.
+// every offset found is given. A type group lists each declaration's first
+// name, a const group every name before a declaration's "=", those after
+// commas too; "_" and names inside brackets or braces are not listed.
 GoGroup goGroupSymbols(std::string_view source, int64_t base, bool isConst);
 
 }  // namespace tolva::app::symbols

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-// A scanner for Go source, after the lexical grammar of the Go language
-// specification: identifiers, keywords, operators and punctuation, number,
-// rune and string literals, with comments skipped and semicolons inserted at
+// A scanner for Go source, after the Go language's lexical grammar:
+// identifiers, keywords, operators and punctuation, number, rune and string
+// literals, with comments skipped and semicolons inserted at
 // line ends as the language does. Lexical errors are not reported: a bad
 // literal ends where the grammar can no longer go on, and a byte that starts
 // no token (an invalid UTF-8 byte reads as one U+FFFD) is an `illegal` token.

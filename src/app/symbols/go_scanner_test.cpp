@@ -87,7 +87,7 @@ TEST(GoScanner, TokensAndSemicolons) {
          "o&= o|= o^= o<< o>> o&^"},
         {"+ - * / % & | ^ < > = ! ( ) [ ] { } , . : ~",
          "o+ o- o* o/ o% o& o| o^ o< o> o= o! o( o) o[ o] o{ o} o, o. o: o~"},
-        // Integer literals of the specification.
+        // Go's integer literal forms.
         {"42 4_2 0600 0_600 0o600 0O600 0xBadFace 0xBad_Face 0x_67_7a_2f_cc_40_c6",
          "n42 n4_2 n0600 n0_600 n0o600 n0O600 n0xBadFace n0xBad_Face n0x_67_7a_2f_cc_40_c6 $"},
         {"170141183460469231731687303715884105727 0b1011",
