@@ -1,0 +1,302 @@
+# What every scenario shares; sourced by tests/e2e/run before the scenario,
+# in a bash of its own with E2E_NAME, E2E_OUT (this scenario's folder for
+# screenshots and logs), E2E_PROGRAM, E2E_COMMAND_LIST, E2E_KEEP_MODULES,
+# E2E_REFERENCE and E2E_UPDATE set. A scenario is a plain script: it fails with `fail` (or any
+# failing `check`), and everything it started is ended when it exits.
+set -uo pipefail
+
+E2E_PATIENCE=${E2E_PATIENCE:-20}  # seconds any wait waits before failing
+E2E_RMSE=${E2E_RMSE:-0.03}        # the normalised difference a reference allows
+
+fail() {
+  echo "FAIL [$E2E_NAME]: $*" >&2
+  exit 1
+}
+
+# Runs the command and fails with the description when it fails.
+check() {
+  local what="$1"
+  shift
+  "$@" || fail "$what"
+}
+
+note() { echo "[$E2E_NAME] $*"; }
+
+# --- The sandbox -----------------------------------------------------------
+
+E2E_ROOT="$(mktemp -d /tmp/tolva-e2e-XXXXXX)"
+WORK="$E2E_ROOT/work"
+mkdir -p "$WORK" "$E2E_ROOT"/{home,config,data,cache,run,bin}
+chmod 0700 "$E2E_ROOT/run"
+export HOME="$E2E_ROOT/home" XDG_CONFIG_HOME="$E2E_ROOT/config" XDG_DATA_HOME="$E2E_ROOT/data"
+export XDG_CACHE_HOME="$E2E_ROOT/cache" XDG_RUNTIME_DIR="$E2E_ROOT/run"
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XDG_SESSION_TYPE
+export SDL_VIDEODRIVER=x11 LANG=C.UTF-8 LC_ALL=C.UTF-8
+CONFIG="$XDG_CONFIG_HOME/tolva"
+E2E_LOG_DIR="$E2E_OUT/e2e"
+FRAMES="$E2E_LOG_DIR/frames.log"
+
+# Git with no configuration but a fixed identity.
+: > "$E2E_ROOT/gitconfig"
+export GIT_CONFIG_GLOBAL="$E2E_ROOT/gitconfig" GIT_CONFIG_NOSYSTEM=1
+export GIT_AUTHOR_NAME="E2E Tester" GIT_AUTHOR_EMAIL="e2e@example.com"
+export GIT_COMMITTER_NAME="E2E Tester" GIT_COMMITTER_EMAIL="e2e@example.com"
+
+# Stand-ins on the path: zenity answers from a queue (one answer per line,
+# each dialog takes the first; an empty queue cancels), xdg-open records
+# what it was asked to open.
+ZENITY_QUEUE="$E2E_ROOT/zenity.queue"
+XDG_OPEN_LOG="$E2E_OUT/xdg-open.log"
+: > "$ZENITY_QUEUE"
+cat > "$E2E_ROOT/bin/zenity" << EOF
+#!/usr/bin/env bash
+printf '%s\n' "\$*" >> "$E2E_OUT/zenity.log"
+answer="\$(head -n 1 "$ZENITY_QUEUE")"
+[[ -s "$ZENITY_QUEUE" ]] || exit 1
+sed -i 1d "$ZENITY_QUEUE"
+printf '%s\n' "\$answer"
+EOF
+cat > "$E2E_ROOT/bin/xdg-open" << EOF
+#!/usr/bin/env bash
+printf '%s\n' "\$*" >> "$XDG_OPEN_LOG"
+EOF
+chmod +x "$E2E_ROOT/bin/zenity" "$E2E_ROOT/bin/xdg-open"
+export PATH="$E2E_ROOT/bin:$PATH"
+
+# The sanitizers write their reports apart, so a scenario can ask that none
+# was written.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:log_path=$E2E_OUT/sanitizer:verify_asan_link_order=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$E2E_OUT/sanitizer"
+export LSAN_OPTIONS="suppressions=$E2E_SUPPRESSIONS:print_suppressions=0"
+
+# An X server of our own, no window manager.
+exec 7> "$E2E_ROOT/display"
+Xvfb -displayfd 7 -screen 0 1600x1000x24 -nolisten tcp > "$E2E_OUT/xvfb.log" 2>&1 &
+E2E_XVFB=$!
+exec 7>&-
+for _ in $(seq 100); do [[ -s "$E2E_ROOT/display" ]] && break; sleep 0.1; done
+[[ -s "$E2E_ROOT/display" ]] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$E2E_ROOT/display")"
+
+E2E_PIDS=()
+e2e_cleanup() {
+  local status=$?
+  if ((status != 0)) && ((${#E2E_PIDS[@]})); then
+    import -window root "$E2E_OUT/failure.png" 2> /dev/null
+  fi
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill -9 -- "-$pid" 2> /dev/null; done
+  kill "$E2E_XVFB" 2> /dev/null
+  wait 2> /dev/null
+  rm -rf "$E2E_ROOT"
+  exit "$status"
+}
+trap e2e_cleanup EXIT
+trap 'exit 143' TERM INT
+
+# --- The program -------------------------------------------------------------
+
+# Starts the program in WORK with the arguments, in a session of its own;
+# TOLVA_PID is its process id (and group).
+start_tolva() {
+  mkdir -p "$E2E_LOG_DIR"
+  local preload=""
+  [[ -f "$E2E_KEEP_MODULES" ]] && preload="$E2E_KEEP_MODULES"
+  (cd "$WORK" && LD_PRELOAD="$preload" exec setsid "$E2E_PROGRAM" --e2e="$E2E_LOG_DIR" "$@") \
+    >> "$E2E_OUT/tolva.stdout" 2>> "$E2E_OUT/tolva.stderr" &
+  TOLVA_PID=$!
+  E2E_PIDS+=("$TOLVA_PID")
+}
+
+# Waits for the process to end; STATUS is its exit status, or "alive".
+wait_exit() {
+  local pid="$1" patience="${2:-$E2E_PATIENCE}" i
+  STATUS=alive
+  for ((i = 0; i < patience * 10; i++)); do
+    if ! kill -0 "$pid" 2> /dev/null; then
+      wait "$pid"
+      STATUS=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+}
+
+# Asks the program to end as a desktop would and requires status 0.
+stop_tolva() {
+  local pid="${1:-$TOLVA_PID}"
+  kill -TERM "$pid"
+  wait_exit "$pid"
+  [[ "$STATUS" == 0 ]] || fail "the program ended with status $STATUS on SIGTERM"
+}
+
+# Ends the program's group at once, as a crash would.
+kill_tolva() {
+  local pid="${1:-$TOLVA_PID}"
+  kill -9 -- "-$pid" 2> /dev/null
+  wait "$pid" 2> /dev/null
+  return 0
+}
+
+alive() { kill -0 "${1:-$TOLVA_PID}" 2> /dev/null; }
+
+# No sanitizer has written a report.
+sanitizer_clean() {
+  local f
+  for f in "$E2E_OUT"/sanitizer.*; do
+    [[ -s "$f" ]] && { echo "sanitizer report $f:" >&2; head -n 60 "$f" >&2; return 1; }
+  done
+  return 0
+}
+
+# --- Waiting -----------------------------------------------------------------
+
+# Runs the command until it succeeds; fails with the description after
+# E2E_PATIENCE seconds.
+wait_until() {
+  local what="$1"
+  shift
+  local deadline=$((SECONDS + E2E_PATIENCE))
+  until "$@"; do
+    ((SECONDS < deadline)) || fail "waited ${E2E_PATIENCE} s for: $what"
+    sleep 0.1
+  done
+}
+
+# The file holds exactly the bytes of the expected file.
+same_bytes() { cmp -s "$1" "$2"; }
+wait_bytes() { wait_until "$1 to hold the bytes of $2" same_bytes "$1" "$2"; }
+
+# A visible window whose title matches the pattern; sets WIN to its id.
+wait_window() {
+  WIN="$(timeout "$E2E_PATIENCE" xdotool search --sync --onlyvisible --name "$1" 2> /dev/null |
+    head -n 1)"
+  [[ -n "$WIN" ]] || fail "no window titled like '$1'"
+  xdotool windowfocus --sync "$WIN" 2> /dev/null
+  return 0
+}
+
+# The ids of the visible windows whose title matches, one per line.
+windows_named() { xdotool search --onlyvisible --name "$1" 2> /dev/null; }
+
+title_of() { xdotool getwindowname "${1:-$WIN}"; }
+
+# Two equal captures of the screen 200 ms apart (a caret blink between
+# them just takes another pair).
+settle() {
+  local deadline=$((SECONDS + 10)) a b
+  b="$(import -window root rgb:- 2> /dev/null | md5sum)"
+  while ((SECONDS < deadline)); do
+    sleep 0.2
+    a="$b"
+    b="$(import -window root rgb:- 2> /dev/null | md5sum)"
+    [[ "$a" == "$b" ]] && return 0
+  done
+  return 0
+}
+
+# --- Keys, text and the pointer ---------------------------------------------
+
+keys() { xdotool key --delay 80 "$@"; }
+type_text() { xdotool type --delay 40 -- "$1"; }
+
+# Clicks at a point of WIN, in its own coordinates (button 1 unless given).
+click_at() { xdotool mousemove --window "$WIN" "$1" "$2" click "${3:-1}"; }
+
+# --- The accessibility tree (from the --e2e log) ----------------------------
+
+# The node lines of the newest whole tree of the window (WIN by default, any
+# window when WIN is empty): node, depth, role, x, y, w, h, states, label,
+# value, tab-separated.
+tree() {
+  local win="${1-${WIN:-}}"
+  [[ -f "$FRAMES" ]] || return 0
+  tac "$FRAMES" | awk -F'\t' -v win="$win" '
+    $1 == "end" { whole = 1; n = 0; next }
+    $1 == "node" { if (whole) line[n++] = $0; next }
+    $1 == "frame" {
+      if (whole && $17 == "new" && (win == "" || $4 == win)) {
+        for (i = n - 1; i >= 0; i--) print line[i]
+        exit
+      }
+      whole = 0; n = 0
+    }'
+}
+
+# The label as the log escapes it.
+e2e_escape() {
+  local s="${1//\\/\\\\}"
+  s="${s//$'\t'/\\t}"
+  printf '%s' "${s//$'\n'/\\n}"
+}
+
+# The first node whose label is LABEL (or matches the extended regular
+# expression, for node_re), of ROLE when given, with a size: its node line.
+node() { tree | awk -F'\t' -v l="$(e2e_escape "$1")" -v r="${2:-}" \
+  '$9 == l && (r == "" || $3 == r) && $6 > 0 && $7 > 0 { print; exit }'; }
+node_re() { tree | awk -F'\t' -v l="$1" -v r="${2:-}" \
+  '$9 ~ l && (r == "" || $3 == r) && $6 > 0 && $7 > 0 { print; exit }'; }
+
+# Waits for such a node; NODE is its line, NODE_X and NODE_Y its centre.
+wait_node() {
+  local deadline=$((SECONDS + E2E_PATIENCE))
+  while :; do
+    NODE="$(node "$@")"
+    [[ -n "$NODE" ]] && break
+    ((SECONDS < deadline)) || fail "no node labelled '$1'${2:+ ($2)} in the window's tree"
+    sleep 0.1
+  done
+  read -r NODE_X NODE_Y < <(awk -F'\t' '{ printf "%d %d\n", $4 + $6 / 2, $5 + $7 / 2 }' <<< "$NODE")
+}
+
+# Clicks the middle of the node labelled LABEL (of ROLE when given).
+click_node() {
+  wait_node "$1" "${2:-}"
+  click_at "$NODE_X" "$NODE_Y" "${3:-1}"
+}
+
+# Every label of the newest tree (of ROLE when given), one per line.
+labels() { tree | awk -F'\t' -v r="${1:-}" 'r == "" || $3 == r { print $9 }'; }
+
+# The value of the first node labelled LABEL.
+value_of() { node "$@" | cut -f10; }
+
+# --- Screenshots -------------------------------------------------------------
+
+# Waits for the screen to settle and saves it (or the window given) as
+# E2E_OUT/NAME.png.
+shot() {
+  settle
+  import -window "${2:-root}" "$E2E_OUT/$1.png" || fail "no screenshot $1"
+  note "screenshot $E2E_OUT/$1.png"
+}
+
+# The colour at a point of a screenshot, as lower-case rrggbb.
+pixel() {
+  convert "$1" -format '%[hex:p{'"$2,$3"'}]' info: | cut -c1-6 | tr 'A-F' 'a-f'
+}
+
+# Compares screenshot NAME with its reference under E2E_RMSE; each further
+# argument is a rectangle "x0,y0 x1,y1" painted out of both first (a caret).
+# With --update the screenshot becomes the reference instead.
+compare_ref() {
+  local name="$1"
+  shift
+  local now="$E2E_OUT/$name.png" ref="$E2E_REFERENCE/$name.png"
+  if [[ "$E2E_UPDATE" == 1 ]]; then
+    mkdir -p "$E2E_REFERENCE" && cp "$now" "$ref" && note "reference $ref remade"
+    return 0
+  fi
+  [[ -f "$ref" ]] || fail "no reference $ref (make it with tests/e2e/run --update $E2E_NAME)"
+  local draw=() r
+  for r in "$@"; do draw+=(-draw "rectangle $r"); done
+  convert "$now" -fill black "${draw[@]}" "$E2E_ROOT/now.png"
+  convert "$ref" -fill black "${draw[@]}" "$E2E_ROOT/ref.png"
+  local metric
+  metric="$(compare -metric RMSE "$E2E_ROOT/now.png" "$E2E_ROOT/ref.png" null: 2>&1 |
+    sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')"
+  [[ -n "$metric" ]] || fail "$name.png and its reference do not compare (sizes differ?)"
+  awk -v m="$metric" -v t="$E2E_RMSE" 'BEGIN { exit !(m <= t) }' ||
+    fail "$name.png differs from its reference by $metric (allowed $E2E_RMSE)"
+  note "$name.png within $metric of its reference"
+}
