@@ -125,7 +125,9 @@ TEST(FrameLog, Option) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         auto got = frameLogFolder(c.args);
         ASSERT_EQ(got.has_value(), !c.error);
-        if (got) EXPECT_EQ(*got, c.want);
+        if (got) {
+            EXPECT_EQ(*got, c.want);
+        }
     }
 }
 
