@@ -151,16 +151,23 @@ sanitizer_clean() {
 
 # --- Waiting -----------------------------------------------------------------
 
-# Runs the command until it succeeds; fails with the description after
-# E2E_PATIENCE seconds.
+# Runs the command until it succeeds, for at most the seconds given;
+# fails (returns 1) when it never did.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# Runs the command until it succeeds; fails the scenario with the
+# description after E2E_PATIENCE seconds.
 wait_until() {
   local what="$1"
   shift
-  local deadline=$((SECONDS + E2E_PATIENCE))
-  until "$@"; do
-    ((SECONDS < deadline)) || fail "waited ${E2E_PATIENCE} s for: $what"
-    sleep 0.1
-  done
+  poll "$E2E_PATIENCE" "$@" || fail "waited ${E2E_PATIENCE} s for: $what"
 }
 
 # The file holds exactly the bytes of the expected file.
@@ -221,6 +228,8 @@ tree() {
       }
       whole = 0; n = 0
     }'
+  # tac stops early once the tree is found; that is no failure.
+  return 0
 }
 
 # The label as the log escapes it.

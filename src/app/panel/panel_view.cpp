@@ -61,7 +61,9 @@ ui::El rowOf(ui::Context& c, const std::weak_ptr<App>& weak, WindowPanel& w, Pan
                    .padding(6, 10)
                    .gap(2)
                    .radius(4)
+                   .role(ui::Role::ListItem)
                    .label(arena.copy(item.label))
+                   .states(index == p.sel ? ui::states::Selected : ui::states::None)
                    .onClick([weak, index](int) {
                        const auto a = weak.lock();
                        if (!a) return;
@@ -91,7 +93,7 @@ ui::El listOf(ui::Context& c, const std::weak_ptr<App>& weak, WindowPanel& w, Pa
             .fontSize(look.small())
             .color(look.chrome.muted)
             .padding(6, 10);
-    ui::El rows = ui::column().fillWidth();
+    ui::El rows = ui::column().fillWidth().role(ui::Role::List);
     for (int i = 0; i < int(p.shown->size()); ++i)
         rows.child(rowOf(c, weak, w, p, look, i));
     p.reveal = false;

@@ -88,6 +88,12 @@ TEST_F(PanelViewFixture, UpAndDownBeatTheInputAndEnterPicks) {
     h->key(keys::Down);
     h->key(keys::Down);
     EXPECT_EQ(p->sel, 1);
+    // Assistive technology (and the end-to-end scenarios) read the chosen row.
+    h->frame();
+    const ui::AccessNode* row = h->window().accessibility().findByLabel("beta");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role, ui::Role::ListItem);
+    EXPECT_TRUE(row->states & ui::states::Selected);
     h->key(keys::Enter);
     h->frame();
     EXPECT_EQ(picked, std::vector<std::string>{"beta"});

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The program's own figures on the optimised build, read from its frame log
+# under a virtual display (tests/e2e/run --bench):
+# - a generated 1 GiB file and a 1 MiB one opened from the command line:
+#   time from launch to the first frame that shows the file, peak memory
+#   (VmHWM) over the file size, and the frame times (build + layout + paint)
+#   of 100 characters typed after Ctrl+End;
+# - start-up to the first frame with a 20-document session beside an empty
+#   start.
+# Reported, never asserted.
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+program="${1:-}"
+out="${2:-$root/build/release/e2e-bench}"
+
+if [[ -z "$program" ]]; then
+  bash "$root/scripts/deps"
+  cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTOLVA_TESTS=OFF -DTOLVA_BENCH=ON > /dev/null
+  cmake --build "$root/build/release" --target tolva || exit 1
+  program="$root/build/release/src/app/tolva"
+fi
+mkdir -p "$out"
+export E2E_NAME=bench E2E_OUT="$(realpath "$out")" E2E_PROGRAM="$(realpath "$program")"
+export E2E_UPDATE=0 E2E_REFERENCE="$here/reference" E2E_SUPPRESSIONS="$root/scripts/lsan.supp"
+export E2E_KEEP_MODULES="" E2E_COMMAND_LIST=""
+E2E_PATIENCE=120
+# shellcheck source=lib.sh
+source "$here/lib.sh"
+report="$E2E_OUT/bench.txt"
+: > "$report"
+say() { printf '%s\n' "$*" | tee -a "$report"; }
+
+now_ms() { date +%s%3N; }
+
+# The "at" of the first whole frame of any window holding a node labelled
+# $1, or nothing yet.
+first_frame_with() {
+  awk -F'\t' -v l="$1" '
+    $1 == "frame" { at = $6; tree = $17; next }
+    $1 == "node" && $9 == l { print at; exit }' "$FRAMES" 2> /dev/null
+}
+
+# Frame lines after the first $1 frames: their build + layout + paint in µs.
+frame_costs_after() {
+  awk -F'\t' -v skip="$1" '$1 == "frame" && ++n > skip { print $11 + $13 + $15 }' "$FRAMES"
+}
+
+frames_so_far() { grep -c '^frame' "$FRAMES" 2> /dev/null || echo 0; }
+
+# Median, 90th percentile and largest of numbers on standard input, in ms.
+summary() {
+  sort -n | awk '{ v[n++] = $1 } END {
+    if (n == 0) { print "no frames"; exit }
+    printf "median %.2f ms, p90 %.2f ms, max %.2f ms over %d frames\n",
+      v[int(n / 2)] / 1000, v[int(n * 0.9)] / 1000, v[n - 1] / 1000, n }'
+}
+
+# Opens the file from the command line, then Ctrl+End and 100 characters.
+open_and_type() {
+  local file="$1" name size
+  name="$(basename "$file")"
+  size="$(stat -c %s "$file")"
+  rm -rf "$E2E_LOG_DIR"
+  local t0
+  t0="$(now_ms)"
+  start_tolva "$file"
+  local deadline=$((SECONDS + E2E_PATIENCE)) at=""
+  until [[ -n "$at" ]]; do
+    ((SECONDS < deadline)) || fail "no frame showed $name"
+    sleep 0.05
+    at="$(first_frame_with "$name")"
+  done
+  wait_window "$name"
+  settle
+  local before
+  before="$(frames_so_far)"
+  keys ctrl+End
+  xdotool type --delay 30 -- "$(printf 'typed%.0s' {1..20})"
+  settle
+  local hwm
+  hwm="$(awk '/VmHWM/ { print $2 }' "/proc/$TOLVA_PID/status")"
+  say "$name ($((size / 1024)) KiB): first frame $((at - t0)) ms after launch;" \
+    "peak memory $(awk -v h="$hwm" -v s="$size" 'BEGIN { printf "%.2f", h * 1024 / s }')× the file" \
+    "($((hwm / 1024)) MiB); typing: $(frame_costs_after "$before" | summary)"
+  # The session would keep the unsaved text: end it as a crash would.
+  kill_tolva
+}
+
+big="$E2E_ROOT/big.go" small="$E2E_ROOT/small.go"
+line='	fmt.Println("the quick brown fox jumps over the lazy dog", 1234567890) // ok'
+yes "$line" | head -c 1073741824 > "$big"
+yes "$line" | head -c 1048576 > "$small"
+open_and_type "$small"
+open_and_type "$big"
+rm -f "$big"
+
+# Start-up: a session of 20 documents, then nothing at all.
+for i in $(seq -w 1 20); do yes "$line" | head -c 20000 > "$WORK/doc$i.go"; done
+start_tolva $(cd "$WORK" && echo doc*.go)
+wait_window 'doc20.go'
+stop_tolva
+start_up() {
+  rm -rf "$E2E_LOG_DIR"
+  local t0 deadline=$((SECONDS + E2E_PATIENCE)) at=""
+  t0="$(now_ms)"
+  start_tolva
+  until [[ -n "$at" ]]; do
+    ((SECONDS < deadline)) || fail "no frame showed $1"
+    sleep 0.05
+    at="$(first_frame_with "$1")"
+  done
+  say "start-up, $2: first frame with '$1' $((at - t0)) ms after launch"
+  stop_tolva
+}
+start_up doc20.go "a 20-document session"
+rm -rf "$CONFIG"
+start_up File "an empty start"
+note "figures in $report"

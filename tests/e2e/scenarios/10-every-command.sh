@@ -1,0 +1,132 @@
+# Every command, as a user reaches it: each palette row typed by its English
+# caption, each command without one by its default key (one with neither is
+# listed as skipped); whatever it opens dismissed with Escape. After each the
+# program is alive with a window and no sanitizer has spoken; a command that
+# closes the window is followed by a restart. Each id is printed with its
+# result.
+# limit: 540
+
+repo="$WORK/project"
+mkdir -p "$repo"
+cat > "$repo/main.go" << 'EOF'
+package main
+
+import "fmt"
+
+// greet says hello.
+func greet(name string) string {
+	return "hello, " + name
+}
+
+func main() {
+	fmt.Println(greet("world"))
+}
+EOF
+printf '# Project\n\nSome *text* and a [link](https://example.com).\n' > "$repo/README.md"
+git -C "$repo" init -q -b main && git -C "$repo" add . && git -C "$repo" commit -qm init
+printf '\n// one more line\n' >> "$repo/main.go"
+
+[[ -x "$E2E_COMMAND_LIST" ]] || fail "no command list tool at $E2E_COMMAND_LIST"
+"$E2E_COMMAND_LIST" > "$E2E_OUT/commands.tsv" || fail "the command list tool failed"
+
+launch() {
+  start_tolva "$repo" "$repo/main.go"
+  wait_window 'main.go'
+}
+
+# xdotool's names for a key as the catalogue writes it ("Ctrl+Shift+[").
+xkey() {
+  local spec="$1" out="" part
+  local IFS='+'
+  read -ra parts <<< "$spec"
+  for part in "${parts[@]}"; do
+    case "$part" in
+      Ctrl) part=ctrl ;; Shift) part=shift ;; Alt) part=alt ;; Super|Cmd|Meta) part=super ;;
+      Enter) part=Return ;; Backspace) part=BackSpace ;; Space) part=space ;;
+      PageUp) part=Prior ;; PageDown) part=Next ;; Esc) part=Escape ;;
+      '`') part=grave ;; '-') part=minus ;; '=') part=equal ;; '[') part=bracketleft ;;
+      ']') part=bracketright ;; ',') part=comma ;; '.') part=period ;; '/') part=slash ;;
+      '\') part=backslash ;; ';') part=semicolon ;; "'") part=apostrophe ;;
+      [A-Z]) part="${part,,}" ;;
+    esac
+    out="${out:+$out+}$part"
+  done
+  printf '%s' "$out"
+}
+
+# The palette's field has the focus (keys typed before would reach the
+# editor).
+palette_open() { tree | awk -F'\t' '$9 == "Quick panel" && $8 ~ /focused/ { f = 1 } END { exit !f }'; }
+
+# The palette's chosen row is the one labelled so.
+row_chosen() {
+  tree | awk -F'\t' -v l="$(e2e_escape "$1")" \
+    '$3 == "list item" && $9 == l && $8 ~ /selected/ { f = 1 } END { exit !f }'
+}
+
+# The program's visible windows.
+program_windows() { xdotool search --onlyvisible --pid "$TOLVA_PID" 2> /dev/null; }
+
+launch
+failures=()
+ran=0 skipped=0 restarts=0
+while IFS=$'\t' read -r id caption key; do
+  result=ran
+  if [[ -n "$caption" ]]; then
+    keys ctrl+shift+p
+    poll 5 palette_open || fail "the palette did not open for $id"
+    xdotool type --delay 8 -- "$caption"
+    # The row typed for, chosen, before Enter runs it.
+    poll 5 row_chosen "$caption" || result="not offered by the palette"
+    keys Return
+  elif [[ -n "$key" ]]; then
+    read -ra chord <<< "$key"
+    xkeys=()
+    for k in "${chord[@]}"; do xkeys+=("$(xkey "$k")"); done
+    keys "${xkeys[@]}"
+    result="ran by ${key}"
+  else
+    result=skipped
+    ((skipped++))
+    printf '%s\t%s\n' "$id" "$result"
+    continue
+  fi
+  keys Escape Escape
+  if ! alive; then
+    wait_exit "$TOLVA_PID" 1
+    if [[ "$STATUS" == 0 ]]; then
+      result="$result; closed the program (status 0), restarted"
+      ((restarts++))
+      launch
+    else
+      failures+=("$id: the program ended with status $STATUS")
+      result="FAILED: ended with status $STATUS"
+      printf '%s\t%s\n' "$id" "$result"
+      break
+    fi
+  elif [[ -z "$(program_windows)" ]]; then
+    result="$result; closed the last window, restarted"
+    ((restarts++))
+    kill_tolva
+    launch
+  else
+    # A command may close the window it ran in and leave another.
+    if ! program_windows | grep -qx "$WIN"; then
+      WIN="$(program_windows | head -n 1)"
+      xdotool windowfocus --sync "$WIN" 2> /dev/null
+    fi
+  fi
+  if ! sanitizer_clean 2> "$E2E_OUT/sanitizer-now.txt"; then
+    failures+=("$id: a sanitizer report")
+    result="FAILED: a sanitizer report"
+  fi
+  [[ "$result" == "not offered"* ]] && failures+=("$id: $result")
+  ((ran++))
+  printf '%s\t%s\n' "$id" "$result"
+done < "$E2E_OUT/commands.tsv"
+
+note "$ran commands run, $skipped skipped, $restarts restarts"
+shot every-command-end
+((${#failures[@]} == 0)) || fail "$(printf '%s; ' "${failures[@]}")"
+alive && stop_tolva
+check "a sanitizer report" sanitizer_clean
