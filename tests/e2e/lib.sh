@@ -79,8 +79,11 @@ for _ in $(seq 100); do [[ -s "$E2E_ROOT/display" ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$E2E_ROOT/display")"
 
 E2E_PIDS=()
+E2E_SHELL=$BASHPID
 e2e_cleanup() {
   local status=$?
+  # Only the scenario's own shell ends what it started.
+  ((BASHPID == E2E_SHELL)) || exit "$status"
   if ((status != 0)) && ((${#E2E_PIDS[@]})); then
     import -window root "$E2E_OUT/failure.png" 2> /dev/null
   fi

@@ -118,6 +118,9 @@ void panelView(ui::Context& c, App& a) {
                true);
     c.shortcut(ui::mods::None, ui::keys::Escape, onWindow(weak, [](App& x) { cancelPanel(x); }),
                true);
+    // Picked from the key event rather than from the build: the pick may close
+    // the tab whose editor this frame has already built.
+    c.shortcut(ui::mods::None, ui::keys::Enter, onWindow(weak, [](App& x) { pickPanel(x); }), true);
 
     widgets::TextInputOptions o;
     o.placeholder = c.arena().copy(p->placeholder);
@@ -125,11 +128,6 @@ void panelView(ui::Context& c, App& a) {
     o.grow = true;
     widgets::TextInputResult input =
         widgets::textInput(c, ui::Key::within(p->key, "input"), p->query, o);
-    if (input.submitted) {
-        pickPanel(a);
-        c.rebuild();
-        return;
-    }
 
     const float width = std::min(600.f, c.size().w - 32);
     ui::El col = ui::column()
