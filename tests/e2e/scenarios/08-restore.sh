@@ -21,6 +21,10 @@ kill_tolva
 
 start_tolva
 wait_window 'kept.txt|untitled'
+has_tabs() { [[ "$(tab_labels)" == "kept.txt untitled" ]]; }
+wait_until "both tabs back" has_tabs
+shows() { [[ "$(document_text)" == "$(e2e_escape "$1")" ]]; }
+wait_until "the new tab's text" shows 'new-before-the-crash'
 shot restored
 
 # The new tab: saved through the file dialog, under a name of our choice.
@@ -30,8 +34,8 @@ printf 'new-before-the-crash' > "$E2E_ROOT/fresh.want"
 wait_bytes "$WORK/fresh.txt" "$E2E_ROOT/fresh.want"
 
 # The edited file: its own tab, saved in place.
-keys ctrl+Page_Up
-wait_until "the first tab to show kept.txt" bash -c "xdotool getwindowname $WIN | grep -q 'kept.txt'"
+click_node kept.txt tab
+wait_until "the edited text" shows $'edited-before-the-crash original line\n'
 keys ctrl+s
 printf 'edited-before-the-crash original line\n' > "$E2E_ROOT/kept.want"
 wait_bytes "$WORK/kept.txt" "$E2E_ROOT/kept.want"
