@@ -35,12 +35,13 @@ tab_on_screen() {
   TAB_LEFT=$((GEOM_X + $(cut -f4 <<< "$NODE"))) TAB_TOP=$((GEOM_Y + $(cut -f5 <<< "$NODE")))
 }
 
-# Two columns by the layout's command (its key, Alt+Shift+2, would also type
-# its character for now); the second group starts empty.
+# Two columns by the layout's command from the palette; every tab stays in
+# the first group.
 keys ctrl+shift+p
 type_text 'Layout: Columns: 2'
 keys Return
 wait_until "two tab bars" bar_count 2
+for f in alpha beta gamma; do tab_in_bar $f.txt 1 || fail "$f.txt is not in the first group"; done
 shot columns
 
 # Gamma onto the second group's bar, by way of the first group's editor.
