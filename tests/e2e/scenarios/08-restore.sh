@@ -2,7 +2,7 @@
 # the session before the program is killed with SIGKILL; started again, both
 # tabs come back with their text (saved, the bytes on disk are exact), and
 # no temporary file is left anywhere.
-# limit: 120
+# limit: 90
 
 printf 'original line\n' > "$WORK/kept.txt"
 
