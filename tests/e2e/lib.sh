@@ -213,6 +213,52 @@ type_text() { xdotool type --delay 40 -- "$1"; }
 # Clicks at a point of WIN, in its own coordinates (button 1 unless given).
 click_at() { xdotool mousemove --window "$WIN" "$1" "$2" click "${3:-1}"; }
 
+# The window's position on the screen and size: GEOM_X, GEOM_Y, GEOM_W, GEOM_H.
+geometry() {
+  local X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "${1:-$WIN}" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  GEOM_X=$X GEOM_Y=$Y GEOM_W=$WIDTH GEOM_H=$HEIGHT
+}
+
+# How many frames the window (WIN by default) has drawn, by the --e2e log.
+frames_of() { grep -c "^frame"$'\t'"[0-9]*"$'\t'"window"$'\t'"${1:-$WIN}"$'\t' "$FRAMES" 2> /dev/null; }
+
+# The window has drawn more than N frames or no longer lies at X Y.
+drew_or_moved() {
+  (($(frames_of "$1") > $2)) && return 0
+  geometry "$1" 2> /dev/null
+  [[ "$GEOM_X $GEOM_Y" != "$3 $4" ]]
+}
+
+# A drag with button 1 as a hand makes it, from WIN: pressed at the first
+# screen point "X Y", moved through each further point in steps of about 20
+# pixels by the pointer device itself (a warp would leave the program's idea
+# of where the pointer is on the screen behind), each step waited for until
+# WIN has drawn a frame or moved, then released at the last. MIDWAY, when
+# set, is a command run before the last step.
+drag() {
+  local win="$WIN" x y tx ty fx fy dx dy steps i n nx ny drawn
+  read -r x y <<< "$1"
+  shift
+  xdotool mousemove "$x" "$y" mousedown 1
+  for ((n = 1; n <= $#; n++)); do
+    read -r tx ty <<< "${!n}"
+    fx=$x fy=$y
+    dx=$((tx - fx)) dy=$((ty - fy))
+    steps=$(((${dx#-} > ${dy#-} ? ${dx#-} : ${dy#-}) / 20 + 1))
+    for ((i = 1; i <= steps; i++)); do
+      ((n == $# && i == steps)) && [[ -n "${MIDWAY:-}" ]] && eval "$MIDWAY"
+      nx=$((fx + dx * i / steps)) ny=$((fy + dy * i / steps))
+      drawn="$(frames_of "$win")"
+      geometry "$win"
+      xdotool mousemove_relative -- $((nx - x)) $((ny - y))
+      x=$nx y=$ny
+      wait_until "the drag to reach $x $y" drew_or_moved "$win" "$drawn" "$GEOM_X" "$GEOM_Y"
+    done
+  done
+  xdotool mouseup 1
+}
+
 # --- The accessibility tree (from the --e2e log) ----------------------------
 
 # The node lines of the newest whole tree of the window (WIN by default, any
@@ -272,6 +318,12 @@ labels() { tree | awk -F'\t' -v r="${1:-}" 'r == "" || $3 == r { print $9 }'; }
 
 # The value of the first node labelled LABEL.
 value_of() { node "$@" | cut -f10; }
+
+# The labels of WIN's tabs, sorted, on one line.
+tab_labels() { labels tab | sort | paste -sd' '; }
+
+# The text of WIN's first document (as the log escapes it).
+document_text() { tree | awk -F'\t' '$3 == "document" { print $10; exit }'; }
 
 # --- Screenshots -------------------------------------------------------------
 
