@@ -326,6 +326,8 @@ struct Node {
     float grow = 0, shrink = 1;
     Insets padding, margin;
     float gap = 0;
+    bool wrap = false;       // children break onto further lines
+    float lineGap = kUnset;  // between wrapped lines; unset: `gap`
     Justify justify = Justify::Start;
     Align align = Align::Stretch;
     Align alignSelf = Align::Auto;
@@ -394,6 +396,9 @@ public:
     El marginBottom(float v);
     El marginLeft(float v);
     El gap(float g);
+    // Children that do not fit on the main axis continue on a further line
+    // (each line sized by its tallest child, `lineGap` apart; unset: `gap`).
+    El wrap(float lineGap = kUnset);
     El width(float w);
     El height(float h);
     El size(float w, float h);
