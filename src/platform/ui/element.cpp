@@ -352,6 +352,11 @@ El El::selectable(bool on) {
     return *this;
 }
 
+El El::paintedText(const PaintedText& t) {
+    n_->painted = arena().create<PaintedText>(t);
+    return *this;
+}
+
 El El::role(Role r) {
     accessInfo().role = r;
     return *this;

@@ -272,6 +272,21 @@ struct TextInfo {
     text::LayoutRef layout;  // set by layout
 };
 
+// What stands in copied text for an object character of a painted text: an
+// inline code's own text, or nothing for an image.
+struct ObjectText {
+    std::uint32_t byte = 0;
+    std::string_view text;
+};
+
+// A text its element's painter draws that pointer selection still reaches:
+// the selection is drawn under the painter's output and copied as plain text.
+struct PaintedText {
+    text::LayoutRef layout;
+    Point origin;                         // of the lines, from the element's top left
+    std::span<const ObjectText> objects;  // by byte, ascending
+};
+
 struct SplitInfo {
     float* bound = nullptr;  // percent of the first pane, or its width in pixels
     bool pixels = false;
@@ -359,6 +374,7 @@ struct Node {
     AccessInfo* access = nullptr;
     OverlayInfo* overlay = nullptr;
     TextInfo* text = nullptr;
+    PaintedText* painted = nullptr;
     SplitInfo* split = nullptr;
     GridInfo* grid = nullptr;
 
@@ -466,6 +482,8 @@ public:
     // Its text, or the texts inside it, can be selected with the pointer
     // (press and drag, double-click for a word) and copied.
     El selectable(bool on = true);
+    // The text its painter draws, for pointer selection to reach.
+    El paintedText(const PaintedText& t);
 
     // Accessibility.
     El role(Role r);
