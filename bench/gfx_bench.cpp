@@ -19,6 +19,7 @@
 #include "platform/gfx/gl_tests/offscreen_gl.h"
 #include "platform/gfx/quad_batch.h"
 #include "platform/text/harfbuzz_text_system.h"
+#include "platform/ui/damage.h"
 
 namespace {
 
@@ -159,6 +160,59 @@ BENCHMARK(BM_GlFrameFullHd)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({0, 1})
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A caret blink over the editor's frame: every other frame the caret's
+// colour flips. Whole: the frame drawn again; limited: only the damage
+// between the shown list and the next (found each frame) redrawn into the
+// kept image, which is then copied to the window.
+void BM_GlCaretBlink(benchmark::State& state) {
+    bool limited = state.range(0) != 0;
+    Offscreen gl;
+    if (!gl.open()) {
+        state.SkipWithError("no X display with GL 3.3: run it through scripts/bench");
+        return;
+    }
+    text::TextSystem& text = text::systemTextSystem();
+    text::GlyphAtlas atlas(text, 512, 4096);
+    auto renderer = gfx::GlRenderer::create(atlas, nullptr);
+    if (!renderer) {
+        state.SkipWithError(renderer.error().message.c_str());
+        return;
+    }
+    ui::DisplayList lists[2] = {editorScene(text, false, true), {}};
+    lists[1] = lists[0];
+    lists[0].add(ui::DrawRect{{400, 300, 2, 18}, {}, ui::Color::rgb(0xffffff)});
+    lists[1].add(ui::DrawRect{{400, 300, 2, 18}, {}, ui::Color::rgb(0x1e1e1e)});
+    const ui::Color bg = ui::Color::rgb(0x1e1e1e);
+    const ui::Rect all{0, 0, float(kWidth), float(kHeight)};
+    (**renderer).drawDamaged(lists[0], kWidth, kHeight, bg, all);
+    glFinish();
+    std::vector<double> frames;
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        std::size_t next = 1 - shown;
+        if (limited) {
+            ui::Rect damage = ui::damageBetween(lists[shown], lists[next]).value_or(all);
+            (**renderer).drawDamaged(lists[next], kWidth, kHeight, bg, damage);
+        } else {
+            (**renderer).draw(lists[next], kWidth, kHeight, bg);
+        }
+        glFinish();
+        shown = next;
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        frames.push_back(took.count() * 1e3);
+    }
+    state.counters["median_ms"] = median(frames);
+}
+BENCHMARK(BM_GlCaretBlink)
+    ->ArgName("limited")
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

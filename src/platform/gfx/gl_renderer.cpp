@@ -17,6 +17,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <iterator>
 #include <span>
@@ -434,6 +435,9 @@ struct GlRenderer::State {
         int width = 0, height = 0;
     };
     std::vector<Layer> layers;
+    // The image drawDamaged keeps between frames, and the frame it holds.
+    Layer canvas;
+    std::uint64_t canvasFrame = 0;
     int maxTextureSize = 0;
     struct ImageTexture {
         GLuint texture = 0;
@@ -445,6 +449,8 @@ struct GlRenderer::State {
 
     State(text::GlyphAtlas& a, ImageSource i) : atlas(a), images(std::move(i)) {}
     ~State() {
+        glDeleteFramebuffers(1, &canvas.framebuffer);
+        glDeleteTextures(1, &canvas.texture);
         for (Layer& l : layers) {
             glDeleteFramebuffers(1, &l.framebuffer);
             glDeleteTextures(1, &l.texture);
@@ -521,7 +527,12 @@ struct GlRenderer::State {
     // The framebuffer of a layer depth (1 and up), sized to the window.
     GLuint layerFramebuffer(int depth, int width, int height) {
         if (layers.size() < std::size_t(depth)) layers.resize(std::size_t(depth));
-        Layer& l = layers[std::size_t(depth - 1)];
+        return sizedTarget(layers[std::size_t(depth - 1)], width, height);
+    }
+
+    // The target's framebuffer, its texture made `width` × `height` when it
+    // is not.
+    static GLuint sizedTarget(Layer& l, int width, int height) {
         if (l.framebuffer != 0 && l.width == width && l.height == height) return l.framebuffer;
         if (l.framebuffer == 0) {
             glGenFramebuffers(1, &l.framebuffer);
@@ -626,7 +637,48 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(text::GlyphAtlas& atlas,
 GlRenderer::GlRenderer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 GlRenderer::~GlRenderer() = default;
 
+namespace {
+
+PixelRect meet(const PixelRect& a, const PixelRect* b) {
+    if (!b) return a;
+    int l = std::max(a.x, b->x), t = std::max(a.y, b->y);
+    int r = std::min(a.x + a.w, b->x + b->w), bottom = std::min(a.y + a.h, b->y + b->h);
+    return {l, t, std::max(0, r - l), std::max(0, bottom - t)};
+}
+
+}  // namespace
+
 void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Color background) {
+    render(list, width, height, background, nullptr);
+}
+
+void GlRenderer::drawDamaged(const ui::DisplayList& list, int width, int height,
+                             ui::Color background, ui::Rect damage) {
+    State& s = *state_;
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    bool kept = s.canvas.framebuffer != 0 && s.canvas.width == width && s.canvas.height == height &&
+                s.canvasFrame == s.frame;
+    GLuint canvas = State::sizedTarget(s.canvas, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, canvas);
+    // Whole pixels covering the damage, inside the window.
+    int x0 = std::clamp(int(std::floor(damage.x)), 0, width);
+    int y0 = std::clamp(int(std::floor(damage.y)), 0, height);
+    int x1 = std::clamp(int(std::ceil(damage.right())), 0, width);
+    int y1 = std::clamp(int(std::ceil(damage.bottom())), 0, height);
+    PixelRect limit{x0, y0, x1 - x0, y1 - y0};
+    render(list, width, height, background, kept ? &limit : nullptr);
+    s.canvasFrame = s.frame;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, canvas);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(bound));
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+}
+
+void GlRenderer::render(const ui::DisplayList& list, int width, int height, ui::Color background,
+                        const PixelRect* limit) {
     State& s = *state_;
     ++s.frame;
     lastDrawCalls_ = 0;
@@ -636,10 +688,16 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
     GLint boundFramebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &boundFramebuffer);
     glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
+    if (limit) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(limit->x, height - (limit->y + limit->h), limit->w, limit->h);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     glClearColor(background.r / 255.f, background.g / 255.f, background.b / 255.f,
                  background.a / 255.f);
     glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 
     buildQuads(list, width, height, s.atlas, s.quads);
     if (!s.quads.vertices.empty()) {
@@ -678,21 +736,23 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
         auto scissor = [&](const PixelRect& c) { glScissor(c.x, height - (c.y + c.h), c.w, c.h); };
         std::size_t unflushed = 0;  // indexes drawn since the last flush
         for (const QuadBatch& batch : s.quads.batches) {
+            // A limited redraw draws only what reaches into the limit.
+            const PixelRect cut = meet(batch.scissor, limit);
             if (batch.step == BatchStep::BeginLayer) {
-                if (batch.scissor.empty()) continue;
+                if (cut.empty()) continue;
                 bindTarget(batch.target);
                 glClearColor(0, 0, 0, 0);
                 // llvmpipe clears a whole target by tiles but draws a scissored
                 // clear pixel by pixel: a layer over most of the window clears all.
-                bool most = std::size_t(batch.scissor.w) * std::size_t(batch.scissor.h) * 2 >=
+                bool most = std::size_t(cut.w) * std::size_t(cut.h) * 2 >=
                             std::size_t(width) * std::size_t(height);
                 if (most) glDisable(GL_SCISSOR_TEST);
-                scissor(batch.scissor);
+                scissor(cut);
                 glClear(GL_COLOR_BUFFER_BIT);
                 if (most) glEnable(GL_SCISSOR_TEST);
                 continue;
             }
-            if (batch.count == 0) continue;
+            if (batch.count == 0 || cut.empty()) continue;
             bindTarget(batch.target);
             if (batch.step == BatchStep::Compose) {
                 GLuint layer = s.layers[std::size_t(batch.target)].texture;
@@ -712,7 +772,7 @@ void GlRenderer::draw(const ui::DisplayList& list, int width, int height, ui::Co
                 glUseProgram(program->id);
             }
             s.setClips(s.quads, batch, *program);
-            scissor(batch.scissor);
+            scissor(cut);
             // Blending reads every pixel below; opaque boxes do without.
             if (batch.opaque) glDisable(GL_BLEND);
             glDrawElements(GL_TRIANGLES, GLsizei(batch.count), GL_UNSIGNED_INT,

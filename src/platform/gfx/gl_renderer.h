@@ -16,6 +16,8 @@ namespace tolva::platform::gfx {
 // under their id.
 using ImageSource = std::function<const Image*(std::uint64_t id)>;
 
+struct PixelRect;
+
 // Draws display lists with the GL context current on the calling thread
 // (3.3 core). Everything but image changes, clips and layers goes into one
 // draw. Opacity groups and masks are drawn into offscreen layers and composed.
@@ -30,6 +32,13 @@ public:
     // Clears the framebuffer bound now (width × height pixels) to `background`
     // and draws the list over it.
     void draw(const ui::DisplayList& list, int width, int height, ui::Color background);
+    // The same, but drawn into an image the renderer keeps and redrawn only
+    // inside `damage` (device pixels from the top left) when that image holds
+    // this renderer's last frame at this size; the image is then copied to
+    // the bound framebuffer whole, since after a swap a window's back buffer
+    // need not hold the frame shown.
+    void drawDamaged(const ui::DisplayList& list, int width, int height, ui::Color background,
+                     ui::Rect damage);
 
     // Draw calls of the last frame.
     std::size_t lastDrawCalls() const { return lastDrawCalls_; }
@@ -37,6 +46,8 @@ public:
 private:
     struct State;
     explicit GlRenderer(std::unique_ptr<State> state);
+    void render(const ui::DisplayList& list, int width, int height, ui::Color background,
+                const PixelRect* limit);
 
     std::unique_ptr<State> state_;
     std::size_t lastDrawCalls_ = 0;

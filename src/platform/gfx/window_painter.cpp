@@ -6,6 +6,7 @@
 
 #include "platform/shell/application.h"
 #include "platform/shell/cursor.h"
+#include "platform/ui/damage.h"
 
 namespace tolva::platform::gfx {
 
@@ -63,7 +64,12 @@ void WindowPainter::paint(const shell::Frame& f) {
         }
         ui::Color bg = toolkit_.theme().background;
         if (renderer_) {
-            renderer_->draw(list, f.pixelWidth, f.pixelHeight, bg);
+            // A caret blink or a typed character redraws only what changed.
+            std::optional<ui::Rect> damage;
+            if (!f.damaged && f.pixelWidth == shownWidth_ && f.pixelHeight == shownHeight_)
+                damage = ui::damageBetween(shown_, list);
+            ui::Rect all{0, 0, float(f.pixelWidth), float(f.pixelHeight)};
+            renderer_->drawDamaged(list, f.pixelWidth, f.pixelHeight, bg, damage.value_or(all));
         } else {
             glClearColor(bg.r / 255.f, bg.g / 255.f, bg.b / 255.f, 1);
             glClear(GL_COLOR_BUFFER_BIT);

@@ -99,6 +99,11 @@ El El::gap(float g) {
     n_->gap = g;
     return *this;
 }
+El El::wrap(float lineGap) {
+    n_->wrap = true;
+    n_->lineGap = lineGap;
+    return *this;
+}
 El El::width(float w) {
     n_->width = w;
     return *this;
@@ -344,6 +349,11 @@ El El::maxLines(int n) {
 }
 El El::selectable(bool on) {
     n_->selectable = on;
+    return *this;
+}
+
+El El::paintedText(const PaintedText& t) {
+    n_->painted = arena().create<PaintedText>(t);
     return *this;
 }
 

@@ -272,6 +272,21 @@ struct TextInfo {
     text::LayoutRef layout;  // set by layout
 };
 
+// What stands in copied text for an object character of a painted text: an
+// inline code's own text, or nothing for an image.
+struct ObjectText {
+    std::uint32_t byte = 0;
+    std::string_view text;
+};
+
+// A text its element's painter draws that pointer selection still reaches:
+// the selection is drawn under the painter's output and copied as plain text.
+struct PaintedText {
+    text::LayoutRef layout;
+    Point origin;                         // of the lines, from the element's top left
+    std::span<const ObjectText> objects;  // by byte, ascending
+};
+
 struct SplitInfo {
     float* bound = nullptr;  // percent of the first pane, or its width in pixels
     bool pixels = false;
@@ -326,6 +341,8 @@ struct Node {
     float grow = 0, shrink = 1;
     Insets padding, margin;
     float gap = 0;
+    bool wrap = false;       // children break onto further lines
+    float lineGap = kUnset;  // between wrapped lines; unset: `gap`
     Justify justify = Justify::Start;
     Align align = Align::Stretch;
     Align alignSelf = Align::Auto;
@@ -357,6 +374,7 @@ struct Node {
     AccessInfo* access = nullptr;
     OverlayInfo* overlay = nullptr;
     TextInfo* text = nullptr;
+    PaintedText* painted = nullptr;
     SplitInfo* split = nullptr;
     GridInfo* grid = nullptr;
 
@@ -394,6 +412,9 @@ public:
     El marginBottom(float v);
     El marginLeft(float v);
     El gap(float g);
+    // Children that do not fit on the main axis continue on a further line
+    // (each line sized by its tallest child, `lineGap` apart; unset: `gap`).
+    El wrap(float lineGap = kUnset);
     El width(float w);
     El height(float h);
     El size(float w, float h);
@@ -461,6 +482,8 @@ public:
     // Its text, or the texts inside it, can be selected with the pointer
     // (press and drag, double-click for a word) and copied.
     El selectable(bool on = true);
+    // The text its painter draws, for pointer selection to reach.
+    El paintedText(const PaintedText& t);
 
     // Accessibility.
     El role(Role r);

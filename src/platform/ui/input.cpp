@@ -77,12 +77,6 @@ Node* targetFrom(Node* n) {
     return nullptr;
 }
 
-bool isCopy(const Event& e) {
-    if (auto* a = std::get_if<EditAction>(&e)) return a->name == "copy";
-    auto* k = std::get_if<KeyDown>(&e);
-    return k && k->mods == mods::Primary && (k->code() == keys::C || k->code() == keys::Insert);
-}
-
 bool hasType(std::string_view types, std::string_view type) {
     while (!types.empty()) {
         std::size_t sp = types.find(' ');
@@ -268,7 +262,7 @@ bool Window::routeKeyLike(const Event& e, bool withShortcuts) {
     observe(f, e);
     const KeyDown* k = std::get_if<KeyDown>(&e);
     KeyCode code = k ? k->code() : keys::None;
-    if (selection_.region && isCopy(e) && copySelection()) return true;
+    if (selection_.region && detail::isCopy(e) && copySelection()) return true;
     if (k) focusVisible_ = true;
     if (withShortcuts && k && code) {
         for (std::size_t i = 0; i < shortcuts_.size(); ++i) {
@@ -373,7 +367,9 @@ bool Window::routePointerDown(const PointerDown& d, const Event& e) {
         inside = inside->parent;
     if (!inside || inside->id != selection_.region) selection_ = TextSelection{};
     Node* region = selectableAt(hit);
-    if (region && d.button == buttons::Primary && startSelection(region, d)) return true;
+    if (region && d.button == buttons::Primary &&
+        (paintedTextTakes(hit, e) || startSelection(region, d)))
+        return true;
 
     Node* t = targetFrom(hit);
     bool taken = t != nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace tolva::platform::ui::detail {
 namespace {
@@ -50,8 +51,44 @@ Align alignOf(const Node* c, const Node* parent) {
     return c->alignSelf == Align::Auto ? parent->align : c->alignSelf;
 }
 
+float lineGapOf(const Node* n) {
+    return isSet(n->lineGap) ? n->lineGap : n->gap;
+}
+
+// Natural size of a wrapping container's children within `mainAvail`: the
+// widest line by the tallest lines stacked.
+Size wrappedContent(Node* n, float cw, float ch, bool horiz, LayoutEnv& env) {
+    float mainAvail = horiz ? cw : ch;
+    float main = 0, cross = 0, lineMain = 0, lineCross = 0;
+    bool lineOpen = false;
+    for (Node* c = n->first; c; c = c->next) {
+        if (!inFlow(c)) continue;
+        float mm = horiz ? c->margin.horizontal() : c->margin.vertical();
+        float cm = horiz ? c->margin.vertical() : c->margin.horizontal();
+        Size s = horiz ? measure(c, kInf, shrinkBy(ch, cm), env)
+                       : measure(c, shrinkBy(cw, cm), kInf, env);
+        float m = std::min(horiz ? s.w : s.h, std::max(0.f, mainAvail - mm));
+        Size fit =
+            horiz ? measure(c, m, shrinkBy(ch, cm), env) : measure(c, shrinkBy(cw, cm), m, env);
+        float add = m + mm + (lineOpen ? n->gap : 0);
+        if (lineOpen && lineMain + add > mainAvail) {
+            main = std::max(main, lineMain);
+            cross += lineCross + lineGapOf(n);
+            lineMain = lineCross = 0;
+            add = m + mm;
+        }
+        lineMain += add;
+        lineCross = std::max(lineCross, (horiz ? fit.h : fit.w) + cm);
+        lineOpen = true;
+    }
+    main = std::max(main, lineMain);
+    cross += lineCross;
+    return horiz ? Size{main, cross} : Size{cross, main};
+}
+
 // Natural size of a flex container's in-flow children.
 Size flexContent(Node* n, float cw, float ch, bool horiz, LayoutEnv& env) {
+    if (n->wrap && std::isfinite(horiz ? cw : ch)) return wrappedContent(n, cw, ch, horiz, env);
     float main = 0, cross = 0;
     int count = 0;
     for (Node* c = n->first; c; c = c->next) {
@@ -236,36 +273,29 @@ struct FlexItem {
     bool frozen;
 };
 
-void placeFlex(Node* n, Rect area, bool horiz, LayoutEnv& env, const Rect* vp) {
-    std::uint32_t count = 0;
-    for (Node* c = n->first; c; c = c->next)
-        count += inFlow(c);
-    if (count == 0) return;
-    FlexItem* items = env.arena.array<FlexItem>(count);
-    float mainAvail = horiz ? area.w : area.h;
-    float crossAvail = horiz ? area.h : area.w;
-    float gaps = n->gap * float(count - 1);
+// One flex container's items along one line, in `area` (its cross size is
+// the line's).
+class FlexLine {
+public:
+    FlexLine(Node* n, bool horiz, LayoutEnv& env) : n_(n), horiz_(horiz), env_(env) {}
 
-    auto mainMargin = [&](const Node* c) {
-        return horiz ? c->margin.horizontal() : c->margin.vertical();
-    };
-    auto crossMargin = [&](const Node* c) {
-        return horiz ? c->margin.vertical() : c->margin.horizontal();
-    };
-    auto contentMain = [&](Node* c) {
+    float mainMargin(const Node* c) const {
+        return horiz_ ? c->margin.horizontal() : c->margin.vertical();
+    }
+    float crossMargin(const Node* c) const {
+        return horiz_ ? c->margin.vertical() : c->margin.horizontal();
+    }
+    float contentMain(Node* c, float crossAvail) const {
         float crossLimit = std::max(0.f, crossAvail - crossMargin(c));
-        Size s = horiz ? measure(c, kInf, crossLimit, env) : measure(c, crossLimit, kInf, env);
-        return horiz ? s.w : s.h;
-    };
+        Size s = horiz_ ? measure(c, kInf, crossLimit, env_) : measure(c, crossLimit, kInf, env_);
+        return horiz_ ? s.w : s.h;
+    }
 
-    std::uint32_t k = 0;
-    float used = gaps;
-    for (Node* c = n->first; c; c = c->next) {
-        if (!inFlow(c)) continue;
-        FlexItem& it = items[k++];
+    // The item's flex base and hypothetical main sizes.
+    void start(FlexItem& it, Node* c, float mainAvail, float crossAvail) const {
         it.c = c;
-        float fixedMain = horiz ? c->width : c->height;
-        bool fillMain = horiz ? c->fillWidth : c->fillHeight;
+        float fixedMain = horiz_ ? c->width : c->height;
+        bool fillMain = horiz_ ? c->fillWidth : c->fillHeight;
         if (isSet(c->basis))
             it.base = std::max(0.f, c->basis);
         else if (isSet(fixedMain))
@@ -273,130 +303,199 @@ void placeFlex(Node* n, Rect area, bool horiz, LayoutEnv& env, const Rect* vp) {
         else if (fillMain)
             it.base = std::max(0.f, mainAvail - mainMargin(c));
         else
-            it.base = contentMain(c);
-        it.mx = horiz ? c->maxWidth : c->maxHeight;
+            it.base = contentMain(c, crossAvail);
+        it.mx = horiz_ ? c->maxWidth : c->maxHeight;
         if (!isSet(it.mx)) it.mx = kInf;
-        it.mn = horiz ? c->minWidth : c->minHeight;
+        it.mn = horiz_ ? c->minWidth : c->minHeight;
         it.hyp = clampSize(it.base, it.mn, it.mx);
         it.frozen = false;
-        used += it.hyp + mainMargin(c);
     }
 
-    float free = mainAvail - used;
-    if (free < 0) {
-        // The automatic minimum: a container does not shrink below its content;
-        // clipping containers, texts (which cut with "…") and painters may.
-        used = gaps;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            FlexItem& it = items[i];
-            Node* c = it.c;
-            if (!isSet(it.mn)) {
-                bool zero = c->clip || c->kind == Kind::Scroll || c->kind == Kind::Text ||
-                            c->kind == Kind::Painter || c->kind == Kind::Split;
-                if (zero) {
-                    it.mn = 0;
-                } else {
-                    float fixedMain = horiz ? c->width : c->height;
-                    float content = contentMain(c);
-                    it.mn = isSet(fixedMain) ? std::min(content, fixedMain) : content;
+    // Grows or shrinks the items into `mainAvail`, setting their targets.
+    void resolve(std::span<FlexItem> items, float mainAvail, float crossAvail) const {
+        auto count = std::uint32_t(items.size());
+        float gaps = n_->gap * float(count - 1);
+        float used = gaps;
+        for (const FlexItem& it : items)
+            used += it.hyp + mainMargin(it.c);
+        float free = mainAvail - used;
+        if (free < 0) {
+            // The automatic minimum: a container does not shrink below its
+            // content; clipping containers, texts (which cut with "…") and
+            // painters may.
+            used = gaps;
+            for (FlexItem& it : items) {
+                Node* c = it.c;
+                if (!isSet(it.mn)) {
+                    bool zero = c->clip || c->kind == Kind::Scroll || c->kind == Kind::Text ||
+                                c->kind == Kind::Painter || c->kind == Kind::Split;
+                    if (zero) {
+                        it.mn = 0;
+                    } else {
+                        float fixedMain = horiz_ ? c->width : c->height;
+                        float content = contentMain(c, crossAvail);
+                        it.mn = isSet(fixedMain) ? std::min(content, fixedMain) : content;
+                    }
+                    it.mn = std::min(it.mn, it.mx);
+                    it.hyp = std::max(it.hyp, it.mn);
                 }
-                it.mn = std::min(it.mn, it.mx);
-                it.hyp = std::max(it.hyp, it.mn);
+                used += it.hyp + mainMargin(c);
             }
-            used += it.hyp + mainMargin(c);
+            free = mainAvail - used;
         }
-        free = mainAvail - used;
-    }
 
-    bool growing = free > 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        FlexItem& it = items[i];
-        float factor = growing ? it.c->grow : it.c->shrink;
-        it.target = it.hyp;
-        if (!std::isfinite(mainAvail) || free == 0 || factor <= 0 ||
-            (growing && it.base > it.hyp) || (!growing && it.base < it.hyp))
-            it.frozen = true;
-    }
-    for (std::uint32_t round = 0; round <= count; ++round) {
-        float sum = 0, rest = mainAvail - gaps;
-        bool any = false;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const FlexItem& it = items[i];
-            rest -= (it.frozen ? it.target : it.base) + mainMargin(it.c);
-            if (it.frozen) continue;
-            any = true;
-            sum += growing ? it.c->grow : it.c->shrink * it.base;
-        }
-        if (!any) break;
-        if (growing && sum < 1) rest *= sum;
-        float violation = 0;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            FlexItem& it = items[i];
-            if (it.frozen) continue;
-            float share = growing ? it.c->grow : it.c->shrink * it.base;
-            float t = sum > 0 ? it.base + rest * share / sum : it.base;
-            float clamped = std::clamp(t, isSet(it.mn) ? it.mn : 0.f, std::max(it.mx, 0.f));
-            violation += clamped - t;
-            it.target = clamped;
-            it.hyp = t;  // the unclamped size, to tell which way it was clamped
-        }
-        for (std::uint32_t i = 0; i < count; ++i) {
-            FlexItem& it = items[i];
-            if (it.frozen) continue;
-            if (std::abs(violation) < 0.001f || (violation > 0 && it.target > it.hyp) ||
-                (violation < 0 && it.target < it.hyp))
+        bool growing = free > 0;
+        for (FlexItem& it : items) {
+            float factor = growing ? it.c->grow : it.c->shrink;
+            it.target = it.hyp;
+            if (!std::isfinite(mainAvail) || free == 0 || factor <= 0 ||
+                (growing && it.base > it.hyp) || (!growing && it.base < it.hyp))
                 it.frozen = true;
         }
-    }
-
-    float total = gaps;
-    for (std::uint32_t i = 0; i < count; ++i)
-        total += items[i].target + mainMargin(items[i].c);
-    float leftover = std::isfinite(mainAvail) ? std::max(0.f, mainAvail - total) : 0;
-    float cursor = 0, extra = 0;
-    switch (n->justify) {
-        case Justify::Start:
-            break;
-        case Justify::Center:
-            cursor = leftover / 2;
-            break;
-        case Justify::End:
-            cursor = leftover;
-            break;
-        case Justify::SpaceBetween:
-            if (count > 1) extra = leftover / float(count - 1);
-            break;
-    }
-
-    for (std::uint32_t i = 0; i < count; ++i) {
-        FlexItem& it = items[i];
-        Node* c = it.c;
-        float fixedCross = horiz ? c->height : c->width;
-        float mnCross = horiz ? c->minHeight : c->minWidth;
-        float mxCross = horiz ? c->maxHeight : c->maxWidth;
-        bool fillCross = horiz ? c->fillHeight : c->fillWidth;
-        Align a = alignOf(c, n);
-        float room = std::max(0.f, crossAvail - crossMargin(c));
-        float cs;
-        if (isSet(fixedCross)) {
-            cs = clampSize(fixedCross, mnCross, mxCross);
-        } else if (a == Align::Stretch || fillCross) {
-            cs = clampSize(room, mnCross, mxCross);
-        } else {
-            Size s = horiz ? measure(c, it.target, room, env) : measure(c, room, it.target, env);
-            cs = horiz ? s.h : s.w;
+        for (std::uint32_t round = 0; round <= count; ++round) {
+            float sum = 0, rest = mainAvail - gaps;
+            bool any = false;
+            for (const FlexItem& it : items) {
+                rest -= (it.frozen ? it.target : it.base) + mainMargin(it.c);
+                if (it.frozen) continue;
+                any = true;
+                sum += growing ? it.c->grow : it.c->shrink * it.base;
+            }
+            if (!any) break;
+            if (growing && sum < 1) rest *= sum;
+            float violation = 0;
+            for (FlexItem& it : items) {
+                if (it.frozen) continue;
+                float share = growing ? it.c->grow : it.c->shrink * it.base;
+                float t = sum > 0 ? it.base + rest * share / sum : it.base;
+                float clamped = std::clamp(t, isSet(it.mn) ? it.mn : 0.f, std::max(it.mx, 0.f));
+                violation += clamped - t;
+                it.target = clamped;
+                it.hyp = t;  // the unclamped size, to tell which way it was clamped
+            }
+            for (FlexItem& it : items) {
+                if (it.frozen) continue;
+                if (std::abs(violation) < 0.001f || (violation > 0 && it.target > it.hyp) ||
+                    (violation < 0 && it.target < it.hyp))
+                    it.frozen = true;
+            }
         }
-        float crossStart = horiz ? c->margin.top : c->margin.left;
-        float crossPos = crossStart;
-        if (a == Align::Center)
-            crossPos = crossStart + (room - cs) / 2;
-        else if (a == Align::End)
-            crossPos = crossStart + room - cs;
-        float mainStart = horiz ? c->margin.left : c->margin.top;
-        Rect r = horiz ? Rect{area.x + cursor + mainStart, area.y + crossPos, it.target, cs}
-                       : Rect{area.x + crossPos, area.y + cursor + mainStart, cs, it.target};
-        placeChild(n, c, r, env, vp);
-        cursor += it.target + mainMargin(c) + n->gap + extra;
+    }
+
+    // The item's cross size within a line of `lineCross`; `stretch` false
+    // measures stretching items by their content (to find the line's size).
+    float crossSize(const FlexItem& it, float lineCross, bool stretch) const {
+        Node* c = it.c;
+        float fixedCross = horiz_ ? c->height : c->width;
+        float mnCross = horiz_ ? c->minHeight : c->minWidth;
+        float mxCross = horiz_ ? c->maxHeight : c->maxWidth;
+        bool fillCross = horiz_ ? c->fillHeight : c->fillWidth;
+        float room = std::max(0.f, lineCross - crossMargin(c));
+        if (isSet(fixedCross)) return clampSize(fixedCross, mnCross, mxCross);
+        if (stretch && (alignOf(c, n_) == Align::Stretch || fillCross))
+            return clampSize(room, mnCross, mxCross);
+        Size s = horiz_ ? measure(c, it.target, room, env_) : measure(c, room, it.target, env_);
+        return horiz_ ? s.h : s.w;
+    }
+
+    // The cross size of a wrapped line: its largest item with margins.
+    float lineCross(std::span<const FlexItem> items, float crossAvail) const {
+        float cross = 0;
+        for (const FlexItem& it : items)
+            cross = std::max(cross, crossSize(it, crossAvail, false) + crossMargin(it.c));
+        return cross;
+    }
+
+    void place(std::span<FlexItem> items, Rect area, const Rect* vp) const {
+        auto count = std::uint32_t(items.size());
+        float mainAvail = horiz_ ? area.w : area.h;
+        float crossAvail = horiz_ ? area.h : area.w;
+        float total = n_->gap * float(count - 1);
+        for (const FlexItem& it : items)
+            total += it.target + mainMargin(it.c);
+        float leftover = std::isfinite(mainAvail) ? std::max(0.f, mainAvail - total) : 0;
+        float cursor = 0, extra = 0;
+        switch (n_->justify) {
+            case Justify::Start:
+                break;
+            case Justify::Center:
+                cursor = leftover / 2;
+                break;
+            case Justify::End:
+                cursor = leftover;
+                break;
+            case Justify::SpaceBetween:
+                if (count > 1) extra = leftover / float(count - 1);
+                break;
+        }
+        for (FlexItem& it : items) {
+            Node* c = it.c;
+            Align a = alignOf(c, n_);
+            float room = std::max(0.f, crossAvail - crossMargin(c));
+            float cs = crossSize(it, crossAvail, true);
+            float crossStart = horiz_ ? c->margin.top : c->margin.left;
+            float crossPos = crossStart;
+            if (a == Align::Center)
+                crossPos = crossStart + (room - cs) / 2;
+            else if (a == Align::End)
+                crossPos = crossStart + room - cs;
+            float mainStart = horiz_ ? c->margin.left : c->margin.top;
+            Rect r = horiz_ ? Rect{area.x + cursor + mainStart, area.y + crossPos, it.target, cs}
+                            : Rect{area.x + crossPos, area.y + cursor + mainStart, cs, it.target};
+            placeChild(n_, c, r, env_, vp);
+            cursor += it.target + mainMargin(c) + n_->gap + extra;
+        }
+    }
+
+private:
+    Node* n_;
+    bool horiz_;
+    LayoutEnv& env_;
+};
+
+// The end of the wrapped line that begins at `from`: as many items as fit
+// in `mainAvail` by their hypothetical sizes, at least one.
+std::uint32_t lineEnd(const FlexLine& line, std::span<const FlexItem> items, std::uint32_t from,
+                      float mainAvail, float gap) {
+    float used = 0;
+    std::uint32_t end = from;
+    for (; end < items.size(); ++end) {
+        float add = items[end].hyp + line.mainMargin(items[end].c) + (end > from ? gap : 0);
+        if (end > from && used + add > mainAvail) break;
+        used += add;
+    }
+    return end;
+}
+
+void placeFlex(Node* n, Rect area, bool horiz, LayoutEnv& env, const Rect* vp) {
+    std::uint32_t count = 0;
+    for (Node* c = n->first; c; c = c->next)
+        count += inFlow(c);
+    if (count == 0) return;
+    std::span<FlexItem> items{env.arena.array<FlexItem>(count), count};
+    float mainAvail = horiz ? area.w : area.h;
+    float crossAvail = horiz ? area.h : area.w;
+    FlexLine line(n, horiz, env);
+    std::uint32_t k = 0;
+    for (Node* c = n->first; c; c = c->next)
+        if (inFlow(c)) line.start(items[k++], c, mainAvail, crossAvail);
+
+    if (!n->wrap || !std::isfinite(mainAvail)) {
+        line.resolve(items, mainAvail, crossAvail);
+        line.place(items, area, vp);
+        return;
+    }
+    float crossCursor = 0;
+    for (std::uint32_t from = 0; from < count;) {
+        std::uint32_t end = lineEnd(line, items, from, mainAvail, n->gap);
+        std::span<FlexItem> one = items.subspan(from, end - from);
+        line.resolve(one, mainAvail, crossAvail);
+        float cross = line.lineCross(one, crossAvail);
+        Rect r = horiz ? Rect{area.x, area.y + crossCursor, area.w, cross}
+                       : Rect{area.x + crossCursor, area.y, cross, area.h};
+        line.place(one, r, vp);
+        crossCursor += cross + lineGapOf(n);
+        from = end;
     }
 }
 

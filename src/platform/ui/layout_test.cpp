@@ -27,6 +27,8 @@ TEST_P(FlexTable, Rects) {
         EXPECT_EQ(h->rect(key), r) << c.name << " " << key;
 }
 
+constexpr const char* kWrapKeys[] = {"w0", "w1", "w2", "w3", "w4"};
+
 El fixedBox(const char* k, float w, float h) {
     return box().key(k).size(w, h);
 }
@@ -202,6 +204,123 @@ INSTANTIATE_TEST_SUITE_P(Layout, FlexTable,
                          [](const ::testing::TestParamInfo<FlexCase>& info) {
                              return "case" + std::to_string(info.index);
                          });
+
+struct WrapCase {
+    const char* name;
+    float width;  // the wrapping row's
+    std::vector<Size> children;
+    Align align = Align::Start;
+    std::vector<Rect> expect;  // each child's, then the row's own
+};
+
+class WrapTable : public ::testing::TestWithParam<WrapCase> {};
+
+// A row with gap 10 and line gap 6 at the top left of the window.
+TEST_P(WrapTable, BreaksLinesByMainSize) {
+    const WrapCase& c = GetParam();
+    auto h = show([&c] {
+        El r = row().key("r").width(c.width).gap(10).wrap(6).align(c.align);
+        for (std::size_t i = 0; i < c.children.size(); ++i)
+            r.child(fixedBox(kWrapKeys[i], c.children[i].w, c.children[i].h));
+        return column().align(Align::Start).child(r);
+    });
+    for (std::size_t i = 0; i + 1 < c.expect.size(); ++i)
+        EXPECT_EQ(h->rect(kWrapKeys[i]), c.expect[i]) << c.name << " child " << i;
+    EXPECT_EQ(h->rect("r"), c.expect.back()) << c.name << " row";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, WrapTable,
+    ::testing::Values(
+        WrapCase{"all fit on one line",
+                 400,
+                 {{100, 20}, {50, 30}, {80, 10}},
+                 Align::Start,
+                 {{0, 0, 100, 20}, {110, 0, 50, 30}, {170, 0, 80, 10}, {0, 0, 400, 30}}},
+        WrapCase{"the third breaks; each line is as tall as its tallest",
+                 300,
+                 {{150, 20}, {130, 30}, {150, 20}},
+                 Align::Start,
+                 {{0, 0, 150, 20}, {160, 0, 130, 30}, {0, 36, 150, 20}, {0, 0, 300, 56}}},
+        WrapCase{"exactly filling a line does not break",
+                 300,
+                 {{145, 20}, {145, 20}, {10, 10}},
+                 Align::Start,
+                 {{0, 0, 145, 20}, {155, 0, 145, 20}, {0, 26, 10, 10}, {0, 0, 300, 36}}},
+        WrapCase{"a narrower row gives one child a line",
+                 140,
+                 {{100, 20}, {50, 30}, {80, 10}},
+                 Align::Start,
+                 {{0, 0, 100, 20}, {0, 26, 50, 30}, {60, 26, 80, 10}, {0, 0, 140, 56}}},
+        WrapCase{"a child wider than the line stands alone and overflows",
+                 200,
+                 {{50, 10}, {260, 20}, {40, 10}},
+                 Align::Start,
+                 {{0, 0, 50, 10}, {0, 16, 260, 20}, {0, 42, 40, 10}, {0, 0, 200, 52}}},
+        WrapCase{"a wide child first still shares no line",
+                 200,
+                 {{260, 20}, {40, 10}},
+                 Align::Start,
+                 {{0, 0, 260, 20}, {0, 26, 40, 10}, {0, 0, 200, 36}}},
+        WrapCase{"centre aligns within each line's own height",
+                 200,
+                 {{90, 20}, {90, 40}, {90, 10}, {90, 30}},
+                 Align::Center,
+                 {{0, 10, 90, 20},
+                  {100, 0, 90, 40},
+                  {0, 56, 90, 10},
+                  {100, 46, 90, 30},
+                  {0, 0, 200, 76}}},
+        WrapCase{"end aligns within each line",
+                 200,
+                 {{90, 20}, {90, 40}, {150, 10}},
+                 Align::End,
+                 {{0, 20, 90, 20}, {100, 0, 90, 40}, {0, 46, 150, 10}, {0, 0, 200, 56}}}),
+    [](const ::testing::TestParamInfo<WrapCase>& info) {
+        return "case" + std::to_string(info.index);
+    });
+
+TEST(Wrap, GrowFillsEachLineAndStretchTakesTheLineHeight) {
+    auto h = show([] {
+        return column()
+            .align(Align::Start)
+            .child(row()
+                       .key("r")
+                       .width(200)
+                       .wrap()
+                       .gap(10)
+                       .child(box().key("a").width(80).height(20).grow(1))
+                       .child(box().key("b").width(80).height(30))
+                       .child(box().key("c").width(120).grow(1))
+                       .child(box().key("d").width(40).height(12)));
+    });
+    EXPECT_EQ(h->rect("a"), (Rect{0, 0, 110, 20}));
+    EXPECT_EQ(h->rect("b"), (Rect{120, 0, 80, 30}));
+    // Without a height, c stretches to its line, which d's 12 sets; gap 10
+    // between lines as no line gap was given.
+    EXPECT_EQ(h->rect("c"), (Rect{0, 40, 150, 12}));
+    EXPECT_EQ(h->rect("d"), (Rect{160, 40, 40, 12}));
+    EXPECT_EQ(h->rect("r"), (Rect{0, 0, 200, 52}));
+}
+
+TEST(Wrap, AColumnWrapsIntoFurtherColumns) {
+    auto h = show([] {
+        return row()
+            .align(Align::Start)
+            .child(column()
+                       .key("c")
+                       .height(100)
+                       .wrap(8)
+                       .gap(4)
+                       .child(fixedBox("a", 30, 60))
+                       .child(fixedBox("b", 50, 30))
+                       .child(fixedBox("d", 20, 40)));
+    });
+    EXPECT_EQ(h->rect("a"), (Rect{0, 0, 30, 60}));
+    EXPECT_EQ(h->rect("b"), (Rect{0, 64, 50, 30}));
+    EXPECT_EQ(h->rect("d"), (Rect{58, 0, 20, 40}));
+    EXPECT_EQ(h->rect("c"), (Rect{0, 0, 78, 100}));
+}
 
 TEST(Grid, FractionContentAndFixedColumnsWithGaps) {
     auto h = show([] {

@@ -71,19 +71,23 @@ void paintChildren(Node* n, Painter& p, PaintEnv& env) {
         if (c->absolute && c->kind != Kind::Overlay) paintNode(c, p, env);
 }
 
+// The pointer selection's part of the element's text, its lines at `at`.
+void paintSelected(const Node* n, const text::Layout& l, Point at, Painter& p, PaintEnv& env) {
+    for (const SelectedText& sel : env.selected) {
+        if (sel.node != n) continue;
+        for (const text::Rect& r :
+             l.selectionRects(l.charOfByte(int(sel.from)), l.charOfByte(int(sel.to))))
+            p.fill({at.x + r.x, at.y + r.y, r.width, r.height}, env.theme.selection);
+    }
+}
+
 void paintText(Node* n, const AnimatedLook& look, const MotionState* m, Painter& p, PaintEnv& env) {
     const TextInfo& t = *n->text;
     const Rect& r = look.rect;
     Font f = effectiveFont(n, env.theme);
     Point at{r.x + n->padding.left + n->borderWidth.left,
              r.y + n->padding.top + n->borderWidth.top};
-    for (const SelectedText& sel : env.selected) {
-        if (sel.node != n || !t.layout) continue;
-        const text::Layout& l = *t.layout;
-        for (const text::Rect& r :
-             l.selectionRects(l.charOfByte(int(sel.from)), l.charOfByte(int(sel.to))))
-            p.fill({at.x + r.x, at.y + r.y, r.width, r.height}, env.theme.selection);
-    }
+    if (t.layout) paintSelected(n, *t.layout, at, p, env);
     auto draw = [&](const text::LayoutRef& l, Color c) {
         if (!l || l->lines().empty()) return;
         p.text({at.x, at.y + l->lines()[0].baseline()}, l, f, c);
@@ -135,6 +139,8 @@ void paintNode(Node* n, Painter& p, PaintEnv& env) {
         if (clip) p.pushClip(rect, n->radius, n->clipX);
         if (n->paint) {
             PaintArgs args{rect, rect.intersect(p.visible()), env.now, env.scale, &env.window};
+            if (n->painted && n->painted->layout)
+                paintSelected(n, *n->painted->layout, rect.origin() + n->painted->origin, p, env);
             std::size_t clips = p.clipDepth(), layers = p.layerDepth();
             n->paint(p, args);
             p.unwind(clips, layers);

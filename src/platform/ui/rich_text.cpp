@@ -174,6 +174,21 @@ El RichText::build(Context& c, Key key, const Font& font, const Font& code, Colo
                .fillWidth()
                .height(layout.height())
                .rebuildOnResize();
+    // Selected with the pointer, inline code copies as its text and a box as
+    // nothing.
+    std::size_t objectCount = 0;
+    for (const Item& it : items_)
+        objectCount += it.kind != Item::Kind::text;
+    ObjectText* objects = c.arena().array<ObjectText>(objectCount);
+    std::size_t objectAt = 0, codeText = 0;
+    for (const Item& it : items_) {
+        if (it.kind == Item::Kind::text) continue;
+        std::string_view stands =
+            it.kind == Item::Kind::code ? c.arena().copy(code_[codeText++]) : std::string_view{};
+        objects[objectAt++] = {it.from, stands};
+    }
+    e.paintedText({s->layout, {s->dx, 0}, {objects, objectCount}});
+
     std::size_t codeAt = 0;
     for (const Item& it : items_) {
         if (it.kind == Item::Kind::text || layout.lines().empty()) continue;

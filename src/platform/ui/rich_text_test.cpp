@@ -166,5 +166,67 @@ TEST(RichText, InlineBoxesStandOnTheBaselineAndWrapWithTheWords) {
     EXPECT_FLOAT_EQ(img.y + img.h, p.y + lines[1].baseline());
 }
 
+// "ab " 0…15, two ideographs 15…35, " " 35…40, an emoji 40…50, the code
+// box "f()" 50…71, " " 71…76, "e" with a combining accent 76…81, "z" 81…86;
+// the link "go" 86…96.
+El selectableParagraph(Context& c, std::vector<std::uint32_t>* clicked) {
+    RichText rt;
+    rt.add("ab ");
+    rt.add("\u4E2D\u6587", SpanLook{.bold = true});
+    rt.add(" \U0001F600");
+    rt.add("f()", SpanLook{.code = true});
+    rt.add(" e\u0301z");
+    rt.add("go", SpanLook{.link = 7});
+    El p = rt.build(c, "p", kFont, kFont, Color::rgb(0x000000), TextAlign::Start,
+                    [clicked](std::uint32_t id) { clicked->push_back(id); });
+    return column().align(Align::Start).child(box().width(400).child(p.selectable()));
+}
+
+TEST(RichText, PointerSelectionCrossesSpansByWholeCharactersAndCopiesPlainText) {
+    std::vector<std::uint32_t> clicked;
+    Harness h([&](Context& c) { return selectableParagraph(c, &clicked); });
+    Point o = h.rect("p").origin();
+    struct Case {
+        float from, to;
+        std::string want;
+    };
+    // Points inside a character select to its nearer edge: never half of a
+    // character, an emoji or an accented letter.
+    const Case cases[] = {
+        {17, 48, "\u4E2D\u6587 \U0001F600"},
+        {2, 72, "ab \u4E2D\u6587 \U0001F600f()"},
+        {72, 78, " "},
+        {72, 79, " e\u0301"},
+        {72, 80, " e\u0301"},
+        {64, 44, "\U0001F600f()"},
+        {12, 22, " \u4E2D"},
+        {70, 95, " e\u0301zgo"},
+    };
+    for (const Case& c : cases) {
+        h.drag(Point{o.x + c.from, o.y + 6}, Point{o.x + c.to, o.y + 6});
+        EXPECT_EQ(h.window().selectedText(), c.want) << c.from << "→" << c.to;
+    }
+    EXPECT_TRUE(clicked.empty()) << "a drag onto a link follows nothing";
+
+    h.drag(Point{o.x + 17, o.y + 6}, Point{o.x + 48, o.y + 6});
+    const Color sel = h.window().theme().selection;
+    std::vector<Rect> fills;
+    for (const DrawOp& op : h.displayList().ops())
+        if (auto* r = std::get_if<DrawRect>(&op); r && r->color == sel) fills.push_back(r->rect);
+    ASSERT_EQ(fills.size(), 1u);
+    // The line is as tall as the inline code's box.
+    EXPECT_EQ(fills[0], (Rect{o.x + 15, o.y, 35, 14}));
+    EXPECT_TRUE(h.key(keys::C, mods::Primary));
+    EXPECT_EQ(h.window().clipboard().text(), "\u4E2D\u6587 \U0001F600");
+
+    h.click(Point{o.x + 7, o.y + 6}, buttons::Primary, 2);
+    EXPECT_EQ(h.window().selectedText(), "ab");
+
+    // A press on a link follows it and selects nothing.
+    h.click(Point{o.x + 90, o.y + 6});
+    EXPECT_EQ(clicked, std::vector<std::uint32_t>{7});
+    EXPECT_EQ(h.window().selectedText(), "");
+}
+
 }  // namespace
 }  // namespace tolva::platform::ui

@@ -1,21 +1,35 @@
 #include "platform/ui/text_selection.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "platform/ui/words.h"
 
 namespace tolva::platform::ui::detail {
 namespace {
 
 std::string_view textOf(const Node* n) {
-    return n->text->layout->text();
+    return layoutOf(n).text();
 }
 
-Point innerOrigin(const Node* n) {
-    return {n->rect.x + n->padding.left + n->borderWidth.left,
-            n->rect.y + n->padding.top + n->borderWidth.top};
+// The part's characters, a painted text's object characters replaced by
+// what they stand for.
+void appendPlain(std::string& out, const SelectedText& p) {
+    std::string_view t = textOf(p.node);
+    std::uint32_t at = p.from;
+    if (p.node->painted) {
+        for (const ObjectText& o : p.node->painted->objects) {
+            if (o.byte < at) continue;
+            if (o.byte >= p.to || o.byte >= t.size()) break;
+            out += t.substr(at, o.byte - at);
+            out += o.text;
+            at = o.byte + std::uint32_t(std::max(1, utf8::decode(t.substr(o.byte)).size));
+        }
+    }
+    if (at < p.to) out += t.substr(at, p.to - at);
 }
 
 float gapTo(float p, float lo, float hi) {
@@ -23,6 +37,22 @@ float gapTo(float p, float lo, float hi) {
 }
 
 }  // namespace
+
+bool isCopy(const Event& e) {
+    if (auto* a = std::get_if<EditAction>(&e)) return a->name == "copy";
+    auto* k = std::get_if<KeyDown>(&e);
+    return k && k->mods == mods::Primary && (k->code() == keys::C || k->code() == keys::Insert);
+}
+
+const text::Layout& layoutOf(const Node* n) {
+    return n->painted ? *n->painted->layout : *n->text->layout;
+}
+
+Point textOrigin(const Node* n) {
+    if (n->painted) return n->rect.origin() + n->painted->origin;
+    return {n->rect.x + n->padding.left + n->borderWidth.left,
+            n->rect.y + n->padding.top + n->borderWidth.top};
+}
 
 void regionTexts(Node* region, std::vector<Node*>& out) {
     out.clear();
@@ -33,7 +63,9 @@ void regionTexts(Node* region, std::vector<Node*>& out) {
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
-        if (n->kind == Kind::Text && n->laidOut && n->text && n->text->layout) out.push_back(n);
+        bool shown = n->kind == Kind::Text && n->text && n->text->layout;
+        bool painted = n->painted && n->painted->layout;
+        if (n->laidOut && (shown || painted)) out.push_back(n);
         std::size_t mark = stack.size();
         for (Node* c = n->first; c; c = c->next)
             if (c->kind != Kind::Overlay) stack.push_back(c);
@@ -57,12 +89,20 @@ bool positionAt(const std::vector<Node*>& texts, Point p, TextPos& out) {
         }
     }
     if (!best) return false;
-    const text::Layout& l = *best->text->layout;
-    Point o = innerOrigin(best);
+    const text::Layout& l = layoutOf(best);
+    Point o = textOrigin(best);
     int byte = 0;
     if (!l.lines().empty()) {
         int line = l.lineAt(p.y - o.y);
-        byte = l.byteAt(p.x - o.x, line);
+        float x = p.x - o.x;
+        byte = l.byteAt(x, line);
+        // Carets spread over a cluster of several characters suit ligatures,
+        // but an accented letter or a joined emoji is selected whole.
+        ByteRange c = clusterAround(l.text(), std::size_t(std::max(byte, 0)));
+        if (c.from != c.to) {
+            float a = l.caretAtByte(int(c.from)).x, b = l.caretAtByte(int(c.to)).x;
+            byte = int(std::abs(x - a) <= std::abs(x - b) ? c.from : c.to);
+        }
     }
     int size = int(l.text().size());
     out = {index, std::uint32_t(std::clamp(byte, 0, size))};
@@ -95,7 +135,7 @@ std::string coveredText(const std::vector<SelectedText>& parts) {
     std::string out;
     for (const SelectedText& p : parts) {
         if (!out.empty()) out += '\n';
-        out += textOf(p.node).substr(p.from, p.to - p.from);
+        appendPlain(out, p);
     }
     return out;
 }

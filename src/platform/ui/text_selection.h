@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/element.h"
+#include "platform/ui/event.h"
 
 namespace tolva::platform::ui::detail {
 
@@ -23,6 +24,14 @@ struct SelectedText {
     std::uint32_t from = 0;
     std::uint32_t to = 0;
 };
+
+// Ctrl+C, Ctrl+Insert or the copy edit action.
+bool isCopy(const Event& e);
+
+// The shaped text of a text element or of a painted text, and where its
+// lines start in the window.
+const text::Layout& layoutOf(const Node* n);
+Point textOrigin(const Node* n);
 
 // The laid-out texts of a region in tree order (the region itself when it
 // is a text), collected into `out`.

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "base/utf8.h"
 #include "platform/ui/building.h"
 #include "platform/ui/row_heights.h"
+#include "platform/ui/row_text_selection.h"
+#include "platform/ui/text_selection.h"
 
 namespace tolva::platform::ui {
 
@@ -50,7 +54,86 @@ struct ListState {
     std::size_t first = 0, last = 0;
     std::ptrdiff_t pinned = -1;
     bool built = false;  // rows first … last were built
+    // Text selected across rows, and the rows built last with their keys, to
+    // find the one under the pointer.
+    RowTextSelection text;
+    bool selecting = false;
+    bool copy = false;  // asked for; done in the next build, which has the texts
+    std::vector<std::pair<std::size_t, Key>> shown;
 };
+
+float gapTo(float p, float lo, float hi) {
+    return p < lo ? lo - p : (p > hi ? p - hi : 0);
+}
+
+// The row and character under a window point: the nearest built row, the
+// nearest place in its first text.
+bool rowPointAt(const ListState& st, Window& w, Point p, RowPoint& out) {
+    Node* row = nullptr;
+    float best = std::numeric_limits<float>::infinity();
+    for (const auto& [i, k] : st.shown) {
+        const Entry* e = detail::ListView::lastBuilt(w, k);
+        if (!e || !e->node) continue;
+        float d = gapTo(p.y, e->node->rect.y, e->node->rect.bottom());
+        if (d < best) {
+            best = d;
+            row = e->node;
+            out = {i, 0};
+        }
+    }
+    if (!row) return false;
+    thread_local std::vector<Node*> texts;
+    detail::regionTexts(row, texts);
+    if (texts.empty()) return true;
+    texts.resize(1);
+    detail::TextPos at;
+    if (detail::positionAt(texts, p, at))
+        out.ch = std::size_t(std::max(0, detail::layoutOf(texts[0]).charOfByte(int(at.byte))));
+    return true;
+}
+
+// The selected characters of a row drawn under its first text.
+void paintRowSelection(Node* row, std::size_t from, std::size_t to, Color color, Painter& p) {
+    thread_local std::vector<Node*> texts;
+    detail::regionTexts(row, texts);
+    if (texts.empty()) return;
+    const text::Layout& l = detail::layoutOf(texts[0]);
+    Point o = detail::textOrigin(texts[0]);
+    for (const text::Rect& r : l.selectionRects(int(from), int(to)))
+        p.fill({o.x + r.x, o.y + r.y, r.width, r.height}, color);
+}
+
+// Presses, drags and Ctrl+C of the text selected across rows.
+bool rowTextInput(ListState& st, Window& w, Context& c, const Event& ev, const Rect& box) {
+    if (detail::isCopy(ev)) {
+        if (!st.text.active()) return false;
+        st.copy = true;
+        c.rebuild();
+        return true;
+    }
+    if (auto* d = std::get_if<PointerDown>(&ev)) {
+        RowPoint at;
+        if (d->button != buttons::Primary || !rowPointAt(st, w, d->pos, at)) return false;
+        st.text.start(at);
+        st.selecting = true;
+        c.rebuild();
+        return true;
+    }
+    if (auto* m = std::get_if<PointerMove>(&ev); m && st.selecting) {
+        RowPoint at;
+        if (rowPointAt(st, w, m->pos, at)) st.text.extend(at);
+        // Past an edge the view follows the pointer, by as far as it is out.
+        if (m->pos.y < box.y) st.pending = st.offset - double(box.y - m->pos.y);
+        if (m->pos.y > box.bottom()) st.pending = st.offset + double(m->pos.y - box.bottom());
+        c.rebuild();
+        return true;
+    }
+    if (std::holds_alternative<PointerUp>(ev) && st.selecting) {
+        st.selecting = false;
+        return true;
+    }
+    return false;
+}
 
 Key stateKey(Key list) {
     return Key(list.hash() ^ 0x7157A7E5ull);
@@ -177,13 +260,23 @@ El virtualList(Key key, const ListRows& rows) {
     st.started = true;
     e.scroll.y = float(offset - st.base);
 
+    if (rows.text) {
+        st.text.clamp(n);
+        if (st.copy && st.text.active()) c.clipboard().setText(st.text.text(rows.text));
+    }
+    st.copy = false;
+
     ListState* sp = &st;
+    Window* wp = &w;
+    Context* cp = &c;
+    bool selectable = bool(rows.text);
     El list = scroll(Axis::Vertical)
                   .key(key)
                   .contentHeight(float(total - st.base))
                   .focusable()
                   .noFocusRing()
-                  .onInput([sp](const Event& ev, const Rect&) {
+                  .onInput([sp, wp, cp, selectable](const Event& ev, const Rect& box) {
+                      if (selectable && rowTextInput(*sp, *wp, *cp, ev, box)) return true;
                       auto* k = std::get_if<KeyDown>(&ev);
                       if (!k || k->mods != mods::None) return false;
                       double page = std::max(1.0, double(sp->view));
@@ -210,9 +303,22 @@ El virtualList(Key key, const ListRows& rows) {
     std::size_t last = rowAt(offset + viewH + rows.overscan);
 
     bool unmeasured = false;
+    st.shown.clear();
+    const Color selectionColor = c.theme().selection;
     auto place = [&](std::size_t i, double y) {
         El r = rows.build(i);
         if (!r) return;
+        if (selectable) {
+            // Selected text is drawn by a box around the row, under it.
+            std::string_view t = rows.text(i);
+            auto [from, to] = st.text.inRow(i, std::size_t(utf8::count(t).runes));
+            Node* inner = r.node();
+            if (sizing != Sizing::Measured) r.height(heightOf(i));
+            r = painter([inner, from, to, selectionColor](Painter& p, const PaintArgs&) {
+                    if (from < to) paintRowSelection(inner, from, to, selectionColor, p);
+                }).child(r);
+            st.shown.emplace_back(i, keyOf(i));
+        }
         r.key(keyOf(i)).absolute().top(float(y - st.base)).left(0).right(0);
         if (sizing == Sizing::Measured) {
             // A row whose height differs from the one it was placed with is

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -53,7 +54,12 @@ struct ListRows {
     FnRef<El(std::size_t)> build;       // the row's element
     FnRef<Key(std::size_t)> key;        // its identity (default: the list's key and index)
     FnRef<bool(std::size_t)> isHeader;  // section headers stay pinned at the top
-    std::ptrdiff_t scrollTo = -1;       // this row is scrolled into view
+    // The row's text as the first text element in it shows it. Given, the
+    // rows' texts are selected with the pointer, from a press in one row to
+    // the pointer in another (dragging past the view's edge scrolls), and
+    // copied with Ctrl+C.
+    FnRef<std::string_view(std::size_t)> text;
+    std::ptrdiff_t scrollTo = -1;  // this row is scrolled into view
     RowAlign align = RowAlign::Nearest;
     float overscan = 64;
 };

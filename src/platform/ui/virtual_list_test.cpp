@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "base/random_testing.h"
@@ -225,6 +227,96 @@ TEST(VirtualList, PagingKeysAndScrollToWithAlignment) {
         h.frame();
         EXPECT_EQ(offset(), a.expect) << "row " << a.row << " align " << int(a.align);
     }
+}
+
+// 100,000 rows 20 high, each a text at size 10 (the fake text system: 5 per
+// character, ideographs 10); row 3 holds ideographs.
+struct TextRows {
+    std::vector<std::string> texts;
+    Harness h{[this](Context&) {
+                  ListRows rows;
+                  rows.count = texts.size();
+                  rows.rowHeight = 20;
+                  rows.overscan = 0;
+                  auto build = [this](std::size_t i) {
+                      return row().child(text(texts[i]).fontSize(10));
+                  };
+                  auto key = [](std::size_t i) { return Key(5'000'000 + i); };
+                  auto textOf = [this](std::size_t i) -> std::string_view { return texts[i]; };
+                  rows.build = build;
+                  rows.key = key;
+                  rows.text = textOf;
+                  return column().child(virtualList("list", rows).height(kView));
+              },
+              {400, 600}};
+
+    TextRows() {
+        texts.reserve(100'000);
+        for (std::size_t i = 0; i < 100'000; ++i)
+            texts.push_back("row " + std::to_string(i));
+        texts[3] = "\u4E2D\u6587\u884C";
+        h.window().rebuild();
+        h.frame();
+    }
+    // Just right of `x` in row `r`, unscrolled.
+    Point at(std::size_t r, float x) const { return {x + 1, float(r) * 20 + 6}; }
+};
+
+TEST(VirtualList, TextIsSelectedAcrossRowsByThePointerAndCopied) {
+    TextRows l;
+    const Color sel = l.h.window().theme().selection;
+    auto fills = [&] {
+        std::vector<Rect> out;
+        for (const DrawOp& op : l.h.displayList().ops())
+            if (auto* r = std::get_if<DrawRect>(&op); r && r->color == sel) out.push_back(r->rect);
+        return out;
+    };
+    struct Case {
+        Point from, to;
+        std::string want;
+    };
+    const Case cases[] = {
+        {l.at(2, 5), l.at(5, 15), "ow 2\n\u4E2D\u6587\u884C\nrow 4\nrow"},
+        {l.at(5, 15), l.at(2, 5), "ow 2\n\u4E2D\u6587\u884C\nrow 4\nrow"},
+        {l.at(3, 10), l.at(3, 20), "\u6587"},
+        {l.at(3, 12), l.at(4, 5), "\u6587\u884C\nr"},
+        {l.at(1, 0), l.at(1, 200), "row 1"},
+    };
+    for (const Case& c : cases) {
+        l.h.drag(c.from, c.to);
+        EXPECT_TRUE(l.h.key(keys::C, mods::Primary));
+        EXPECT_EQ(l.h.window().clipboard().text(), c.want) << c.from.y << "→" << c.to.y;
+    }
+
+    l.h.drag(l.at(2, 5), l.at(4, 10));
+    std::vector<Rect> drawn = fills();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0], (Rect{5, 40, 20, 12}));
+    EXPECT_EQ(drawn[1], (Rect{0, 60, 30, 12}));
+    EXPECT_EQ(drawn[2], (Rect{0, 80, 10, 12}));
+
+    // A press without a drag selects nothing.
+    l.h.click(l.at(6, 5));
+    EXPECT_TRUE(fills().empty());
+    EXPECT_FALSE(l.h.key(keys::C, mods::Primary));
+}
+
+TEST(VirtualList, DraggingPastTheEdgeScrollsAndSelectsFurtherRows) {
+    TextRows l;
+    l.h.press(l.at(1, 5));
+    for (int i = 0; i < 5; ++i)
+        l.h.move({100, kView + 40});
+    l.h.release({100, kView + 40});
+    Context c(l.h.window());
+    double offset = listPosition(c, "list").offset;
+    EXPECT_GT(offset, 0);
+    l.h.key(keys::C, mods::Primary);
+    std::string copied = l.h.window().clipboard().text();
+    ASSERT_TRUE(copied.starts_with("ow 1\n")) << copied;
+    // The last row selected is the last one shown, past the first view's 15.
+    std::size_t lastRow = std::stoul(copied.substr(copied.rfind("row ") + 4));
+    EXPECT_GT(lastRow, 15u);
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), std::ptrdiff_t(lastRow - 1));
 }
 
 }  // namespace

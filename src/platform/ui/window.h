@@ -348,6 +348,7 @@ private:
     void trackDragOver(Point p, bool ending);
     Entry* entryFor(std::uint64_t id) const;
     Node* selectableAt(Node* hit) const;
+    bool paintedTextTakes(Node* hit, const Event& e);
     bool startSelection(Node* region, const PointerDown& d);
     void extendSelection(Point p);
     void coverSelection();

@@ -13,10 +13,22 @@ Node* Window::selectableAt(Node* hit) const {
     for (Node* n = hit; n; n = n->parent) {
         if (n->selectable) return n;
         const Behavior* b = n->behavior;
-        if (b && (b->input || b->click || b->middleClick || b->dragSource)) return nullptr;
+        // A painted text's own handler takes only what lies on its links.
+        bool links = n->painted && b && b->input && !b->click && !b->dragSource;
+        if (b && !links && (b->input || b->click || b->middleClick || b->dragSource))
+            return nullptr;
         if (n->kind == Kind::Overlay) return nullptr;
     }
     return nullptr;
+}
+
+bool Window::paintedTextTakes(Node* hit, const Event& e) {
+    if (!hit->painted || !hit->behavior || !hit->behavior->input) return false;
+    if (!hit->behavior->input(e, hit->rect)) return false;
+    // Following a link leaves nothing selected.
+    selection_ = TextSelection{};
+    wantFrame_ = true;
+    return true;
 }
 
 bool Window::startSelection(Node* region, const PointerDown& d) {

@@ -23,4 +23,9 @@ struct ByteRange {
 // character at it, or before it at the end); empty for empty text.
 ByteRange wordAround(std::string_view s, std::size_t at);
 
+// The character with its combining marks, joiners, variation selectors and
+// emoji modifiers that byte `at` lies inside, so a selection never splits
+// it; {at, at} when `at` is on a boundary between such clusters.
+ByteRange clusterAround(std::string_view s, std::size_t at);
+
 }  // namespace tolva::platform::ui
