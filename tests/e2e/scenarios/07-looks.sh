@@ -11,10 +11,20 @@ bg="$(awk -F'"' -v n="$scheme" '$2 == n { print $4; exit }' \
   "$source_root/src/app/theme/scheme_table.cpp" | tr -d '#' | tr 'A-F' 'a-f')"
 [[ "$bg" =~ ^[0-9a-f]{6}$ ]] || fail "no background for $scheme in the scheme table"
 
+# The menu bar's titles, in order, and those a catalog gives them.
+menu_titles() { tree | awk -F'\t' '$3 == "toolbar" && $9 == "Menu bar" { d = $2; next }
+  d != "" && $2 <= d { d = "" } d != "" && $2 == d + 1 && $3 == "menu item" { print $9 }'; }
+catalog_titles() {
+  jq -r '.menuFile, .shortcutGroupEdit, .menuFind, .menuView, .menuGoto, .menuProject, .menuWindow' \
+    "$source_root/locales/$1.json"
+}
+menu_reads() { [[ "$(menu_titles)" == "$(catalog_titles "$1")" ]]; }
+
 printf 'int main() { return 0; }\n' > "$WORK/main.cpp"
 start_tolva main.cpp
 wait_window 'main.cpp'
 wait_node main.cpp tab
+check "the menu bar does not read as the English catalog" menu_reads en
 
 palette_run 'UI: Select Color Scheme'
 panel_pick "$scheme"
@@ -31,8 +41,7 @@ wait_until "the editor to be painted in $scheme's background #$bg" editor_bg
 shot dark "$WIN"
 
 keys ctrl+comma
-wait_node Language select
-click_at "$NODE_X" "$NODE_Y"
+click_node Language select
 click_node 简体中文
 chosen() { [[ "$(jq -r .language "$CONFIG/settings.json" 2> /dev/null)" == zh-Hans ]]; }
 wait_until "settings.json to hold the language zh-Hans" chosen
@@ -41,13 +50,7 @@ jq -e --arg s "$scheme" '.dark_theme == $s' "$CONFIG/settings.json" > /dev/null 
 shot settings-zh "$WIN"
 keys Escape
 
-# The menu bar's titles, in order, as the Chinese catalog names them.
-jq -r '.menuFile, .shortcutGroupEdit, .menuFind, .menuView, .menuGoto, .menuProject, .menuWindow' \
-  "$source_root/locales/zh-Hans.json" > "$E2E_ROOT/menu.want"
-menu_titles() { tree | awk -F'\t' '$3 == "toolbar" && $9 == "Menu bar" { d = $2; next }
-  d != "" && $2 <= d { d = "" } d != "" && $2 == d + 1 && $3 == "menu item" { print $9 }'; }
-menu_is_chinese() { [[ "$(menu_titles)" == "$(< "$E2E_ROOT/menu.want")" ]]; }
-wait_until "the menu bar to read as the Chinese catalog" menu_is_chinese
+wait_until "the menu bar to read as the Chinese catalog" menu_reads zh-Hans
 shot menu-zh "$WIN"
 
 stop_tolva
