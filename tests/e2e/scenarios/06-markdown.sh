@@ -54,7 +54,8 @@ check "README.md was changed" same_bytes "$WORK/notes/README.md" "$E2E_ROOT/READ
 wait_node 'Code editor' document
 read -r dx dy < <(cut -f4,5 <<< "$NODE")
 shot markdown-preview "$WIN"
-# The caret blinks at the start of the source's first line.
-compare_ref markdown-preview "$((dx + 55)),$dy $((dx + 75)),$((dy + 24))"
+# The caret blinks at the start of the source's first line. The picture is
+# drawn the same on every run; a lost table already differs by 0.02.
+E2E_RMSE=0.01 compare_ref markdown-preview "$((dx + 55)),$dy $((dx + 75)),$((dy + 24))"
 stop_tolva
 check "a sanitizer report" sanitizer_clean
