@@ -1,6 +1,7 @@
-# Markdown: a folder's README.md (headings, a list, a table, code) previewed
-# to the side by its command; the window then holds two groups, the source
-# in one and its preview in the other, and looks as its reference does.
+# Markdown: a folder's README.md (headings, a list, a table, code) opened
+# from the side bar and previewed to the side by its command; the window
+# then holds two groups, the source in one and its preview in the other,
+# and looks as its reference does.
 # limit: 90
 
 mkdir -p "$WORK/notes"
@@ -30,8 +31,9 @@ int main() { return 0; }
 MD
 cp "$WORK/notes/README.md" "$E2E_ROOT/README.want"
 
-start_tolva notes notes/README.md
-wait_window 'README.md'
+start_tolva notes
+wait_window 'untitled'
+click_node README.md "tree item"
 wait_node README.md tab
 
 palette_run 'Markdown: Open Preview to the Side'
