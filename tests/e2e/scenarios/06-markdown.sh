@@ -2,7 +2,7 @@
 # from the side bar and previewed to the side by its command; the window
 # then holds two groups, the source in one and its preview in the other,
 # and looks as its reference does.
-# limit: 90
+# limit: 60
 
 mkdir -p "$WORK/notes"
 cat > "$WORK/notes/README.md" << 'MD'
