@@ -364,3 +364,49 @@ compare_ref() {
     fail "$name.png differs from its reference by $metric (allowed $E2E_RMSE)"
   note "$name.png within $metric of its reference"
 }
+
+# Waits for the node labelled LABEL (of ROLE when given) to hold STATE
+# (focused, checked, selected, expanded…); NODE as wait_node sets it.
+wait_state() {
+  local label="$1" state="$2" role="${3:-}" deadline=$((SECONDS + E2E_PATIENCE))
+  while :; do
+    NODE="$(node "$label" "$role")"
+    [[ ",$(cut -f8 <<< "$NODE")," == *",$state,"* ]] && break
+    ((SECONDS < deadline)) || fail "the node labelled '$label' is not $state"
+    sleep 0.1
+  done
+}
+
+# A node labelled LABEL is there and has the value.
+value_is() {
+  local n
+  n="$(node "$1")"
+  [[ -n "$n" && "$(cut -f10 <<< "$n")" == "$2" ]]
+}
+
+# Picks the row labelled TEXT in the quick panel about to open: typed once
+# an empty panel has the focus, taken with Enter once the list is filtered
+# by all of it.
+panel_pick() {
+  wait_until "an empty quick panel" value_is "Quick panel" ""
+  wait_state "Quick panel" focused
+  type_text "$1"
+  wait_until "the quick panel to hold '$1'" value_is "Quick panel" "$1"
+  wait_node "$1"
+  keys Return
+}
+
+# Runs a command from the palette by its caption.
+palette_run() {
+  keys ctrl+shift+p
+  panel_pick "$1"
+}
+
+# Waits until no node is labelled LABEL (of ROLE when given): a panel closed.
+wait_gone() {
+  local deadline=$((SECONDS + E2E_PATIENCE))
+  while [[ -n "$(node "$@")" ]]; do
+    ((SECONDS < deadline)) || fail "the node labelled '$1' is still in the window's tree"
+    sleep 0.1
+  done
+}
