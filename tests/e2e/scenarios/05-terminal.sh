@@ -19,11 +19,14 @@ keys Return
 printf 'ok 42\n' > "$E2E_ROOT/out.want"
 wait_bytes "$WORK/proj/out.txt" "$E2E_ROOT/out.want"
 
-type_text "clear; echo /dev/zero; echo out.txt"
+# The screen cleared (by the sequences, as the shell may have no `clear`),
+# then the two paths.
+type_text "printf '\\033[2J\\033[H/dev/zero\\nout.txt\\n'"
 keys Return
-# Where the two printed lines are drawn: the first two of three lines of ink,
-# each narrower than the third, the prompt (which tells them from the
-# command echoed above a caret before the screen is cleared).
+# Where the two paths are drawn: the first two of three lines of ink (the
+# third is the prompt), as wide as 9 and 7 characters are and narrow beside
+# the terminal, which tells them from the command lines still on the screen
+# before it is cleared.
 read -r TERM_X TERM_Y TERM_W TERM_H < <(node "" "text input" | cut -f4-7)
 # The first and last inked column of a line of ink.
 line_ends() {
@@ -39,9 +42,8 @@ printed_lines() {
   ((${#ROWS[@]} == 3)) || return 1
   read -r DEVICE_START DEVICE_END < <(line_ends "${ROWS[0]}")
   read -r FILE_START FILE_END < <(line_ends "${ROWS[1]}")
-  read -r PROMPT_START PROMPT_END < <(line_ends "${ROWS[2]}")
-  ((DEVICE_END - DEVICE_START < PROMPT_END - PROMPT_START &&
-    FILE_END - FILE_START < PROMPT_END - PROMPT_START))
+  local device=$((DEVICE_END - DEVICE_START + 1)) file=$((FILE_END - FILE_START + 1))
+  ((device < TERM_W / 4 && 100 * file / device >= 70 && 100 * file / device <= 86))
 }
 wait_until "the printed paths alone on the screen" printed_lines
 middle() { awk '{ printf "%d\n", ($1 + $2) / 2 }' <<< "$1"; }
