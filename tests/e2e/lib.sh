@@ -259,6 +259,9 @@ drag() {
   xdotool mouseup 1
 }
 
+# Clicks at a point of WIN with Ctrl held, as links are followed.
+ctrl_click_at() { xdotool mousemove --window "$WIN" "$1" "$2" keydown ctrl click 1 keyup ctrl; }
+
 # --- The accessibility tree (from the --e2e log) ----------------------------
 
 # The node lines of the newest whole tree of the window (WIN by default, any
@@ -338,6 +341,30 @@ shot() {
 # The colour at a point of a screenshot, as lower-case rrggbb.
 pixel() {
   convert "$1" -format '%[hex:p{'"$2,$3"'}]' info: | cut -c1-6 | tr 'A-F' 'a-f'
+}
+
+# The bands of rows (ink_rows) or columns (ink_columns) of a screenshot's
+# rectangle X Y W H that hold any colour but its top-left pixel's (the
+# background), as lines of text do: "first last" in the screenshot's
+# coordinates, one band a line, in order.
+ink_rows() { e2e_ink_bands "$@" rows; }
+ink_columns() { e2e_ink_bands "$@" columns; }
+e2e_ink_bands() {
+  local img="$1" x="$2" y="$3" w="$4" h="$5" along="$6" bg scale=$'1x'"$5"'!' at=2 from="$3"
+  [[ "$along" == columns ]] && scale="${w}x1!" at=1 from="$x"
+  bg="$(pixel "$img" "$x" "$y")"
+  convert "$img" -crop "${w}x${h}+${x}+${y}" +repage \
+    \( +clone -fill "#$bg" -colorize 100 \) -compose difference -composite \
+    -colorspace gray -threshold 20% -scale "$scale" -depth 8 txt:- |
+    awk -v from="$from" -v at="$at" '
+      NR > 1 {
+        split($1, p, "[,:]")
+        ink = $0 !~ /#000000/
+        if (ink && first == "") first = p[at]
+        if (!ink && first != "") { print from + first, from + p[at] - 1; first = "" }
+        last = p[at]
+      }
+      END { if (first != "") print from + first, from + last }'
 }
 
 # Compares screenshot NAME with its reference under E2E_RMSE; each further
