@@ -98,7 +98,7 @@ TEST(CatalogDataTest, BothFilesHoldTheSameKeysInTheSameOrder) {
         enKeys.push_back(key);
     for (const auto& [key, text] : messages("zh-Hans.json"))
         zhKeys.push_back(key);
-    EXPECT_EQ(enKeys.size(), 574u);
+    EXPECT_EQ(enKeys.size(), 583u);
     EXPECT_EQ(enKeys, zhKeys);
     for (const auto& [key, value] : zh) {
         EXPECT_TRUE(key == "@@locale" || !key.starts_with('@')) << "metadata in Chinese: " << key;
@@ -133,14 +133,14 @@ TEST(CatalogDataTest, EnglishMessagesHaveTheirForms) {
         EXPECT_EQ(text.find("..."), std::string::npos) << key;
         EXPECT_EQ(quotingApostrophes(text), 0u) << "an apostrophe that quotes: " << key;
     }
-    EXPECT_EQ(none, 494u);
-    EXPECT_EQ(one, 72u);
+    EXPECT_EQ(none, 500u);
+    EXPECT_EQ(one, 75u);
     EXPECT_EQ(two, 8u);
-    EXPECT_EQ(simples, 61u);
+    EXPECT_EQ(simples, 64u);
     EXPECT_EQ(groupOffUses, 3u);
     EXPECT_EQ(pluralUses, 24u);
     EXPECT_EQ(pluralMessages, 20u);
-    EXPECT_EQ(ellipses, 40u);
+    EXPECT_EQ(ellipses, 42u);
     EXPECT_EQ(quoted, 8u);
     for (const auto& [key, text] : messages("zh-Hans.json")) {
         EXPECT_EQ(text.find("..."), std::string::npos) << key;
@@ -172,7 +172,7 @@ TEST(CatalogDataTest, MetadataFollowsItsMessages) {
             EXPECT_TRUE(info.contains("example")) << key << " " << name;
         }
     }
-    EXPECT_EQ(placeholdersOnly, 67u);
+    EXPECT_EQ(placeholdersOnly, 70u);
     EXPECT_EQ(both, 12u);
     EXPECT_EQ(descriptionOnly, 1u);
     const auto panelOpenTab = std::ranges::find(
@@ -200,6 +200,8 @@ TEST(CatalogDataTest, AccessorsThatOtherCodeCallsExist) {
          [] { return ButtonDelete(); }},
         {"ButtonDiscard", [](const Messages& m) { return m.ButtonDiscard(); },
          [] { return ButtonDiscard(); }},
+        {"ButtonInstallAndRelaunch", [](const Messages& m) { return m.ButtonInstallAndRelaunch(); },
+         [] { return ButtonInstallAndRelaunch(); }},
         {"ButtonKeepBoth", [](const Messages& m) { return m.ButtonKeepBoth(); },
          [] { return ButtonKeepBoth(); }},
         {"ButtonReplace", [](const Messages& m) { return m.ButtonReplace(); },
@@ -354,6 +356,8 @@ TEST(CatalogDataTest, AccessorsThatOtherCodeCallsExist) {
          [] { return CmdResetFontSize(); }},
         {"CmdRevealInFinder", [](const Messages& m) { return m.CmdRevealInFinder(); },
          [] { return CmdRevealInFinder(); }},
+        {"CmdRevealInFileManager", [](const Messages& m) { return m.CmdRevealInFileManager(); },
+         [] { return CmdRevealInFileManager(); }},
         {"CmdRevealInSideBar", [](const Messages& m) { return m.CmdRevealInSideBar(); },
          [] { return CmdRevealInSideBar(); }},
         {"CmdReverseLines", [](const Messages& m) { return m.CmdReverseLines(); },
@@ -505,6 +509,9 @@ TEST(CatalogDataTest, AccessorsThatOtherCodeCallsExist) {
         {"DialogUnableToSaveProject",
          [](const Messages& m) { return m.DialogUnableToSaveProject(); },
          [] { return DialogUnableToSaveProject(); }},
+        {"DialogUpdateAvailable",
+         [](const Messages& m) { return m.DialogUpdateAvailable("1.4.0"); },
+         [] { return DialogUpdateAvailable("1.4.0"); }},
         {"DialogUncommit", [](const Messages& m) { return m.DialogUncommit("x"); },
          [] { return DialogUncommit("x"); }},
         {"DialogUncommitDetail", [](const Messages& m) { return m.DialogUncommitDetail(); },
@@ -632,6 +639,8 @@ TEST(CatalogDataTest, AccessorsThatOtherCodeCallsExist) {
          [] { return MenuIndentation(); }},
         {"MenuInstallCLI", [](const Messages& m) { return m.MenuInstallCLI(); },
          [] { return MenuInstallCLI(); }},
+        {"MenuCheckForUpdates", [](const Messages& m) { return m.MenuCheckForUpdates(); },
+         [] { return MenuCheckForUpdates(); }},
         {"MenuKebabCase", [](const Messages& m) { return m.MenuKebabCase(); },
          [] { return MenuKebabCase(); }},
         {"MenuLargerFont", [](const Messages& m) { return m.MenuLargerFont(); },
@@ -699,6 +708,8 @@ TEST(CatalogDataTest, AccessorsThatOtherCodeCallsExist) {
          [] { return MenuResetFontSize(); }},
         {"MenuRevealInFinder", [](const Messages& m) { return m.MenuRevealInFinder(); },
          [] { return MenuRevealInFinder(); }},
+        {"MenuRevealInFileManager", [](const Messages& m) { return m.MenuRevealInFileManager(); },
+         [] { return MenuRevealInFileManager(); }},
         {"MenuRevealInSideBar", [](const Messages& m) { return m.MenuRevealInSideBar(); },
          [] { return MenuRevealInSideBar(); }},
         {"MenuRevertFile", [](const Messages& m) { return m.MenuRevertFile(); },
@@ -1125,6 +1136,15 @@ TEST(CatalogDataTest, AccessorsThatOtherCodeCallsExist) {
          [] { return StatusIncompleteJSON(); }},
         {"StatusInvalidJSON", [](const Messages& m) { return m.StatusInvalidJSON("x"); },
          [] { return StatusInvalidJSON("x"); }},
+        {"StatusCheckingForUpdates", [](const Messages& m) { return m.StatusCheckingForUpdates(); },
+         [] { return StatusCheckingForUpdates(); }},
+        {"StatusUpToDate", [](const Messages& m) { return m.StatusUpToDate(); },
+         [] { return StatusUpToDate(); }},
+        {"StatusUpdateFailed", [](const Messages& m) { return m.StatusUpdateFailed("x"); },
+         [] { return StatusUpdateFailed("x"); }},
+        {"StatusUpdateInstalled",
+         [](const Messages& m) { return m.StatusUpdateInstalled("1.4.0"); },
+         [] { return StatusUpdateInstalled("1.4.0"); }},
         {"StatusInvalidRegex", [](const Messages& m) { return m.StatusInvalidRegex(); },
          [] { return StatusInvalidRegex(); }},
         {"StatusJSONTooLarge", [](const Messages& m) { return m.StatusJSONTooLarge(); },

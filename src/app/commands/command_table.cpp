@@ -4,6 +4,7 @@
 #include "app/commands/command.h"
 #include "app/commands/styles.h"
 #include "app/files/file_commands.h"
+#include "app/platform_messages.h"
 
 namespace tolva::app {
 namespace {
@@ -166,7 +167,7 @@ void fixedRows(Rows& r) {
         },
         currentInProject);
     r.add(
-        "reveal_in_finder", &M::CmdRevealInFinder,
+        "reveal_in_finder", kRevealCommandLabel,
         [](App& a) {
             auto d = a.current();
             if (d && !d->path.empty()) opsOf(a).revealInFolder(d->path);

@@ -138,8 +138,12 @@ ui::El commitButton(ui::Context& c, const GitPanel& p) {
     const std::string_view label = c.arena().copy(commitArgs(ch).label);
     const ui::Color bg =
         possible && c.pointer(key).hovered ? ui::mix(t.accent, t.textOnAccent, 0.1f) : t.accent;
+    // The button takes what the row leaves beside Amend, however long the
+    // label: a label wider than that is cut with "…" rather than pushing the
+    // button past the side bar's edge (the accessible label keeps it whole).
     ui::El content = ui::box()
                          .grow()
+                         .minWidth(0)
                          .height(std::max(t.fontSize + 15, 28.f))
                          .radius(6)
                          .align(ui::Align::Center)
@@ -150,7 +154,8 @@ ui::El commitButton(ui::Context& c, const GitPanel& p) {
     if (!possible) content.opacity(0.5f);
     return widgets::bareButton(c, key, content, [p] { commitNow(p); },
                                {.label = label, .disabled = !possible})
-        .grow();
+        .grow()
+        .minWidth(0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/git/staging_testing.h"
 #include "editor/document/buffer.h"
+#include "platform/msgfmt/registry.h"
 #include "platform/ui/harness.h"
 
 namespace tolva::app::git {
@@ -41,7 +42,7 @@ struct BoxHarness {
     editor::State* editor = nullptr;
     ui::Harness h;
 
-    explicit BoxHarness(GitPanel panel)
+    explicit BoxHarness(GitPanel panel, float width = 320)
         : p(std::move(panel)),
           h(
               [this](ui::Context& c) {
@@ -51,7 +52,7 @@ struct BoxHarness {
                           return ui::box();
                       }));
               },
-              {320, 400}) {
+              {width, 400}) {
         h.frame();
     }
 
@@ -116,6 +117,27 @@ TEST(CommitBoxStates, TheButtonFollowsTheTab) {
         b.h.click(ui::Key("commit"));
         EXPECT_EQ(std::ranges::count(host->log, "readGit"), c.enabled ? 1 : 0);
     }
+}
+
+// In Chinese, Amend and "Commit Tracked" together are wider than the side
+// bar at its default width (220): the button keeps inside the box and cuts
+// its label.
+TEST(CommitBoxLayout, TheButtonFitsTheDefaultSideBarInChinese) {
+    platform::msgfmt::setLocaleHook([] { return std::string("zh-Hans"); });
+    auto host = std::make_shared<testing::RecordingHost>();
+    GitPanel p{host, std::make_shared<Changes>()};
+    listOf(p.changes->files, Section::Unstaged) = {{'M', "m", ""}};
+    p.changes->message = "m";
+    BoxHarness b(p, 220);
+    const ui::Rect button = b.h.rect(ui::Key("commit"));
+    const ui::Rect amend = b.h.rect(ui::Key("amend"));
+    platform::msgfmt::setLocaleHook(nullptr);
+    EXPECT_GT(button.w, 0);
+    EXPECT_LE(button.x + button.w, 220 - 8) << "inside the box's padding";
+    EXPECT_LE(amend.x + amend.w, button.x) << "Amend keeps its whole text";
+    const ui::Node* label = b.h.find(ui::Key("commit"))->first->first;
+    ASSERT_TRUE(label && label->text);
+    EXPECT_LE(label->rect.x + label->rect.w, button.x + button.w);
 }
 
 TEST_F(CommitBoxTest, PlainAndTrackedCommitsSendTheMessageUnchanged) {

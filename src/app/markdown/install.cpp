@@ -13,9 +13,10 @@ std::shared_ptr<PreviewEnv> installMarkdown(window::WindowHooks& hooks,
     env->app = a;
     env->view = &view;
     env->poster = std::move(poster);
-    env->images = std::make_shared<md::FileImages>(
-        env->poster,
-        [&images](std::shared_ptr<const platform::gfx::Image> im) { return images.add(im); });
+    env->storeImage = [&images](std::shared_ptr<const platform::gfx::Image> im) {
+        return images.add(std::move(im));
+    };
+    env->releaseImage = [&images](std::uint64_t id) { images.remove(id); };
     env->browse = [](std::string_view url) { (void)platform::shell::openUrl(url); };
     env->open = [](App& w, const std::string& path) { app::open(w, {path}); };
     hooks.previewTab = [env](ui::Context& c, const std::shared_ptr<Doc>& d) {

@@ -11,6 +11,7 @@
 #include "app/workspace/workspace.h"
 #include "base/clock.h"
 #include "platform/markdown/document.h"
+#include "platform/markdown/file_images.h"
 #include "platform/markdown/view.h"
 #include "platform/shell/background.h"
 #include "platform/ui/key.h"
@@ -84,6 +85,9 @@ public:
     // Where background work goes; without a window it runs at once.
     platform::shell::Poster poster;
 
+    // The images its text shows, kept while the preview lives (made with
+    // the options).
+    std::unique_ptr<md::FileImages> images;
     // The options of the source folder they were made for, and their theme.
     std::optional<md::Options> opts;
     std::string dir;

@@ -79,18 +79,18 @@ const md::Options& previewOptions(ui::Context& c, MdPreview& p, PreviewEnv& env)
     if (!p.opts || dir != p.dir || p.optsEnv != &env) {
         p.dir = dir;
         p.optsEnv = &env;
+        // The images of the old folder or window go with their loader.
+        p.images = std::make_unique<md::FileImages>(env.poster, env.storeImage, env.releaseImage);
+        MdPreview* self = &p;
         md::Options o;
         o.theme = &p.theme;
-        std::weak_ptr<md::FileImages> images = env.images;
-        o.image = [dir, images](std::string_view src) {
+        o.image = [dir, self](std::string_view src) {
             auto file = imageFile(dir, src);
-            auto store = images.lock();
-            if (file && store) return store->get(*file);
+            if (file && self->images) return self->images->get(*file);
             md::Image none;
             none.state = md::Image::State::failed;
             return none;
         };
-        MdPreview* self = &p;
         std::weak_ptr<PreviewEnv> weakEnv = env.weak_from_this();
         o.link = [self, weakEnv](std::string_view target) {
             auto env = weakEnv.lock();

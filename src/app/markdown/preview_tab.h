@@ -19,7 +19,9 @@ namespace ui = platform::ui;
 struct PreviewEnv : std::enable_shared_from_this<PreviewEnv> {
     std::weak_ptr<App> app;
     window::WindowView* view = nullptr;  // the scheme and base theme; none in tests
-    std::shared_ptr<md::FileImages> images;
+    // Keeps a decoded image in the window's image store; lets go of one.
+    std::function<std::uint64_t(std::shared_ptr<const platform::gfx::Image>)> storeImage;
+    std::function<void(std::uint64_t)> releaseImage;
     std::function<platform::shell::Poster()> poster;
     std::function<void(std::string_view url)> browse;
     std::function<void(App&, const std::string& path)> open;
@@ -29,7 +31,8 @@ struct PreviewEnv : std::enable_shared_from_this<PreviewEnv> {
 bool isHeading(const md::Document& doc, std::size_t block, std::string_view anchor);
 
 // The preview's options for its source's folder (made again only when that
-// changes) and its theme (made every frame).
+// or the window changes, and with them the preview's image loader) and its
+// theme (made every frame).
 const md::Options& previewOptions(ui::Context& c, MdPreview& p, PreviewEnv& env);
 
 // Draws a preview tab; every frame it is visible.

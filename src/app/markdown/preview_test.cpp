@@ -7,7 +7,10 @@
 
 #include "app/markdown/links.h"
 #include "app/markdown/preview_tab.h"
+#include "app/window/images.h"
 #include "app/workspace/workspace_testing.h"
+#include "platform/gfx/image.h"
+#include "platform/ui/harness.h"
 
 namespace tolva::app::markdown {
 namespace {
@@ -113,6 +116,44 @@ TEST_F(PreviewFixture, CutModeStaysOnceEntered) {
     ASSERT_EQ(p.parts().size(), 1u);
     EXPECT_EQ(p.parts()[0].key.text, "# Small\n");
     EXPECT_EQ(p.parts()[0].head, 1);
+}
+
+// A preview's images stay in the window's image store while it is open and
+// go with it: closing its tab lets go of them.
+TEST_F(PreviewFixture, ClosingThePreviewLetsGoOfItsImages) {
+    const fs::path dir = fs::temp_directory_path() / ("md_images_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const platform::gfx::Image pixel{2, 2, std::vector<std::uint8_t>(2 * 2 * 4, 90)};
+    const std::vector<std::uint8_t> png = platform::gfx::encodePng(pixel);
+    std::ofstream(dir / "pic.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    const auto source = ws.open((dir / "notes.md").string(), "# Notes\n\n![a pixel](pic.png)\n");
+    openPreview(*ws.w, *source, false);
+    std::shared_ptr<Doc> preview = previewIn(*ws.w->groups[0]);
+    ASSERT_TRUE(preview);
+
+    window::ImageStore store;
+    auto env = std::make_shared<PreviewEnv>();
+    env->app = ws.w;
+    env->storeImage = [&](std::shared_ptr<const platform::gfx::Image> im) {
+        return store.add(std::move(im));
+    };
+    env->releaseImage = [&](std::uint64_t id) { store.remove(id); };
+    const std::weak_ptr<Doc> shown = preview;
+    ui::Harness h([&](ui::Context& c) {
+        const auto d = shown.lock();
+        return d ? previewTab(c, d, *env) : ui::box();
+    });
+    h.frame();
+    EXPECT_EQ(store.size(), 1u) << "loaded on the caller: no window posts";
+
+    ASSERT_TRUE(ws.w->take(preview));
+    preview.reset();
+    h.window().rebuild();
+    h.frame();
+    EXPECT_TRUE(shown.expired());
+    EXPECT_EQ(store.size(), 0u);
+    fs::remove_all(dir);
 }
 
 class LinkFixture : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "app/settings/lifecycle.h"
 #include "app/startup/frame_log.h"
 #include "app/startup/program_window.h"
+#include "app/startup/update_wiring.h"
 #include "app/startup/window_parts.h"
 #include "app/update/config.h"
 #include "platform/msgfmt/registry.h"
@@ -131,6 +132,12 @@ int Program::run(const std::vector<std::string>& args) {
     tolva_ = newTolva(dir);
     wireHooks();
     wireLaunch();
+    updateReporter_ = std::make_shared<UpdateReporter>(
+        tolva_, UpdaterSteps{.check = [this] { updater_->checkNow(); },
+                             .install = [this] { updater_->installOffer(); },
+                             .dismiss = [this] { updater_->dismissOffer(); },
+                             .quit = [this] { shell_->quit(); }});
+    wireUpdater(*updater_, updateReporter_);
     keeper_ = session::SessionKeeper::make(tolva_, sessionHooks());
     life_ = std::make_unique<Lifecycle>(tolva_, lifeHooks());
 
@@ -171,6 +178,13 @@ int Program::run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "tolva: fatal: the run loop did not start: %s\n",
                      ran.error().message.c_str());
         return 1;
+    }
+    // An installed update starts once this instance has let go of its lock.
+    if (updater_->relaunchPending()) {
+        lock_.reset();
+        if (auto relaunched = updater_->relaunchAfterExit(); !relaunched)
+            std::fprintf(stderr, "tolva: the update did not start: %s\n",
+                         relaunched.error().message.c_str());
     }
     return 0;
 }

@@ -26,6 +26,7 @@ namespace tolva::app {
 
 class FrameLog;
 struct ProgramWindow;
+class UpdateReporter;
 struct WindowParts;
 class WindowProject;
 
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<platform::shell::InstanceLock> lock_;
     platform::net::HttpClient http_;
     std::unique_ptr<update::Updater> updater_;
+    std::shared_ptr<UpdateReporter> updateReporter_;
     // Native windows whose closed handler ran; let go of once the handler
     // has returned.
     std::vector<std::shared_ptr<NativeWindow>> graveyard_;

@@ -11,6 +11,7 @@
 #include "app/terminal/native_session.h"
 #include "app/theme/derive.h"
 #include "app/window/notices.h"
+#include "app/workspace/terminal_hold.h"
 #include "platform/sys/paths.h"
 
 namespace tolva::app {
@@ -181,6 +182,13 @@ std::shared_ptr<TerminalWindow> installTerminal(window::WindowHooks& hooks,
         return terminal::terminalPanelButton(c, *t->dock, env);
     };
     return t;
+}
+
+void wireTerminalHold(std::function<const TerminalWindow*(const App&)> windowOf) {
+    hasTerminals() = [windowOf = std::move(windowOf)](const App& a) {
+        const TerminalWindow* t = windowOf ? windowOf(a) : nullptr;
+        return t && t->dock && t->dock->hasTerminals();
+    };
 }
 
 }  // namespace tolva::app

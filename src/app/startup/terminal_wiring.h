@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/sidebar/side_bar.h"
@@ -35,5 +36,10 @@ std::shared_ptr<TerminalWindow> installTerminal(window::WindowHooks& hooks,
                                                 window::WindowView& view,
                                                 sidebar::SideBarSeams& seams,
                                                 platform::shell::Poster poster);
+
+// Answers `hasTerminals` for every window from the dock `windowOf` finds for
+// it (none: no terminals), so a window emptied of documents stays open while
+// its shells run.
+void wireTerminalHold(std::function<const TerminalWindow*(const App&)> windowOf);
 
 }  // namespace tolva::app

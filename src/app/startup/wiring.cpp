@@ -188,6 +188,10 @@ void Program::wireHooks() {
     });
     wireContextMenus();
     wireDiffEditor();
+    wireTerminalHold([this](const App& a) -> const TerminalWindow* {
+        const WindowParts* parts = partsOf(a);
+        return parts ? parts->terminal.get() : nullptr;
+    });
 
     closeHooks().release = [this](App&, const std::shared_ptr<Doc>& d) { memory_->release({d}); };
 

@@ -4,7 +4,10 @@
 
 #include <tuple>
 
+#include "platform/ui/harness.h"
 #include "platform/ui/palette.h"
+#include "platform/ui/widgets/checkbox.h"
+#include "platform/ui/widgets/contrast.h"
 
 namespace tolva::app::theme {
 namespace {
@@ -113,6 +116,27 @@ TEST(UiTheme, SetsTheSchemeColoursAndKeepsTheRest) {
     EXPECT_EQ(light.surfaceHovered, rgb(237, 237, 238));
     EXPECT_EQ(light.surfacePressed, rgb(224, 224, 225));
     EXPECT_FALSE(light.dark);
+}
+
+// The git panel's stage boxes and Amend sit on the side bar (the chrome's
+// `bg`, the theme's background): in every dark scheme an unchecked box's
+// outline stands 3:1 off it; light schemes keep their line.
+TEST(UiTheme, AnUncheckedCheckboxIsSeenInEveryScheme) {
+    for (const Scheme& s : schemes()) {
+        SCOPED_TRACE(s.name);
+        const platform::ui::Theme t = uiTheme(s, platform::ui::defaultTheme(s.dark));
+        platform::ui::Harness h([](platform::ui::Context& c) {
+            return platform::ui::column().child(
+                platform::ui::widgets::checkbox(c, "box", false, [] {}));
+        });
+        h.window().setTheme(t);
+        h.frame();
+        const Color outline = h.find("box")->first->first->borderColor[0];
+        if (s.dark)
+            EXPECT_GE(platform::ui::widgets::contrastRatio(outline, t.background), 3.0);
+        else
+            EXPECT_EQ(outline, t.border);
+    }
 }
 
 TEST(EditorTheme, GitHubDarkValues) {

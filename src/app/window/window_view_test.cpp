@@ -142,6 +142,49 @@ TEST(WindowView, AChordRunsItsCommand) {
     EXPECT_FALSE(f.view->core().chords.chord);
 }
 
+// The platform sends a printable key's text right after its press: a key
+// that ran a shortcut or ended a chord must not type it as well.
+TEST(WindowView, AKeyThatRanAShortcutOrEndedAChordDoesNotType) {
+    ViewFixture f;
+    auto km = std::make_shared<Keymap>(*f.ws.tolva->keys);
+    km->window.push_back({mods::None, keys::Semicolon, true, "toggle_side_bar"});
+    km->window.push_back({mods::Alt, keys::Z, false, "toggle_side_bar"});
+    km->window.push_back({mods::None, keys::Backslash, false, "toggle_side_bar"});
+    f.ws.tolva->keys = km;
+    const std::shared_ptr<Doc> doc = f.ws.open("/notes/readme.md", "x");
+    auto intoTheEditor = [&] {
+        f.redraw();
+        f.h->click(f.centre(f.groupRect(0)));
+        f.redraw();
+    };
+    auto chord = [&] {
+        f.h->keyDown(keys::K, mods::Ctrl);
+        f.h->keyUp(keys::K, mods::Ctrl);
+    };
+    intoTheEditor();
+    // Each press is taken by its binding: Ctrl+K V (the preview to the side,
+    // nothing here), Ctrl+K ;, Alt+Z and a backslash.
+    chord();
+    EXPECT_TRUE(f.h->typeKey(keys::V, "v"));
+    intoTheEditor();
+    chord();
+    EXPECT_TRUE(f.h->typeKey(keys::Semicolon, ";"));
+    intoTheEditor();
+    EXPECT_TRUE(f.h->typeKey(keys::Z, "z", mods::Alt));
+    intoTheEditor();
+    EXPECT_TRUE(f.h->typeKey(keys::Backslash, "\\"));
+    intoTheEditor();
+    // A key that completes no chord ends it, and types nothing either.
+    chord();
+    f.h->typeKey(keys::A, "a");
+    EXPECT_FALSE(f.view->core().chords.chord);
+    EXPECT_EQ(doc->st.Document->String(), "x");
+    // Keys of no shortcut type as ever.
+    f.h->typeKey(keys::Q, "q");
+    f.h->typeKey(keys::V, "v");
+    EXPECT_EQ(doc->st.Document->String(), "xqv");
+}
+
 TEST(WindowView, SizesOfZeroGiveThirteenAndOneAndAHalf) {
     Package package;
     fake::Workspace ws;

@@ -44,9 +44,17 @@ Result<gfx::Image> loadImageFile(const std::string& path) {
 }
 
 FileImages::FileImages(std::function<shell::Poster()> poster,
-                       std::function<std::uint64_t(std::shared_ptr<const gfx::Image>)> store)
+                       std::function<std::uint64_t(std::shared_ptr<const gfx::Image>)> store,
+                       std::function<void(std::uint64_t)> release)
     : poster_(std::move(poster)), shared_(std::make_shared<Shared>()) {
     shared_->store = std::move(store);
+    shared_->release = std::move(release);
+}
+
+FileImages::~FileImages() {
+    if (!shared_->release) return;
+    for (const auto& [path, image] : shared_->images)
+        if (image.id != 0) shared_->release(image.id);
 }
 
 Image FileImages::get(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -78,6 +79,29 @@ TEST_F(FileImagesTest, TheLoaderKeepsImagesByPath) {
     EXPECT_EQ(images.get((dir_ / "nope.png").string()).state, Image::State::failed);
     EXPECT_EQ(stored, 1);
     (void)first;
+}
+
+// Images live as long as their loader: it lets go of each one it stored,
+// and a load that finishes after it went stores nothing.
+TEST_F(FileImagesTest, TheLoaderLetsGoOfItsImagesWhenItGoes) {
+    gfx::Image small{4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 10)};
+    const std::string a = write("a.png", gfx::encodePng(small));
+    const std::string b = write("b.png", gfx::encodePng(small));
+    std::vector<std::uint64_t> stored, released;
+    auto store = [&](std::shared_ptr<const gfx::Image>) {
+        stored.push_back(stored.size() + 1);
+        return stored.back();
+    };
+    auto release = [&](std::uint64_t id) { released.push_back(id); };
+    {
+        FileImages images([] { return shell::Poster(); }, store, release);
+        EXPECT_EQ(images.get(a).state, Image::State::ready);
+        EXPECT_EQ(images.get(b).state, Image::State::ready);
+        EXPECT_EQ(images.get((dir_ / "nope.png").string()).state, Image::State::failed);
+        EXPECT_TRUE(released.empty());
+    }
+    std::sort(released.begin(), released.end());
+    EXPECT_EQ(released, (std::vector<std::uint64_t>{1, 2}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "base/utf8.h"
 #include "platform/shell/key_translate.h"
@@ -74,6 +75,8 @@ std::int64_t utf16UnitsOfCodePoints(std::string_view text, std::int64_t codePoin
 void InputTranslator::translate(const SDL_Event& e, ui::Point pointer,
                                 std::vector<ui::Event>& out) {
     const ui::Time t = clock_.now();
+    // SDL sends a key's text right after its press.
+    const bool afterKeyDown = std::exchange(afterKeyDown_, e.type == SDL_KEYDOWN);
     switch (e.type) {
         case SDL_KEYDOWN:
             out.push_back(ui::KeyDown{keyFromKeycode(e.key.keysym.sym),
@@ -86,7 +89,7 @@ void InputTranslator::translate(const SDL_Event& e, ui::Point pointer,
                                     modsFromSdl(e.key.keysym.mod), t});
             break;
         case SDL_TEXTINPUT:
-            out.push_back(ui::TextInput{e.text.text, t});
+            out.push_back(ui::TextInput{e.text.text, t, afterKeyDown});
             break;
         case SDL_TEXTEDITING:
             out.push_back(composition(e.edit.text, e.edit.start, e.edit.length, t));

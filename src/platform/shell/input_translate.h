@@ -23,6 +23,7 @@ public:
 private:
     const Clock& clock_;
     std::vector<std::string> dropped_;
+    bool afterKeyDown_ = false;  // the last event translated was a key press
 };
 
 // Whether pointer move `e` says nothing that the event queued after it,

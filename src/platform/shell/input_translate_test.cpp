@@ -124,6 +124,27 @@ TEST(InputTranslator, KeysCarryLogicalAndPhysicalCodes) {
     EXPECT_EQ(std::get<ui::KeyUp>(out[2]).code(), keys::Q);
 }
 
+SDL_Event textEvent(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, text);
+    return e;
+}
+
+TEST(InputTranslator, TextRightAfterAKeyPressIsThatKeysText) {
+    ManualClock clock;
+    InputTranslator tr(clock);
+    std::vector<ui::Event> out;
+    tr.translate(keyEvent(SDL_KEYDOWN, SDLK_v, SDL_SCANCODE_V, KMOD_NONE, false), {}, out);
+    tr.translate(textEvent("v"), {}, out);
+    // An input method's commit arrives on its own, after the release.
+    tr.translate(keyEvent(SDL_KEYUP, SDLK_v, SDL_SCANCODE_V, KMOD_NONE, false), {}, out);
+    tr.translate(textEvent("世"), {}, out);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_TRUE(std::get<ui::TextInput>(out[1]).ofKey);
+    EXPECT_FALSE(std::get<ui::TextInput>(out[3]).ofKey);
+}
+
 TEST(InputTranslator, CompositionCursorBecomesUtf16Units) {
     EXPECT_EQ(detail::utf16UnitsOfCodePoints("abc", 2), 2);
     EXPECT_EQ(detail::utf16UnitsOfCodePoints("世界", 1), 1);

@@ -161,10 +161,13 @@ struct KeyUp {
     KeyCode code() const { return key != keys::None ? key : physical; }
 };
 
-// Committed text (typing, an input method's commit), UTF-8.
+// Committed text (typing, an input method's commit), UTF-8. `ofKey`: the
+// platform sent it right after a key press, as that key's text; when the
+// press was taken (a shortcut, a chord), its text is dropped with it.
 struct TextInput {
     std::string text;
     Time time{};
+    bool ofKey = false;
 };
 
 // The input method's uncommitted ("marked") text. The selection inside it is

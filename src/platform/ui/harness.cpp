@@ -101,6 +101,13 @@ bool Harness::type(std::string_view text) {
     return send(TextInput{std::string(text), now()});
 }
 
+bool Harness::typeKey(KeyCode key, std::string_view text, Mods m) {
+    bool taken = keyDown(key, m);
+    send(TextInput{std::string(text), now(), true});
+    keyUp(key, m);
+    return taken;
+}
+
 bool Harness::compose(std::string_view text, std::int64_t selStart, std::int64_t selEnd) {
     return send(Composition{std::string(text), selStart, selEnd, now()});
 }

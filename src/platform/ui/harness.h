@@ -43,6 +43,9 @@ public:
     // A press and its release.
     bool key(KeyCode key, Mods m = mods::None, KeyCode physical = keys::None);
     bool type(std::string_view text);
+    // A key as the platform delivers a printable one: its press, its text
+    // (`ofKey`) and its release. Whether the press was taken.
+    bool typeKey(KeyCode key, std::string_view text, Mods m = mods::None);
     bool compose(std::string_view text, std::int64_t selStart, std::int64_t selEnd);
     bool editAction(std::string_view name);
     bool press(Point at, Button b = buttons::Primary, int clicks = 1, Mods m = mods::None);

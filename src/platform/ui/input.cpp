@@ -6,8 +6,10 @@
 // overlay for the element it was built in. Frame shortcuts are tried before
 // all of that, in registration order; an unconsumed Escape then closes the
 // overlay that holds the focus, else the topmost one that asked to close on
-// it. With nothing focused only frame shortcuts see keys. An unconsumed Tab
-// or Shift+Tab moves the focus to the next or previous tab stop in tree order
+// it. With nothing focused only frame shortcuts see keys. A key press that
+// something consumed takes the text the platform sent for it (`ofKey`) along,
+// so a shortcut on a printable key does not also type. An unconsumed Tab or
+// Shift+Tab moves the focus to the next or previous tab stop in tree order
 // (the main tree, then the overlays in order).
 //
 // While a modal overlay is shown, only it and the overlays above it take
@@ -217,6 +219,7 @@ bool Window::dispatch(const Event& e) {
             held_.push_back(code);
         if (!k->repeat) altArmed_ = code == keys::None && k->mods == mods::Alt;
         taken = routeKeyLike(e, true);
+        keyTaken_ = taken;
     } else if (auto* u = std::get_if<KeyUp>(&e)) {
         mods_ = u->mods;
         std::erase(held_, u->code());
@@ -224,6 +227,10 @@ bool Window::dispatch(const Event& e) {
         altArmed_ = false;
         taken = routeKeyLike(e, false);
         wantBuild_ = true;
+    } else if (auto* t = std::get_if<TextInput>(&e); t && t->ofKey && keyTaken_) {
+        // The key that typed it ran a shortcut or ended a chord.
+        keyTaken_ = false;
+        taken = true;
     } else if (std::holds_alternative<TextInput>(e) || std::holds_alternative<Composition>(e) ||
                std::holds_alternative<EditAction>(e)) {
         taken = routeKeyLike(e, false);

@@ -91,6 +91,33 @@ TEST(Keys, BubbleFromTheFocusedElementThroughElementShortcuts) {
               (std::vector<std::string>{"editor f3", "field enter", "editor key", "editor text"}));
 }
 
+TEST(Keys, ATakenKeyPressTakesItsTextAlong) {
+    Log log;
+    Harness h([&](Context& c) {
+        c.shortcut(mods::None, keys::F2, [&] { log.add("f2"); });
+        c.shortcut(mods::Alt, keys::V, [&] { log.add("alt+v"); });
+        El field =
+            box().key("field").size(100, 20).focusable().onInput([&](const Event& e, const Rect&) {
+                const auto* t = std::get_if<TextInput>(&e);
+                if (t) log.add("typed " + t->text);
+                // A key the field handles itself: its text is dropped too.
+                const auto* k = std::get_if<KeyDown>(&e);
+                return (k && k->key == keys::Q) || t;
+            });
+        return column().child(field);
+    });
+    h.click("field");
+    EXPECT_TRUE(h.typeKey(keys::V, "v", mods::Alt));
+    EXPECT_TRUE(h.typeKey(keys::F2, "§"));
+    EXPECT_TRUE(h.typeKey(keys::Q, "q"));
+    EXPECT_FALSE(h.typeKey(keys::V, "v"));
+    // Text of no key press (an input method's commit) is typed even after a
+    // taken key.
+    EXPECT_TRUE(h.keyDown(keys::F2));
+    EXPECT_TRUE(h.type("世"));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"alt+v", "f2", "typed v", "f2", "typed 世"}));
+}
+
 TEST(Keys, WithNothingFocusedOnlyShortcutsAndObserversSeeThem) {
     Log log;
     Harness h([&](Context& c) {

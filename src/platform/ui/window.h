@@ -394,6 +394,7 @@ private:
     std::vector<std::uint64_t> focusChain_;
     bool focusVisible_ = false;
     bool altArmed_ = false;  // Alt went down alone and nothing followed yet
+    bool keyTaken_ = false;  // the last key press was consumed: its text is not typed
     bool altTapped_ = false;
     Node* modal_ = nullptr;
     std::vector<Node*> tabStops_;

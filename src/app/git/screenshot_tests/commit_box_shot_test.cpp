@@ -21,16 +21,16 @@
 
 // The commit box above the hunk rows of the unstaged and the staged view,
 // ready under a dark and a light scheme, and disabled (a new file only, a
-// white-space message) in Chinese, in one picture in the build folder for the
-// developer to judge. The GL context is the screenshot executable's
-// (900 × 640).
+// white-space message) in Chinese at the side bar's default width (220), in
+// one picture in the build folder for the developer to judge. The GL context
+// is the screenshot executable's (900 × 640).
 namespace tolva::app::git {
 namespace {
 
 namespace ui = platform::ui;
 namespace gfx = platform::gfx;
 
-constexpr int kWidth = 900, kHeight = 640, kColumn = 300;
+constexpr int kWidth = 900, kHeight = 640, kColumn = 300, kSideBar = 220;
 
 std::string chineseLocale() {
     return "zh-Hans";
@@ -92,7 +92,7 @@ TEST(CommitBoxShot, BoxAndHunkRowsInBothThemesAndChinese) {
                 const HunkFile unstaged{"/repo", false, "src/app/window.cpp", hunkAt};
                 const HunkFile staged{"/repo", true, "src/app/window.cpp", hunkAt};
                 return ui::row().grow().child(ui::column()
-                                                  .width(kColumn)
+                                                  .width(columns[k].chinese ? kSideBar : kColumn)
                                                   .fillHeight()
                                                   .background(chrome.bg)
                                                   .borderRight(1, chrome.line)

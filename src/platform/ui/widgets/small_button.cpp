@@ -1,23 +1,14 @@
 #include "platform/ui/widgets/small_button.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/ui/widgets/button.h"
+#include "platform/ui/widgets/contrast.h"
 
 namespace tolva::platform::ui::widgets {
-namespace {
-
-double linear(std::uint8_t byte) {
-    double v = byte / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
-}  // namespace
 
 Color textOn(Color c) {
-    double l = 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-    return l < 0.179 ? Color::rgb(0xFFFFFF) : Color::rgb(0x000000);
+    return luminance(c) < 0.179 ? Color::rgb(0xFFFFFF) : Color::rgb(0x000000);
 }
 
 El smallButton(Context& c, Key key, std::string_view label, bool primary, ActionFn onClick) {
