@@ -98,7 +98,7 @@ TEST(CatalogDataTest, BothFilesHoldTheSameKeysInTheSameOrder) {
         enKeys.push_back(key);
     for (const auto& [key, text] : messages("zh-Hans.json"))
         zhKeys.push_back(key);
-    EXPECT_EQ(enKeys.size(), 583u);
+    EXPECT_EQ(enKeys.size(), 581u);
     EXPECT_EQ(enKeys, zhKeys);
     for (const auto& [key, value] : zh) {
         EXPECT_TRUE(key == "@@locale" || !key.starts_with('@')) << "metadata in Chinese: " << key;
@@ -133,7 +133,7 @@ TEST(CatalogDataTest, EnglishMessagesHaveTheirForms) {
         EXPECT_EQ(text.find("..."), std::string::npos) << key;
         EXPECT_EQ(quotingApostrophes(text), 0u) << "an apostrophe that quotes: " << key;
     }
-    EXPECT_EQ(none, 500u);
+    EXPECT_EQ(none, 498u);
     EXPECT_EQ(one, 75u);
     EXPECT_EQ(two, 8u);
     EXPECT_EQ(simples, 64u);
@@ -356,8 +356,6 @@ TEST(CatalogDataTest, AccessorsThatOtherCodeCallsExist) {
          [] { return CmdResetFontSize(); }},
         {"CmdRevealInFinder", [](const Messages& m) { return m.CmdRevealInFinder(); },
          [] { return CmdRevealInFinder(); }},
-        {"CmdRevealInFileManager", [](const Messages& m) { return m.CmdRevealInFileManager(); },
-         [] { return CmdRevealInFileManager(); }},
         {"CmdRevealInSideBar", [](const Messages& m) { return m.CmdRevealInSideBar(); },
          [] { return CmdRevealInSideBar(); }},
         {"CmdReverseLines", [](const Messages& m) { return m.CmdReverseLines(); },
@@ -708,8 +706,6 @@ TEST(CatalogDataTest, AccessorsThatOtherCodeCallsExist) {
          [] { return MenuResetFontSize(); }},
         {"MenuRevealInFinder", [](const Messages& m) { return m.MenuRevealInFinder(); },
          [] { return MenuRevealInFinder(); }},
-        {"MenuRevealInFileManager", [](const Messages& m) { return m.MenuRevealInFileManager(); },
-         [] { return MenuRevealInFileManager(); }},
         {"MenuRevealInSideBar", [](const Messages& m) { return m.MenuRevealInSideBar(); },
          [] { return MenuRevealInSideBar(); }},
         {"MenuRevertFile", [](const Messages& m) { return m.MenuRevertFile(); },

@@ -6,7 +6,6 @@
 #include <array>
 
 #include "app/messages.h"
-#include "app/platform_messages.h"
 #include "platform/msgfmt/registry.h"
 
 namespace tolva::app {
@@ -57,20 +56,6 @@ TEST_F(ChineseInterface, FreeFunctionsFollowTheInterfaceLocale) {
     EXPECT_EQ(StatusSelectedLines(1, 1), "已选择 1 行，1 个字符");
     msgfmt::setLocaleHook(nullptr);
     EXPECT_EQ(MenuFile(), "File");
-}
-
-// Finder is the Mac's; elsewhere the item names the file manager.
-TEST(MessagesTest, TheRevealItemNamesThisSystemsFileManager) {
-    const Messages en, zh("zh-Hans");
-#if defined(__APPLE__)
-    EXPECT_EQ((en.*kRevealMenuLabel)(), "Reveal in Finder");
-    EXPECT_EQ((zh.*kRevealCommandLabel)(), "在访达中显示");
-#else
-    EXPECT_EQ((en.*kRevealMenuLabel)(), "Reveal in File Manager");
-    EXPECT_EQ((en.*kRevealCommandLabel)(), "Reveal in File Manager");
-    EXPECT_EQ((zh.*kRevealMenuLabel)(), "在文件管理器中显示");
-    EXPECT_EQ((zh.*kRevealCommandLabel)(), "在文件管理器中显示");
-#endif
 }
 
 TEST(CatalogTest, IsRegisteredWithItsLanguages) {

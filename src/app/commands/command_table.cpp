@@ -4,7 +4,6 @@
 #include "app/commands/command.h"
 #include "app/commands/styles.h"
 #include "app/files/file_commands.h"
-#include "app/platform_messages.h"
 
 namespace tolva::app {
 namespace {
@@ -167,7 +166,7 @@ void fixedRows(Rows& r) {
         },
         currentInProject);
     r.add(
-        "reveal_in_finder", kRevealCommandLabel,
+        "reveal_in_finder", &M::CmdRevealInFinder,
         [](App& a) {
             auto d = a.current();
             if (d && !d->path.empty()) opsOf(a).revealInFolder(d->path);

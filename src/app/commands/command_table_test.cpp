@@ -32,7 +32,7 @@ constexpr Listed kListed[] = {
     {"close_other_tabs", "File: Close Other Tabs", ""},
     {"copy_path", "File: Copy Path", ""},
     {"reveal_in_side_bar", "Reveal in Side Bar", ""},
-    {"reveal_in_finder", "Reveal in File Manager", ""},
+    {"reveal_in_finder", "Reveal in Finder", ""},
     {"new_window", "Window: New Window", ""},
     {"close_window", "Window: Close", ""},
     {"show_goto", "Goto Anything", ""},

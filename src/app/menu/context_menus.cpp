@@ -10,7 +10,6 @@
 #include "app/commands/doc_commands.h"
 #include "app/commands/window_ops.h"
 #include "app/messages.h"
-#include "app/platform_messages.h"
 #include "app/project/folders.h"
 #include "platform/msgfmt/registry.h"
 #include "platform/shell/shell_services.h"
@@ -127,8 +126,8 @@ void pathEntries(Menu& m, const Messages& msg, const TabRef& tab, App& a, const 
     m.item(msg.MenuRevealInSideBar(), onTab(tab, [](App& a, Group&, const std::shared_ptr<Doc>& d,
                                                     int, int) { revealInSideBar(a, d->path); }))
         .enable(inProject(a, d.path));
-    m.item((msg.*kRevealMenuLabel)(), onTab(tab, [](App& a, Group&, const std::shared_ptr<Doc>& d,
-                                                    int, int) { reveal(a, d->path); }))
+    m.item(msg.MenuRevealInFinder(), onTab(tab, [](App& a, Group&, const std::shared_ptr<Doc>& d,
+                                                   int, int) { reveal(a, d->path); }))
         .enable(hasPath);
 }
 
@@ -199,7 +198,7 @@ MenuBuilder fileMenu(ui::Context& c, App& a, std::string path) {
                onWindow(weak, [path](App& a) { call(contextMenuHooks().promptRename, a, path); }));
         m.item(msg.MenuDeleteFile(),
                onWindow(weak, [path](App& a) { call(contextMenuHooks().trash, a, path, false); }));
-        m.item((msg.*kRevealMenuLabel)(), onWindow(weak, [path](App& a) { reveal(a, path); }));
+        m.item(msg.MenuRevealInFinder(), onWindow(weak, [path](App& a) { reveal(a, path); }));
         m.item(msg.MenuCopyPath(), onWindow(weak, [path, clip](App&) { clip->setText(path); }));
         m.separator();
         m.item(msg.MenuFileHistory(),

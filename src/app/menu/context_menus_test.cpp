@@ -136,12 +136,12 @@ TEST_F(ContextMenuTest, TabMenuEntriesAndTheirStates) {
     };
     auto untitled = tab("");
     EXPECT_EQ(entryRows(built(tabBuilder(untitled))),
-              rows({"Copy Path (off)", "Reveal in Side Bar (off)", "Reveal in File Manager (off)",
-                    "---", "File History (off)"}));
+              rows({"Copy Path (off)", "Reveal in Side Bar (off)", "Reveal in Finder (off)", "---",
+                    "File History (off)"}));
     auto outside = tab("/elsewhere/a.txt");
     remove(*w, untitled);
     EXPECT_EQ(entryRows(built(tabBuilder(outside))),
-              rows({"Copy Path", "Reveal in Side Bar (off)", "Reveal in File Manager", "---",
+              rows({"Copy Path", "Reveal in Side Bar (off)", "Reveal in Finder", "---",
                     "File History (off)"}));
     ops->isMarkdown = true;
     ops->isTracked = true;
@@ -152,7 +152,7 @@ TEST_F(ContextMenuTest, TabMenuEntriesAndTheirStates) {
                   "Close Tabs to the Right (off)", "---", "Close Unmodified Tabs",
                   "Close Tabs With Deleted Files", "---", "New File", "Open File…", "---",
                   "Open Preview", "Open Preview to the Side", "---", "Copy Path",
-                  "Reveal in Side Bar", "Reveal in File Manager", "---", "File History"}));
+                  "Reveal in Side Bar", "Reveal in Finder", "---", "File History"}));
 }
 
 TEST_F(ContextMenuTest, ClosingRangesNeverAskAndKeepModifiedTabs) {
@@ -284,10 +284,10 @@ TEST_F(ContextMenuTest, FileMenuEntriesCallTheirOperations) {
     ops->isTracked = true;
     auto menu = builder([this](ui::Context& c) { return fileMenu(c, *w, "/p/src/a.cpp"); });
     EXPECT_EQ(entryRows(built(menu)),
-              (std::vector<std::string>{"Rename…", "Delete File", "Reveal in File Manager",
-                                        "Copy Path", "---", "File History"}));
+              (std::vector<std::string>{"Rename…", "Delete File", "Reveal in Finder", "Copy Path",
+                                        "---", "File History"}));
     for (const char* label :
-         {"Rename…", "Delete File", "Reveal in File Manager", "Copy Path", "File History"})
+         {"Rename…", "Delete File", "Reveal in Finder", "Copy Path", "File History"})
         chooseEntry(menu, label);
     EXPECT_EQ(calls, (std::vector<std::string>{"rename /p/src/a.cpp", "trash file /p/src/a.cpp",
                                                "reveal /p/src/a.cpp"}));

@@ -5,7 +5,6 @@
 #include "app/commands/styles.h"
 #include "app/files/encodings.h"
 #include "app/files/line_endings.h"
-#include "app/platform_messages.h"
 #include "app/workspace/workspace.h"
 
 namespace tolva::app {
@@ -83,7 +82,7 @@ Items file() {
               {"install_cli", &Messages::MenuInstallCLI},
               {"copy_path", &Messages::MenuCopyPath},
               {"reveal_in_side_bar", &Messages::MenuRevealInSideBar},
-              {"reveal_in_finder", kRevealMenuLabel},
+              {"reveal_in_finder", &Messages::MenuRevealInFinder},
               {"compare_with", &Messages::CmdCompareWith},
               {"compare_with_clipboard", &Messages::CmdCompareWithClipboard},
               {"diff_changes", &Messages::CmdShowUnsavedChanges}});
