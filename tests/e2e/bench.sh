@@ -83,10 +83,21 @@ open_and_type() {
   hwm="$(awk '/VmHWM/ { print $2 }' "/proc/$TOLVA_PID/status")"
   say "$name ($((size / 1024)) KiB): first frame $((at - t0)) ms after launch;" \
     "peak memory $(awk -v h="$hwm" -v s="$size" 'BEGIN { printf "%.2f", h * 1024 / s }')× the file" \
-    "($((hwm / 1024)) MiB); typing: $(frame_costs_after "$before" | summary)"
+    "($((hwm / 1024)) MiB; $(awk -v h="$hwm" -v e="$empty_hwm" -v s="$size" \
+      'BEGIN { printf "%.2f", (h - e) * 1024 / s }')× beyond an empty window's);" \
+    "typing: $(frame_costs_after "$before" | summary)"
   # The session would keep the unsaved text: end it as a crash would.
   kill_tolva
 }
+
+# A first launch, not reported, builds the fresh home's font cache; its
+# peak memory is what the program holds with no file at all.
+start_tolva
+until [[ -n "$(first_frame_with File)" ]]; do sleep 0.05; done
+settle
+empty_hwm="$(awk '/VmHWM/ { print $2 }' "/proc/$TOLVA_PID/status")"
+stop_tolva
+say "an empty window's peak memory: $((empty_hwm / 1024)) MiB"
 
 big="$E2E_ROOT/big.go" small="$E2E_ROOT/small.go"
 line='	fmt.Println("the quick brown fox jumps over the lazy dog", 1234567890) // ok'
