@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/harness.h"
@@ -114,6 +115,42 @@ TEST(Batches, AHandlerDispatchingKeepsItsOwnTree) {
     EXPECT_EQ(builds, release);
     std::string tree = "a label long enough for the heap, build " + std::to_string(release);
     EXPECT_EQ(log, (std::vector<std::string>{tree + " copy", "after " + tree}));
+}
+
+// A builder may act on the model as it builds (a field's Enter read after
+// the tabs were built closes one): the frame shown is built again from what
+// the action left, so no painter of the closed tab runs.
+TEST(RebuildWhileBuilding, AnActionTakenWhileBuildingIsShownInItsOwnFrame) {
+    std::vector<std::unique_ptr<Tab>> tabs;
+    for (const char* n : {"a", "b"})
+        tabs.push_back(std::make_unique<Tab>(Tab{n}));
+    bool entered = false;
+    int builds = 0;
+    std::vector<std::string> painted;
+    Harness h([&](Context& c) {
+        ++builds;
+        El strip = row();
+        for (auto& owned : tabs) {
+            const Tab* tab = owned.get();
+            strip.child(
+                box().size(20, 20).child(painter([&painted, tab](Painter&, const PaintArgs&) {
+                                             painted.push_back(tab->name);
+                                         }).grow()));
+        }
+        if (std::exchange(entered, false)) {
+            tabs.erase(tabs.begin());
+            c.rebuild();
+        }
+        return strip;
+    });
+    painted.clear();
+    entered = true;
+    const int before = builds;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(painted, std::vector<std::string>{"b"});
+    EXPECT_EQ(builds, before + 2);
+    EXPECT_FALSE(h.window().needsBuild()) << "nothing is left for the next frame";
 }
 
 }  // namespace

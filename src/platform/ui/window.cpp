@@ -100,8 +100,10 @@ void Window::refresh() {
     finish();
     layoutAll();
     revealRequested();
-    if (sizesChangedUnderBuilders()) {
-        // Once: a builder that keeps changing its own size shows its second try.
+    if (wantBuild_ || sizesChangedUnderBuilders()) {
+        // Once: a builder that asked to be built again (it acted on the model:
+        // a pick that closed the tab whose editor it had built) or that keeps
+        // changing its own size shows its second try.
         repeating_ = true;
         for (auto& [id, e] : entries_)
             if (e.releasedAfter + 1 == frameNo_) ++e.releasedAfter;
