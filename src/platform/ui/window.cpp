@@ -382,6 +382,9 @@ void Window::resolveFocus() {
         focused_ = tabStops_.empty() ? 0 : tabStops_.front()->id;
     }
     updateFocusChain();
+    // A first pass its builder asked to redo shows a model the builder has
+    // changed since (a pick opened a tab): its focus writes nothing back.
+    if (wantBuild_ && !repeating_) return;
     // Bindings write their place outermost first, so the innermost wins.
     for (auto it = focusChain_.rbegin(); it != focusChain_.rend(); ++it) {
         Entry* e = entryFor(*it);
