@@ -30,6 +30,8 @@ TEST(CliRequest, OptionGrammar) {
         // A trailing --cwd and unknown options are ignored.
         {{"a.c", "--cwd"}, {false, "/w", {{"a.c"}}}},
         {{"-x", "--verbose", "a.c"}, {false, "/w", {{"a.c"}}}},
+        // The frame log's developer option is no path.
+        {{"--e2e=x", "a.c"}, {false, "/w", {{"a.c"}}}},
         // The empty argument is a path; --cli anywhere but first is ignored.
         {{"", "--cli"}, {false, "/w", {{""}}}},
         {{"notes.txt:12:5"}, {false, "/w", {{"notes.txt", 12, 5}}}},

@@ -16,6 +16,7 @@
 #include "app/reload/docwatch.h"
 #include "app/reload/reload.h"
 #include "app/settings/lifecycle.h"
+#include "app/startup/frame_log.h"
 #include "app/startup/program_window.h"
 #include "app/startup/window_parts.h"
 #include "app/update/config.h"
@@ -93,6 +94,12 @@ std::optional<int> Program::becomeTheInstance(const std::vector<std::string>& ar
 
 int Program::run(const std::vector<std::string>& args) {
     if (auto status = becomeTheInstance(args)) return *status;
+    auto frameLog = openFrameLog(args);
+    if (!frameLog) {
+        std::fprintf(stderr, "tolva: %s\n", frameLog.error().message.c_str());
+        return 1;
+    }
+    frameLog_ = std::move(*frameLog);
 
     auto created = shell::ApplicationOptions{};
     std::string dir;
@@ -236,6 +243,7 @@ std::shared_ptr<NativeWindow> Program::makeWindow(App& a, ui::Rect bounds) {
     view->attach(*pw->toolkit);
     pw->painter = std::make_unique<platform::gfx::WindowPainter>(*pw->native, *pw->toolkit, text_,
                                                                  images_.source());
+    if (frameLog_) logFrames(frameLog_, *pw->native, *pw->toolkit);
     pw->close = [weak = std::weak_ptr(pw->native)] {
         if (auto n = weak.lock()) n->close();
     };

@@ -24,6 +24,7 @@
 // from the start of `run` to the end of the run loop.
 namespace tolva::app {
 
+class FrameLog;
 struct ProgramWindow;
 struct WindowParts;
 class WindowProject;
@@ -98,6 +99,7 @@ private:
     std::shared_ptr<session::SessionKeeper> keeper_;
     std::unique_ptr<MemoryReleaser> memory_;
     std::unique_ptr<Lifecycle> life_;
+    std::shared_ptr<FrameLog> frameLog_;  // with --e2e only
     std::unique_ptr<platform::shell::InstanceLock> lock_;
     platform::net::HttpClient http_;
     std::unique_ptr<update::Updater> updater_;

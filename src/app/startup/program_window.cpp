@@ -4,7 +4,10 @@
 
 namespace tolva::app {
 
-ProgramWindow::~ProgramWindow() = default;
+ProgramWindow::~ProgramWindow() {
+    // The frame log reads the toolkit window, which goes with this.
+    if (native) native->onPresented(nullptr);
+}
 
 void ProgramWindow::post(std::function<void()> action) const {
     if (native) native->post(std::move(action));

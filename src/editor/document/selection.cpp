@@ -6,10 +6,14 @@ namespace tolva::editor {
 
 void mergeSels(std::vector<Sel>& sels) {
     if (sels.size() < 2) return;
-    std::stable_sort(sels.begin(), sels.end(), [](const Sel& a, const Sel& b) {
+    const auto before = [](const Sel& a, const Sel& b) {
         if (a.start() != b.start()) return a.start() < b.start();
         return a.end() < b.end();
-    });
+    };
+    // Nearly every call finds them in order already (each sync merges), and a
+    // sort of many carets would allocate and cost O(n log n) per query.
+    if (!std::is_sorted(sels.begin(), sels.end(), before))
+        std::stable_sort(sels.begin(), sels.end(), before);
     size_t last = 0;
     for (size_t i = 1; i < sels.size(); i++) {
         const Sel s = sels[i];

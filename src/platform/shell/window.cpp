@@ -284,7 +284,9 @@ void Window::drawIfDue(SDL_GLContext gl, Clock::Duration now) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     // The handler may have closed this window.
-    if (window_ != nullptr && !keepShown_) SDL_GL_SwapWindow(window_);
+    if (window_ == nullptr || keepShown_) return;
+    SDL_GL_SwapWindow(window_);
+    if (onPresented_) onPresented_(f);
 }
 
 void Window::destroy() {
@@ -307,6 +309,7 @@ void Window::dropHandlers() {
     onFocus_ = nullptr;
     onCloseRequest_ = nullptr;
     onClosed_ = nullptr;
+    onPresented_ = nullptr;
 }
 
 }  // namespace tolva::platform::shell

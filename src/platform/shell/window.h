@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,6 +83,9 @@ public:
     void onFocus(std::function<void(bool focused)> f) { onFocus_ = std::move(f); }
     void onCloseRequest(std::function<void(Refusable&)> f) { onCloseRequest_ = std::move(f); }
     void onClosed(std::function<void()> f) { onClosed_ = std::move(f); }
+    // After a frame whose image was swapped onto the screen (not one that
+    // kept the shown image).
+    void onPresented(std::function<void(const Frame&)> f) { onPresented_ = std::move(f); }
 
     // Any thread: runs `task` on the UI thread while the window is open, then
     // draws the window anew. Dropped when the window has closed.
@@ -103,6 +107,10 @@ public:
     // Sets the title; a text equal to the current one costs nothing.
     void setTitle(std::string_view title);
     const std::string& title() const { return title_; }
+
+    // The X11 window's id (what `xdotool search` prints); 0 on other
+    // window systems.
+    std::uint64_t x11Id() const;
 
     WindowBounds bounds() const;
     void setBounds(const WindowBounds& b);
@@ -173,6 +181,7 @@ private:
     std::function<void(bool)> onFocus_;
     std::function<void(Refusable&)> onCloseRequest_;
     std::function<void()> onClosed_;
+    std::function<void(const Frame&)> onPresented_;
 };
 
 }  // namespace tolva::platform::shell

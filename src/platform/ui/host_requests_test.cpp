@@ -117,5 +117,29 @@ TEST(HostRequests, InvalidatorsWorkFromAnyThreadAndOutliveTheirWindow) {
     Invalidator().repaint();
 }
 
+// A frame's times count the builds since the frame before, also the one an
+// event made ahead of itself; a repaint builds and lays out nothing.
+TEST(HostRequests, FrameTimesCountTheBuildsSinceTheLastFrame) {
+    bool slow = false;
+    Harness h([&](Context&) {
+        if (slow) std::this_thread::sleep_for(milliseconds(3));
+        return box().width(10).height(10);
+    });
+    Window& w = h.window();
+    slow = true;
+    w.rebuild();
+    h.frame();
+    EXPECT_GE(w.frameTimes().build, milliseconds(3));
+
+    w.requestFrame();
+    h.frame();
+    EXPECT_EQ(w.frameTimes().build.count(), 0);
+    EXPECT_EQ(w.frameTimes().layout.count(), 0);
+
+    w.rebuild();
+    h.move({1, 1});
+    EXPECT_GE(w.frameTimes().build, milliseconds(3));
+}
+
 }  // namespace
 }  // namespace tolva::platform::ui

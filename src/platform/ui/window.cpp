@@ -16,6 +16,16 @@ constexpr std::uint16_t kMaxDepth = 200;
 
 const std::uint64_t kRootId = Key("tolva.ui.root").hash();
 
+using Steady = std::chrono::steady_clock;
+
+std::chrono::microseconds elapsedBetween(Steady::time_point from, Steady::time_point to) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(to - from);
+}
+
+std::chrono::microseconds elapsedSince(Steady::time_point from) {
+    return elapsedBetween(from, Steady::now());
+}
+
 bool needsEntry(const Node* n) {
     return n->hasKey || n->kind == Kind::Scroll || n->kind == Kind::Split || n->behavior ||
            n->transition || n->selectable || n->rebuildOnResize;
@@ -90,16 +100,27 @@ void Window::frame(Size size, float scale) {
     if (invalidation_->takeRebuild()) wantBuild_ = true;
     invalidation_->takeRepaint();
     if (wantBuild_ || resized || !root_) refresh();
+    auto painting = Steady::now();
     paint();
+    pending_.paint = elapsedSince(painting);
+    times_ = pending_;
+    pending_ = {};
     instant_ = false;
 }
 
 void Window::refresh() {
     invalidation_->takeRebuild();
-    build();
-    finish();
-    layoutAll();
-    revealRequested();
+    auto pass = [this] {
+        auto start = Steady::now();
+        build();
+        finish();
+        auto built = Steady::now();
+        layoutAll();
+        revealRequested();
+        pending_.build += elapsedBetween(start, built);
+        pending_.layout += elapsedSince(built);
+    };
+    pass();
     if (wantBuild_ || sizesChangedUnderBuilders()) {
         // Once: a builder that asked to be built again (it acted on the model:
         // a pick that closed the tab whose editor it had built) or that keeps
@@ -107,10 +128,7 @@ void Window::refresh() {
         repeating_ = true;
         for (auto& [id, e] : entries_)
             if (e.releasedAfter + 1 == frameNo_) ++e.releasedAfter;
-        build();
-        finish();
-        layoutAll();
-        revealRequested();
+        pass();
         repeating_ = false;
     }
     animate();

@@ -10,6 +10,7 @@
 //     accessibility, buildAccess                   access.cpp
 //     selectedText and the selection helpers       window_selection.cpp
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -183,6 +184,16 @@ private:
     Window& w_;
 };
 
+// How long the toolkit's steps of one frame took: the builds and layouts
+// since the frame before (a rebuild ahead of an event counts toward the next
+// frame), then its paint. Build and layout are 0 in a frame that only
+// painted again.
+struct FrameTimes {
+    std::chrono::microseconds build{0};
+    std::chrono::microseconds layout{0};
+    std::chrono::microseconds paint{0};
+};
+
 // One window's toolkit: the builder, keyed state, focus, input routing,
 // layout, paint and the accessibility tree. UI thread only.
 class Window {
@@ -238,6 +249,8 @@ public:
     Node* find(Key k) const;
     std::span<Node* const> overlays() const { return overlays_; }
     std::uint64_t frameNumber() const { return frameNo_; }
+    // Of the last frame drawn.
+    const FrameTimes& frameTimes() const { return times_; }
     std::uint64_t focusedId() const { return focused_; }
     Node* focusedNode() const;
     // The laid-out box of a keyed element of the current tree; empty when
@@ -409,6 +422,8 @@ private:
     std::vector<Node*> behaviorNodes_;
     std::vector<Node*> resizeNodes_;  // built with rebuildOnResize
     bool repeating_ = false;          // building a frame's second pass
+    FrameTimes times_;                // of the last frame
+    FrameTimes pending_;              // builds and layouts since it
     std::vector<Node*> stack_;
     std::vector<Node*> pendingOverlays_;
     std::vector<Node*> route_;
