@@ -156,6 +156,28 @@ TEST(Focus, APickThatMovesThePlaceWhileBuildingFocusesTheNewPlace) {
     EXPECT_EQ(h.window().focusedId(), Key("editor2").hash());
 }
 
+// A box that opens in a frame its builder builds twice: its default button,
+// focused in the first pass only, keeps the focus over the opening box.
+TEST(Focus, TheFirstPassFocusHoldsInTheSecond) {
+    bool open = false, shown = false;
+    Harness h([&](Context& c) {
+        El root = column().child(box().size(100, 50));
+        if (!open) return root;
+        root.child(overlay()
+                       .key("box")
+                       .at({200, 200})
+                       .focusOnOpen()
+                       .child(box().key("default").size(40, 20).focusable().takeFocus(!shown)));
+        if (!shown) c.rebuild();
+        shown = true;
+        return root;
+    });
+    open = true;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(h.window().focusedId(), Key("default").hash());
+}
+
 TEST(Focus, FocusedElementThatDisappearsLeavesNoFocus) {
     bool show = true;
     Harness h([&](Context&) {

@@ -359,7 +359,10 @@ bool Window::inScope(const Node* n) const {
 void Window::resolveFocus() {
     if (!focusedNode()) focused_ = 0;
     std::uint64_t request = 0;
-    int rank = 0;
+    // The second pass keeps what the first chose when it is still there
+    // (a box's default button, focused once): only a request taken anew
+    // moves the focus, not an element still opening or a place.
+    int rank = repeating_ && focused_ != 0 ? 3 : 0;
     bool selectAll = false;
     for (Node* n : behaviorNodes_) {
         Behavior& b = *n->behavior;
