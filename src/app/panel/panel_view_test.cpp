@@ -100,6 +100,29 @@ TEST_F(PanelViewFixture, UpAndDownBeatTheInputAndEnterPicks) {
     EXPECT_FALSE(panelOpen(a));
 }
 
+// A pick that opens a tab beside the one shown: what is typed next goes
+// into the new tab.
+TEST_F(PanelViewFixture, APickThatOpensATabGivesItTheTypedText) {
+    const auto shown = ws.open("/p/shown.txt", "shown");
+    redraw();
+    std::shared_ptr<Doc> opened;
+    Item row;
+    row.label = "target";
+    row.pick = [this, &opened] { opened = ws.open("/p/target.txt", "target"); };
+    Panel p;
+    p.list = [row](std::string_view) { return Rows(std::vector<Item>{row}); };
+    p.stale = true;
+    openPanel(a, std::move(p));
+    redraw();
+    h->key(keys::Enter);
+    h->frame();
+    ASSERT_TRUE(opened);
+    h->type("x");
+    h->frame();
+    EXPECT_EQ(opened->st.Document->String(), "xtarget");
+    EXPECT_EQ(shown->st.Document->String(), "shown");
+}
+
 TEST_F(PanelViewFixture, TypingListsAndNoMatchesShows) {
     auto p = openRows({"alpha", "beta"});
     h->type("zz");

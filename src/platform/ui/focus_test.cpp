@@ -2,6 +2,8 @@
 
 #include <map>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/random_testing.h"
@@ -118,6 +120,62 @@ TEST(Focus, BoundPlaceAndAutoFocus) {
     h.window().rebuild();
     h.frame();
     EXPECT_EQ(h.window().focusedId(), Key("editor1").hash());
+}
+
+// A picker's field, read after the editor of the shown tab was built, opens
+// another tab and asks for the build to be redone: the new tab's editor takes
+// the focus, and the first pass, whose field is gone, gives no focus back to
+// the old place.
+TEST(Focus, APickThatMovesThePlaceWhileBuildingFocusesTheNewPlace) {
+    int place = 1;
+    bool picker = false, entered = false;
+    Harness h([&](Context& c) {
+        const int shown = place;
+        El root = column().child(box()
+                                     .key(std::string("editor") + char('0' + shown))
+                                     .size(100, 50)
+                                     .focusable()
+                                     .bindFocus(place, shown)
+                                     .autoFocus(place == shown));
+        if (std::exchange(entered, false)) {
+            picker = false;
+            place = 2;
+            c.rebuild();
+        }
+        if (picker) root.child(box().key("field").size(100, 20).focusable().focusOnOpen());
+        return root;
+    });
+    picker = true;
+    h.window().rebuild();
+    h.frame();
+    ASSERT_EQ(h.window().focusedId(), Key("field").hash());
+    entered = true;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(place, 2);
+    EXPECT_EQ(h.window().focusedId(), Key("editor2").hash());
+}
+
+// A box that opens in a frame its builder builds twice: its default button,
+// focused in the first pass only, keeps the focus over the opening box.
+TEST(Focus, TheFirstPassFocusHoldsInTheSecond) {
+    bool open = false, shown = false;
+    Harness h([&](Context& c) {
+        El root = column().child(box().size(100, 50));
+        if (!open) return root;
+        root.child(overlay()
+                       .key("box")
+                       .at({200, 200})
+                       .focusOnOpen()
+                       .child(box().key("default").size(40, 20).focusable().takeFocus(!shown)));
+        if (!shown) c.rebuild();
+        shown = true;
+        return root;
+    });
+    open = true;
+    h.window().rebuild();
+    h.frame();
+    EXPECT_EQ(h.window().focusedId(), Key("default").hash());
 }
 
 TEST(Focus, FocusedElementThatDisappearsLeavesNoFocus) {

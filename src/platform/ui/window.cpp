@@ -359,7 +359,10 @@ bool Window::inScope(const Node* n) const {
 void Window::resolveFocus() {
     if (!focusedNode()) focused_ = 0;
     std::uint64_t request = 0;
-    int rank = 0;
+    // The second pass keeps what the first chose when it is still there
+    // (a box's default button, focused once): only a request taken anew
+    // moves the focus, not an element still opening or a place.
+    int rank = repeating_ && focused_ != 0 ? 3 : 0;
     bool selectAll = false;
     for (Node* n : behaviorNodes_) {
         Behavior& b = *n->behavior;
@@ -400,6 +403,9 @@ void Window::resolveFocus() {
         focused_ = tabStops_.empty() ? 0 : tabStops_.front()->id;
     }
     updateFocusChain();
+    // A first pass its builder asked to redo shows a model the builder has
+    // changed since (a pick opened a tab): its focus writes nothing back.
+    if (wantBuild_ && !repeating_) return;
     // Bindings write their place outermost first, so the innermost wins.
     for (auto it = focusChain_.rbegin(); it != focusChain_.rend(); ++it) {
         Entry* e = entryFor(*it);
