@@ -134,14 +134,16 @@ void EndedTextBuilder::Append(std::string_view piece) {
 void EndedTextBuilder::fold(std::string_view piece, size_t pos) {
     // Every break so far gets its code before this piece's.
     codeLF(text_.Lines());
-    folded_.clear();
+    // Folding only ever drops bytes, so the piece's size is room enough.
+    folded_.resize(piece.size());
     foldedCodes_.clear();
-    folded_.reserve(piece.size());
+    char* out = folded_.data();
     while (pos < piece.size()) {
         const size_t stop = nextBreakByte(piece, pos);
-        folded_.append(piece.substr(pos, stop - pos));
+        std::memcpy(out, piece.data() + pos, stop - pos);
+        out += stop - pos;
         if (stop == piece.size()) break;
-        folded_.push_back('\n');
+        *out++ = '\n';
         if (piece[stop] == '\n') {
             foldedCodes_.push_back(kLF);
             pos = stop + 1;
@@ -156,7 +158,7 @@ void EndedTextBuilder::fold(std::string_view piece, size_t pos) {
         (crlf ? crlf_ : cr_) += 1;
         pos = stop + (crlf ? 2 : 1);
     }
-    text_.Append(folded_);
+    text_.Append(std::string_view(folded_.data(), size_t(out - folded_.data())));
     codes_.Append(foldedCodes_);
     coded_ += int64_t(foldedCodes_.size());
 }
