@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "rope/blocks.h"
+#include "rope/leaf_scan.h"
 
 namespace tolva::rope {
 
@@ -27,6 +29,16 @@ size_t Node::textCapacity() const {
 }
 
 NodeRef Node::leaf(std::string_view s) {
+    // Well-formed text, nearly every leaf a file is read into, takes its
+    // counts and its marks in one pass.
+    if (detail::indexed(s.size())) {
+        detail::LeafIndex marks{};
+        if (std::optional<detail::Scanned> counts = detail::markedBlocks(s, marks)) {
+            Node* n = newLeaf({s}, *counts);
+            *n->marks() = marks;
+            return NodeRef(n);
+        }
+    }
     return leaf(s, detail::scan(s));
 }
 

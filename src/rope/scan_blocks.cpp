@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "rope/leaf_scan.h"
 #include "rope/scan.h"
 
 #ifdef __SSE2__
@@ -129,17 +130,27 @@ bool endsInsideRune(const unsigned char* end) {
     return end[-1] >= 0xC0 || end[-2] >= 0xE0 || end[-3] >= 0xF0;
 }
 
-}  // namespace
-
-std::optional<Scanned> wellFormedBlocks(std::string_view s) {
+// The counts of wellFormedBlocks; with `marks`, each mark's counts too, taken
+// at the block that ends before it.
+std::optional<Scanned> blocksOf(std::string_view s, LeafIndex* marks) {
     const char* p = s.data();
     size_t n = s.size();
     if (n < kBlock) return std::nullopt;
     Tally t;
+    auto mark = [&](size_t at) {
+        if (!marks || at % kStretch != 0 || at / kStretch > kMarks) return;
+        t.flush();
+        const size_t m = at / kStretch - 1;
+        marks->lines[m] = static_cast<uint16_t>(t.lines);
+        marks->units[m] = static_cast<uint16_t>(int64_t(at) - t.continuations + t.fourByte);
+    };
     t.add(paddedWindowAt(p, 0));
     size_t i = kBlock;
-    for (; n - i >= kBlock; i += kBlock)
+    for (; n - i >= kBlock; i += kBlock) {
+        mark(i);
         t.add(windowAt(p, i));
+    }
+    mark(i);
     t.flush();
     if (i < n) {
         size_t last = n - kBlock;
@@ -158,9 +169,23 @@ std::optional<Scanned> wellFormedBlocks(std::string_view s) {
     return Scanned{{size, runes, runes + t.fourByte, t.lines}, true};
 }
 
+}  // namespace
+
+std::optional<Scanned> wellFormedBlocks(std::string_view s) {
+    return blocksOf(s, nullptr);
+}
+
+std::optional<Scanned> markedBlocks(std::string_view s, LeafIndex& marks) {
+    return blocksOf(s, &marks);
+}
+
 #else
 
 std::optional<Scanned> wellFormedBlocks(std::string_view) {
+    return std::nullopt;
+}
+
+std::optional<Scanned> markedBlocks(std::string_view, LeafIndex&) {
     return std::nullopt;
 }
 

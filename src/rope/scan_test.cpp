@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
 #include "base/random_testing.h"
+#include "rope/leaf_index.h"
+#include "rope/leaf_scan.h"
 #include "rope/summary.h"
 
 namespace tolva::rope::detail {
@@ -58,6 +61,18 @@ void expectScansAgree(std::string_view s) {
     // Text of a block or more that decodes cleanly is never sent to the decoder.
     EXPECT_EQ(wellFormedBlocks(s).has_value(), s.size() >= 16 && want.wellFormed);
 #endif
+    // A leaf's marks taken in the same pass as its counts are the marks built afresh.
+    if (s.size() >= kMarks * kStretch + kStretch) return;
+    LeafIndex marks{}, fresh{};
+    std::optional<Scanned> marked = markedBlocks(s, marks);
+    EXPECT_EQ(marked.has_value(), wellFormedBlocks(s).has_value());
+    if (!marked) return;
+    EXPECT_EQ(marked->sum, want.sum);
+    buildIndex(fresh, s, false);
+    for (size_t m = 0; m < kMarks && (m + 1) * kStretch <= s.size(); ++m) {
+        EXPECT_EQ(marks.lines[m], fresh.lines[m]) << "mark " << m;
+        EXPECT_EQ(marks.units[m], fresh.units[m]) << "mark " << m;
+    }
 }
 
 TEST(Scan, BlocksAgreeWithTheDecoderAtBlockSeams) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/utf8.h"
@@ -438,6 +439,16 @@ NodeRef Build(std::string_view s) {
     return buildRange(leaves, 0, leaves.size());
 }
 
+size_t TreeBuilder::cut(std::string_view s, size_t pos, bool whole) {
+    const size_t first = leaves_.size();
+    pos = cutLeaves(leaves_, s, pos, whole);
+    for (size_t i = first; i < leaves_.size(); ++i) {
+        leafLines_ += leaves_[i]->sum().Lines;
+        wellFormed_ = wellFormed_ && leaves_[i]->wellFormed();
+    }
+    return pos;
+}
+
 void TreeBuilder::Append(std::string_view piece) {
     size_t pos = 0;
     // Top the held bytes up until a leaf can be cut from them; once what is
@@ -447,7 +458,7 @@ void TreeBuilder::Append(std::string_view piece) {
         pending_.append(piece.substr(pos, take));
         pos += take;
         if (pending_.size() < kLeafDecided) return;
-        const size_t end = cutLeaves(leaves_, pending_, 0, false);
+        const size_t end = cut(pending_, 0, false);
         const size_t rest = pending_.size() - end;
         if (rest <= take) {
             pos -= rest;
@@ -457,16 +468,21 @@ void TreeBuilder::Append(std::string_view piece) {
         }
     }
     if (pos == piece.size()) return;
-    pos = cutLeaves(leaves_, piece, pos, false);
+    pos = cut(piece, pos, false);
     pending_.assign(piece.substr(pos));
 }
 
-NodeRef TreeBuilder::Finish() {
-    cutLeaves(leaves_, pending_, 0, true);
-    NodeRef root = buildRange(leaves_, 0, leaves_.size());
+int64_t TreeBuilder::Lines() const {
+    return leafLines_ + detail::countNewlines(pending_);
+}
+
+TreeBuilder::Finished TreeBuilder::FinishChecked() {
+    cut(pending_, 0, true);
+    Finished out{buildRange(leaves_, 0, leaves_.size()), std::exchange(wellFormed_, true)};
     pending_.clear();
     leaves_.clear();
-    return root;
+    leafLines_ = 0;
+    return out;
 }
 
 NodeRef Join(NodeRef a, NodeRef b) {

@@ -37,13 +37,31 @@ class TreeBuilder {
 public:
     void Append(std::string_view piece);
     // The tree of everything appended; the builder starts empty again.
-    NodeRef Finish();
+    NodeRef Finish() { return FinishChecked().root; }
+
+    // Whether every leaf cut so far is well-formed UTF-8: a reader checks its
+    // text as the leaves count it instead of in a pass of its own. The bytes
+    // held back for the next leaf are not known yet.
+    bool WellFormed() const { return wellFormed_; }
+    struct Finished {
+        NodeRef root;
+        bool wellFormed = true;  // the whole text
+    };
+    // Finish, and whether the whole text is well-formed UTF-8.
+    Finished FinishChecked();
+    // "\n" bytes of everything appended.
+    int64_t Lines() const;
 
 private:
+    // Cuts leaves of s[pos..) as cutLeaves does and takes in their counts.
+    size_t cut(std::string_view s, size_t pos, bool whole);
+
     // Bytes not yet cut into a leaf, fewer than kLeafSize + utf8::kMaxBytes:
     // where a leaf ends depends on at most that many bytes after its start.
     std::string pending_;
     std::vector<NodeRef> leaves_;
+    int64_t leafLines_ = 0;
+    bool wellFormed_ = true;
 };
 
 // The concatenation a + b, kept height-balanced; two neighbouring leaves of

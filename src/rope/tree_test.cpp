@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "base/utf8.h"
 #include "rope/test_support.h"
 
 namespace tolva::rope {
@@ -98,6 +101,56 @@ TEST(TreeBuilder, BuildsWhatBuildMakesOfTheWholeText) {
         expectValidTree(built.get());
         // Finish leaves the builder empty.
         EXPECT_FALSE(b.Finish());
+    }
+}
+
+// Whether every rune of `s` decodes: the reference the leaves' checks answer to.
+bool decodesWhole(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const utf8::Decoded d = utf8::decode(s.substr(i));
+        if (d.size == 1 && static_cast<unsigned char>(s[i]) >= 0x80) return false;
+        i += static_cast<size_t>(d.size);
+    }
+    return true;
+}
+
+// The builder counts lines and checks UTF-8 as it cuts leaves, so a reader
+// needs no pass of its own: a broken rune anywhere, a cut one at the end.
+TEST(TreeBuilder, CountsLinesAndChecksUtf8AsItCutsLeaves) {
+    for (uint64_t seed : tolva::testing::seeds(41, 30)) {
+        TOLVA_SEED_TRACE(seed);
+        tolva::testing::TestRng rng(seed);
+        std::string text = testing::randomText(rng, 20'000, testing::RandomBytes::None);
+        if (rng.chance(0.5)) {
+            const auto at = size_t(rng.below(int64_t(text.size()) + 1));
+            text.insert(at, rng.pick<std::string>({"\xff", "\x80", "\xe4\xb8", "\xed\xa0\x80"}));
+        }
+        TreeBuilder b;
+        bool wasWellFormed = true;
+        int64_t lines = 0;
+        for (size_t pos = 0; pos < text.size();) {
+            const size_t n =
+                std::min<size_t>(text.size() - pos, size_t(rng.pick({1, 3, 4095, 4100, 9000})));
+            const std::string_view piece = std::string_view(text).substr(pos, n);
+            b.Append(piece);
+            pos += n;
+            lines += std::count(piece.begin(), piece.end(), '\n');
+            ASSERT_EQ(b.Lines(), lines);
+            // Once broken it stays broken, and only broken text breaks it.
+            EXPECT_TRUE(wasWellFormed || !b.WellFormed());
+            if (!b.WellFormed()) {
+                EXPECT_FALSE(decodesWhole(text));
+            }
+            wasWellFormed = b.WellFormed();
+        }
+        const TreeBuilder::Finished built = b.FinishChecked();
+        EXPECT_EQ(built.wellFormed, decodesWhole(text));
+        EXPECT_EQ(built.root ? built.root->sum().Lines : 0,
+                  std::count(text.begin(), text.end(), '\n'));
+        // The next text starts afresh.
+        b.Append("x");
+        EXPECT_TRUE(b.WellFormed());
+        EXPECT_EQ(b.Lines(), 0);
     }
 }
 

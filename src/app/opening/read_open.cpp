@@ -7,8 +7,7 @@
 #include <cctype>
 #include <utility>
 
-#include "editor/document/line_ends.h"
-#include "platform/encoding/codec.h"
+#include "app/opening/read_folded.h"
 #include "platform/sys/files.h"
 #include "platform/sys/heap.h"
 #include "platform/sys/read_file.h"
@@ -46,42 +45,6 @@ int64_t& largeTextSize() {
     static int64_t size = int64_t(256) << 20;
     return size;
 }
-
-namespace {
-
-// A large text file read in pieces into its tree while it is UTF-8 after a
-// UTF-8 mark, if any; none once it turns out not to be, so that the whole
-// file's road decides its encoding.
-Result<std::optional<OpenedFile>> readFolded(const std::string& path) {
-    constexpr size_t kPiece = size_t(1) << 20;
-    static_assert(kPiece >= kClassifyHead);
-    editor::EndedTextBuilder built;
-    platform::encoding::Utf8Pieces check;
-    const FileEncoding* encoding = &utf8Encoding();
-    bool first = true, binary = false;
-    auto stamp = platform::sys::readRegularFileInPieces(path, kPiece, [&](std::string_view piece) {
-        if (std::exchange(first, false)) {
-            binary = isBinaryHead(piece.substr(0, kClassifyHead));
-            if (binary) return false;
-            const FileEncoding* marked = encodingNamed("UTF-8 with BOM");
-            if (marked && piece.starts_with(marked->bom)) {
-                encoding = marked;
-                piece.remove_prefix(marked->bom.size());
-            }
-        }
-        if (!check.add(piece)) return false;
-        built.Append(piece);
-        return true;
-    });
-    if (!stamp) return std::unexpected(stamp.error());
-    if (binary) return OpenedFile{DocKind::binary, {}, *stamp, {}};
-    if (!check.valid()) return std::nullopt;
-    auto [text, ends] = built.Finish();
-    return OpenedFile{
-        DocKind::text, {}, *stamp, FoldedFile{std::move(text), std::move(ends), encoding}};
-}
-
-}  // namespace
 
 Result<OpenedFile> readOpenWithStamp(const std::string& path, Stamp known) {
     if (isImagePath(path)) {

@@ -1,6 +1,9 @@
 #include "editor/document/line_ends.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace tolva::editor {
@@ -33,6 +36,27 @@ WriteResult writeChunks(const rope::Text& text, ByteSink& sink, NextEnding nextE
         return writeCounted(sink, buffer, total);
     });
     return total;
+}
+
+// Offset of the first "\r" or "\n" at or after `i`, or s.size(). Eight bytes
+// at a time: a line is a few words, and a call per line must cost little.
+size_t nextBreakByte(std::string_view s, size_t i) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= s.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            const uint64_t cr = word ^ (kOnes * '\r');
+            const uint64_t lf = word ^ (kOnes * '\n');
+            // The lowest high bit marks the first zero byte exactly.
+            const uint64_t found = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHigh;
+            if (found != 0) return i + size_t(std::countr_zero(found)) / 8;
+        }
+    }
+    while (i < s.size() && s[i] != '\r' && s[i] != '\n')
+        ++i;
+    return i;
 }
 
 }  // namespace
@@ -76,51 +100,79 @@ EndedText newLineEnds(std::string s) {
     return out;
 }
 
-void EndedTextBuilder::addLF(size_t n) {
+void EndedTextBuilder::codeLF(int64_t lines) {
     static const std::string kRun(rope::kLeafSize, kLF);
-    for (; n > 0; n -= std::min(n, kRun.size()))
+    for (auto n = size_t(std::max<int64_t>(lines - coded_, 0)); n > 0;
+         n -= std::min(n, kRun.size()))
         codes_.Append(std::string_view(kRun).substr(0, std::min(n, kRun.size())));
+    coded_ = std::max(coded_, lines);
 }
 
 void EndedTextBuilder::addCR(bool crlf) {
     const char code = crlf ? kCRLF : kCR;
     codes_.Append(std::string_view(&code, 1));
+    ++coded_;
     (crlf ? crlf_ : cr_) += 1;
 }
 
 void EndedTextBuilder::Append(std::string_view piece) {
+    if (piece.empty()) return;
     size_t pos = 0;
-    if (crPending_ && !piece.empty()) {
+    if (crPending_) {
         crPending_ = false;
         const bool crlf = piece[0] == '\n';
         addCR(crlf);
         pos = crlf ? 1 : 0;
     }
+    if (piece.find('\r', pos) == std::string_view::npos) {
+        text_.Append(piece.substr(pos));
+        return;
+    }
+    fold(piece, pos);
+}
+
+void EndedTextBuilder::fold(std::string_view piece, size_t pos) {
+    // Every break so far gets its code before this piece's.
+    codeLF(text_.Lines());
+    // Folding only ever drops bytes, so the piece's size is room enough.
+    folded_.resize(piece.size());
+    foldedCodes_.clear();
+    char* out = folded_.data();
     while (pos < piece.size()) {
-        const size_t cr = piece.find('\r', pos);
-        const size_t stop = cr == std::string_view::npos ? piece.size() : cr;
-        const std::string_view plain = piece.substr(pos, stop - pos);
-        text_.Append(plain);
-        addLF(size_t(std::count(plain.begin(), plain.end(), '\n')));
+        const size_t stop = nextBreakByte(piece, pos);
+        std::memcpy(out, piece.data() + pos, stop - pos);
+        out += stop - pos;
         if (stop == piece.size()) break;
-        text_.Append("\n");
+        *out++ = '\n';
+        if (piece[stop] == '\n') {
+            foldedCodes_.push_back(kLF);
+            pos = stop + 1;
+            continue;
+        }
         if (stop + 1 == piece.size()) {
             crPending_ = true;
             break;
         }
         const bool crlf = piece[stop + 1] == '\n';
-        addCR(crlf);
+        foldedCodes_.push_back(crlf ? kCRLF : kCR);
+        (crlf ? crlf_ : cr_) += 1;
         pos = stop + (crlf ? 2 : 1);
     }
+    text_.Append(std::string_view(folded_.data(), size_t(out - folded_.data())));
+    codes_.Append(foldedCodes_);
+    coded_ += int64_t(foldedCodes_.size());
 }
 
 EndedTextBuilder::Built EndedTextBuilder::Finish() {
     if (crPending_) addCR(false);
     crPending_ = false;
-    Built out{rope::Text(text_.Finish()), {}};
+    rope::TreeBuilder::Finished text = text_.FinishChecked();
+    codeLF(text.root ? text.root->sum().Lines : 0);
+    Built out{rope::Text(std::move(text.root)), {}, text.wellFormed};
     out.ends.codes = rope::Text(codes_.Finish());
     out.ends.crlf = std::exchange(crlf_, 0);
     out.ends.cr = std::exchange(cr_, 0);
+    coded_ = 0;
     return out;
 }
 

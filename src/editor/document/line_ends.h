@@ -61,25 +61,38 @@ EndedText newLineEnds(std::string s);
 
 // Folds a text handed in pieces exactly as newLineEnds folds it whole, into
 // its tree and codes as it goes: a file read in pieces is never held twice.
+// A piece without "\r" goes to the tree as it is, the LF codes of its breaks
+// taken later from the tree's line count; any other piece is folded in one
+// pass and handed over whole.
 class EndedTextBuilder {
 public:
     void Append(std::string_view piece);
+    // Whether the text appended so far is well-formed UTF-8 as far as it is
+    // cut into leaves: a reader stops early on text that is not.
+    bool WellFormed() const { return text_.WellFormed(); }
     struct Built {
         rope::Text text;
         LineEnds ends;
+        bool wellFormed = true;  // the whole text is well-formed UTF-8
     };
     // What was appended; the builder starts empty again.
     Built Finish();
 
 private:
-    void addLF(size_t n);
+    // Gives the breaks of the text's first `lines` that have none yet the LF code.
+    void codeLF(int64_t lines);
     // The code of a break made of "\r", or of "\r\n".
     void addCR(bool crlf);
+    // Folds piece[pos..), which holds a "\r", into the trees.
+    void fold(std::string_view piece, size_t pos);
 
     rope::TreeBuilder text_, codes_;
+    int64_t coded_ = 0;  // breaks with a code in codes_
     int64_t crlf_ = 0, cr_ = 0;
     // A piece ended in "\r": its break is CRLF when the next piece starts with "\n".
     bool crPending_ = false;
+    // A folded piece and its codes, kept for the next piece's room.
+    std::string folded_, foldedCodes_;
 };
 
 // Makes an LF break that follows a CR break across an empty line CRLF, for

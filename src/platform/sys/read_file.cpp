@@ -90,23 +90,39 @@ Result<FileContent> readRegularFile(const std::string& path, size_t head,
 
 Result<FileStamp> readRegularFileInPieces(const std::string& path, size_t piece,
                                           FunctionRef<bool(std::string_view piece)> visit) {
+    auto file = RegularFile::open(path);
+    if (!file) return std::unexpected(file.error());
+    // To the end, where it is now: a file that grew is read on.
+    auto read = file->readRange(0, INT64_MAX, piece, visit);
+    if (!read) return std::unexpected(read.error());
+    return file->stamp();
+}
+
+Result<RegularFile> RegularFile::open(const std::string& path) {
     auto opened = openRegular(path);
     if (!opened) return std::unexpected(opened.error());
-    std::string buffer(std::max<size_t>(piece, 1), '\0');
-    for (;;) {
-        std::string_view got;
+    return RegularFile(path, std::move(opened->fd), opened->stamp);
+}
+
+Result<void> RegularFile::readRange(int64_t from, int64_t to, size_t piece,
+                                    FunctionRef<bool(std::string_view piece)> visit) const {
+    std::string buffer(std::clamp<int64_t>(to - from, 1, int64_t(std::max<size_t>(piece, 1))),
+                       '\0');
+    for (int64_t at = from; at < to;) {
+        const size_t want = size_t(std::min<int64_t>(int64_t(buffer.size()), to - at));
         size_t used = 0;
-        while (used < buffer.size()) {
-            const ssize_t n = ::read(opened->fd.get(), buffer.data() + used, buffer.size() - used);
+        while (used < want) {
+            const ssize_t n =
+                ::pread(fd_.get(), buffer.data() + used, want - used, off_t(at + int64_t(used)));
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return std::unexpected(failure("read", path, errno));
+            if (n < 0) return std::unexpected(failure("read", path_, errno));
             if (n == 0) break;
             used += static_cast<size_t>(n);
         }
-        if (used == 0) return opened->stamp;
-        if (!visit(std::string_view(buffer).substr(0, used))) return opened->stamp;
-        if (used < buffer.size()) return opened->stamp;
+        if (used == 0 || !visit(std::string_view(buffer).substr(0, used)) || used < want) break;
+        at += int64_t(used);
     }
+    return {};
 }
 
 }  // namespace tolva::platform::sys

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/error.h"
 #include "base/function_ref.h"
+#include "platform/sys/unique_fd.h"
 
 namespace tolva::platform::sys {
 
@@ -45,5 +47,29 @@ Result<FileContent> readRegularFile(const std::string& path, size_t head,
 // true; only one piece is held at a time. The stamp is taken before reading.
 Result<FileStamp> readRegularFileInPieces(const std::string& path, size_t piece,
                                           FunctionRef<bool(std::string_view piece)> visit);
+
+// A regular file opened for reading, refused the same way, whose ranges any
+// number of threads may read at once: a large file is read by several.
+class RegularFile {
+public:
+    static Result<RegularFile> open(const std::string& path);
+
+    // Taken on the open file before anything was read.
+    const FileStamp& stamp() const { return stamp_; }
+
+    // Bytes [from, to) handed to `visit` in order in pieces of `piece` bytes
+    // (the last one shorter, also where the file ends first) while it returns
+    // true; only one piece is held at a time.
+    Result<void> readRange(int64_t from, int64_t to, size_t piece,
+                           FunctionRef<bool(std::string_view piece)> visit) const;
+
+private:
+    RegularFile(std::string path, UniqueFd fd, FileStamp stamp)
+        : path_(std::move(path)), fd_(std::move(fd)), stamp_(stamp) {}
+
+    std::string path_;
+    UniqueFd fd_;
+    FileStamp stamp_;
+};
 
 }  // namespace tolva::platform::sys

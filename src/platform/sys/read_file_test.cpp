@@ -107,6 +107,43 @@ TEST_F(ReadRegularFile, HandsTheFileOverInPiecesUntilTheVisitorStops) {
     EXPECT_EQ(fifo.error().message, "cannot open /dev/zero: not a regular file");
 }
 
+// Ranges of one open file, as several readers at once read them: each from its
+// own offset, the last one up to where the file ends.
+TEST_F(ReadRegularFile, HandsARangeOverInPiecesUntilTheVisitorStops) {
+    const std::string bytes = "0123456789abcdefghij";
+    std::ofstream(path("f"), std::ios::binary) << bytes;
+    auto file = RegularFile::open(path("f"));
+    ASSERT_TRUE(file) << file.error().message;
+    EXPECT_EQ(file->stamp().size, int64_t(bytes.size()));
+    struct Case {
+        int64_t from, to;
+        size_t piece;
+        size_t stopAfter;
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {0, 20, 7, 99, {"0123456", "789abcd", "efghij"}},
+        {3, 9, 4, 99, {"3456", "78"}},
+        {15, INT64_MAX, 4, 99, {"fghi", "j"}},
+        {5, 5, 4, 99, {}},
+        {25, 30, 4, 99, {}},
+        {2, 20, 3, 2, {"234", "567"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        std::vector<std::string> seen;
+        auto read = file->readRange(c.from, c.to, c.piece, [&](std::string_view p) {
+            seen.emplace_back(p);
+            return seen.size() < c.stopAfter;
+        });
+        ASSERT_TRUE(read) << read.error().message;
+        EXPECT_EQ(seen, c.seen);
+    }
+    auto fifo = RegularFile::open("/dev/zero");
+    ASSERT_FALSE(fifo);
+    EXPECT_EQ(fifo.error().message, "cannot open /dev/zero: not a regular file");
+}
+
 TEST_F(ReadRegularFile, RefusesWhatIsNotARegularFile) {
     ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
     fs::create_directory(path("dir"));
