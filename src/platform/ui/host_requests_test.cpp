@@ -73,6 +73,30 @@ TEST(HostRequests, ATimedFrameFromPaintComesDueOnTheClock) {
     EXPECT_EQ(w.wakeAt(), std::nullopt);
 }
 
+// Work that can wait for a later frame shares one budget per frame across
+// the window's painters, and each frame brings it back.
+TEST(HostRequests, PaintersShareTheFramesSpareTime) {
+    bool spend = true;
+    Time first{}, second{};
+    Harness h([&](Context&) {
+        return column()
+            .child(painter([&](Painter&, const PaintArgs& a) {
+                       first = a.spare();
+                       while (spend && a.spare() > Time::zero()) {
+                       }
+                   }).height(10))
+            .child(painter([&](Painter&, const PaintArgs& a) { second = a.spare(); }).height(10));
+    });
+    EXPECT_GT(first, Time::zero());
+    EXPECT_LE(first, Window::kSpareWork);
+    EXPECT_EQ(second, Time::zero());
+    spend = false;
+    h.window().requestFrame();
+    h.frame();
+    EXPECT_GT(second, Time::zero());
+    EXPECT_EQ(PaintArgs{}.spare(), Window::kSpareWork) << "painted outside a window";
+}
+
 // Requests from other threads reach the host's wake-up on their own thread
 // and the window at its next frame; once the window is gone they do nothing.
 TEST(HostRequests, InvalidatorsWorkFromAnyThreadAndOutliveTheirWindow) {
