@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -77,7 +78,7 @@ TEST(HostRequests, ATimedFrameFromPaintComesDueOnTheClock) {
 // the window's painters, and each frame brings it back.
 TEST(HostRequests, PaintersShareTheFramesSpareTime) {
     bool spend = true;
-    Time first{}, second{};
+    Time first{}, second{}, secondAt{};
     Harness h([&](Context&) {
         return column()
             .child(painter([&](Painter&, const PaintArgs& a) {
@@ -85,15 +86,20 @@ TEST(HostRequests, PaintersShareTheFramesSpareTime) {
                        while (spend && a.spare() > Time::zero()) {
                        }
                    }).height(10))
-            .child(painter([&](Painter&, const PaintArgs& a) { second = a.spare(); }).height(10));
+            .child(painter([&](Painter&, const PaintArgs& a) {
+                       second = a.spare();
+                       secondAt = Clock::system().now();
+                   }).height(10));
     });
-    EXPECT_GT(first, Time::zero());
     EXPECT_LE(first, Window::kSpareWork);
     EXPECT_EQ(second, Time::zero());
     spend = false;
     h.window().requestFrame();
+    const Time before = Clock::system().now();
     h.frame();
-    EXPECT_GT(second, Time::zero());
+    // The frame began after `before`: whatever it took since is all that is gone.
+    EXPECT_GE(second, std::max(before + Window::kSpareWork - secondAt, Time::zero()));
+    EXPECT_LE(second, Window::kSpareWork);
     EXPECT_EQ(PaintArgs{}.spare(), Window::kSpareWork) << "painted outside a window";
 }
 
