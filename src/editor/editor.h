@@ -45,6 +45,7 @@
 #include "editor/view/gesture.h"
 #include "editor/view/hover.h"
 #include "editor/view/inlays.h"
+#include "editor/view/line_layout.h"
 #include "editor/view/line_styles.h"
 #include "editor/view/line_widths.h"
 #include "editor/view/measure.h"
@@ -226,6 +227,8 @@ struct ViewState {
     bool approx = false;
     // Face runs reused while laying out lines.
     std::vector<FaceRun> faceScratch;
+    // The line a row count is estimated on, reused from line to line.
+    LineLayout rowScratch;
 
     // Sorted by `at`; equal offsets in the order they were added. The
     // scratch list holds them as they were before their last change.

@@ -23,24 +23,66 @@ std::span<const LineSpan>::iterator spanFrom(std::span<const LineSpan> hidden, i
     return std::ranges::partition_point(hidden, [line](const LineSpan& s) { return s.to < line; });
 }
 
-bool isHidden(std::span<const LineSpan> hidden, int64_t line) {
-    auto it = spanFrom(hidden, line);
-    return it != hidden.end() && it->from <= line;
+// Where the stretch of shown lines at `line` ends, at most `limit`; `line`
+// itself when it is hidden, and then `line` moves past the hidden span.
+int64_t shownUntil(std::span<const LineSpan> hidden, int64_t& line, int64_t limit) {
+    auto span = spanFrom(hidden, line);
+    if (span != hidden.end() && span->from <= line) {
+        const int64_t at = line;
+        line = span->to + 1;
+        return at;
+    }
+    return span != hidden.end() ? std::min(span->from, limit) : limit;
+}
+
+// Measures the unmeasured lines of [from, to) in order, reading in batches
+// only the runs of them, never a line measured already. `after(bytes)` runs
+// after every line with the bytes it read (0 for one measured already) and
+// stops the walk by returning false. Returns the line after the last one
+// walked.
+int64_t measureRange(WrapRows& counts, const rope::Text& text, int64_t from, int64_t to,
+                     RowCounter rows, FunctionRef<bool(int64_t bytes)> after) {
+    to = std::min(to, text.LineCount());
+    int64_t line = from;
+    bool going = true;
+    while (line < to && going) {
+        if (counts.measured(line)) {
+            line++;
+            going = after(0);
+            continue;
+        }
+        text.EachLine(line, to, [&](int64_t at, int64_t start, std::string_view s) {
+            if (counts.measured(at)) return false;
+            counts.set(at, rows(at, start, s));
+            line = at + 1;
+            going = after(static_cast<int64_t>(s.size()));
+            return going;
+        });
+    }
+    return line;
 }
 
 }  // namespace
 
 int64_t estimateRows(ViewState& v, int64_t line) {
-    LineLayout l{.n = line, .start = v.text.LineStart(line)};
-    l.text = v.text.Slice(l.start, v.text.LineEnd(line));
+    const int64_t start = v.text.LineStart(line);
+    return estimateRows(v, line, start, v.text.Slice(start, v.text.LineEnd(line)));
+}
+
+int64_t estimateRows(ViewState& v, int64_t line, int64_t start, std::string_view text) {
+    LineLayout& l = v.rowScratch;
+    l.n = line;
+    l.start = start;
+    l.text.assign(text);
     display(v, l);
+    l.faces.clear();
     if (!l.reps.empty()) facesOf(v, l, l.faces);  // no tokens: objects only
     return static_cast<int64_t>(wrapBreaks(v, l.disp, l.faces, false).size()) + 1;
 }
 
 bool measureWraps(WrapRows& counts, WrapScan& scan, const rope::Text& text,
                   std::span<const LineSpan> hidden, int64_t anchor, Clock::Duration budget,
-                  const Clock& clock, FunctionRef<int64_t(int64_t)> rows) {
+                  const Clock& clock, RowCounter rows) {
     if (!counts.on()) return true;
     if (!std::ranges::equal(hidden, scan.hidden)) {
         scan.hidden.assign(hidden.begin(), hidden.end());
@@ -49,9 +91,6 @@ bool measureWraps(WrapRows& counts, WrapScan& scan, const rope::Text& text,
     const int64_t n = counts.lines();
     if (counts.known() >= n || scan.at >= n) return true;
     const Clock::Duration started = clock.now();
-    auto measure = [&](int64_t line) {
-        if (!counts.measured(line)) counts.set(line, rows(line));
-    };
 
     anchor = std::clamp<int64_t>(anchor, 0, n - 1);
     const int64_t at = text.LineStart(anchor);
@@ -59,30 +98,30 @@ bool measureWraps(WrapRows& counts, WrapScan& scan, const rope::Text& text,
         std::max(anchor - kWindowLines, text.LineOf(std::max<int64_t>(0, at - kWindowBytes)));
     const int64_t hi =
         std::min(text.LineOf(std::min(text.Len(), at + kWindowBytes)) + 1, anchor + kWindowLines);
-    for (int64_t line = std::max<int64_t>(lo, 0); line < std::min(hi, n); line++)
-        if (!isHidden(hidden, line)) measure(line);
+    for (int64_t line = std::max<int64_t>(lo, 0); line < std::min(hi, n);) {
+        const int64_t end = shownUntil(hidden, line, std::min(hi, n));
+        if (end <= line) continue;
+        measureRange(counts, text, line, end, rows, [](int64_t) { return true; });
+        line = end;
+    }
 
     int64_t passed = 0, bytes = 0;
+    bool stopped = false;
+    auto goOn = [&](int64_t read) {
+        bytes += read;
+        passed++;
+        if (passed % kCheckLines != 0 && bytes < kCheckBytes) return true;
+        bytes = 0;
+        stopped = budget <= Clock::Duration::zero() || clock.now() - started > budget;
+        return !stopped;
+    };
     while (scan.at < n) {
-        auto span = spanFrom(hidden, scan.at);
-        if (span != hidden.end() && span->from <= scan.at) {
-            scan.at = span->to + 1;
-            continue;
-        }
-        const int64_t end = span != hidden.end() ? std::min(span->from, n) : n;
-        for (; scan.at < end; scan.at++) {
-            if (!counts.measured(scan.at)) {
-                bytes += text.LineEnd(scan.at) - text.LineStart(scan.at);
-                measure(scan.at);
-            }
-            passed++;
-            if (passed % kCheckLines != 0 && bytes < kCheckBytes) continue;
-            bytes = 0;
-            if (budget <= Clock::Duration::zero() || clock.now() - started > budget) {
-                scan.at++;
-                return scan.at >= n;
-            }
-        }
+        const int64_t end = shownUntil(hidden, scan.at, n);
+        if (end <= scan.at) continue;
+        scan.at = measureRange(counts, text, scan.at, end, rows, goOn);
+        if (stopped) return scan.at >= n;
+        // Past the text's last line when the counts run longer than it.
+        scan.at = end;
     }
     return true;
 }
@@ -90,9 +129,9 @@ bool measureWraps(WrapRows& counts, WrapScan& scan, const rope::Text& text,
 bool measureWraps(ViewState& v, int64_t anchor, Clock::Duration budget, const Clock& clock) {
     Heights& h = v.layout->lineHeights();
     const LineView* lines = lineViewOf(v);
-    auto rows = [&v, lines](int64_t line) -> int64_t {
+    auto rows = [&v, lines](int64_t line, int64_t start, std::string_view text) -> int64_t {
         if (lines && lineStyle(v, line)) return static_cast<int64_t>(lines->line(line).rows.size());
-        return estimateRows(v, line);
+        return estimateRows(v, line, start, text);
     };
     return measureWraps(h.wraps, v.wrapScan, v.text, h.hidden(), anchor, budget, clock, rows);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "base/clock.h"
@@ -23,17 +24,24 @@ struct WrapScan {
 // The rows of one line estimated on advance widths: tabs, inlays and
 // replacements shown, widgets counted, bold and italic not.
 int64_t estimateRows(ViewState& v, int64_t line);
+// The same for a line whose start offset and text (without its "\n") are at
+// hand; laid out in the view's scratch layout, so it allocates nothing once
+// that has grown to the longest line.
+int64_t estimateRows(ViewState& v, int64_t line, int64_t start, std::string_view text);
+
+// A line's row count from its number, start offset and text.
+using RowCounter = FunctionRef<int64_t(int64_t line, int64_t start, std::string_view text)>;
 
 // Measures the unmeasured visible lines of `text`: first every one within
 // 200 lines and 64 KiB of the anchor line, whatever the time; then onward
 // from `scan.at` over the visible stretches, looking at the clock after every
 // 256 lines and every 64 KiB measured, and stopping once more than `budget`
 // has passed (a budget of 0 stops at the first look). New hidden spans start
-// the onward pass again from the top. `rows(line)` gives a line's row count.
-// Returns whether every line is measured; true when wrap is off.
+// the onward pass again from the top. Lines are read in batches, never looked
+// up one by one. Returns whether every line is measured; true when wrap is off.
 bool measureWraps(WrapRows& counts, WrapScan& scan, const rope::Text& text,
                   std::span<const LineSpan> hidden, int64_t anchor, Clock::Duration budget,
-                  const Clock& clock, FunctionRef<int64_t(int64_t)> rows);
+                  const Clock& clock, RowCounter rows);
 
 // `measureWraps` over the view's text and row counts, from its onward
 // position: styled lines are laid out in full, others estimated. Returns

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/state.h"
 #include "editor/view/line_view.h"
+#include "editor/view/widget.h"
 #include "editor/view/wrap_rows.h"
 #include "platform/text/fake_text_system.h"
 #include "platform/ui/element.h"
+#include "platform/ui/harness.h"
 
 namespace tolva::editor {
 namespace {
@@ -31,7 +34,7 @@ struct WrapMeasuring {
 
     bool run(int64_t anchor, nanoseconds budget, std::vector<LineSpan> hidden = {}) {
         return measureWraps(counts, scan, text, hidden, anchor, budget, clock,
-                            [this](int64_t line) {
+                            [this](int64_t line, int64_t, std::string_view) {
                                 measured.push_back(line);
                                 clock.advance(nanoseconds(1000));
                                 return int64_t{2};
@@ -121,6 +124,8 @@ TEST(MeasureWraps, EstimatesShowTabsAndWidgets) {
     v.repls = {r};
     v.replCross = {false};
     EXPECT_EQ(estimateRows(v, 2), 2);
+    // The widget's run does not stay behind in the layout reused for the next line.
+    EXPECT_EQ(estimateRows(v, 0), 1);
 }
 
 TEST(MeasureWraps, TheViewLaysStyledLinesOutInFull) {
@@ -142,6 +147,68 @@ TEST(MeasureWraps, TheViewLaysStyledLinesOutInFull) {
     EXPECT_EQ(wraps.extra(1), 1);
     EXPECT_EQ(wraps.extra(2), 0);
     EXPECT_FALSE(lineViewOf(e.view)->cache().has(0));  // plain lines are only estimated
+}
+
+// The editors of one window share the time its frame has spare for measuring
+// ahead: once an element painted before them spent it, each still moves on
+// by one stretch of 256 lines a frame, and no further.
+TEST(MeasureWraps, EditorsOfAWindowShareItsSpareTime) {
+    std::string text;
+    for (int i = 0; i < 5000; i++)
+        text += "x\n";
+    std::vector<State> states(4);
+    for (State& s : states) {
+        s.Document = NewBuffer(text);
+        s.SoftWrap = true;
+    }
+    platform::ui::Harness h(
+        [&](platform::ui::Context& c) {
+            platform::ui::El col = platform::ui::column().child(
+                platform::ui::painter([](platform::ui::Painter&, const platform::ui::PaintArgs& a) {
+                    while (a.spare() > Clock::Duration::zero()) {
+                    }
+                }).height(1));
+            for (State& s : states)
+                col.child(View(c, s).grow());
+            return col;
+        },
+        {800, 800});
+    for (int frame = 0; frame < 3; frame++) {
+        std::vector<int64_t> before;
+        for (State& s : states)
+            before.push_back(s.ed->lineHeights().wraps.known());
+        h.window().requestFrame();
+        h.frame();
+        for (size_t i = 0; i < states.size(); i++)
+            EXPECT_EQ(states[i].ed->lineHeights().wraps.known(), before[i] + 256)
+                << "editor " << i << ", frame " << frame;
+    }
+    EXPECT_TRUE(h.window().needsFrame());
+}
+
+// A narrower window measures every line again, not only those around the
+// anchor: the painter goes on from the view's scan, which the reset moved back.
+TEST(MeasureWraps, APaintedViewMeasuresAgainAfterAResize) {
+    std::string text;
+    for (int i = 0; i < 3000; i++)
+        text += "aaaa bbbb cccc dddd\n";
+    State s;
+    s.Document = NewBuffer(text);
+    s.SoftWrap = true;
+    platform::ui::Harness h([&](platform::ui::Context& c) { return View(c, s).grow(); },
+                            {800, 600});
+    auto settle = [&] {
+        for (int i = 0; i < 1000 && h.window().needsFrame(); i++)
+            h.frame();
+    };
+    settle();
+    const WrapRows& wraps = s.ed->lineHeights().wraps;
+    ASSERT_EQ(wraps.known(), 3001);
+    EXPECT_EQ(wraps.extra(2500), 0);
+    h.resize({120, 600});
+    settle();
+    EXPECT_EQ(wraps.known(), 3001);
+    EXPECT_GT(wraps.extra(2500), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "editor/view/gutter.h"
 #include "editor/view/line_styles.h"
 #include "editor/view/line_view.h"
+#include "editor/view/measure_wraps.h"
 #include "editor/view/overview.h"
 #include "editor/view/stand_ins.h"
 #include "platform/ui/display_list.h"
@@ -24,7 +25,9 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// Each of highlighting and wrap measurement gets this much of a frame.
+// Highlighting up to the lines in view gets this much of a frame; measuring
+// wraps ahead of them takes what the window's frame has spare, which every
+// editor of the window shares.
 constexpr Clock::Duration kFrameBudget = milliseconds(4);
 constexpr Clock::Duration kBlinkHalf = milliseconds(500);
 // The longest selection whose other occurrences are highlighted.
@@ -168,10 +171,8 @@ void paint(Editor& e, ui::Painter& p, const ui::PaintArgs& args) {
 
     Heights& heights = v.layout->lineHeights();
     bool wrapsDone = true;
-    if (v.wrap)
-        wrapsDone = measureWraps(heights.wraps, scratch.wraps, v.text, heights.hidden(),
-                                 e.anchorLine, kFrameBudget, Clock::system(),
-                                 [&v](int64_t line) { return estimateRows(v, line); });
+    // The view's own scan position, which edits and resets move back.
+    if (v.wrap) wrapsDone = measureWraps(v, e.anchorLine, args.spare(), Clock::system());
     if (!e.o.sharedScroll) {
         e.restoreScroll();
         e.doReveal();

@@ -13,7 +13,6 @@
 #include "editor/state_types.h"
 #include "editor/syntax/highlighter.h"
 #include "editor/view/heights.h"
-#include "editor/view/measure_wraps.h"
 #include "editor/view/run_colors.h"
 #include "platform/ui/geometry.h"
 
@@ -59,7 +58,6 @@ struct PaintFrame {
 // The frame's storage kept with the editor between frames.
 struct PaintScratch {
     PaintFrame frame;
-    WrapScan wraps;
 };
 
 // The wrap width of a text area that leaves `available` pixels: at most

@@ -181,6 +181,9 @@ struct PaintArgs {
     // The box of a keyed element as laid out for this frame; empty when it
     // was not built.
     Rect boundsOf(Key k) const;
+    // What is left of this frame's share for work that can wait for a later
+    // frame (see Window::kSpareWork); the whole share without a window.
+    Time spare() const;
 };
 
 using InputFn = Fn<bool(const Event&, const Rect&)>;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -71,6 +72,35 @@ TEST(HostRequests, ATimedFrameFromPaintComesDueOnTheClock) {
     h.step(milliseconds(1));
     EXPECT_EQ(builds, before + 1);
     EXPECT_EQ(w.wakeAt(), std::nullopt);
+}
+
+// Work that can wait for a later frame shares one budget per frame across
+// the window's painters, and each frame brings it back.
+TEST(HostRequests, PaintersShareTheFramesSpareTime) {
+    bool spend = true;
+    Time first{}, second{}, secondAt{};
+    Harness h([&](Context&) {
+        return column()
+            .child(painter([&](Painter&, const PaintArgs& a) {
+                       first = a.spare();
+                       while (spend && a.spare() > Time::zero()) {
+                       }
+                   }).height(10))
+            .child(painter([&](Painter&, const PaintArgs& a) {
+                       second = a.spare();
+                       secondAt = Clock::system().now();
+                   }).height(10));
+    });
+    EXPECT_LE(first, Window::kSpareWork);
+    EXPECT_EQ(second, Time::zero());
+    spend = false;
+    h.window().requestFrame();
+    const Time before = Clock::system().now();
+    h.frame();
+    // The frame began after `before`: whatever it took since is all that is gone.
+    EXPECT_GE(second, std::max(before + Window::kSpareWork - secondAt, Time::zero()));
+    EXPECT_LE(second, Window::kSpareWork);
+    EXPECT_EQ(PaintArgs{}.spare(), Window::kSpareWork) << "painted outside a window";
 }
 
 // Requests from other threads reach the host's wake-up on their own thread

@@ -87,8 +87,13 @@ void Window::requestFrameAt(Time t) {
     if (!wakeAt_ || t < *wakeAt_) wakeAt_ = t;
 }
 
+Time Window::spare() const {
+    return std::max(spareUntil_ - Clock::system().now(), Time::zero());
+}
+
 void Window::frame(Size size, float scale) {
     now_ = clock_.now();
+    spareUntil_ = Clock::system().now() + kSpareWork;
     bool resized = !(size == size_) || scale != scale_;
     size_ = size;
     scale_ = scale;
@@ -726,6 +731,9 @@ void PaintArgs::rebuild() const {
 }
 Rect PaintArgs::boundsOf(Key k) const {
     return window ? window->boundsOf(k) : Rect{};
+}
+Time PaintArgs::spare() const {
+    return window ? window->spare() : Window::kSpareWork;
 }
 
 }  // namespace tolva::platform::ui

@@ -223,6 +223,13 @@ public:
     // The next frame paints again; or it comes at `t` at the latest.
     void requestFrame() { wantFrame_ = true; }
     void requestFrameAt(Time t);
+    // Work that can wait for a later frame (measuring ahead of the view)
+    // gets this much of each frame in all, counted on the system clock from
+    // the frame's start: what it takes is timed on that clock, and a window
+    // of four editors then spends no longer on it than a window of one.
+    static constexpr Time kSpareWork = std::chrono::milliseconds(4);
+    // What is left of it now.
+    Time spare() const;
     bool needsBuild() const { return wantBuild_ || invalidation_->rebuildPending(); }
     // Another frame is wanted now, or at `wakeAt`.
     bool needsFrame() const { return wantBuild_ || wantFrame_ || invalidation_->pending(); }
@@ -384,6 +391,7 @@ private:
     bool wantFrame_ = false;
     bool instant_ = false;
     std::optional<Time> wakeAt_;
+    Time spareUntil_{};  // on the system clock
 
     std::unordered_map<std::uint64_t, Entry> entries_;
     std::unordered_map<std::uint64_t, Slot> slots_;

@@ -192,11 +192,10 @@ bool shown(const MenuBarItem& it) {
 
 }  // namespace
 
-std::vector<std::size_t> MenuBar::titles() const {
-    std::vector<std::size_t> out;
+void MenuBar::titles(std::vector<std::size_t>& out) const {
+    out.clear();
     for (std::size_t i = 0; i < model_.items.size(); ++i)
         if (shown(model_.items[i]) && model_.items[i].enabled) out.push_back(i);
-    return out;
 }
 
 void MenuBar::openTitle(Context& c, std::size_t i, bool byKeyboard) {
@@ -206,7 +205,8 @@ void MenuBar::openTitle(Context& c, std::size_t i, bool byKeyboard) {
     open_ = int(i);
     Context* ctx = &c;
     auto across = [this, ctx, i](int dir) {
-        std::vector<std::size_t> ts = titles();
+        std::vector<std::size_t> ts;
+        titles(ts);
         auto it = std::find(ts.begin(), ts.end(), i);
         if (ts.empty() || it == ts.end()) return;
         std::ptrdiff_t n = std::ptrdiff_t(ts.size());
@@ -235,7 +235,8 @@ El MenuBar::build(Context& c, Key key) {
         }
         openTitle(*ctx, i, true);
     };
-    std::vector<std::size_t> ts = titles();
+    titles(titles_);
+    const std::vector<std::size_t>& ts = titles_;
     if (keyboardAccess && !ts.empty()) {
         std::size_t first = ts.front();
         c.shortcut(mods::None, keys::F10, [byKey, first] { byKey(first); });

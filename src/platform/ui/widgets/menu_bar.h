@@ -72,14 +72,15 @@ private:
     // Opens the menu of the top-level item `i`; `byKeyboard` highlights its
     // first entry.
     void openTitle(Context& c, std::size_t i, bool byKeyboard);
-    // The top-level items drawn, in order.
-    std::vector<std::size_t> titles() const;
+    // The top-level items drawn, in order, into `out`.
+    void titles(std::vector<std::size_t>& out) const;
 
     MenuModel model_;
     int open_ = -1;  // the top-level item whose menu shows
     std::uint64_t generation_ = 0;
-    Key key_;                   // as of the last build
-    Window* window_ = nullptr;  // the window it was last built in
+    Key key_;                          // as of the last build
+    Window* window_ = nullptr;         // the window it was last built in
+    std::vector<std::size_t> titles_;  // kept, so a build allocates none
 };
 
 }  // namespace tolva::platform::ui::widgets
