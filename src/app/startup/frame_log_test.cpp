@@ -122,7 +122,7 @@ TEST(FrameLog, Option) {
         {{"--e2e="}, std::nullopt, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
+        SCOPED_TRACE(::testing::PrintToString(c.args));
         auto got = frameLogFolder(c.args);
         ASSERT_EQ(got.has_value(), !c.error);
         if (got) {
