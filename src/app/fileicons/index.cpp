@@ -78,22 +78,12 @@ bool optionalAt(std::string_view t, std::size_t& i) {
     return false;
 }
 
-bool containsFoldAscii(std::string_view s, std::string_view sub) {
-    if (sub.size() > s.size()) return false;
-    for (std::size_t i = 0; i + sub.size() <= s.size(); ++i) {
-        std::size_t k = 0;
-        while (k < sub.size() && lowerAscii(s[i + k]) == sub[k])
-            ++k;
-        if (k == sub.size()) return true;
-    }
-    return false;
-}
-
-bool matchesAnyHint(std::string_view subject, std::uint64_t mask,
+// `lowered` is the subject lower-cased in ASCII; hints are lower-case.
+bool matchesAnyHint(std::string_view lowered, std::uint64_t mask,
                     const std::vector<IconHint>& hints) {
     if (hints.empty()) return true;
     for (const IconHint& h : hints)
-        if ((h.mask & ~mask) == 0 && containsFoldAscii(subject, h.sub)) return true;
+        if ((h.mask & ~mask) == 0 && lowered.find(h.sub) != std::string_view::npos) return true;
     return false;
 }
 
@@ -421,9 +411,11 @@ int IconIndex::matchName(std::string_view name) const {
          dot = name.find('.', dot + 1))
         scanBucket(ext_, name.substr(dot), best);
     const std::uint64_t mask = asciiHintMask(name);
+    // Lowered once, so each rule's hints are plain substring searches.
+    const std::string lowered = lowerKey(name);
     for (const RegexEntry& e : nameRules_) {
         if (e.idx >= best) break;
-        if (matchesAnyHint(name, mask, e.hints) && matches(e, name)) {
+        if (matchesAnyHint(lowered, mask, e.hints) && matches(e, name)) {
             best = e.idx;
             break;
         }
@@ -434,8 +426,9 @@ int IconIndex::matchName(std::string_view name) const {
 int IconIndex::matchPath(std::string_view path) const {
     if (hasAsciiFoldingRune(path)) return matchLinear(path, true);
     const std::uint64_t mask = asciiHintMask(path);
+    const std::string lowered = lowerKey(path);
     for (const RegexEntry& e : pathRules_)
-        if (matchesAnyHint(path, mask, e.hints) && matches(e, path)) return e.idx;
+        if (matchesAnyHint(lowered, mask, e.hints) && matches(e, path)) return e.idx;
     return -1;
 }
 
