@@ -183,8 +183,10 @@ TEST(Terminal, BashReportsItsDirectoryThroughItsPrompt) {
     }));
     EXPECT_EQ(term.dir(), "/usr/share");
     term.write("printf '\\033]0;my title\\007'; echo titled\r");
-    ASSERT_TRUE(showsText(term, "titled"));
-    EXPECT_EQ(term.screen().title(), "my title");
+    // The typed line echoes "titled" before the shell runs it: wait for the
+    // title itself.
+    EXPECT_TRUE(pumpUntil(term, [&] { return term.screen().title() == "my title"; }))
+        << "title: " << term.screen().title();
 }
 
 TEST(Terminal, PasteIsBracketedAndKeysReachTheProgram) {

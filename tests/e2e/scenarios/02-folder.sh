@@ -37,7 +37,7 @@ go_to() {
   keys ctrl+p
   wait_node "Quick panel" "text input"
   type_text "$1"
-  wait_node "$2" none
+  wait_node "$2" "list item"
   keys Return
 }
 
