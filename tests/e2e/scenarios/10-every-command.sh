@@ -36,9 +36,9 @@ launch() {
 
 # xdotool's names for a key as the catalogue writes it ("Ctrl+Shift+[").
 xkey() {
-  local spec="$1" out="" part
+  local written="$1" out="" part
   local IFS='+'
-  read -ra parts <<< "$spec"
+  read -ra parts <<< "$written"
   for part in "${parts[@]}"; do
     case "$part" in
       Ctrl) part=ctrl ;; Shift) part=shift ;; Alt) part=alt ;; Super|Cmd|Meta) part=super ;;
