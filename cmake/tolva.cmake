@@ -61,3 +61,20 @@ function(tolva_add_subdirectories)
     endif()
   endforeach()
 endfunction()
+
+# Registers a test that opens real windows under the virtual X server: one at
+# a time, on SDL's X11 driver. In the sanitizer build the GL driver is kept
+# loaded to the end (tests/support), so the leak checker walks no unloaded
+# module at exit: with it unloaded, the checker once crashed after the tests
+# had passed, and it could not name the driver's caches to leave them out.
+#
+#   tolva_display_test(tolva_editor_window tolva_editor_window_test)
+function(tolva_display_test name target)
+  add_test(NAME ${name} COMMAND ${target})
+  set(env SDL_VIDEODRIVER=x11 SDL_NO_SIGNAL_HANDLERS=1)
+  if(TOLVA_SANITIZE)
+    list(APPEND env "LD_PRELOAD=$<TARGET_FILE:tolva_keep_modules>")
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS display RUN_SERIAL TRUE TIMEOUT 300 ENVIRONMENT "${env}")
+endfunction()

@@ -1,7 +1,0 @@
-// Preloaded into the program under test: libraries are never unloaded, so
-// the leak checker can still name the GL driver's caches at exit (and the
-// suppressions file leave them out) instead of seeing frames of an
-// unloaded module it cannot tell from ours.
-extern "C" int dlclose(void* /*handle*/) {
-    return 0;
-}
