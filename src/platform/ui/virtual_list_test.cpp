@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <string>
@@ -304,8 +305,10 @@ TEST(VirtualList, TextIsSelectedAcrossRowsByThePointerAndCopied) {
 TEST(VirtualList, DraggingPastTheEdgeScrollsAndSelectsFurtherRows) {
     TextRows l;
     l.h.press(l.at(1, 5));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
+        l.h.clock().advance(std::chrono::milliseconds(50));
         l.h.move({100, kView + 40});
+    }
     l.h.release({100, kView + 40});
     Context c(l.h.window());
     double offset = listPosition(c, "list").offset;
@@ -317,6 +320,77 @@ TEST(VirtualList, DraggingPastTheEdgeScrollsAndSelectsFurtherRows) {
     std::size_t lastRow = std::stoul(copied.substr(copied.rfind("row ") + 4));
     EXPECT_GT(lastRow, 15u);
     EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), std::ptrdiff_t(lastRow - 1));
+}
+
+TEST(VirtualList, APointerHeldPastAnEdgeScrollsOnUntilReleasedOrTheEnd) {
+    using std::chrono::milliseconds;
+    TextRows l;
+    Window& w = l.h.window();
+    auto offset = [&] {
+        Context c(w);
+        return listPosition(c, "list").offset;
+    };
+    auto copied = [&] {
+        l.h.key(keys::C, mods::Primary);
+        return w.clipboard().text();
+    };
+    EXPECT_FALSE(w.wakeAt());  // nothing asked for at rest
+
+    l.h.press(l.at(1, 5));
+    l.h.move({100, kView + 40});
+    EXPECT_EQ(offset(), 0);
+    ASSERT_TRUE(w.wakeAt());
+    // Held still: 40 out scrolls 600 a second; the selection reaches the row
+    // at the view's bottom edge. 75 down, that is row 18 (360 to 380).
+    l.h.step(milliseconds(125));
+    EXPECT_EQ(offset(), 75);
+    // Drawn in the frame that scrolled, at row 18's top.
+    auto drawnAt = [&](float y) {
+        const Color sel = w.theme().selection;
+        return std::ranges::any_of(l.h.displayList().ops(), [&](const DrawOp& op) {
+            auto* r = std::get_if<DrawRect>(&op);
+            return r && r->color == sel && r->rect.y == y;
+        });
+    };
+    EXPECT_TRUE(drawnAt(18 * 20 - 75));
+    EXPECT_TRUE(copied().ends_with("\nrow 17\nrow 18")) << copied();
+    l.h.step(milliseconds(125));
+    EXPECT_EQ(offset(), 150);
+    EXPECT_TRUE(copied().ends_with("\nrow 22")) << copied();
+    // Farther out, faster; past the reach, no faster still.
+    l.h.move({100, kView + 80});
+    l.h.step(milliseconds(125));
+    EXPECT_EQ(offset(), 300);
+    l.h.move({100, kView + 1000});
+    l.h.step(milliseconds(100));
+    EXPECT_EQ(offset(), 750);
+    // Back inside, it stops, and no frame is asked for once the last one came.
+    l.h.move({100, kView - 10});
+    l.h.step(milliseconds(100));
+    EXPECT_EQ(offset(), 750);
+    EXPECT_FALSE(w.wakeAt());
+    EXPECT_FALSE(w.needsFrame());
+
+    // Above the top it scrolls back, the selection's end on the top row.
+    l.h.move({100, -40});
+    l.h.step(milliseconds(1000));
+    EXPECT_EQ(offset(), 150);
+    EXPECT_TRUE(copied().starts_with("ow 1\n")) << copied();
+    EXPECT_TRUE(copied().ends_with("\nrow 7")) << copied();
+    // Released, it stops.
+    l.h.release({100, -40});
+    l.h.step(milliseconds(1000));
+    EXPECT_EQ(offset(), 150);
+    EXPECT_FALSE(w.wakeAt());
+
+    // At the end of the list it stops asking for frames.
+    l.h.press(l.at(1, 5));
+    l.h.move({100, kView + 300});
+    l.h.step(std::chrono::seconds(1000));
+    EXPECT_EQ(offset(), 100'000 * 20 - kView);
+    EXPECT_FALSE(w.wakeAt());
+    EXPECT_TRUE(copied().ends_with("\nrow 99999")) << copied().size();
+    l.h.release({100, kView + 300});
 }
 
 }  // namespace
