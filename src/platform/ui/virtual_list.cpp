@@ -12,6 +12,7 @@
 #include "platform/ui/row_heights.h"
 #include "platform/ui/row_text_selection.h"
 #include "platform/ui/text_selection.h"
+#include "platform/ui/words.h"
 
 namespace tolva::platform::ui {
 
@@ -112,6 +113,13 @@ RowPoint pointAt(const RowHit& h, std::size_t byte) {
     return {h.row, std::size_t(std::max(0, detail::layoutOf(h.text).charOfByte(int(byte))))};
 }
 
+// The word around a hit, as paragraphs choose it.
+std::pair<RowPoint, RowPoint> wordOf(const RowHit& h) {
+    if (!h.text) return {pointAt(h, 0), pointAt(h, 0)};
+    ByteRange r = wordAround(detail::layoutOf(h.text).text(), h.byte);
+    return {pointAt(h, r.from), pointAt(h, r.to)};
+}
+
 // Moves the selection's end to the pointer, or to the row at the view's edge
 // nearest it while the pointer is past that edge.
 void followPointer(ListState& st, Window& w, const Rect& view) {
@@ -119,7 +127,10 @@ void followPointer(ListState& st, Window& w, const Rect& view) {
     Point p = st.pointer;
     p.y = std::clamp(p.y, view.y, std::max(view.y, view.bottom() - 1));
     RowHit h;
-    if (rowHitAt(st, w, p, h)) st.text.extend(pointAt(h, h.byte));
+    if (!rowHitAt(st, w, p, h)) return;
+    if (!st.text.byWord()) return st.text.extend(pointAt(h, h.byte));
+    auto [from, to] = wordOf(h);
+    st.text.extendWord(from, to);
 }
 
 // The selected characters of a row drawn under its first text. The rows are
@@ -139,6 +150,21 @@ void paintRowSelection(ListState& st, Window& w, const Rect& view, Node* row, st
         p.fill({o.x + r.x, o.y + r.y, r.width, r.height}, color);
 }
 
+// A press starts a selection (a double-click takes the word under it).
+bool startRowSelection(ListState& st, Window& w, const PointerDown& d) {
+    RowHit h;
+    if (d.button != buttons::Primary || !rowHitAt(st, w, d.pos, h)) return false;
+    if (d.clicks == 2) {
+        auto [from, to] = wordOf(h);
+        st.text.startWord(from, to);
+    } else {
+        st.text.start(pointAt(h, h.byte));
+    }
+    st.selecting = true;
+    st.pointer = d.pos;
+    return true;
+}
+
 // Presses, drags and Ctrl+C of the text selected across rows.
 bool rowTextInput(ListState& st, Window& w, Context& c, const Event& ev, const Rect& box) {
     if (st.follow) followPointer(st, w, box);
@@ -149,11 +175,7 @@ bool rowTextInput(ListState& st, Window& w, Context& c, const Event& ev, const R
         return true;
     }
     if (auto* d = std::get_if<PointerDown>(&ev)) {
-        RowHit h;
-        if (d->button != buttons::Primary || !rowHitAt(st, w, d->pos, h)) return false;
-        st.text.start(pointAt(h, h.byte));
-        st.selecting = true;
-        st.pointer = d->pos;
+        if (!startRowSelection(st, w, *d)) return false;
         c.rebuild();
         return true;
     }

@@ -393,5 +393,47 @@ TEST(VirtualList, APointerHeldPastAnEdgeScrollsOnUntilReleasedOrTheEnd) {
     l.h.release({100, kView + 300});
 }
 
+TEST(VirtualList, ADoubleClickInARowSelectsTheWordUnderIt) {
+    TextRows l;
+    // Ideographs are 10 wide, every other character 5.
+    struct Case {
+        const char* row;
+        float x;  // just right of a character's left edge
+        const char* want;
+    } const cases[] = {
+        {"hello, world", 0, "hello"},
+        {"hello, world", 35, "world"},
+        {"hello, world", 25, ","},
+        {"a   b", 10, "   "},
+        {"foo_bar.baz()", 0, "foo_bar"},
+        {"foo_bar.baz()", 35, "."},
+        {"foo_bar.baz()", 55, "()"},
+        {"na\u00EFve caf\u00E9", 30, "caf\u00E9"},
+        {"\u4E2D\u6587(\u6CE8)", 0, "\u4E2D\u6587"},
+        {"\u4E2D\u6587(\u6CE8)", 20, "("},
+        {"\u4E2D\u6587(\u6CE8)", 25, "\u6CE8"},
+        {"\u6771\u4EAC \u5927\u962A", 25, "\u5927\u962A"},
+    };
+    for (const Case& c : cases) {
+        l.texts[2] = c.row;
+        l.h.window().rebuild();
+        l.h.click(l.at(2, c.x), buttons::Primary, 2);
+        EXPECT_TRUE(l.h.key(keys::C, mods::Primary)) << c.row << " at " << c.x;
+        EXPECT_EQ(l.h.window().clipboard().text(), c.want) << c.row << " at " << c.x;
+    }
+
+    // Dragging on from a double-click takes whole words, keeping the first.
+    l.texts[2] = "row 2";
+    l.h.window().rebuild();
+    l.h.press(l.at(4, 5), buttons::Primary, 2);
+    l.h.move(l.at(2, 20));
+    l.h.key(keys::C, mods::Primary);
+    EXPECT_EQ(l.h.window().clipboard().text(), "2\n\u4E2D\u6587\u884C\nrow");
+    l.h.move(l.at(5, 0));
+    l.h.release(l.at(5, 0), buttons::Primary, 2);
+    l.h.key(keys::C, mods::Primary);
+    EXPECT_EQ(l.h.window().clipboard().text(), "row 4\nrow");
+}
+
 }  // namespace
 }  // namespace tolva::platform::ui
