@@ -1,10 +1,22 @@
 #include "platform/ui/row_text_selection.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "base/utf8.h"
+#include "platform/ui/words.h"
 
 namespace tolva::platform::ui {
+
+void RowTextSelection::startWord(RowPoint from, RowPoint to) {
+    anchor_ = wordFrom_ = from;
+    head_ = wordTo_ = to;
+    active_ = byWord_ = true;
+}
+
+void RowTextSelection::extendWord(RowPoint from, RowPoint to) {
+    std::tie(anchor_, head_) = wordSelection(wordFrom_, wordTo_, from, to);
+}
 
 std::pair<std::size_t, std::size_t> RowTextSelection::inRow(std::size_t row,
                                                             std::size_t length) const {

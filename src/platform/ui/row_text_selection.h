@@ -17,11 +17,17 @@ struct RowPoint {
     friend auto operator<=>(const RowPoint&, const RowPoint&) = default;
 };
 
-// Text selected across the rows of a list, from a press to the pointer.
+// Text selected across the rows of a list, from a press to the pointer, by
+// character or, after a double-click, by word.
 class RowTextSelection {
 public:
-    void start(RowPoint at) { anchor_ = head_ = at, active_ = true; }
+    void start(RowPoint at) { anchor_ = head_ = at, active_ = true, byWord_ = false; }
+    // Selects the word [from, to); extending then takes whole words.
+    void startWord(RowPoint from, RowPoint to);
+    bool byWord() const { return byWord_; }
     void extend(RowPoint to) { head_ = to; }
+    // Extends to cover the word [from, to) too, keeping the first word whole.
+    void extendWord(RowPoint from, RowPoint to);
     void clear() { active_ = false; }
     // Ends a selection reaching a row at or past a new count.
     void clamp(std::size_t rows) {
@@ -37,7 +43,9 @@ public:
 
 private:
     RowPoint anchor_, head_;
+    RowPoint wordFrom_, wordTo_;  // the word a double-click chose
     bool active_ = false;
+    bool byWord_ = false;
 };
 
 }  // namespace tolva::platform::ui

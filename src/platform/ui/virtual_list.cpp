@@ -1,17 +1,18 @@
 #include "platform/ui/virtual_list.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "base/utf8.h"
 #include "platform/ui/building.h"
 #include "platform/ui/row_heights.h"
 #include "platform/ui/row_text_selection.h"
 #include "platform/ui/text_selection.h"
+#include "platform/ui/words.h"
 
 namespace tolva::platform::ui {
 
@@ -58,17 +59,33 @@ struct ListState {
     // find the one under the pointer.
     RowTextSelection text;
     bool selecting = false;
+    Point pointer;           // where the selecting pointer is
+    bool follow = false;     // the selection's end moves to it once the rows are laid out
+    bool scrolling = false;  // past an edge; the view last moved at `tick`
+    Time tick{};
     bool copy = false;  // asked for; done in the next build, which has the texts
     std::vector<std::pair<std::size_t, Key>> shown;
 };
+
+// A pointer held this far past a list's edge scrolls it fastest, at this many
+// pixels a second for each pixel out, a frame every `kTick`.
+constexpr float kAutoscrollReach = 300;
+constexpr double kAutoscrollRate = 15;
+constexpr auto kTick = std::chrono::milliseconds(16);
 
 float gapTo(float p, float lo, float hi) {
     return p < lo ? lo - p : (p > hi ? p - hi : 0);
 }
 
-// The row and character under a window point: the nearest built row, the
-// nearest place in its first text.
-bool rowPointAt(const ListState& st, Window& w, Point p, RowPoint& out) {
+// The nearest built row to a window point, and the byte nearest it in the
+// row's first text (none when the row has no text).
+struct RowHit {
+    std::size_t row = 0;
+    const Node* text = nullptr;
+    std::uint32_t byte = 0;
+};
+
+bool rowHitAt(const ListState& st, Window& w, Point p, RowHit& out) {
     Node* row = nullptr;
     float best = std::numeric_limits<float>::infinity();
     for (const auto& [i, k] : st.shown) {
@@ -78,7 +95,7 @@ bool rowPointAt(const ListState& st, Window& w, Point p, RowPoint& out) {
         if (d < best) {
             best = d;
             row = e->node;
-            out = {i, 0};
+            out = {i, nullptr, 0};
         }
     }
     if (!row) return false;
@@ -87,24 +104,70 @@ bool rowPointAt(const ListState& st, Window& w, Point p, RowPoint& out) {
     if (texts.empty()) return true;
     texts.resize(1);
     detail::TextPos at;
-    if (detail::positionAt(texts, p, at))
-        out.ch = std::size_t(std::max(0, detail::layoutOf(texts[0]).charOfByte(int(at.byte))));
+    if (detail::positionAt(texts, p, at)) out.text = texts[0], out.byte = at.byte;
     return true;
 }
 
-// The selected characters of a row drawn under its first text.
-void paintRowSelection(Node* row, std::size_t from, std::size_t to, Color color, Painter& p) {
+RowPoint pointAt(const RowHit& h, std::size_t byte) {
+    if (!h.text) return {h.row, 0};
+    return {h.row, std::size_t(std::max(0, detail::layoutOf(h.text).charOfByte(int(byte))))};
+}
+
+// The word around a hit, as paragraphs choose it.
+std::pair<RowPoint, RowPoint> wordOf(const RowHit& h) {
+    if (!h.text) return {pointAt(h, 0), pointAt(h, 0)};
+    ByteRange r = wordAround(detail::layoutOf(h.text).text(), h.byte);
+    return {pointAt(h, r.from), pointAt(h, r.to)};
+}
+
+// Moves the selection's end to the pointer, or to the row at the view's edge
+// nearest it while the pointer is past that edge.
+void followPointer(ListState& st, Window& w, const Rect& view) {
+    st.follow = false;
+    Point p = st.pointer;
+    p.y = std::clamp(p.y, view.y, std::max(view.y, view.bottom() - 1));
+    RowHit h;
+    if (!rowHitAt(st, w, p, h)) return;
+    if (!st.text.byWord()) return st.text.extend(pointAt(h, h.byte));
+    auto [from, to] = wordOf(h);
+    st.text.extendWord(from, to);
+}
+
+// The selected characters of a row drawn under its first text. The rows are
+// laid out only now, so a selection's end that follows the pointer onto the
+// rows this frame shows moves first.
+void paintRowSelection(ListState& st, Window& w, const Rect& view, Node* row, std::size_t i,
+                       Color color, Painter& p) {
+    if (st.follow) followPointer(st, w, view);
     thread_local std::vector<Node*> texts;
     detail::regionTexts(row, texts);
     if (texts.empty()) return;
     const text::Layout& l = detail::layoutOf(texts[0]);
+    auto [from, to] = st.text.inRow(i, std::size_t(l.charCount()));
+    if (from >= to) return;
     Point o = detail::textOrigin(texts[0]);
     for (const text::Rect& r : l.selectionRects(int(from), int(to)))
         p.fill({o.x + r.x, o.y + r.y, r.width, r.height}, color);
 }
 
+// A press starts a selection (a double-click takes the word under it).
+bool startRowSelection(ListState& st, Window& w, const PointerDown& d) {
+    RowHit h;
+    if (d.button != buttons::Primary || !rowHitAt(st, w, d.pos, h)) return false;
+    if (d.clicks == 2) {
+        auto [from, to] = wordOf(h);
+        st.text.startWord(from, to);
+    } else {
+        st.text.start(pointAt(h, h.byte));
+    }
+    st.selecting = true;
+    st.pointer = d.pos;
+    return true;
+}
+
 // Presses, drags and Ctrl+C of the text selected across rows.
 bool rowTextInput(ListState& st, Window& w, Context& c, const Event& ev, const Rect& box) {
+    if (st.follow) followPointer(st, w, box);
     if (detail::isCopy(ev)) {
         if (!st.text.active()) return false;
         st.copy = true;
@@ -112,19 +175,13 @@ bool rowTextInput(ListState& st, Window& w, Context& c, const Event& ev, const R
         return true;
     }
     if (auto* d = std::get_if<PointerDown>(&ev)) {
-        RowPoint at;
-        if (d->button != buttons::Primary || !rowPointAt(st, w, d->pos, at)) return false;
-        st.text.start(at);
-        st.selecting = true;
+        if (!startRowSelection(st, w, *d)) return false;
         c.rebuild();
         return true;
     }
     if (auto* m = std::get_if<PointerMove>(&ev); m && st.selecting) {
-        RowPoint at;
-        if (rowPointAt(st, w, m->pos, at)) st.text.extend(at);
-        // Past an edge the view follows the pointer, by as far as it is out.
-        if (m->pos.y < box.y) st.pending = st.offset - double(box.y - m->pos.y);
-        if (m->pos.y > box.bottom()) st.pending = st.offset + double(m->pos.y - box.bottom());
+        st.pointer = m->pos;
+        followPointer(st, w, box);
         c.rebuild();
         return true;
     }
@@ -133,6 +190,31 @@ bool rowTextInput(ListState& st, Window& w, Context& c, const Event& ev, const R
         return true;
     }
     return false;
+}
+
+// While a selection is dragged past the view's edge, the view scrolls on by
+// itself, faster the farther out the pointer is, until the pointer comes
+// back, the button is released or the list ends; the selection's end then
+// follows the rows coming into view. Frames are asked for only meanwhile.
+double autoscroll(ListState& st, Context& c, const Rect& view, double offset, double limit) {
+    float out = st.pointer.y < view.y ? st.pointer.y - view.y : 0;
+    if (st.pointer.y > view.bottom()) out = st.pointer.y - view.bottom();
+    if (!st.selecting || out == 0) {
+        st.scrolling = false;
+        return offset;
+    }
+    Time now = c.now();
+    if (st.scrolling) {
+        double seconds = std::chrono::duration<double>(now - st.tick).count();
+        offset += double(std::clamp(out, -kAutoscrollReach, kAutoscrollReach)) * kAutoscrollRate *
+                  seconds;
+        st.follow = true;
+    }
+    offset = std::clamp(offset, 0.0, limit);
+    st.tick = now;
+    st.scrolling = out < 0 ? offset > 0 : offset < limit;
+    if (st.scrolling) c.requestFrameAt(now + kTick);
+    return offset;
 }
 
 Key stateKey(Key list) {
@@ -252,7 +334,9 @@ El virtualList(Key key, const ListRows& rows) {
                 break;
         }
     }
-    offset = std::clamp(offset, 0.0, std::max(0.0, total - double(viewH)));
+    double limit = std::max(0.0, total - double(viewH));
+    offset = std::clamp(offset, 0.0, limit);
+    if (rows.text) offset = autoscroll(st, c, e.rect, offset, limit);
     st.base = std::max(0.0, std::floor(offset) - kSlack);
     st.offset = offset;
     st.total = total;
@@ -269,6 +353,7 @@ El virtualList(Key key, const ListRows& rows) {
     ListState* sp = &st;
     Window* wp = &w;
     Context* cp = &c;
+    Entry* ep = &e;
     bool selectable = bool(rows.text);
     El list = scroll(Axis::Vertical)
                   .key(key)
@@ -310,12 +395,10 @@ El virtualList(Key key, const ListRows& rows) {
         if (!r) return;
         if (selectable) {
             // Selected text is drawn by a box around the row, under it.
-            std::string_view t = rows.text(i);
-            auto [from, to] = st.text.inRow(i, std::size_t(utf8::count(t).runes));
             Node* inner = r.node();
             if (sizing != Sizing::Measured) r.height(heightOf(i));
-            r = painter([inner, from, to, selectionColor](Painter& p, const PaintArgs&) {
-                    if (from < to) paintRowSelection(inner, from, to, selectionColor, p);
+            r = painter([sp, wp, ep, inner, i, selectionColor](Painter& p, const PaintArgs&) {
+                    paintRowSelection(*sp, *wp, ep->rect, inner, i, selectionColor, p);
                 }).child(r);
             st.shown.emplace_back(i, keyOf(i));
         }

@@ -56,8 +56,10 @@ struct ListRows {
     FnRef<bool(std::size_t)> isHeader;  // section headers stay pinned at the top
     // The row's text as the first text element in it shows it. Given, the
     // rows' texts are selected with the pointer, from a press in one row to
-    // the pointer in another (dragging past the view's edge scrolls), and
-    // copied with Ctrl+C.
+    // the pointer in another (a double-click takes a word, and dragging on
+    // whole words), and copied with Ctrl+C. A pointer held past the
+    // view's edge scrolls it on, faster the farther out, and the selection
+    // follows the rows coming into view.
     FnRef<std::string_view(std::size_t)> text;
     std::ptrdiff_t scrollTo = -1;  // this row is scrolled into view
     RowAlign align = RowAlign::Nearest;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <string>
@@ -304,8 +305,10 @@ TEST(VirtualList, TextIsSelectedAcrossRowsByThePointerAndCopied) {
 TEST(VirtualList, DraggingPastTheEdgeScrollsAndSelectsFurtherRows) {
     TextRows l;
     l.h.press(l.at(1, 5));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
+        l.h.clock().advance(std::chrono::milliseconds(50));
         l.h.move({100, kView + 40});
+    }
     l.h.release({100, kView + 40});
     Context c(l.h.window());
     double offset = listPosition(c, "list").offset;
@@ -317,6 +320,119 @@ TEST(VirtualList, DraggingPastTheEdgeScrollsAndSelectsFurtherRows) {
     std::size_t lastRow = std::stoul(copied.substr(copied.rfind("row ") + 4));
     EXPECT_GT(lastRow, 15u);
     EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), std::ptrdiff_t(lastRow - 1));
+}
+
+TEST(VirtualList, APointerHeldPastAnEdgeScrollsOnUntilReleasedOrTheEnd) {
+    using std::chrono::milliseconds;
+    TextRows l;
+    Window& w = l.h.window();
+    auto offset = [&] {
+        Context c(w);
+        return listPosition(c, "list").offset;
+    };
+    auto copied = [&] {
+        l.h.key(keys::C, mods::Primary);
+        return w.clipboard().text();
+    };
+    EXPECT_FALSE(w.wakeAt());  // nothing asked for at rest
+
+    l.h.press(l.at(1, 5));
+    l.h.move({100, kView + 40});
+    EXPECT_EQ(offset(), 0);
+    ASSERT_TRUE(w.wakeAt());
+    // Held still: 40 out scrolls 600 a second; the selection reaches the row
+    // at the view's bottom edge. 75 down, that is row 18 (360 to 380).
+    l.h.step(milliseconds(125));
+    EXPECT_EQ(offset(), 75);
+    // Drawn in the frame that scrolled, at row 18's top.
+    auto drawnAt = [&](float y) {
+        const Color sel = w.theme().selection;
+        return std::ranges::any_of(l.h.displayList().ops(), [&](const DrawOp& op) {
+            auto* r = std::get_if<DrawRect>(&op);
+            return r && r->color == sel && r->rect.y == y;
+        });
+    };
+    EXPECT_TRUE(drawnAt(18 * 20 - 75));
+    EXPECT_TRUE(copied().ends_with("\nrow 17\nrow 18")) << copied();
+    l.h.step(milliseconds(125));
+    EXPECT_EQ(offset(), 150);
+    EXPECT_TRUE(copied().ends_with("\nrow 22")) << copied();
+    // Farther out, faster; past the reach, no faster still.
+    l.h.move({100, kView + 80});
+    l.h.step(milliseconds(125));
+    EXPECT_EQ(offset(), 300);
+    l.h.move({100, kView + 1000});
+    l.h.step(milliseconds(100));
+    EXPECT_EQ(offset(), 750);
+    // Back inside, it stops, and no frame is asked for once the last one came.
+    l.h.move({100, kView - 10});
+    l.h.step(milliseconds(100));
+    EXPECT_EQ(offset(), 750);
+    EXPECT_FALSE(w.wakeAt());
+    EXPECT_FALSE(w.needsFrame());
+
+    // Above the top it scrolls back, the selection's end on the top row.
+    l.h.move({100, -40});
+    l.h.step(milliseconds(1000));
+    EXPECT_EQ(offset(), 150);
+    EXPECT_TRUE(copied().starts_with("ow 1\n")) << copied();
+    EXPECT_TRUE(copied().ends_with("\nrow 7")) << copied();
+    // Released, it stops.
+    l.h.release({100, -40});
+    l.h.step(milliseconds(1000));
+    EXPECT_EQ(offset(), 150);
+    EXPECT_FALSE(w.wakeAt());
+
+    // At the end of the list it stops asking for frames.
+    l.h.press(l.at(1, 5));
+    l.h.move({100, kView + 300});
+    l.h.step(std::chrono::seconds(1000));
+    EXPECT_EQ(offset(), 100'000 * 20 - kView);
+    EXPECT_FALSE(w.wakeAt());
+    EXPECT_TRUE(copied().ends_with("\nrow 99999")) << copied().size();
+    l.h.release({100, kView + 300});
+}
+
+TEST(VirtualList, ADoubleClickInARowSelectsTheWordUnderIt) {
+    TextRows l;
+    // Ideographs are 10 wide, every other character 5.
+    struct Case {
+        const char* row;
+        float x;  // just right of a character's left edge
+        const char* want;
+    } const cases[] = {
+        {"hello, world", 0, "hello"},
+        {"hello, world", 35, "world"},
+        {"hello, world", 25, ","},
+        {"a   b", 10, "   "},
+        {"foo_bar.baz()", 0, "foo_bar"},
+        {"foo_bar.baz()", 35, "."},
+        {"foo_bar.baz()", 55, "()"},
+        {"na\u00EFve caf\u00E9", 30, "caf\u00E9"},
+        {"\u4E2D\u6587(\u6CE8)", 0, "\u4E2D\u6587"},
+        {"\u4E2D\u6587(\u6CE8)", 20, "("},
+        {"\u4E2D\u6587(\u6CE8)", 25, "\u6CE8"},
+        {"\u6771\u4EAC \u5927\u962A", 25, "\u5927\u962A"},
+    };
+    for (const Case& c : cases) {
+        l.texts[2] = c.row;
+        l.h.window().rebuild();
+        l.h.click(l.at(2, c.x), buttons::Primary, 2);
+        EXPECT_TRUE(l.h.key(keys::C, mods::Primary)) << c.row << " at " << c.x;
+        EXPECT_EQ(l.h.window().clipboard().text(), c.want) << c.row << " at " << c.x;
+    }
+
+    // Dragging on from a double-click takes whole words, keeping the first.
+    l.texts[2] = "row 2";
+    l.h.window().rebuild();
+    l.h.press(l.at(4, 5), buttons::Primary, 2);
+    l.h.move(l.at(2, 20));
+    l.h.key(keys::C, mods::Primary);
+    EXPECT_EQ(l.h.window().clipboard().text(), "2\n\u4E2D\u6587\u884C\nrow");
+    l.h.move(l.at(5, 0));
+    l.h.release(l.at(5, 0), buttons::Primary, 2);
+    l.h.key(keys::C, mods::Primary);
+    EXPECT_EQ(l.h.window().clipboard().text(), "row 4\nrow");
 }
 
 }  // namespace

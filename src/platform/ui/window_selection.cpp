@@ -3,7 +3,10 @@
 // takes the word, dragging after it extends by words), dragging moves its
 // end across the element's texts, and a press anywhere else ends it.
 
+#include <tuple>
+
 #include "platform/ui/window.h"
+#include "platform/ui/words.h"
 
 namespace tolva::platform::ui {
 
@@ -64,9 +67,8 @@ void Window::extendSelection(Point p) {
     if (press_.clicks == 2) {
         detail::TextPos from, to;
         detail::wordAt(regionTexts_, at, from, to);
-        bool before = from < selection_.wordFrom;
-        selection_.anchor = before ? selection_.wordTo : selection_.wordFrom;
-        selection_.focus = before ? from : std::max(to, selection_.wordTo);
+        std::tie(selection_.anchor, selection_.focus) =
+            wordSelection(selection_.wordFrom, selection_.wordTo, from, to);
     } else {
         selection_.focus = at;
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace tolva::platform::ui {
 
@@ -22,6 +24,15 @@ struct ByteRange {
 // The run of characters of one class around byte `at` of UTF-8 text (the
 // character at it, or before it at the end); empty for empty text.
 ByteRange wordAround(std::string_view s, std::size_t at);
+
+// The anchor and head of a selection that a double-click began on the word
+// [wordFrom, wordTo) and a drag extended to the word [from, to): whole words,
+// the first one kept whole, in either direction. `P` is any ordered place.
+template <class P>
+std::pair<P, P> wordSelection(P wordFrom, P wordTo, P from, P to) {
+    if (from < wordFrom) return {wordTo, from};
+    return {wordFrom, std::max(to, wordTo)};
+}
 
 // The character with its combining marks, joiners, variation selectors and
 // emoji modifiers that byte `at` lies inside, so a selection never splits
