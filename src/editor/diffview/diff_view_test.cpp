@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "editor/diffview/diff_decor.h"
 #include "editor/diffview/diff_testing.h"
 #include "platform/ui/access.h"
+#include "platform/ui/display_list.h"
 #include "platform/ui/harness.h"
 
 namespace tolva::editor {
@@ -243,6 +246,84 @@ TEST(DiffParts, HunkActionsRevertTheActiveHunk) {
     ASSERT_NE(w.h->find(revert), nullptr);
     w.h->click(ui::centerOf(w.h->rect(revert)));
     EXPECT_EQ(w.d.New->String(), numbered(20));
+}
+
+// A change sign as drawn: its text, where its baseline starts and its colour.
+struct DrawnSign {
+    std::string text;
+    ui::Point at;
+    Color color;
+};
+
+std::vector<DrawnSign> signsDrawn(const ui::Harness& h) {
+    std::vector<DrawnSign> out;
+    const ui::DisplayList& list = h.displayList();
+    for (const ui::DrawOp& op : list.ops())
+        if (const auto* t = std::get_if<ui::DrawText>(&op)) {
+            const std::string_view s = list.textOf(*t);
+            if (s == "+" || s == "-") out.push_back({std::string(s), t->origin, t->color});
+        }
+    return out;
+}
+
+TEST(DiffSides, SignsSitBetweenTheNumbersAndTheText) {
+    // A changed line long enough to wrap: only its first row gets the sign.
+    const std::string changed(300, 'y');
+    struct Where {
+        DiffSide side;
+        int64_t line;
+        size_t editor;  // that shows it
+    };
+    struct Case {
+        DiffLayout layout;
+        DiffIndicators indicators;
+        std::vector<Where> signs;  // "-" for the old side, "+" for the new
+    };
+    const Case cases[] = {
+        {DiffLayout::sideBySide,
+         DiffIndicators::signs,
+         {{DiffSide::oldSide, 1, 0}, {DiffSide::newSide, 1, 1}}},
+        // The removed line drawn inside the new editor shares its column.
+        {DiffLayout::unified,
+         DiffIndicators::signs,
+         {{DiffSide::oldSide, 1, 1}, {DiffSide::newSide, 1, 1}}},
+        {DiffLayout::sideBySide, DiffIndicators::bars, {}},
+        {DiffLayout::unified, DiffIndicators::bars, {}},
+        {DiffLayout::sideBySide, DiffIndicators::none, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.layout) << " " << int(c.indicators));
+        DiffWidget w("a\nb\nc\n", "a\n" + changed + "\nc\n");
+        w.d.Layout = c.layout;
+        w.d.Indicators = c.indicators;
+        w.d.Wrap = true;
+        w.show();
+        const bool on = c.indicators == DiffIndicators::signs;
+        for (size_t i = c.layout == DiffLayout::unified ? 1 : 0; i < 2; i++) {
+            const Editor& e = *w.d.eds[i];
+            EXPECT_EQ(e.o.signs, on);
+            const float column = on ? 2 * e.view.charWidth : 0;
+            EXPECT_EQ(e.textX, e.gutterW + 4 + column);
+        }
+        const std::vector<DrawnSign> drawn = signsDrawn(*w.h);
+        ASSERT_EQ(drawn.size(), c.signs.size());
+        for (const Where& at : c.signs) {
+            const bool old = at.side == DiffSide::oldSide;
+            const Editor& e = *w.d.eds[at.editor];
+            const ui::Rect box = w.h->rect(at.editor == 0 ? kOldEditor : kNewEditor);
+            const float cw = e.view.charWidth;
+            const auto it = std::ranges::find(drawn, old ? "-" : "+", &DrawnSign::text);
+            ASSERT_NE(it, drawn.end());
+            EXPECT_EQ(it->color, old ? e.theme.Deleted : e.theme.Added);
+            EXPECT_FLOAT_EQ(it->at.x, box.x + e.textX - 1.5F * cw);
+            // Clear of the numbers on the left and of the text on the right.
+            EXPECT_GE(it->at.x, box.x + e.gutterW);
+            EXPECT_LE(it->at.x + cw, box.x + e.textX);
+            const double top = box.y + w.d.LineTop(at.side, at.line) - e.scrollY;
+            EXPECT_GE(it->at.y, top);
+            EXPECT_LT(it->at.y, top + e.view.lineHeight);
+        }
+    }
 }
 
 TEST(DiffView, FitContentTakesTheTallerSidesHeight) {
