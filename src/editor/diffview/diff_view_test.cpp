@@ -9,6 +9,7 @@
 
 #include "editor/diffview/diff_decor.h"
 #include "editor/diffview/diff_testing.h"
+#include "editor/view/diff_paint.h"
 #include "platform/ui/access.h"
 #include "platform/ui/display_list.h"
 #include "platform/ui/harness.h"
@@ -322,6 +323,52 @@ TEST(DiffSides, SignsSitBetweenTheNumbersAndTheText) {
             const double top = box.y + w.d.LineTop(at.side, at.line) - e.scrollY;
             EXPECT_GE(it->at.y, top);
             EXPECT_LT(it->at.y, top + e.view.lineHeight);
+        }
+    }
+}
+
+// Lines of about a hundred characters, "n" and its number first; the listed
+// lines start with "x" instead.
+std::string longLines(int n, const std::vector<int>& changed = {}) {
+    std::string s;
+    for (const char c : numbered(n, changed)) {
+        if (c == '\n') s += std::string(100, 'w');
+        s += c;
+    }
+    return s;
+}
+
+// The side editors show nothing: no painting measures wrapped rows behind
+// the layout's back.
+struct UnpaintedEditors {
+    UnpaintedEditors() {
+        setDiffEditorElement([](ui::Context&, Editor&) { return ui::box(); });
+    }
+    ~UnpaintedEditors() { setDiffEditorElement({}); }
+};
+
+TEST(DiffView, SidesWrappedAtTwoWidthsCountTheRowsInViewBeforeAligningThem) {
+    UnpaintedEditors unpainted;
+    DiffWidget w(longLines(20000), longLines(20000, {19990}));
+    w.d.Wrap = true;
+    w.d.SplitPercent = 30;
+    w.d.ExpandUnchanged = true;
+    w.show();
+    Editor& oe = *w.d.eds[0];
+    Editor& ne = *w.d.eds[1];
+    ASSERT_NE(oe.view.wrapWidth, ne.view.wrapWidth);
+    // The lines at the top of the view, then after a scroll far down.
+    for (const int64_t top : {int64_t(0), int64_t(15000)}) {
+        SCOPED_TRACE(top);
+        w.d.SetScrollY(w.d.LineTop(DiffSide::newSide, top));
+        w.h->window().rebuild();
+        w.h->frame();
+        for (int64_t line = top; line < top + 10; line++) {
+            EXPECT_GT(rowsOfLine(oe.view, line), rowsOfLine(ne.view, line)) << line;
+            EXPECT_GT(rowsOfLine(ne.view, line), 1) << line;
+            EXPECT_EQ(oe.lineHeights().geometry(line).textTop,
+                      ne.lineHeights().geometry(line).textTop)
+                << line;
         }
     }
 }
