@@ -119,6 +119,8 @@ struct Options {
     bool noDefinitionLink = false;
     // The comparison side the editor shows, when it is one.
     std::shared_ptr<SideDecor> decor;
+    // A column between the numbers and the text for the side's change signs.
+    bool signs = false;
     // Goes to the definition of the word at an offset.
     std::function<void(int64_t)> onDefinition;
 

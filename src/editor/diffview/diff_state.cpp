@@ -98,6 +98,7 @@ Options DiffState::sideOptions(bool old) const {
     o.renderFindBar = RenderFindBar;
     o.renderGoToLine = RenderGoToLine;
     o.scrollMargin = 3;
+    o.signs = Indicators == DiffIndicators::signs;
     if (NoLineNumbers) o.lineNumbers = LineNumbers::none;
     const int64_t most =
         std::max(Old ? Old->LineCount() : int64_t(1), New ? New->LineCount() : int64_t(1));

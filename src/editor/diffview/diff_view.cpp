@@ -112,13 +112,24 @@ void fit(DiffState& d, ui::Context& ctx) {
         Editor& e = *d.eds[i];
         const float w = e.laidW > 0 ? e.laidW : e.r.w > 0 ? e.r.w : 600;
         layoutEditor(e, w, e.viewH, scale);
-        measureAllWraps(e.view, 1.0);
+        measureWrapsNow(e.view, 0, 1.0);
     }
     const DiffPrepared before = d.prepared;
     d.prepare();
     if (!(before == d.prepared))
         for (size_t i = d.unified() ? 1 : 0; i < 2; i++)
             layoutEditor(*d.eds[i], d.eds[i]->laidW, d.eds[i]->viewH, scale);
+}
+
+// Sides wrapped at different widths are aligned row by row, so the lines in
+// view must have their rows counted before the layout pads them; with equal
+// widths unchanged lines wrap alike and need no padding. The anchor is the
+// line at the top of each view: a shared scroll moves the sides without
+// recording their anchors.
+void measureAroundAnchors(const DiffState& d, Editor& oe, Editor& ne) {
+    if (!d.Wrap || oe.view.wrapWidth == ne.view.wrapWidth) return;
+    for (Editor* e : {&oe, &ne})
+        measureWrapsNow(e->view, e->lineHeights().lineAt(e->scrollY), 0);
 }
 
 ui::El unifiedView(DiffState& d, ui::Context& ctx) {
@@ -162,6 +173,7 @@ ui::El sideBySideView(DiffState& d, ui::Context& ctx) {
     const float scale = ctx.scale();
     layoutEditor(oe, w0, box.h, scale);
     layoutEditor(ne, w1, box.h, scale);
+    measureAroundAnchors(d, oe, ne);
     d.prepare();
     layoutEditor(oe, w0, box.h, scale);
     layoutEditor(ne, w1, box.h, scale);

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "editor/diffview/diff_decor.h"
 #include "editor/diffview/diff_testing.h"
+#include "editor/view/diff_paint.h"
 #include "platform/ui/access.h"
+#include "platform/ui/display_list.h"
 #include "platform/ui/harness.h"
 
 namespace tolva::editor {
@@ -243,6 +247,130 @@ TEST(DiffParts, HunkActionsRevertTheActiveHunk) {
     ASSERT_NE(w.h->find(revert), nullptr);
     w.h->click(ui::centerOf(w.h->rect(revert)));
     EXPECT_EQ(w.d.New->String(), numbered(20));
+}
+
+// A change sign as drawn: its text, where its baseline starts and its colour.
+struct DrawnSign {
+    std::string text;
+    ui::Point at;
+    Color color;
+};
+
+std::vector<DrawnSign> signsDrawn(const ui::Harness& h) {
+    std::vector<DrawnSign> out;
+    const ui::DisplayList& list = h.displayList();
+    for (const ui::DrawOp& op : list.ops())
+        if (const auto* t = std::get_if<ui::DrawText>(&op)) {
+            const std::string_view s = list.textOf(*t);
+            if (s == "+" || s == "-") out.push_back({std::string(s), t->origin, t->color});
+        }
+    return out;
+}
+
+TEST(DiffSides, SignsSitBetweenTheNumbersAndTheText) {
+    // A changed line long enough to wrap: only its first row gets the sign.
+    const std::string changed(300, 'y');
+    struct Where {
+        DiffSide side;
+        int64_t line;
+        size_t editor;  // that shows it
+    };
+    struct Case {
+        DiffLayout layout;
+        DiffIndicators indicators;
+        std::vector<Where> signs;  // "-" for the old side, "+" for the new
+    };
+    const Case cases[] = {
+        {DiffLayout::sideBySide,
+         DiffIndicators::signs,
+         {{DiffSide::oldSide, 1, 0}, {DiffSide::newSide, 1, 1}}},
+        // The removed line drawn inside the new editor shares its column.
+        {DiffLayout::unified,
+         DiffIndicators::signs,
+         {{DiffSide::oldSide, 1, 1}, {DiffSide::newSide, 1, 1}}},
+        {DiffLayout::sideBySide, DiffIndicators::bars, {}},
+        {DiffLayout::unified, DiffIndicators::bars, {}},
+        {DiffLayout::sideBySide, DiffIndicators::none, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.layout) << " " << int(c.indicators));
+        DiffWidget w("a\nb\nc\n", "a\n" + changed + "\nc\n");
+        w.d.Layout = c.layout;
+        w.d.Indicators = c.indicators;
+        w.d.Wrap = true;
+        w.show();
+        const bool on = c.indicators == DiffIndicators::signs;
+        for (size_t i = c.layout == DiffLayout::unified ? 1 : 0; i < 2; i++) {
+            const Editor& e = *w.d.eds[i];
+            EXPECT_EQ(e.o.signs, on);
+            const float column = on ? 2 * e.view.charWidth : 0;
+            EXPECT_EQ(e.textX, e.gutterW + 4 + column);
+        }
+        const std::vector<DrawnSign> drawn = signsDrawn(*w.h);
+        ASSERT_EQ(drawn.size(), c.signs.size());
+        for (const Where& at : c.signs) {
+            const bool old = at.side == DiffSide::oldSide;
+            const Editor& e = *w.d.eds[at.editor];
+            const ui::Rect box = w.h->rect(at.editor == 0 ? kOldEditor : kNewEditor);
+            const float cw = e.view.charWidth;
+            const auto it = std::ranges::find(drawn, old ? "-" : "+", &DrawnSign::text);
+            ASSERT_NE(it, drawn.end());
+            EXPECT_EQ(it->color, old ? e.theme.Deleted : e.theme.Added);
+            EXPECT_FLOAT_EQ(it->at.x, box.x + e.textX - 1.5F * cw);
+            // Clear of the numbers on the left and of the text on the right.
+            EXPECT_GE(it->at.x, box.x + e.gutterW);
+            EXPECT_LE(it->at.x + cw, box.x + e.textX);
+            const double top = box.y + w.d.LineTop(at.side, at.line) - e.scrollY;
+            EXPECT_GE(it->at.y, top);
+            EXPECT_LT(it->at.y, top + e.view.lineHeight);
+        }
+    }
+}
+
+// Lines of about a hundred characters, "n" and its number first; the listed
+// lines start with "x" instead.
+std::string longLines(int n, const std::vector<int>& changed = {}) {
+    std::string s;
+    for (const char c : numbered(n, changed)) {
+        if (c == '\n') s += std::string(100, 'w');
+        s += c;
+    }
+    return s;
+}
+
+// The side editors show nothing: no painting measures wrapped rows behind
+// the layout's back.
+struct UnpaintedEditors {
+    UnpaintedEditors() {
+        setDiffEditorElement([](ui::Context&, Editor&) { return ui::box(); });
+    }
+    ~UnpaintedEditors() { setDiffEditorElement({}); }
+};
+
+TEST(DiffView, SidesWrappedAtTwoWidthsCountTheRowsInViewBeforeAligningThem) {
+    UnpaintedEditors unpainted;
+    DiffWidget w(longLines(20000), longLines(20000, {19990}));
+    w.d.Wrap = true;
+    w.d.SplitPercent = 30;
+    w.d.ExpandUnchanged = true;
+    w.show();
+    Editor& oe = *w.d.eds[0];
+    Editor& ne = *w.d.eds[1];
+    ASSERT_NE(oe.view.wrapWidth, ne.view.wrapWidth);
+    // The lines at the top of the view, then after a scroll far down.
+    for (const int64_t top : {int64_t(0), int64_t(15000)}) {
+        SCOPED_TRACE(top);
+        w.d.SetScrollY(w.d.LineTop(DiffSide::newSide, top));
+        w.h->window().rebuild();
+        w.h->frame();
+        for (int64_t line = top; line < top + 10; line++) {
+            EXPECT_GT(rowsOfLine(oe.view, line), rowsOfLine(ne.view, line)) << line;
+            EXPECT_GT(rowsOfLine(ne.view, line), 1) << line;
+            EXPECT_EQ(oe.lineHeights().geometry(line).textTop,
+                      ne.lineHeights().geometry(line).textTop)
+                << line;
+        }
+    }
 }
 
 TEST(DiffView, FitContentTakesTheTallerSidesHeight) {

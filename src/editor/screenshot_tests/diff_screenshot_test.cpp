@@ -133,6 +133,19 @@ TEST(DiffScreenshot, Unified) {
     }
 }
 
+TEST(DiffScreenshot, ChangeSignsInBothLayouts) {
+    for (const DiffLayout layout : {DiffLayout::sideBySide, DiffLayout::unified}) {
+        for (const bool dark : {true, false}) {
+            DiffState d;
+            compareGo(d);
+            d.Layout = layout;
+            d.Indicators = DiffIndicators::signs;
+            const bool unified = layout == DiffLayout::unified;
+            shoot(d, unified ? "diff-unified-signs" : "diff-side-by-side-signs", dark);
+        }
+    }
+}
+
 TEST(DiffScreenshot, APatchShownAlone) {
     const diff::ParsedPatch parsed = diff::ParsePatch(
         "diff --git a/store.go b/store.go\n"

@@ -172,10 +172,11 @@ void wrapLineNow(ViewState& v, int64_t line) {
     w.set(line, estimateRows(v, line));
 }
 
-bool measureAllWraps(ViewState& v, double seconds) {
+bool measureWrapsNow(ViewState& v, int64_t anchor, double seconds) {
     if (!v.wrap) return true;
     return measureWraps(
-        v, 0, std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)),
+        v, anchor,
+        std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)),
         Clock::system());
 }
 

@@ -66,9 +66,10 @@ int64_t rowsOfLine(const ViewState& v, int64_t line);
 // Measures the wrapped rows of one line of a view now, when wrapping is on
 // and it has not been measured.
 void wrapLineNow(ViewState& v, int64_t line);
-// Whether any unmeasured wrap count is left after measuring every line of a
-// view within the budget from line 0.
-bool measureAllWraps(ViewState& v, double seconds);
+// Measures a view's unmeasured wrap counts now: the window around `anchor`
+// whatever the time, then onward within the budget (0 stops after one
+// stretch). Whether every line is measured.
+bool measureWrapsNow(ViewState& v, int64_t anchor, double seconds);
 // The view's wrap count version.
 uint64_t wrapVersion(const ViewState& v);
 

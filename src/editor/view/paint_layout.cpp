@@ -55,6 +55,7 @@ void layout(Editor& e, float width, float height, float scale) {
     setStyle(e.view, e.o.font, int(e.tabSize()), e.o.lineHeight, scale);
     e.gutterW = gutterWidth(e);
     e.textX = e.gutterW > 0 ? e.gutterW + 4 : 8;
+    if (e.o.signs) e.textX += 2 * e.view.charWidth;
     e.viewH = height;
     e.laidW = width;
     const bool on = wrapOn(e);

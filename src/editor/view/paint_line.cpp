@@ -5,6 +5,7 @@
 #include "editor/edit/grapheme.h"
 #include "editor/edit/words.h"
 #include "editor/editor.h"
+#include "editor/view/diff_paint.h"
 #include "editor/view/guides.h"
 #include "editor/view/line_layout.h"
 #include "editor/view/line_view.h"
@@ -188,6 +189,9 @@ void paintRowLayers(RowCtx& c, size_t k, const LineLook& look, bool active, int6
         }
     }
     if (k == 0 && e.o.indentGuides) paintGuides(e, p, f, line, int64_t(l.rows.size()), c.x0, c.top);
+    // The sign column does not scroll sideways with the text.
+    if (k == 0 && e.o.signs && e.o.decor && !look.sign.empty())
+        paintSign(e, p, look.sign, e.textX + f.box.x - 1.5F * e.view.charWidth, c.top, look.number);
     const bool link =
         e.link.first < e.link.second && e.link.first >= l.start && e.link.second <= lineEnd;
     RunColors* runs = &f.runs;
