@@ -119,6 +119,7 @@ void DiffDecor::paintBlock(ui::Painter& p, Editor& e, const LineBlock& b, ui::Re
         band.numbers = !d->NoLineNumbers;
         band.indicators = int(d->Indicators);
         band.deleted = e.theme.Deleted;
+        band.deletedWords = c.deletedWords;
         if (!paintDeleted(e, *d->oldView, p, band)) d->paintUnfinished = true;
         return;
     }

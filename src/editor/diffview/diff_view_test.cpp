@@ -395,5 +395,24 @@ TEST(DiffView, UnifiedShowsOneEditorWithTheRemovedLines) {
     EXPECT_EQ(w.d.sides[1]->blks[0].kind, uint8_t(DiffBlock::removed));
 }
 
+TEST(DiffView, UnifiedFillsTheRemovedLinesChangedWordsInTheirOwnColour) {
+    DiffWidget w("a\nkeep old words\nc\n", "a\nkeep new words\nc\n");
+    w.d.Layout = DiffLayout::unified;
+    w.show();
+    const Editor& e = *w.d.eds[1];
+    const Color removed = diffColorsOf(e).deletedWords;
+    const ui::Rect line{0, float(w.d.LineTop(DiffSide::oldSide, 1) - e.scrollY), 800,
+                        e.view.lineHeight};
+    std::vector<ui::Rect> fills;
+    for (const ui::DrawOp& op : w.h->displayList().ops())
+        if (const auto* r = std::get_if<ui::DrawRect>(&op); r && r->color == removed)
+            fills.push_back(r->rect);
+    // "old" alone, on the removed line's row.
+    ASSERT_EQ(fills.size(), 1U);
+    EXPECT_NEAR(fills[0].w, 3 * e.view.charWidth, 1);
+    EXPECT_GE(fills[0].y, w.h->rect(kNewEditor).y + line.y);
+    EXPECT_LE(fills[0].h, e.view.lineHeight);
+}
+
 }  // namespace
 }  // namespace tolva::editor

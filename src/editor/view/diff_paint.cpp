@@ -119,15 +119,13 @@ bool paintDeleted(Editor& e, ViewState& old, ui::Painter& p, const DeletedBand& 
             const float rowTop = top + float(k) * lh;
             if (rowTop >= vis.y + vis.h || rowTop + lh <= vis.y) continue;
             RowLayout& row = l.rows[k];
-            if (look.bar.set() || !words.empty()) {
+            if (!words.empty()) {
                 rects.clear();
                 for (const auto& [a, b] : words)
                     rangeRects(old, l, row, l.toDisp(a, false), l.toDisp(b, true), rects);
                 mergeRects(rects);
-                const ui::Color fill = look.bar.set() ? look.bar : band.deleted;
                 for (const ui::Rect& w : rects)
-                    p.fill({x0 + row.indent + w.x, rowTop, w.w, lh},
-                           {fill.r, fill.g, fill.b, uint8_t(std::lround(fill.a * 0.22F))},
+                    p.fill({x0 + row.indent + w.x, rowTop, w.w, lh}, band.deletedWords,
                            {3, 3, 3, 3});
             }
             paintRow(old, p, l, row, runs, x0 + row.indent, rowTop);

@@ -47,6 +47,7 @@ struct DeletedBand {
     // 0 a striped change bar, 1 a "-" sign, anything else neither.
     int indicators = 0;
     platform::ui::Color deleted;
+    platform::ui::Color deletedWords;  // behind the changed words
 };
 
 // Paints the visible lines of a band from `old` (highlighting them within a
