@@ -64,9 +64,8 @@ endfunction()
 
 # Registers a test that opens real windows under the virtual X server: one at
 # a time, on SDL's X11 driver. In the sanitizer build the GL driver is kept
-# loaded to the end (tests/support), so the leak checker walks no unloaded
-# module at exit: with it unloaded, the checker once crashed after the tests
-# had passed, and it could not name the driver's caches to leave them out.
+# loaded to the end (tests/support): once it is unloaded the leak checker
+# cannot name the caches it leaves, to leave them out.
 #
 #   tolva_display_test(tolva_editor_window tolva_editor_window_test)
 function(tolva_display_test name target)

@@ -65,7 +65,7 @@ export PATH="$E2E_ROOT/bin:$PATH"
 
 # The sanitizers write their reports apart, so a scenario can ask that none
 # was written.
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:log_path=$E2E_OUT/sanitizer:verify_asan_link_order=0"
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:log_path=$E2E_OUT/sanitizer:verify_asan_link_order=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$E2E_OUT/sanitizer"
 export LSAN_OPTIONS="suppressions=$E2E_SUPPRESSIONS:print_suppressions=0"
 
