@@ -133,6 +133,7 @@ void BM_DiffSideBySideFrame(benchmark::State& state) {
         f.paintInto(oe, left, std::chrono::milliseconds(n));
         f.paintInto(ne, right, std::chrono::milliseconds(n));
     }
+    state.counters["ops"] = double(f.list.ops().size());
 }
 BENCHMARK(BM_DiffSideBySideFrame)->Unit(benchmark::kMicrosecond);
 
@@ -143,6 +144,8 @@ void BM_PlainEditorFrameOfTheNewText(benchmark::State& state) {
     e.view.buf = c.d.New;
     Options o;
     useLines(e, f.sys, ui::defaultTheme(true), o);
+    // Takes the buffer's text, as a comparison does for its sides.
+    e.sync();
     layoutEditor(e, kBox.w, kBox.h, 1);
     e.setScroll(e.lineHeights().top(kLines / 2));
     int64_t n = 0;
@@ -151,6 +154,7 @@ void BM_PlainEditorFrameOfTheNewText(benchmark::State& state) {
         f.painter.restart(1, std::chrono::milliseconds(n++), kBox);
         f.paintInto(e, kBox, std::chrono::milliseconds(n));
     }
+    state.counters["ops"] = double(f.list.ops().size());
 }
 BENCHMARK(BM_PlainEditorFrameOfTheNewText)->Unit(benchmark::kMicrosecond);
 
