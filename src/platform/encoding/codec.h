@@ -29,19 +29,4 @@ bool encodesTo(Charset c, std::string_view text, std::string_view bytes);
 // surrogates, nothing past U+10FFFF. An empty string is.
 bool isUtf8(std::string_view s);
 
-// Checks UTF-8 handed over in pieces as isUtf8 checks their concatenation: a
-// sequence may be cut between two pieces.
-class Utf8Pieces {
-public:
-    // False once what was added cannot be the start of valid UTF-8.
-    bool add(std::string_view piece);
-    // Whether everything added is valid UTF-8.
-    bool valid() const { return valid_ && held_.empty(); }
-
-private:
-    // The start of a sequence the last piece cut short: at most three bytes.
-    std::string held_;
-    bool valid_ = true;
-};
-
 }  // namespace tolva::platform::encoding

@@ -245,28 +245,6 @@ TEST(Utf8Check, AgreesWithTheDecoder) {
     }
 }
 
-// Pieces cut anywhere, inside sequences too, check as their concatenation.
-TEST(Utf8Check, PiecesAgreeWithTheWhole) {
-    for (uint64_t seed : testing::seeds(1, 300)) {
-        TOLVA_SEED_TRACE(seed);
-        testing::TestRng rng(seed);
-        // Whole characters mostly, so valid texts are common; stray bytes now and then.
-        std::string s;
-        for (int64_t k = rng.below(30); k > 0; --k) {
-            s += rng.chance(0.05) ? rng.text(1, "\x80\xBF\xC2\xE0\xED\xF0\xF4\xF5")
-                                  : std::string(rng.pick<std::string_view>(
-                                        {"a", "\xC3\xA9", "\xE4\xB8\x96", "\xF0\x9F\x98\x80"}));
-        }
-        Utf8Pieces pieces;
-        for (size_t i = 0; i < s.size();) {
-            const size_t n = std::min<size_t>(s.size() - i, size_t(rng.below(6)));
-            pieces.add(std::string_view(s).substr(i, n));
-            i += n;
-        }
-        EXPECT_EQ(pieces.valid(), isUtf8(s)) << ::testing::PrintToString(s);
-    }
-}
-
 // Bytes near each charset's lead and trail ranges, and text of characters
 // most charsets hold and some that they do not.
 std::string randomBytes(testing::TestRng& rng) {

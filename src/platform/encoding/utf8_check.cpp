@@ -35,22 +35,6 @@ size_t sequenceAt(const unsigned char* p, size_t left) {
     return 4;
 }
 
-// The bytes a sequence led by `b` has; 1 for a byte that leads none.
-size_t sequenceLength(unsigned char b) {
-    return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-}
-
-// Where a last sequence that `s` cuts short starts; s.size() when none is.
-size_t cutSequenceStart(std::string_view s) {
-    const size_t n = s.size();
-    for (size_t back = 1; back <= std::min<size_t>(3, n); ++back) {
-        const auto b = static_cast<unsigned char>(s[n - back]);
-        if (continuation(b)) continue;
-        return sequenceLength(b) > back ? n - back : n;
-    }
-    return n;
-}
-
 }  // namespace
 
 bool isUtf8(std::string_view s) {
@@ -89,27 +73,6 @@ bool isUtf8(std::string_view s) {
         }
     }
     return true;
-}
-
-bool Utf8Pieces::add(std::string_view piece) {
-    if (!valid_) return false;
-    if (!held_.empty()) {
-        std::string joined = held_;
-        joined.append(piece.substr(0, std::min<size_t>(piece.size(), 3)));
-        const size_t length = sequenceLength(static_cast<unsigned char>(joined[0]));
-        if (joined.size() < length) {
-            held_ = std::move(joined);
-            return true;
-        }
-        valid_ = isUtf8(std::string_view(joined).substr(0, length));
-        piece.remove_prefix(length - held_.size());
-        held_.clear();
-        if (!valid_) return false;
-    }
-    const size_t cut = cutSequenceStart(piece);
-    valid_ = isUtf8(piece.substr(0, cut));
-    held_.assign(piece.substr(cut));
-    return valid_;
 }
 
 }  // namespace tolva::platform::encoding

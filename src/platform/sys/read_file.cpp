@@ -88,16 +88,6 @@ Result<FileContent> readRegularFile(const std::string& path, size_t head,
     return out;
 }
 
-Result<FileStamp> readRegularFileInPieces(const std::string& path, size_t piece,
-                                          FunctionRef<bool(std::string_view piece)> visit) {
-    auto file = RegularFile::open(path);
-    if (!file) return std::unexpected(file.error());
-    // To the end, where it is now: a file that grew is read on.
-    auto read = file->readRange(0, INT64_MAX, piece, visit);
-    if (!read) return std::unexpected(read.error());
-    return file->stamp();
-}
-
 Result<RegularFile> RegularFile::open(const std::string& path) {
     auto opened = openRegular(path);
     if (!opened) return std::unexpected(opened.error());

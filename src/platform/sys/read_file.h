@@ -42,12 +42,6 @@ Result<FileContent> readRegularFile(const std::string& path);
 Result<FileContent> readRegularFile(const std::string& path, size_t head,
                                     FunctionRef<bool(std::string_view head)> wantRest);
 
-// The regular file at `path`, refused the same way, handed to `visit` in
-// order in pieces of `piece` bytes (the last one shorter) while it returns
-// true; only one piece is held at a time. The stamp is taken before reading.
-Result<FileStamp> readRegularFileInPieces(const std::string& path, size_t piece,
-                                          FunctionRef<bool(std::string_view piece)> visit);
-
 // A regular file opened for reading, refused the same way, whose ranges any
 // number of threads may read at once: a large file is read by several.
 class RegularFile {

@@ -72,41 +72,6 @@ TEST_F(ReadRegularFile, ReadsTheWholeFileWithItsStamp) {
     EXPECT_EQ(linked->stamp, got->stamp);
 }
 
-TEST_F(ReadRegularFile, HandsTheFileOverInPiecesUntilTheVisitorStops) {
-    const std::string bytes = "0123456789abcdefghij";
-    std::ofstream(path("f"), std::ios::binary) << bytes;
-    struct Case {
-        size_t piece;
-        size_t stopAfter;
-        std::vector<std::string> seen;
-    };
-    const Case cases[] = {
-        {7, 99, {"0123456", "789abcd", "efghij"}},
-        {10, 99, {"0123456789", "abcdefghij"}},
-        {64, 99, {bytes}},
-        {7, 1, {"0123456"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.piece);
-        std::vector<std::string> seen;
-        auto stamp = readRegularFileInPieces(path("f"), c.piece, [&](std::string_view p) {
-            seen.emplace_back(p);
-            return seen.size() < c.stopAfter;
-        });
-        ASSERT_TRUE(stamp) << stamp.error().message;
-        EXPECT_EQ(stamp->size, int64_t(bytes.size()));
-        EXPECT_EQ(seen, c.seen);
-    }
-    std::ofstream(path("empty"), std::ios::binary);
-    int calls = 0;
-    EXPECT_TRUE(
-        readRegularFileInPieces(path("empty"), 8, [&](std::string_view) { return ++calls; }));
-    EXPECT_EQ(calls, 0);
-    auto fifo = readRegularFileInPieces("/dev/zero", 8, [](std::string_view) { return true; });
-    ASSERT_FALSE(fifo);
-    EXPECT_EQ(fifo.error().message, "cannot open /dev/zero: not a regular file");
-}
-
 // Ranges of one open file, as several readers at once read them: each from its
 // own offset, the last one up to where the file ends.
 TEST_F(ReadRegularFile, HandsARangeOverInPiecesUntilTheVisitorStops) {
