@@ -257,6 +257,8 @@ struct ViewState {
     std::vector<bool> replCross, crossScratch;
     std::vector<LineSpan> replHidden;
     bool replHiddenOK = false;
+    // Raised whenever `replHidden` is computed again.
+    uint64_t replHiddenGen = 0;
     int contents = 0;  // replacements with Content
     uint64_t replVersion = 0;
     // Host blocks between lines.
@@ -351,9 +353,25 @@ public:
     GoToLine goTo;
     // The folds, in the order added; the folding operations change them.
     std::vector<FoldedRegion> folds;
-    // The folds `foldHidden` was computed from.
+    // The folds `foldHidden` was computed from; `foldHiddenGen` is raised at
+    // each computation.
     std::vector<FoldedRegion> foldSnapshot;
     std::vector<LineSpan> foldHidden;
+    uint64_t foldHiddenGen = 0;
+    // The sources `hiddenLines` last merged, which of them it gave (or the
+    // merge in `hiddenScratch`), and the name of that list among every
+    // editor's (`Heights::setHidden`).
+    struct HiddenFrom {
+        uint64_t folds = 0, replaced = 0;
+        std::shared_ptr<SideDecor> decor;
+        int64_t decorV = 0;
+
+        bool operator==(const HiddenFrom&) const = default;
+    };
+    enum class HiddenSource : uint8_t { merged, folds, decor, replaced };
+    HiddenFrom hiddenFrom;
+    HiddenSource hiddenSource = HiddenSource::merged;
+    uint64_t hiddenVersion = 0;
     std::vector<LineSpan> hiddenScratch;
     Completions complete;
     HoverState hover;
@@ -525,8 +543,10 @@ public:
 
     // The lines the folds hide, sorted and merged; cached until `folds` change.
     const std::vector<LineSpan>& hiddenSpans();
-    // Every hidden line: folded ones and those others hide. Valid until the
-    // next call.
+    // Every hidden line: folded ones and those others hide, sorted and
+    // merged, named by `hiddenVersion` until they change. Valid until the
+    // next call or a change of the folds, the comparison's collapsed runs or
+    // the replacements.
     const std::vector<LineSpan>& hiddenLines();
     // Removes every fold that hides the line.
     void unfoldLine(int64_t line);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/ui/display_list.h"
 
@@ -34,7 +35,18 @@ LineLook changedLook(const DiffState& d, const Editor& e, bool old) {
 }  // namespace
 
 DiffColors diffColorsOf(const Editor& e) {
-    return e.theme.diff(darkTheme(e.theme));
+    // Every line painted asks, nearly always with the theme of the last ask,
+    // and the tints take cube roots and powers.
+    struct Tints {
+        Color background, added, deleted, modified;
+        DiffColors colors;
+    };
+    thread_local std::optional<Tints> last;
+    const Theme& t = e.theme;
+    if (!last || last->background != t.Background || last->added != t.Added ||
+        last->deleted != t.Deleted || last->modified != t.Modified)
+        last = Tints{t.Background, t.Added, t.Deleted, t.Modified, t.diff(darkTheme(t))};
+    return last->colors;
 }
 
 LineLook selectedLook(const DiffState& d, const Editor& e, DiffSide side, int64_t line,

@@ -1,6 +1,7 @@
 #include "editor/diffview/diff_model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <utility>
 
@@ -55,8 +56,9 @@ void DiffModel::dropWords() {
 }
 
 void DiffModel::replaceHunks(std::vector<diff::Hunk> next) {
+    static std::atomic<uint64_t> drawn{0};
     hunks = std::move(next);
-    version++;
+    version = drawn.fetch_add(1, std::memory_order_relaxed) + 1;
     dropWords();
 }
 

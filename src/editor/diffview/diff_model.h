@@ -75,7 +75,8 @@ public:
     // The versions those texts belong to; none forces a full diff.
     std::optional<uint64_t> oldVer, newVer;
     std::vector<diff::Hunk> hunks;
-    // Raised whenever `hunks` is replaced or emptied; caches key on it.
+    // Raised whenever `hunks` is replaced or emptied, to a number no model's
+    // hunks had before; caches key on it.
     uint64_t version = 0;
     LineMode mode = LineMode::Plain;
     std::shared_ptr<DiffJob> job;

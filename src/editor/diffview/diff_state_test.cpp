@@ -7,6 +7,7 @@
 
 #include "editor/diffview/diff_decor.h"
 #include "editor/diffview/diff_testing.h"
+#include "platform/ui/palette.h"
 
 namespace tolva::editor {
 namespace {
@@ -295,6 +296,25 @@ TEST(DiffSides, LooksFollowTheOptions) {
     EXPECT_FALSE(newSide.words(1).empty());
     d.Inline = DiffInline::None;
     EXPECT_TRUE(newSide.words(1).empty());
+}
+
+// Two comparisons in other themes painted in turn each get their own tints.
+TEST(DiffSides, TintsFollowEachEditorsTheme) {
+    DiffState dark, light;
+    compareTexts(dark, "a\n", "A\n");
+    compareTexts(light, "a\n", "A\n");
+    dark.prepare();
+    light.prepare();
+    Editor& lightEditor = light.editorOf(DiffSide::newSide);
+    lightEditor.theme = DefaultTheme(platform::ui::defaultTheme(false));
+    lightEditor.theme.Background = Color::rgb(0xFAFAFA);
+    Editor& darkEditor = dark.editorOf(DiffSide::newSide);
+    darkEditor.theme = DefaultTheme(platform::ui::defaultTheme(true));
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(light.sides[1]->lineStyle(0).bg, lightEditor.theme.diff(false).addedBg);
+        EXPECT_EQ(dark.sides[1]->lineStyle(0).bg, darkEditor.theme.diff(true).addedBg);
+    }
 }
 
 TEST(DiffSides, APressOnRemovedLinesIsTakenAndKeepsTheCaret) {

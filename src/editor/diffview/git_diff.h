@@ -28,6 +28,7 @@ public:
 
     int status(int64_t line) const override;
     std::span<const diff::Hunk> hunks() const override { return model().hunks; }
+    uint64_t hunksVersion() const override { return model().version; }
     // One caret at the start of the next (direction > 0) or previous change,
     // wrapping around; false without changes.
     bool gotoHunk(int direction) override;

@@ -45,5 +45,61 @@ TEST(HiddenSpans, HiddenLinesMergeTheComparisonsCollapsedLines) {
     EXPECT_TRUE(e.caretRect(e.view.text.LineStart(7)).present);
 }
 
+TEST(HiddenSpans, HiddenLinesOfOneSourceAreMergedToo) {
+    struct Case {
+        const char* name;
+        std::vector<FoldedRegion> folds;
+        std::vector<LineSpan> collapsed, want;
+    };
+    const Case cases[] = {
+        {"merged collapsed lines alone", {}, {{1, 2}, {5, 6}}, {{1, 2}, {5, 6}}},
+        {"adjacent collapsed lines alone", {}, {{1, 2}, {3, 4}, {8, 8}}, {{1, 4}, {8, 8}}},
+        {"unsorted collapsed lines alone", {}, {{6, 7}, {1, 2}}, {{1, 2}, {6, 7}}},
+        {"folds alone", {{0, 2}}, {}, {{1, 2}}},
+        {"both, apart", {{0, 2}}, {{6, 7}}, {{1, 2}, {6, 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        e.folds = c.folds;
+        e.o.decor = std::make_shared<SideDecor>();
+        e.o.decor->hide = c.collapsed;
+        EXPECT_EQ(e.hiddenLines(), c.want);
+    }
+}
+
+// The list keeps its name while its sources stay, so the geometry takes it
+// without comparing; any source changing gives a new one.
+TEST(HiddenSpans, HiddenLinesNamedUntilASourceChanges) {
+    Editor e;
+    e.view.buf = NewBuffer("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
+    e.sync();
+    e.o.decor = std::make_shared<SideDecor>();
+    e.o.decor->hide = {{4, 5}};
+    e.hiddenLines();
+    uint64_t named = e.hiddenVersion;
+    const auto step = [&](const char* what, std::vector<LineSpan> want, bool renamed) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(e.hiddenLines(), want);
+        EXPECT_EQ(e.hiddenVersion != named, renamed);
+        named = e.hiddenVersion;
+    };
+    step("asked again", {{4, 5}}, false);
+    e.o.decor->hide = {{4, 6}};
+    e.o.decor->hideV++;
+    step("other collapsed runs", {{4, 6}}, true);
+    e.folds = {{0, 2}};
+    step("a fold", {{1, 2}, {4, 6}}, true);
+    step("asked again", {{1, 2}, {4, 6}}, false);
+    e.o.decor = std::make_shared<SideDecor>(*e.o.decor);
+    e.o.decor->hide = {{8, 9}};
+    step("another comparison side", {{1, 2}, {8, 9}}, true);
+    e.folds.clear();
+    step("no fold", {{8, 9}}, true);
+    // The geometry follows each list.
+    EXPECT_FALSE(e.caretRect(e.view.text.LineStart(9)).present);
+    EXPECT_TRUE(e.caretRect(e.view.text.LineStart(2)).present);
+}
+
 }  // namespace
 }  // namespace tolva::editor

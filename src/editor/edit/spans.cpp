@@ -40,6 +40,13 @@ std::vector<LineSpan> mergeSpans(std::vector<LineSpan> spans) {
     return out;
 }
 
+bool isMerged(std::span<const LineSpan> spans) {
+    // The same test as the merge's, so each span starts a run of its own.
+    return std::ranges::adjacent_find(spans, [](const LineSpan& a, const LineSpan& b) {
+               return b.from <= a.from || b.from - 1 <= a.to;
+           }) == spans.end();
+}
+
 std::vector<LineSpan> foldedSpans(std::span<const FoldedRegion> folds) {
     std::vector<LineSpan> spans;
     spans.reserve(folds.size());

@@ -28,6 +28,8 @@ struct FoldedRegion {
 
 // The spans sorted by `from`, overlapping or adjacent ones joined.
 std::vector<LineSpan> mergeSpans(std::vector<LineSpan> spans);
+// Whether `mergeSpans` would give the spans back as they are.
+bool isMerged(std::span<const LineSpan> spans);
 
 // The lines the folds hide, sorted and merged.
 std::vector<LineSpan> foldedSpans(std::span<const FoldedRegion> folds);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/random_testing.h"
 #include "rope/tree.h"
 
 namespace tolva::editor {
@@ -78,6 +79,32 @@ TEST(MergeSpans, Table) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(mergeSpans(c.in), c.want);
+        EXPECT_EQ(isMerged(c.in), c.in == c.want);
+    }
+}
+
+// `isMerged` says whether merging would give the spans back, for random lists
+// of short, nearby spans (touching, overlapping, reversed, repeated).
+TEST(MergeSpans, IsMergedExactlyWhenMergingChangesNothing) {
+    for (uint64_t seed : tolva::testing::seeds(3, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        tolva::testing::TestRng rng(seed);
+        int merged = 0;
+        for (int round = 0; round < tolva::testing::steps(2000); round++) {
+            std::vector<LineSpan> spans;
+            int64_t at = rng.between(-2, 3);
+            for (int64_t i = rng.below(5); i > 0; i--) {
+                const int64_t from = at + rng.between(-2, 3);
+                spans.push_back({from, from + rng.between(-1, 3)});
+                at = spans.back().to + rng.between(0, 3);
+            }
+            const bool same = mergeSpans(spans) == spans;
+            merged += same;
+            EXPECT_EQ(isMerged(spans), same) << "round " << round;
+        }
+        // Both answers were met.
+        EXPECT_GT(merged, 100);
+        EXPECT_LT(merged, tolva::testing::steps(2000) - 100);
     }
 }
 

@@ -103,9 +103,8 @@ void paintGutter(Editor& e, ui::Painter& p, const GutterFrame& f, ui::Rect box) 
 
     const Heights& heights = e.lineHeights();
     p.pushClip({left, box.y, width, box.h});
-    for (int64_t line = first; line <= last; line++) {
+    eachShownLine(heights, first, last, [&](int64_t line) {
         const LineGeometry g = heights.geometry(line);
-        if (g.hidden) continue;
         const float top = float(g.textTop - e.scrollY) + box.y;
         const float textH = float(g.textBottom - g.textTop);
         float b = top;
@@ -160,7 +159,7 @@ void paintGutter(Editor& e, ui::Painter& p, const GutterFrame& f, ui::Rect box) 
                              line == e.hoverLine ? e.theme.ActiveLineNumber : e.theme.LineNumber);
             }
         }
-    }
+    });
     p.popClip();
 }
 

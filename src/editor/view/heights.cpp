@@ -1,6 +1,7 @@
 #include "editor/view/heights.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace tolva::editor {
@@ -11,7 +12,11 @@ int compareBlockPosition(const LineBlock& a, const LineBlock& b) {
     return 0;
 }
 
-bool Heights::setHidden(std::span<const LineSpan> spans) {
+bool Heights::setHidden(std::span<const LineSpan> spans, uint64_t version) {
+    if (version != 0 && version == hiddenVersion_) return false;
+    hiddenVersion_ = version;
+    // What is held is bounded already: the same spans again cost no copy.
+    if (std::ranges::equal(spans, hidden_)) return false;
     // Lines are at least 0, and one past any line is still a number.
     std::vector<LineSpan> bounded;
     bounded.reserve(spans.size());
@@ -74,6 +79,7 @@ void Heights::update() const {
         dirty_ = true;
     if (!dirty_) return;
     dirty_ = false;
+    version_ = 0;
     wrapsSeen_ = wraps.version();
     entries_.clear();
     for (const LineBlock& b : blocks_) {
@@ -142,6 +148,16 @@ double Heights::top(int64_t line) const {
                static_cast<double>(line + wraps.before(line) - hiddenBefore(line));
 }
 
+uint64_t Heights::version() const {
+    static std::atomic<uint64_t> drawn{0};
+    update();
+    if (version_ == 0 || versionWraps_ != wraps.version()) {
+        version_ = drawn.fetch_add(1, std::memory_order_relaxed) + 1;
+        versionWraps_ = wraps.version();
+    }
+    return version_;
+}
+
 int64_t Heights::lineAt(double y) const {
     update();
     int64_t lo = 0, hi = std::max<int64_t>(n - 1, 0);
@@ -201,6 +217,20 @@ LineGeometry Heights::geometry(int64_t line) const {
     g.textBottom = g.hidden ? g.textTop : g.textTop + static_cast<double>(rowHeight(line)) * rows;
     g.bottom = g.textBottom + below;
     return g;
+}
+
+void eachShownLine(const Heights& h, int64_t first, int64_t last,
+                   FunctionRef<void(int64_t)> visit) {
+    const std::vector<LineSpan>& hidden = h.hidden();
+    auto span = std::ranges::lower_bound(hidden, first, {}, &LineSpan::to);
+    for (int64_t line = std::max<int64_t>(first, 0); line <= std::min(last, h.n - 1);) {
+        if (span != hidden.end() && span->from <= line) {
+            line = span->to + 1;
+            ++span;
+            continue;
+        }
+        visit(line++);
+    }
 }
 
 void eachBlock(const Heights& h, int64_t first, int64_t last,

@@ -66,8 +66,9 @@ public:
     mutable WrapRows wraps;
 
     // Sorted, disjoint, inclusive spans (bounded to valid lines); returns
-    // whether they changed.
-    bool setHidden(std::span<const LineSpan> spans);
+    // whether they changed. A nonzero version names the spans, as for
+    // blocks: the ones already held are not even compared.
+    bool setHidden(std::span<const LineSpan> spans, uint64_t version = 0);
     const std::vector<LineSpan>& hidden() const { return hidden_; }
     void setLineCount(int64_t lines);
     void setLineHeight(float height);
@@ -85,6 +86,9 @@ public:
     double top(int64_t line) const;
     int64_t lineAt(double y) const;
     LineGeometry geometry(int64_t line) const;
+    // Names the current geometry among every geometry's: it changes whenever
+    // an answer may have, so what is placed by it can be kept until then.
+    uint64_t version() const;
     // A hidden line gives only its sticky blocks.
     LineBlocks blocksOf(int64_t line) const;
     // Sorted by line, one entry per line: lines whose rows have their own
@@ -114,6 +118,7 @@ private:
     double styledBefore(int64_t line) const;
 
     std::vector<LineSpan> hidden_;
+    uint64_t hiddenVersion_ = 0;
     std::vector<StyledRow> styles_;
     // Sums over `styles_` of what each visible one adds over `lh` rows.
     mutable std::vector<double> stylePrefix_;
@@ -124,9 +129,17 @@ private:
     mutable std::vector<double> prefix_;
     mutable std::vector<int64_t> hiddenRows_;
     mutable bool dirty_ = true;
+    // The name `version` gives, drawn afresh at each rebuild and each change
+    // of the wrapped rows, which `top` may read without a rebuild.
+    mutable uint64_t version_ = 0;
+    mutable uint64_t versionWraps_ = 0;
     // `wraps.version()` when the sums were built.
     mutable uint64_t wrapsSeen_ = 0;
 };
+
+// Calls `visit` with each line of [first, last] that is not hidden, in order;
+// a hidden span costs one step, not one per line.
+void eachShownLine(const Heights& h, int64_t first, int64_t last, FunctionRef<void(int64_t)> visit);
 
 // Calls `visit` with each row the geometry counts on the lines [first, last],
 // in order, with the document y of its top.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "base/random_testing.h"
@@ -136,6 +137,20 @@ TEST(Heights, SameBlocksInAnotherOrderAreNoChange) {
     EXPECT_EQ(compareBlockPosition(list[2], list[2]), 0);
 }
 
+TEST(Heights, HiddenSpansOfAVersionAlreadyHeldAreNotTakenAgain) {
+    Heights h = lines(10);
+    EXPECT_TRUE(h.setHidden(std::vector<LineSpan>{{2, 3}}, 7));
+    EXPECT_EQ(h.top(4), 40);
+    EXPECT_FALSE(h.setHidden(std::vector<LineSpan>{{2, 2}}, 7));
+    EXPECT_EQ(h.top(4), 40);
+    // A new version, or none, is compared and taken.
+    EXPECT_FALSE(h.setHidden(std::vector<LineSpan>{{2, 3}}, 8));
+    EXPECT_TRUE(h.setHidden(std::vector<LineSpan>{{2, 2}}, 9));
+    EXPECT_EQ(h.top(4), 60);
+    EXPECT_TRUE(h.setHidden(std::vector<LineSpan>{}));
+    EXPECT_EQ(h.top(4), 80);
+}
+
 TEST(Heights, BlocksOfAVersionAlreadyHeldAreNotTakenAgain) {
     Heights h = lines(10);
     h.setBlocks(std::vector<LineBlock>{band(3, false, 32)}, 7);
@@ -193,8 +208,60 @@ TEST(Heights, MatchesAWalkOverRandomLayouts) {
                 y = g.bottom;
             }
             EXPECT_DOUBLE_EQ(h.top(n), y);
+
+            // The shown lines of a random range, hidden spans stepped over.
+            const int64_t first = int64_t(rng() % uint32_t(n + 2)) - 1;
+            const int64_t last = first + int64_t(rng() % uint32_t(n + 2));
+            std::vector<int64_t> shown, want;
+            eachShownLine(h, first, last, [&](int64_t line) { shown.push_back(line); });
+            for (int64_t line = std::max<int64_t>(first, 0); line <= std::min(last, n - 1); line++)
+                if (!h.isHidden(line)) want.push_back(line);
+            EXPECT_EQ(shown, want) << "round " << round;
         }
     }
+}
+
+TEST(Heights, VersionNamesTheGeometry) {
+    struct Case {
+        const char* name;
+        std::function<void(Heights&)> change;
+        bool moves;
+    };
+    const std::vector<LineBlock> blocks = {band(2, false, 5)};
+    const Case cases[] = {
+        {"nothing", [](Heights&) {}, false},
+        {"the same hidden spans",
+         [](Heights& h) {
+             h.setHidden(std::vector<LineSpan>{{3, 4}});
+         },
+         false},
+        {"other hidden spans",
+         [](Heights& h) {
+             h.setHidden(std::vector<LineSpan>{{3, 5}});
+         },
+         true},
+        {"the same blocks", [&](Heights& h) { h.setBlocks(blocks); }, false},
+        {"other blocks", [](Heights& h) { h.setBlocks(std::vector{band(2, true, 5)}); }, true},
+        {"the same line height", [](Heights& h) { h.setLineHeight(20); }, false},
+        {"another line count", [](Heights& h) { h.setLineCount(11); }, true},
+        // Read straight from the counts, without a rebuild, outside hidden
+        // spans.
+        {"a line wrapped onto more rows", [](Heights& h) { h.wraps.set(8, 3); }, true},
+        {"a line measured as one row", [](Heights& h) { h.wraps.set(8, 1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Heights h = lines(10, {{3, 4}});
+        h.setBlocks(blocks);
+        h.wraps.reset(10, true);
+        const uint64_t before = h.version();
+        EXPECT_EQ(h.version(), before);
+        c.change(h);
+        EXPECT_EQ(h.version() != before, c.moves);
+    }
+    // Two geometries never share a name, so what one placed is not taken for
+    // the other's.
+    EXPECT_NE(lines(10).version(), lines(10).version());
 }
 
 TEST(Heights, WrappedRowsMoveLinesDown) {

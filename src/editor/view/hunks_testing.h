@@ -13,6 +13,9 @@ namespace tolva::editor::testing {
 class FixedHunks : public ViewHooks {
 public:
     std::vector<diff::Hunk> list;
+    // What `hunksVersion` answers; 0, the default, has the marks placed anew
+    // each frame, so a test may change `list` freely.
+    uint64_t version = 0;
     int syncs = 0;
 
     explicit FixedHunks(std::vector<diff::Hunk> hunks = {}) : list(std::move(hunks)) {}
@@ -25,6 +28,7 @@ public:
         return 0;
     }
     std::span<const diff::Hunk> hunks() const override { return list; }
+    uint64_t hunksVersion() const override { return version; }
     void sync(const std::shared_ptr<Buffer>&, const std::shared_ptr<Buffer>&) override { syncs++; }
 };
 

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "editor/editor.h"
+#include "editor/view/paint.h"
 #include "editor/view/scroll_bar.h"
 #include "platform/ui/display_list.h"
 #include "platform/ui/widgets/scrollbar.h"
@@ -31,36 +32,66 @@ struct TrackMap {
     // The track's left edge and width.
     float tx, track;
 
-    float at(int64_t line) const { return y + float(heights.top(line) / total * h); }
+    // From the track's top, and in the window.
+    float offset(int64_t line) const { return float(heights.top(line) / total * h); }
+    float at(int64_t line) const { return y + offset(line); }
     float span(double content) const { return std::max(kMinMark, float(content / total * h)); }
 };
 
 // Which lines of a hunk this editor shows, or false when it skips the hunk.
-bool changeSpan(const Editor& e, const diff::Hunk& k, int64_t& start, int64_t& end, ui::Color& c) {
-    const Theme& t = e.theme;
+bool changeSpan(const Editor& e, const diff::Hunk& k, int64_t& start, int64_t& end,
+                ChangeMarks::Kind& kind) {
+    using Kind = ChangeMarks::Kind;
     if (e.o.decor && e.o.decor->old) {
         if (k.A0 == k.A1) return false;
-        start = k.A0, end = k.A1, c = t.Deleted;
+        start = k.A0, end = k.A1, kind = Kind::deleted;
         return true;
     }
     if (e.o.decor && k.B0 == k.B1) return false;
     start = k.B0, end = k.B1;
-    c = k.A0 == k.A1 ? t.Added : k.B0 == k.B1 ? t.Deleted : t.Modified;
+    kind = k.A0 == k.A1 ? Kind::added : k.B0 == k.B1 ? Kind::deleted : Kind::modified;
     return true;
 }
 
-void changeMarks(Editor& e, ui::Painter& p, const TrackMap& m) {
+// The hunks come in order, so a mark that starts inside the last one of its
+// kind only lengthens it: the same pixels in fewer fills.
+void placeChangeMarks(Editor& e, const TrackMap& m, std::vector<ChangeMarks::Mark>& out) {
+    out.clear();
     const std::span<const diff::Hunk> hunks = e.hooks->hunks();
     const int64_t lines = e.view.text.LineCount();
     const size_t count = std::min<size_t>(hunks.size(), kMaxChangeMarks);
     for (size_t i = 0; i < count; i++) {
         int64_t start = 0, end = 0;
-        ui::Color c;
-        if (!changeSpan(e, hunks[i], start, end, c)) continue;
+        ChangeMarks::Kind kind{};
+        if (!changeSpan(e, hunks[i], start, end, kind)) continue;
         start = std::clamp<int64_t>(start, 0, lines - 1);
         end = std::clamp<int64_t>(end, start + 1, lines);
-        const float y = m.at(start);
-        p.fill({m.tx, y, kChangeW, m.span(m.heights.top(end) - m.heights.top(start))}, c);
+        const float top = m.offset(start);
+        const float bottom = top + m.span(m.heights.top(end) - m.heights.top(start));
+        if (!out.empty() && out.back().kind == kind && top <= out.back().bottom) {
+            out.back().bottom = std::max(out.back().bottom, bottom);
+        } else {
+            out.push_back({top, bottom, kind});
+        }
+    }
+}
+
+void changeMarks(Editor& e, ui::Painter& p, const TrackMap& m) {
+    if (!e.paintScratch) e.paintScratch = std::make_shared<PaintScratch>();
+    ChangeMarks& kept = e.paintScratch->changeMarks;
+    const ChangeMarks::Key key{
+        e.hooks->hunksVersion(), m.heights.version(),        m.total, m.h, e.view.text.LineCount(),
+        e.o.decor != nullptr,    e.o.decor && e.o.decor->old};
+    if (key.hunks == 0 || key != kept.key) {
+        placeChangeMarks(e, m, kept.marks);
+        kept.key = key;
+    }
+    const Theme& t = e.theme;
+    for (const ChangeMarks::Mark& k : kept.marks) {
+        const ui::Color c = k.kind == ChangeMarks::Kind::added      ? t.Added
+                            : k.kind == ChangeMarks::Kind::modified ? t.Modified
+                                                                    : t.Deleted;
+        p.fill({m.tx, m.y + k.top, kChangeW, k.bottom - k.top}, c);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/function_ref.h"
 #include "editor/view/hover.h"
@@ -24,6 +25,32 @@ inline constexpr int64_t kMaxChangeMarks = 2001;
 inline constexpr int64_t kMaxFindMarks = 20001;
 inline constexpr int64_t kMaxDiagnosticMarks = 2001;
 inline constexpr int64_t kMaxHeadSelections = 100;
+
+// The change marks as placed on the vertical track, kept while neither the
+// hunks, the geometry nor the track change: a comparison's thousand hunks
+// would otherwise cost two geometry lookups each every frame. Overlapping
+// marks of one kind are one mark.
+struct ChangeMarks {
+    enum class Kind : uint8_t { added, modified, deleted };
+    struct Mark {
+        // From the track's top.
+        float top = 0, bottom = 0;
+        Kind kind = Kind::added;
+    };
+    // What the marks were placed for; `hunks` 0 keeps nothing.
+    struct Key {
+        uint64_t hunks = 0, geometry = 0;
+        double total = 0;
+        float height = 0;
+        int64_t lines = 0;
+        bool comparison = false, old = false;
+
+        bool operator==(const Key&) const = default;
+    };
+
+    Key key;
+    std::vector<Mark> marks;
+};
 
 // The colour a diagnostic of a severity is shown in.
 using SeverityColors = FunctionRef<platform::ui::Color(Severity)>;

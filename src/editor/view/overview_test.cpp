@@ -162,6 +162,16 @@ TEST(Overview, Cases) {
              b.e->o.decor = side;
          },
          "TDD"},
+        {"overlapping change marks of one kind are one mark", 100,
+         [](OverviewBars& b) {
+             b.hunks->list = {{10, 11, 10, 11}, {11, 12, 11, 12}, {12, 12, 12, 13}};
+         },
+         "TMA"},
+        {"a mark of another kind between keeps them apart", 100,
+         [](OverviewBars& b) {
+             b.hunks->list = {{10, 11, 10, 11}, {11, 11, 11, 12}, {12, 13, 12, 13}};
+         },
+         "TMAM"},
         {"find matches that map less than 2 px apart give one mark", 100,
          [](OverviewBars& b) {
              b.e->find.open = true;
@@ -227,14 +237,18 @@ TEST(Overview, MarksAtTheirHeight) {
 }
 
 TEST(Overview, LimitsPerFrame) {
-    {
-        // 2,002 hunks give 2,001 marks.
+    for (const int before : {2000, 2001}) {
+        // Only the first 2,001 hunks are marked: an insertion at the end
+        // after as many changes, which run together into a few marks.
+        SCOPED_TRACE(before);
         OverviewBars b(5000);
-        for (int i = 0; i < 2002; i++)
+        for (int i = 0; i < before; i++)
             b.hunks->list.push_back({i * 2, i * 2 + 1, i * 2, i * 2 + 1});
+        b.hunks->list.push_back({4990, 4990, 4990, 4991});
         b.paint();
         const std::string s = b.summary();
-        EXPECT_EQ(std::count(s.begin(), s.end(), 'M'), kMaxChangeMarks);
+        EXPECT_EQ(std::count(s.begin(), s.end(), 'A'), before < kMaxChangeMarks ? 1 : 0);
+        EXPECT_LT(std::count(s.begin(), s.end(), 'M'), 10);
     }
     {
         // 20,002 matches two lines apart, on a track where that is 2.5 px.
@@ -261,6 +275,74 @@ TEST(Overview, LimitsPerFrame) {
         const std::string s = b.summary();
         EXPECT_EQ(std::count(s.begin(), s.end(), 'h'), 100);
         EXPECT_EQ(std::count(s.begin(), s.end(), '2'), kMaxDiagnosticMarks);
+    }
+}
+
+TEST(Overview, ChangeMarksRunTogetherCoverTheirLines) {
+    OverviewBars b(100);
+    b.hunks->list = {{10, 11, 10, 12}, {12, 13, 11, 14}, {40, 41, 40, 41}};
+    b.paint();
+    const double total = b.e->scrollMax() + b.e->viewH;
+    const float perLine = float(20 / total * kOverviewH);
+    std::vector<ui::Rect> changes;
+    for (const ui::DrawRect& d : b.rects())
+        if (d.rect.w == 3) changes.push_back(d.rect);
+    ASSERT_EQ(changes.size(), 2U);
+    EXPECT_NEAR(changes[0].y, 10 * perLine, 1);
+    EXPECT_NEAR(changes[0].h, 4 * perLine, 1);
+    EXPECT_NEAR(changes[1].y, 40 * perLine, 1);
+}
+
+// Marks are placed once for a version of the hunks and kept while the
+// geometry and the track stay; the theme's colours apply at every paint.
+TEST(Overview, ChangeMarksKeptUntilTheirHunksGeometryOrTrackChange) {
+    OverviewBars b(100);
+    b.hunks->version = 7;
+    b.hunks->list = {{10, 11, 10, 11}};
+    const auto marks = [&b] {
+        b.paint();
+        std::vector<ui::DrawRect> out;
+        for (const ui::DrawRect& d : b.rects())
+            if (d.rect.w == 3) out.push_back(d);
+        return out;
+    };
+    const std::vector<ui::DrawRect> first = marks();
+    ASSERT_EQ(first.size(), 1U);
+
+    // A list changed under the same version is not looked at.
+    b.hunks->list = {{50, 51, 50, 51}};
+    EXPECT_EQ(marks()[0].rect, first[0].rect);
+    b.e->theme.Modified = ui::Color::rgb(0x123456);
+    EXPECT_EQ(marks()[0].color, b.e->theme.Modified);
+    EXPECT_EQ(marks()[0].rect, first[0].rect);
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } moves[] = {
+        {"another version", [&] { b.hunks->version++; }},
+        {"hidden lines",
+         [&] {
+             b.e->folds = {{56, 58}};
+         }},
+        {"a taller track", [&] { b.e->r.h = b.e->viewH = kOverviewH + 50; }},
+        {"the old side of a comparison",
+         [&] {
+             auto side = std::make_shared<SideDecor>();
+             side->old = true;
+             b.e->o.decor = side;
+         }},
+    };
+    int64_t line = 50;
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.name);
+        const ui::Rect before = marks()[0].rect;
+        line += 5;
+        b.hunks->list = {{line, line + 1, line, line + 1}};
+        EXPECT_EQ(marks()[0].rect, before);
+        m.change();
+        const double total = b.e->scrollMax() + b.e->viewH;
+        EXPECT_NEAR(marks()[0].rect.y, b.e->lineTop(line) / total * b.e->r.h, 1);
     }
 }
 

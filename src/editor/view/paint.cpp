@@ -199,9 +199,7 @@ void paint(Editor& e, ui::Painter& p, const ui::PaintArgs& args) {
     if (v.hl) highlighted = v.hl->Highlight(f.last + 1, kFrameBudget);
 
     auto* lines = dynamic_cast<LineView*>(v.layout.get());
-    if (lines)
-        for (int64_t i = f.first; i <= f.last; i++)
-            if (!heights.isHidden(i)) lines->line(i);
+    if (lines) eachShownLine(heights, f.first, f.last, [&](int64_t line) { lines->line(line); });
     e.paintedW = std::max(0.0F, v.layout->widestLine());
     const float most = std::max(0.0F, e.paintedW + 4 * v.charWidth - (box.w - e.textX));
     e.scrollX = std::min(e.scrollX, most);

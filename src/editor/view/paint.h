@@ -13,6 +13,7 @@
 #include "editor/state_types.h"
 #include "editor/syntax/highlighter.h"
 #include "editor/view/heights.h"
+#include "editor/view/overview.h"
 #include "editor/view/run_colors.h"
 #include "platform/ui/geometry.h"
 
@@ -58,6 +59,7 @@ struct PaintFrame {
 // The frame's storage kept with the editor between frames.
 struct PaintScratch {
     PaintFrame frame;
+    ChangeMarks changeMarks;
 };
 
 // The wrap width of a text area that leaves `available` pixels: at most

@@ -307,10 +307,8 @@ void paintLines(Editor& e, ui::Painter& p, PaintFrame& f) {
                  f.box.y - float(e.scrollY));
     }
     const Heights& h = e.lineHeights();
-    for (int64_t i = f.first; i <= f.last; i++) {
-        const LineGeometry g = h.geometry(i);
-        if (!g.hidden) paintLine(e, p, f, i, g);
-    }
+    eachShownLine(h, f.first, f.last,
+                  [&](int64_t line) { paintLine(e, p, f, line, h.geometry(line)); });
 }
 
 void paintLine(Editor& e, ui::Painter& p, PaintFrame& f, int64_t line, const LineGeometry& g) {

@@ -141,6 +141,7 @@ const std::vector<LineSpan>& replacedLines(ViewState& v) {
         }
     }
     v.replHiddenOK = true;
+    v.replHiddenGen++;
     return v.replHidden;
 }
 

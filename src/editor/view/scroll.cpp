@@ -21,7 +21,8 @@ ViewServices& Editor::layoutNow() {
     ViewServices& layout = *view.layout;
     Heights& h = layout.lineHeights();
     h.setLineCount(view.text.LineCount());
-    h.setHidden(hiddenLines());
+    const std::vector<LineSpan>& hidden = hiddenLines();
+    h.setHidden(hidden, hiddenVersion);
     // A comparison lays out its own rows; rows set while the host has no
     // blocks are left alone.
     if (o.decor) {
@@ -139,7 +140,8 @@ void Editor::doReveal() {
     const int64_t line = view.text.LineOf(caret);
     if (layout.lineHeights().isHidden(line)) {
         unfoldLine(line);
-        layout.lineHeights().setHidden(hiddenLines());
+        const std::vector<LineSpan>& hidden = hiddenLines();
+        layout.lineHeights().setHidden(hidden, hiddenVersion);
     }
     const CaretBox box = layout.caretRect(view.text, caret);
     if (!box.present) return;

@@ -26,6 +26,10 @@ public:
     // The hunks the marks come from, in order: old lines [A0, A1) of the
     // base became new lines [B0, B1) of the shown text.
     virtual std::span<const diff::Hunk> hunks() const { return {}; }
+    // Names the current `hunks` among every list's: it changes whenever they
+    // do. 0 names nothing, and what is drawn from them is placed anew each
+    // frame.
+    virtual uint64_t hunksVersion() const { return 0; }
     // Brings the marks up to date with the shown buffer against the base;
     // the build calls it every frame while the editor has a base.
     virtual void sync(const std::shared_ptr<Buffer>& /*buffer*/,
