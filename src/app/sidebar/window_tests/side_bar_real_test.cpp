@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -22,8 +21,6 @@
 #include "app/window/window_tests/ui_thread_testing.h"
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
-#include "platform/gfx/gl_readback.h"
-#include "platform/gfx/image.h"
 #include "platform/gfx/window_painter.h"
 #include "platform/msgfmt/registry.h"
 #include "platform/shell/application.h"
@@ -38,8 +35,10 @@ namespace ui = platform::ui;
 namespace gfx = platform::gfx;
 namespace shell = platform::shell;
 using window::testing_ui::eventually;
+using window::testing_ui::focusWindow;
 using window::testing_ui::onUiThread;
 using window::testing_ui::run;
+using window::testing_ui::saveFrame;
 
 constexpr const char* kTitle = "tolva-side-bar-test";
 
@@ -132,19 +131,11 @@ TEST(SideBarReal, TreeCreationAndEmptyState) {
         native->onFrame([&](const shell::Frame& f) {
             painter->paint(f);
             if (shotName.empty()) return;
-            const gfx::Image image = gfx::readFramebuffer(f.pixelWidth, f.pixelHeight);
-            const auto png = gfx::encodePng(image);
-            const std::string path = std::string(TOLVA_ARTIFACT_DIR) + "/" + shotName;
-            if (FILE* file = std::fopen(path.c_str(), "wb")) {
-                std::fwrite(png.data(), 1, png.size(), file);
-                std::fclose(file);
-                ++shots;
-            }
+            if (saveFrame(f, shotName)) ++shots;
             shotName.clear();
         });
         script = std::thread([&] {
-            seen.found = run(std::string("xdotool search --sync --name '^") + kTitle +
-                             "$' windowfocus --sync %1 windowmove --sync %1 0 0");
+            seen.found = focusWindow(kTitle);
             if (seen.found) {
                 run(onWindow("mousemove --window %1 " + rowCentre(dir.at("proj/src")) +
                              " click 1"));

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -23,8 +22,6 @@
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
 #include "editor/syntax/languages.h"
-#include "platform/gfx/gl_readback.h"
-#include "platform/gfx/image.h"
 #include "platform/gfx/window_painter.h"
 #include "platform/shell/application.h"
 #include "platform/text/harfbuzz_text_system.h"
@@ -41,8 +38,10 @@ namespace shell = platform::shell;
 constexpr const char* kTitle = "tolva-bars-test";
 
 using testing_ui::eventually;
+using testing_ui::focusWindow;
 using testing_ui::onUiThread;
 using testing_ui::run;
+using testing_ui::saveFrame;
 
 std::string onWindow(const std::string& rest) {
     return std::string("xdotool search --name '^") + kTitle + "$' " + rest;
@@ -119,19 +118,11 @@ TEST(BarsReal, TabsStatusAndSwitcherPictures) {
         native->onFrame([&](const shell::Frame& f) {
             painter->paint(f);
             if (shotName.empty()) return;
-            const gfx::Image image = gfx::readFramebuffer(f.pixelWidth, f.pixelHeight);
-            const auto png = gfx::encodePng(image);
-            const std::string path = std::string(TOLVA_ARTIFACT_DIR) + "/" + shotName;
-            if (FILE* file = std::fopen(path.c_str(), "wb")) {
-                std::fwrite(png.data(), 1, png.size(), file);
-                std::fclose(file);
-                ++shots;
-            }
+            if (saveFrame(f, shotName)) ++shots;
             shotName.clear();
         });
         script = std::thread([&] {
-            found = run(std::string("xdotool search --sync --name '^") + kTitle +
-                        "$' windowfocus --sync %1 windowmove --sync %1 0 0");
+            found = focusWindow(kTitle);
             const ui::Key tabKey = ui::Key("tab") / elementKey(key(*modified));
             const ui::Key listKey = ui::Key("tab bar") / elementKey(key(*ws.w->groups[0])) / "list";
             for (const char* locale : {"en", "zh-Hans"}) {

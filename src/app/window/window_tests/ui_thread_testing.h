@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -8,10 +9,13 @@
 #include <string>
 #include <thread>
 
+#include "platform/gfx/gl_readback.h"
+#include "platform/gfx/image.h"
 #include "platform/shell/application.h"
 
-// What a real-window test's script thread uses: asking the UI thread, waiting
-// for a condition on it, running xdotool.
+// What a real-window test uses: on its script thread, asking the UI thread,
+// waiting for a condition on it, running xdotool; on the UI thread, keeping a
+// frame as a picture.
 namespace tolva::app::window::testing_ui {
 
 // `f` run on the UI thread; none when it did not answer within 2 s.
@@ -40,6 +44,25 @@ bool eventually(platform::shell::Application& app, F f,
 
 inline bool run(const std::string& command) {
     return std::system(command.c_str()) == 0;
+}
+
+// Waits for the window titled exactly `title`, focuses it and moves it to the
+// screen's corner; false when it never showed.
+inline bool focusWindow(const std::string& title) {
+    return run("xdotool search --sync --name '^" + title +
+               "$' windowfocus --sync %1 windowmove --sync %1 0 0");
+}
+
+// Writes the frame just drawn as the PNG `name` in the test's artifact folder;
+// false when the file could not be written.
+inline bool saveFrame(const platform::shell::Frame& f, const std::string& name) {
+    const auto png =
+        platform::gfx::encodePng(platform::gfx::readFramebuffer(f.pixelWidth, f.pixelHeight));
+    const std::string path = std::string(TOLVA_ARTIFACT_DIR) + "/" + name;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace tolva::app::window::testing_ui

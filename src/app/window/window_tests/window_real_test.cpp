@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -21,8 +20,6 @@
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
 #include "editor/syntax/languages.h"
-#include "platform/gfx/gl_readback.h"
-#include "platform/gfx/image.h"
 #include "platform/gfx/window_painter.h"
 #include "platform/shell/application.h"
 #include "platform/text/harfbuzz_text_system.h"
@@ -47,8 +44,10 @@ const char* const kTexts[] = {
 const char* const kNames[] = {"main.go", "notes.md", "tolva.json", "main.c"};
 
 using testing_ui::eventually;
+using testing_ui::focusWindow;
 using testing_ui::onUiThread;
 using testing_ui::run;
+using testing_ui::saveFrame;
 
 std::string at(float x, float y) {
     return std::to_string(int(x)) + " " + std::to_string(int(y));
@@ -108,19 +107,11 @@ TEST(WindowReal, DividerChordAndPictures) {
         native->onFrame([&](const shell::Frame& f) {
             painter->paint(f);
             if (shotName.empty()) return;
-            const gfx::Image image = gfx::readFramebuffer(f.pixelWidth, f.pixelHeight);
-            const auto png = gfx::encodePng(image);
-            const std::string path = std::string(TOLVA_ARTIFACT_DIR) + "/" + shotName;
-            if (FILE* file = std::fopen(path.c_str(), "wb")) {
-                std::fwrite(png.data(), 1, png.size(), file);
-                std::fclose(file);
-                ++shots;
-            }
+            if (saveFrame(f, shotName)) ++shots;
             shotName.clear();
         });
         script = std::thread([&] {
-            seen.found = run(std::string("xdotool search --sync --name '^") + kTitle +
-                             "$' windowfocus --sync %1 windowmove --sync %1 0 0");
+            seen.found = focusWindow(kTitle);
             auto rects = onUiThread(app, [&] {
                 return std::pair(toolkit.boundsOf(elementKey(key(*ws.w->groups[0]))),
                                  toolkit.boundsOf(elementKey(key(*ws.w->groups[1]))));
