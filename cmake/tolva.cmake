@@ -45,10 +45,60 @@ endfunction()
 # library's headers), which a batch of eight parses and generates once; the
 # sanitizer build's CPU time drops by about a third. File-local helpers of test
 # files in one folder must therefore have distinct names.
+#
+# The batches name their files relative to the source tree (CMake's own unity
+# files hold absolute paths), so that a batch reads the same in every clone and
+# a compiler cache with a base folder serves another clone's build. A file with
+# definitions of its own (tolva_test_source_path) stays out of the batches.
 function(tolva_test_executable target)
   if(TOLVA_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # After the folder's own file, which may still set a file's definitions;
+    # the target's name is taken now (a deferred call reads variables late).
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL tolva_batch_tests [[${target}]])")
   endif()
+endfunction()
+
+function(tolva_batch_tests target)
+  get_target_property(sources ${target} SOURCES)
+  set(alone "")
+  set(batched "")
+  foreach(file IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    get_source_file_property(own ${file} COMPILE_DEFINITIONS)
+    if(own OR NOT file MATCHES "\\.cpp$")
+      list(APPEND alone ${file})
+    else()
+      list(APPEND batched ${file})
+    endif()
+  endforeach()
+  list(SORT batched)
+  set(batches "")
+  set(text "")
+  set(count 0)
+  list(LENGTH batched total)
+  foreach(file IN LISTS batched)
+    cmake_path(RELATIVE_PATH file BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
+    string(APPEND text "#include \"${relative}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR rest "${count} % 8")
+    if(rest EQUAL 0 OR count EQUAL total)
+      list(LENGTH batches index)
+      set(batch ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/batch_${index}.cpp)
+      file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
+      list(APPEND batches ${batch})
+      set(text "")
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${batches} ${alone})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Gives one test file the absolute path of a source folder as a macro, as a
+# definition of that file alone: only it then differs between clones.
+#
+#   tolva_test_source_path(image_test.cpp TOLVA_GFX_TESTDATA ${CMAKE_CURRENT_SOURCE_DIR}/testdata)
+function(tolva_test_source_path file macro path)
+  set_source_files_properties(${file} PROPERTIES COMPILE_DEFINITIONS "${macro}=\"${path}\"")
 endfunction()
 
 # Adds every direct subfolder that has a CMakeLists.txt, so a new library needs

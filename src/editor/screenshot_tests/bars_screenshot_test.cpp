@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/build_paths_testing.h"
 #include "editor/editor.h"
 #include "editor/screenshot_tests/screenshot_gl.h"
 #include "editor/syntax/languages.h"

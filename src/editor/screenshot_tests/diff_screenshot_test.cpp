@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/build_paths_testing.h"
 #include "editor/diffview/diff_view.h"
 #include "editor/screenshot_tests/screenshot_gl.h"
 #include "editor/syntax/languages.h"

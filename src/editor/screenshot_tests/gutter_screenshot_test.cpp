@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/build_paths_testing.h"
 #include "editor/edit/editing_testing.h"
 #include "editor/editor.h"
 #include "editor/screenshot_tests/screenshot_gl.h"

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "base/build_paths_testing.h"
 #include "editor/state.h"
 #include "editor/syntax/languages.h"
 #include "editor/view/paint.h"

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/cli/hand_over.h"
+#include "base/build_paths_testing.h"
 #include "platform/process/process.h"
 #include "platform/shell/single_instance.h"
 #include "platform/shell/test_dir.h"
@@ -21,11 +22,14 @@ namespace {
 namespace fs = std::filesystem;
 using platform::shell::TestDir;
 
+// The stand-in program, built beside this test.
+const std::string kPeer = tolva::testing::besideExecutable("tolva_cli_peer");
+
 // The later launch: the stand-in program run from `cwd` with `args`.
 platform::process::Outcome secondLaunch(const fs::path& dir, int patienceMs, const fs::path& cwd,
                                         const std::vector<std::string>& args) {
     platform::process::Command c;
-    c.argv = {TOLVA_CLI_PEER, "second", dir.string(), std::to_string(patienceMs), cwd.string()};
+    c.argv = {kPeer, "second", dir.string(), std::to_string(patienceMs), cwd.string()};
     c.argv.insert(c.argv.end(), args.begin(), args.end());
     return platform::process::run(c);
 }
@@ -70,7 +74,7 @@ TEST(HandOverProcesses, AStoppedInstanceFailsTheLaunchAndNeverGetsItsMessageLate
     const pid_t firstPid = fork();
     ASSERT_GE(firstPid, 0);
     if (firstPid == 0) {
-        execl(TOLVA_CLI_PEER, TOLVA_CLI_PEER, "first", run.c_str(), inbox.c_str(), nullptr);
+        execl(kPeer.c_str(), kPeer.c_str(), "first", run.c_str(), inbox.c_str(), nullptr);
         _exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -110,8 +114,8 @@ TEST(CliRelaunch, StartsTheProgramAgainWithExactlyItsArgumentsInItsFolder) {
     fs::create_directories(from);
     const fs::path out = t.path() / "record";
     platform::process::Command c;
-    c.argv = {TOLVA_CLI_PEER, "relaunch", from.string(), "record", out.string(),
-              "a b",          "",         "--cli",       "$(id)"};
+    c.argv = {kPeer, "relaunch", from.string(), "record", out.string(),
+              "a b", "",         "--cli",       "$(id)"};
     auto r = platform::process::run(c);
     ASSERT_TRUE(r.ok()) << r.err;
     // The relaunched copy is detached: wait for what it wrote.

@@ -9,6 +9,7 @@
 #include "app/effects/rampage.h"
 #include "app/theme/derive.h"
 #include "app/theme/scheme.h"
+#include "base/build_paths_testing.h"
 #include "base/clock.h"
 #include "editor/document/buffer.h"
 #include "editor/view/widget.h"

@@ -9,6 +9,7 @@
 #include "app/fileicons/row_icon.h"
 #include "app/theme/derive.h"
 #include "app/window/images.h"
+#include "base/build_paths_testing.h"
 #include "base/clock.h"
 #include "platform/gfx/gl_readback.h"
 #include "platform/gfx/gl_renderer.h"

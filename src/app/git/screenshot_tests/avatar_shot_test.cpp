@@ -13,6 +13,7 @@
 #include "app/git/avatar_load.h"
 #include "app/git/git_testing.h"
 #include "app/theme/derive.h"
+#include "base/build_paths_testing.h"
 #include "base/clock.h"
 #include "platform/gfx/gl_readback.h"
 #include "platform/gfx/gl_renderer.h"

@@ -7,6 +7,7 @@
 
 #include "app/git/changes_panel.h"
 #include "app/theme/derive.h"
+#include "base/build_paths_testing.h"
 #include "base/clock.h"
 #include "platform/gfx/gl_readback.h"
 #include "platform/gfx/gl_renderer.h"

@@ -9,6 +9,7 @@
 #include "app/git/git_testing.h"
 #include "app/git/hunk_actions.h"
 #include "app/theme/derive.h"
+#include "base/build_paths_testing.h"
 #include "base/clock.h"
 #include "editor/document/buffer.h"
 #include "platform/gfx/gl_readback.h"

@@ -8,6 +8,7 @@
 #include "app/git/commit_tab.h"
 #include "app/theme/derive.h"
 #include "app/workspace/workspace_testing.h"
+#include "base/build_paths_testing.h"
 #include "base/clock.h"
 #include "platform/gfx/gl_readback.h"
 #include "platform/gfx/gl_renderer.h"

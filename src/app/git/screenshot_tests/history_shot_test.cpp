@@ -12,6 +12,7 @@
 #include "app/git/history_view.h"
 #include "app/theme/derive.h"
 #include "app/workspace/workspace_testing.h"
+#include "base/build_paths_testing.h"
 #include "base/clock.h"
 #include "editor/view/widget.h"
 #include "platform/gfx/gl_readback.h"

@@ -11,6 +11,7 @@
 #include "app/menu/menu_testing.h"
 #include "app/theme/derive.h"
 #include "app/theme/scheme.h"
+#include "base/build_paths_testing.h"
 #include "base/clock.h"
 #include "platform/gfx/gl_readback.h"
 #include "platform/gfx/gl_renderer.h"

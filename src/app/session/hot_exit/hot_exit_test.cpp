@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/session/session.h"
+#include "base/build_paths_testing.h"
 #include "base/random_testing.h"
 #include "editor/document/buffer.h"
 
@@ -25,6 +26,7 @@ struct Child {
     int from = -1;
 
     Child(const std::string& dir) {
+        const std::string program = tolva::testing::besideExecutable("tolva_session_child");
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) return;
         pid = ::fork();
@@ -33,7 +35,7 @@ struct Child {
             ::dup2(out[1], 1);
             ::close(in[1]);
             ::close(out[0]);
-            ::execl(TOLVA_HOT_EXIT_CHILD, TOLVA_HOT_EXIT_CHILD, dir.c_str(), nullptr);
+            ::execl(program.c_str(), program.c_str(), dir.c_str(), nullptr);
             ::_exit(127);
         }
         ::close(in[0]);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/theme/derive.h"
+#include "base/build_paths_testing.h"
 #include "base/clock.h"
 #include "platform/gfx/gl_readback.h"
 #include "platform/gfx/gl_renderer.h"

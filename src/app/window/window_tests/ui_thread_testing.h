@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "base/build_paths_testing.h"
 #include "platform/gfx/gl_readback.h"
 #include "platform/gfx/image.h"
 #include "platform/shell/application.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "base/build_paths_testing.h"
 #include "platform/gfx/gl_readback.h"
 
 namespace tolva::platform::gfx::gltest {

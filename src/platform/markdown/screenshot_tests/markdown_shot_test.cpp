@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/build_paths_testing.h"
 #include "platform/gfx/gl_readback.h"
 #include "platform/gfx/gl_renderer.h"
 #include "platform/gfx/gl_tests/offscreen_gl.h"
