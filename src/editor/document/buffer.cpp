@@ -6,6 +6,40 @@
 
 namespace tolva::editor {
 
+namespace {
+
+// `s` cut to [from, to) in place: a reload's text is never held twice.
+std::string cut(std::string s, int64_t from, int64_t to) {
+    s.erase(std::size_t(to));
+    s.erase(0, std::size_t(from));
+    return s;
+}
+
+// The edit that turns `old` into `now` over only the whole lines that differ,
+// so that carets, folds and marks outside them stay; breaks are compared
+// folded, and the edit carries `now`'s own endings of those lines.
+editor::Edit differingLines(const rope::Text& old, std::string now) {
+    if (now.find('\r') == std::string::npos) {
+        std::optional<AppliedChange> c = reloadChange(old, now);
+        if (!c) return {};
+        return {c->oldStart, c->oldEnd, cut(std::move(now), c->newStart, c->newEnd)};
+    }
+    const FoldedText folded = readEnds(now);
+    std::optional<AppliedChange> c = reloadChange(old, folded.text);
+    if (!c) return {};
+    // A line start in the folded text lies one byte further in `now` for
+    // every CRLF break before it.
+    auto raw = [&](int64_t at, int64_t line) {
+        const auto before =
+            folded.codes.begin() + std::min<std::ptrdiff_t>(line, std::ssize(folded.codes));
+        return at + std::count(folded.codes.begin(), before, kCRLF);
+    };
+    return {c->oldStart, c->oldEnd,
+            cut(std::move(now), raw(c->newStart, c->newLine), raw(c->newEnd, c->newEndLine))};
+}
+
+}  // namespace
+
 Buffer::Buffer(std::string s, const Clock& clock) : clock_(clock) {
     EndedText e = newLineEnds(std::move(s));
     text_ = rope::Text(rope::Build(e.text));
@@ -149,8 +183,8 @@ void Buffer::Reset(std::string s) {
 void Buffer::Set(std::string s) {
     Locked l(*this);
     ++sets_;
-    editor::Edit whole{0, text_.Len(), std::move(s)};
-    editEnds(l, {&whole, 1}, {}, EditKind::none, nullptr, {});
+    editor::Edit changed = differingLines(text_, std::move(s));
+    editEnds(l, {&changed, 1}, {}, EditKind::none, nullptr, {});
 }
 
 void Buffer::Edit(std::span<const editor::Edit> batch) {

@@ -131,7 +131,7 @@ public:
     void MarkSaved();
     // Reloads from outside: new text, saved state and an empty undo history.
     void Reset(std::string s);
-    // Replaces the whole text as one undoable edit.
+    // Replaces the whole text as one undoable edit over the lines that differ.
     void Set(std::string s);
     void Edit(std::span<const editor::Edit> batch);
     // Applies a batch from outside the views: no undo step; the undo and redo

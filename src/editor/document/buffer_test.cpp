@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <stdexcept>
 
 #include "editor/document/buffer_testing.h"
@@ -9,6 +10,7 @@
 namespace tolva::editor {
 namespace {
 
+using testing::expectSound;
 using testing::written;
 
 TEST(Buffer, NewBufferFoldsAndKeepsEndings) {
@@ -141,6 +143,62 @@ TEST(Buffer, SetAndResetOfEqualText) {
     EXPECT_EQ(b->String(), "different");
     EXPECT_TRUE(b->Undo());
     EXPECT_EQ(b->String(), "same\n");
+}
+
+// Set changes only the whole lines that differ: one logged change over them,
+// one undo step, so that a caret before them and one after stay on their line.
+TEST(Buffer, SetReplacesOnlyTheLinesThatDiffer) {
+    struct Case {
+        const char* name;
+        std::string old, now;
+        std::array<int64_t, 4> want;  // old start and end, new start and end
+        std::string written;
+    } cases[] = {
+        {"a line rewritten", "a\nb\nc\n", "a\nB\nc\n", {2, 4, 2, 4}, "a\nB\nc\n"},
+        {"a line inserted", "a\nc\n", "a\nb\nc\n", {2, 2, 2, 4}, "a\nb\nc\n"},
+        {"the last line gone", "a\nb", "a\n", {2, 3, 2, 2}, "a\n"},
+        {"within a middle line",
+         "head\nmiddle\ntail",
+         "head\nmiddle!\ntail",
+         {5, 12, 5, 13},
+         "head\nmiddle!\ntail"},
+        {"everything", "abc", "xyz", {0, 3, 0, 3}, "xyz"},
+        {"an empty text filled", "", "a\nb", {0, 0, 0, 3}, "a\nb"},
+        // A replaced break keeps its code, as in any edit.
+        {"CRLF text over LF lines", "a\nb\nc", "a\r\nB\r\nc", {2, 4, 2, 4}, "a\nB\nc"},
+        {"CRLF lines given a line",
+         "a\r\nc\r\n",
+         "a\r\nb\r\nc\r\n",
+         {2, 2, 2, 4},
+         "a\r\nb\r\nc\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = NewBuffer(c.old);
+        const uint64_t v = b->Version();
+        const int64_t oldLen = b->Len();
+        b->Set(c.now);
+        EXPECT_EQ(written(*b), c.written);
+        EXPECT_EQ(b->Version(), v + 1);
+        ChangesSince since = b->changesSince(v);
+        ASSERT_TRUE(since.ok);
+        ASSERT_EQ(since.changes.size(), 1u);
+        ASSERT_TRUE(since.changes[0]);
+        const std::vector<AppliedChange>& changes = *since.changes[0];
+        ASSERT_EQ(changes.size(), 1u);
+        const AppliedChange& got = changes[0];
+        EXPECT_EQ((std::array{got.oldStart, got.oldEnd, got.newStart, got.newEnd}), c.want);
+        if (c.want[0] > 0) {
+            EXPECT_EQ(mapOffset(1, changes, false), 1);
+        }
+        EXPECT_EQ(mapOffset(oldLen, changes, true), b->Len());
+        expectSound(*b);
+        EXPECT_TRUE(b->Undo());
+        EXPECT_EQ(written(*b), c.old);
+        EXPECT_FALSE(b->CanUndo()) << "one undo step";
+        EXPECT_TRUE(b->Redo());
+        EXPECT_EQ(written(*b), c.written);
+    }
 }
 
 TEST(Buffer, ResetReloadsWithEndings) {

@@ -90,11 +90,11 @@ void Editor::sync() {
         wraps.reset(view.text.LineCount(), wraps.on());
         view.wrapScan.at = 0;
     }
-    if (moved) {
-        // Layouts are of the old text.
-        dropLineCaches(view);
-        followHighlighter(view);
-    }
+    // Layouts are of the old text.
+    if (moved) dropLineCaches(view);
+    // Also without an edit: a view new to its buffer, or one whose buffer
+    // took a language since, draws in colour from its first frame.
+    followHighlighter(view);
     view.layout->lineHeights().setLineCount(view.text.LineCount());
     view.measured.forget(view.text.LineCount(), std::numeric_limits<int64_t>::max());
     settleBlocks(view);

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
+#include "editor/syntax/languages.h"
 #include "editor/view/accessibility.h"
 #include "editor/view/widget_testing.h"
 
@@ -36,6 +40,46 @@ TEST(Widget, AMissingBufferIsCreatedOnceAndKept) {
     w.focus();
     w.h->type("hi");
     EXPECT_EQ(w.text(), "hi");
+}
+
+// The distinct colours of the drawn text that holds `needle`.
+std::set<std::uint32_t> colorsOfText(const ui::DisplayList& list, std::string_view needle) {
+    auto packed = [](ui::Color c) {
+        return std::uint32_t(c.r) << 24 | std::uint32_t(c.g) << 16 | std::uint32_t(c.b) << 8 | c.a;
+    };
+    std::set<std::uint32_t> out;
+    for (const ui::DrawOp& op : list.ops()) {
+        const auto* t = std::get_if<ui::DrawText>(&op);
+        if (!t || list.textOf(*t).find(needle) == std::string_view::npos) continue;
+        out.insert(packed(t->color));
+        for (const ui::ColorRun& r : list.runsOf(*t))
+            out.insert(packed(r.color));
+    }
+    return out;
+}
+
+// A document with a language is in colour from the first frame that shows
+// it, with nothing typed or clicked: in a new editor, and in one given
+// another document (a tab moved or restored).
+TEST(Widget, TheFirstFrameOfADocumentIsHighlighted) {
+    auto goDocument = [] {
+        auto b = NewBuffer("package main\n\nfunc main() {}\n");
+        b->SetLanguage(LanguageNamed("Go"));
+        return b;
+    };
+    EditorWindow fresh("", [&](State& s) {
+        if (!s.Document || !s.Document->Language()) s.Document = goDocument();
+    });
+    EXPECT_GE(colorsOfText(fresh.h->displayList(), "package").size(), 2u) << "a new editor";
+
+    EditorWindow switched("package plain\n");
+    switched.h->frame();
+    ASSERT_EQ(colorsOfText(switched.h->displayList(), "package").size(), 1u);
+    switched.s.Document = goDocument();
+    switched.h->window().rebuild();
+    switched.h->frame();
+    EXPECT_GE(colorsOfText(switched.h->displayList(), "package").size(), 2u)
+        << "an editor given another document";
 }
 
 TEST(Widget, LabelsNameTheEditorOrTheComparisonSide) {

@@ -446,9 +446,11 @@ struct GlRenderer::State {
     std::unordered_map<std::uint64_t, ImageTexture> textures;
     std::uint64_t frame = 0;
     QuadFrame quads;
+    bool abandoned = false;  // no context to delete in
 
     State(text::GlyphAtlas& a, ImageSource i) : atlas(a), images(std::move(i)) {}
     ~State() {
+        if (abandoned) return;
         glDeleteFramebuffers(1, &canvas.framebuffer);
         glDeleteTextures(1, &canvas.texture);
         for (Layer& l : layers) {
@@ -636,6 +638,10 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(text::GlyphAtlas& atlas,
 
 GlRenderer::GlRenderer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 GlRenderer::~GlRenderer() = default;
+
+void GlRenderer::abandon() {
+    state_->abandoned = true;
+}
 
 namespace {
 

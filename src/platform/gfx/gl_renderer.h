@@ -25,6 +25,7 @@ class GlRenderer {
 public:
     // Compiles the shaders; fails when the context cannot run them.
     static Result<std::unique_ptr<GlRenderer>> create(text::GlyphAtlas& atlas, ImageSource images);
+    // Frees its GL objects: the context it was created in must be current.
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -42,6 +43,9 @@ public:
 
     // Draw calls of the last frame.
     std::size_t lastDrawCalls() const { return lastDrawCalls_; }
+    // The context cannot be made current any more: the destructor then
+    // leaves the GL objects to the context instead of deleting them.
+    void abandon();
 
 private:
     struct State;

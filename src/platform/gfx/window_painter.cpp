@@ -18,6 +18,7 @@ WindowPainter::WindowPainter(shell::Window& native, ui::Window& toolkit, text::T
       atlas_(text),
       images_(std::move(images)) {
     native_.onFrame([this](const shell::Frame& f) { paint(f); });
+    native_.onGoing([this] { dropRenderer(); });
     native_.onEvent([this](const ui::Event& e) {
         toolkit_.dispatch(e);
         askForFrames();
@@ -36,6 +37,8 @@ WindowPainter::WindowPainter(shell::Window& native, ui::Window& toolkit, text::T
 }
 
 WindowPainter::~WindowPainter() {
+    dropRenderer();
+    native_.onGoing(nullptr);
     native_.onFrame(nullptr);
     native_.onEvent(nullptr);
     toolkit_.onInvalidate(nullptr);
@@ -81,6 +84,13 @@ void WindowPainter::paint(const shell::Frame& f) {
     }
     askForFrames();
     followToolkit();
+}
+
+void WindowPainter::dropRenderer() {
+    // Another window's frame may have left the context current elsewhere,
+    // or a closed window none at all.
+    if (renderer_ && !native_.makeCurrent()) renderer_->abandon();
+    renderer_.reset();
 }
 
 void WindowPainter::askForFrames() {

@@ -22,7 +22,9 @@ namespace tolva::platform::gfx {
 // system's while the painter lives; after each event and frame the native
 // pointer takes the toolkit's cursor (while the pointer is over the window),
 // and text input is on exactly while a text-input element has focus, its
-// candidate window at that element's caret. Both windows and the text
+// candidate window at that element's caret. The renderer's GL objects go
+// with the context current on the native window, before that window goes
+// or with the painter, whichever comes first. Both windows and the text
 // system must outlive the painter; UI thread only.
 class WindowPainter {
 public:
@@ -44,6 +46,7 @@ public:
 private:
     void askForFrames();
     void followToolkit();
+    void dropRenderer();
 
     shell::Window& native_;
     ui::Window& toolkit_;

@@ -126,6 +126,7 @@ Application::~Application() {
     for (auto& [id, w] : windows_) {
         w->saveBounds();
         queue_->windowClosed(id);
+        w->going();
         SDL_DestroyWindow(w->window_);
         w->window_ = nullptr;
         w->dropHandlers();

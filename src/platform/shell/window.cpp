@@ -289,11 +289,22 @@ void Window::drawIfDue(SDL_GLContext gl, Clock::Duration now) {
     if (onPresented_) onPresented_(f);
 }
 
+bool Window::makeCurrent() {
+    return window_ != nullptr && app_.gl_ != nullptr && SDL_GL_MakeCurrent(window_, app_.gl_) == 0;
+}
+
+void Window::going() {
+    // Destroying the window leaves no context current when it was current
+    // on it, so GL objects are freed before.
+    if (auto handler = std::move(onGoing_)) handler();
+}
+
 void Window::destroy() {
     if (window_ == nullptr) return;
     saveBounds();
     queue_->windowClosed(id_);
     auto keep = shared_from_this();
+    going();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     app_.windowDestroyed(id_);
@@ -310,6 +321,7 @@ void Window::dropHandlers() {
     onCloseRequest_ = nullptr;
     onClosed_ = nullptr;
     onPresented_ = nullptr;
+    onGoing_ = nullptr;
 }
 
 }  // namespace tolva::platform::shell

@@ -86,6 +86,13 @@ public:
     // After a frame whose image was swapped onto the screen (not one that
     // kept the shown image).
     void onPresented(std::function<void(const Frame&)> f) { onPresented_ = std::move(f); }
+    // Just before the native window goes (closed, or with the application),
+    // while `makeCurrent` still works: where GL objects drawn with it go.
+    void onGoing(std::function<void()> f) { onGoing_ = std::move(f); }
+    // Makes the GL context current on this window, for work outside a frame;
+    // false once the window has gone or when the context cannot be made
+    // current.
+    bool makeCurrent();
 
     // Any thread: runs `task` on the UI thread while the window is open, then
     // draws the window anew. Dropped when the window has closed.
@@ -157,6 +164,8 @@ private:
     // Drawable pixels per window pixel (above 1 where the window system scales).
     float pixelRatio() const;
     void saveBounds();
+    // Runs the going handler once, before the native window is destroyed.
+    void going();
     void destroy();
     void dropHandlers();
 
@@ -182,6 +191,7 @@ private:
     std::function<void(Refusable&)> onCloseRequest_;
     std::function<void()> onClosed_;
     std::function<void(const Frame&)> onPresented_;
+    std::function<void()> onGoing_;
 };
 
 }  // namespace tolva::platform::shell

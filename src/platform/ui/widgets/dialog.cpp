@@ -34,7 +34,8 @@ void modalLayer(Context& c, Key key, El content, const DialogOptions& o, ActionF
             .border(1, t.border)
             .radius(t.radius * 1.5f)
             .shadow({{0, 8}, 24, 0, Color::rgb(0x000000, 90)})
-            .maxWidth(std::max(0.f, win.w - 2 * t.spacing));
+            .maxWidth(std::max(0.f, win.w - 2 * t.spacing))
+            .maxHeight(std::max(0.f, win.h - 2 * t.spacing));
     if (isSet(o.width)) panel.width(o.width);
     El layer = overlay()
                    .key(key)
@@ -124,7 +125,6 @@ void MessageBoxes::build(Context& c, Key key) {
     El texts = column().gap(t.spacing * 2).grow().shrink(1).minWidth(0);
     if (!msg.title.empty()) texts.child(text(msg.title).weight(700).maxLines(0));
     if (!msg.message.empty()) texts.child(text(msg.message).maxLines(0));
-    if (!msg.detail.empty()) texts.child(text(msg.detail).color(t.mutedText).maxLines(0));
 
     El row = ui::row().justify(Justify::End).gap(t.spacing * 2);
     for (int i = 0; i < count; ++i) {
@@ -143,11 +143,23 @@ void MessageBoxes::build(Context& c, Key key) {
     El content =
         column()
             .gap(t.spacing * 4)
-            .child(ui::row().gap(t.spacing * 3).align(Align::Start).child(icon).child(texts))
-            .child(row)
-            .child(painter([this, serial](Painter&, const PaintArgs&) { drawn_ = serial; })
-                       .absolute()
-                       .size(1, 1));
+            .shrink(1)
+            .minHeight(0)
+            .child(ui::row().gap(t.spacing * 3).align(Align::Start).child(icon).child(texts));
+    // A detail taller than the window leaves (a rejected push's whole
+    // output) scrolls between the message and the buttons, under the texts.
+    if (!msg.detail.empty())
+        content.child(scroll()
+                          .key(Key(key.hash() ^ 0xDE7A11ull ^ serial))
+                          .marginLeft(iconSize + t.spacing * 3)
+                          .marginTop(-t.spacing * 2)
+                          .shrink(1)
+                          .minHeight(0)
+                          .child(text(msg.detail).color(t.mutedText).maxLines(0)));
+    content.child(row.shrink(0))
+        .child(painter([this, serial](Painter&, const PaintArgs&) { drawn_ = serial; })
+                   .absolute()
+                   .size(1, 1));
     int cancel = valid(msg.cancelButton) ? msg.cancelButton : -1;
     DialogOptions o;
     o.label = msg.title.empty() ? std::string_view(msg.message) : std::string_view(msg.title);

@@ -1,6 +1,9 @@
 #include "platform/ui/widgets/dialog.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/ui/harness.h"
 #include "platform/ui/palette.h"
@@ -269,6 +272,60 @@ TEST(MessageBox, WithoutCancelOnlyAButtonAnswersAndBoxesQueue) {
     f.h.key(keys::Escape);
     EXPECT_EQ(f.answers, (std::vector<int>{1, 0}));
     EXPECT_FALSE(f.boxes.showing());
+}
+
+// A box grows with its detail up to the window's height; a longer detail,
+// or one long line that wraps to as many, scrolls between the message and
+// the buttons, which stay clear of every text.
+TEST(MessageBox, ADetailBeyondTheWindowScrollsClearOfTheButtons) {
+    auto lines = [](int n, std::string_view line) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += fmt::format("{}{} {}", i ? "\n" : "", i, line);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string detail;
+        bool scrolls;
+    } cases[] = {
+        {"a few lines", lines(3, "hint: see 'git help'"), false},
+        {"a rejected push", lines(120, "! [rejected] main -> main (non-fast-forward)"), true},
+        {"one unbroken line", std::string(9000, 'x'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boxes f;
+        MessageBox b;
+        b.type = MessageType::Error;
+        b.message = "The push was rejected.";
+        b.detail = c.detail;
+        f.ask(std::move(b));
+        const Rect window{0, 0, f.h.size().w, f.h.size().h};
+        auto dialogs = f.h.findByRole(Role::Dialog);
+        ASSERT_EQ(dialogs.size(), 1u);
+        const Rect box = dialogs[0]->rect;
+        EXPECT_GE(box.y, window.y);
+        EXPECT_LE(box.y + box.h, window.y + window.h);
+        auto found = f.h.findByText(c.detail);
+        ASSERT_EQ(found.size(), 1u);
+        const Node* view = found[0]->parent;
+        ASSERT_EQ(view->kind, Kind::Scroll);
+        const Rect shown = view->rect, detail = found[0]->rect;
+        const Rect ok = f.button("OK")->rect;
+        EXPECT_GE(ok.y, shown.y + shown.h) << "the buttons lie below the detail";
+        EXPECT_LE(ok.y + ok.h, box.y + box.h);
+        for (const Node* t : f.h.findByText("The push was rejected."))
+            EXPECT_LE(t->rect.y + t->rect.h, shown.y);
+        EXPECT_EQ(detail.h > shown.h + 0.5f, c.scrolls);
+        if (!c.scrolls) {
+            EXPECT_LT(box.h, window.h / 2) << "the box fits its text";
+            continue;
+        }
+        f.h.wheel(centerOf(shown), {0, 400});
+        EXPECT_LT(f.h.findByText(c.detail)[0]->rect.y, detail.y) << "the wheel scrolls the detail";
+        EXPECT_EQ(f.button("OK")->rect, ok);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <epoxy/gl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -169,6 +170,68 @@ TEST_F(FormScreenshot, EveryWidgetInDarkAndLight) {
         for (int x = 0; x < kWidth; x += 4)
             if (shots[0].at(x, y) == shots[1].at(x, y)) ++same;
     EXPECT_LT(same, (kWidth / 4) * (kHeight / 4) / 10);
+}
+
+// Git's whole answer to a rejected push as the detail: the box stops at the
+// window's height, the detail wraps and scrolls, and the button stays below
+// it on the box's ground, in both themes and in Chinese.
+TEST_F(FormScreenshot, AMessageBoxWithALongDetail) {
+    struct Case {
+        const char* tag;
+        bool dark;
+        const char* title;
+        const char* message;
+        const char* hint;
+    } cases[] = {
+        {"dark", true, "Push failed", "The remote rejected the push.",
+         "hint: Updates were rejected because the tip of your current branch is behind its "
+         "remote counterpart. Integrate the remote changes (e.g. 'git pull ...') before pushing "
+         "again."},
+        {"light", false, "Push failed", "The remote rejected the push.",
+         "hint: Updates were rejected because the tip of your current branch is behind its "
+         "remote counterpart. Integrate the remote changes (e.g. 'git pull ...') before pushing "
+         "again."},
+        {"zh", false, "推送失败", "远程仓库拒绝了这次推送。",
+         "提示：更新被拒绝，因为您当前分支的最新提交落后于其对应的远程分支。请先整合远程变更"
+         "（如 'git pull ...'）然后再推送。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        WidgetForm form;
+        ManualClock clock;
+        Window w([&form](Context& ctx) { return form.build(ctx); }, clock, text_);
+        const Theme theme = defaultTheme(c.dark);
+        w.setTheme(theme);
+        w.frame({float(kWidth), float(kHeight)});
+        MessageBox box;
+        box.type = MessageType::Error;
+        box.title = c.title;
+        box.message = c.message;
+        std::string detail = "To https://example.com/team/project.git\n";
+        for (int i = 0; i < 30; ++i)
+            detail +=
+                fmt::format(" ! [rejected]        topic-{} -> topic-{} (non-fast-forward)\n", i, i);
+        detail += "error: failed to push some refs to 'https://example.com/team/project.git'\n";
+        detail += c.hint;
+        box.detail = std::move(detail);
+        form.boxes.ask(std::move(box), [](int) {});
+        w.rebuild();
+        Shot d = draw(w, std::string("widgets-message-long-") + c.tag);
+
+        const AccessTree& tree = w.accessibility();
+        const std::vector<const AccessNode*> dialogs = tree.findByRole(Role::Dialog);
+        ASSERT_EQ(dialogs.size(), 1u);
+        const Rect shown = dialogs[0]->bounds;
+        EXPECT_GE(shown.y, 0);
+        EXPECT_LE(shown.y + shown.h, float(kHeight));
+        const AccessNode* ok = tree.findByLabel("OK");
+        ASSERT_NE(ok, nullptr);
+        const Rect button = ok->bounds;
+        EXPECT_LE(button.y + button.h, shown.y + shown.h);
+        // The primary button is drawn, not covered by text.
+        const Color inOk = d.at(int(button.x + 3), int(button.y + button.h / 2));
+        EXPECT_EQ(inOk.b, theme.accent.b);
+    }
 }
 
 }  // namespace
