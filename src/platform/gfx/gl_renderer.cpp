@@ -447,6 +447,7 @@ struct GlRenderer::State {
     std::uint64_t frame = 0;
     QuadFrame quads;
     bool abandoned = false;  // no context to delete in
+    std::vector<PixelRect> limits;  // of the frame being drawn, kept for their storage
 
     State(text::GlyphAtlas& a, ImageSource i) : atlas(a), images(std::move(i)) {}
     ~State() {
@@ -645,6 +646,48 @@ void GlRenderer::abandon() {
 
 namespace {
 
+// Whole pixels covering `r`, inside the target.
+PixelRect covering(ui::Rect r, int width, int height) {
+    int x0 = std::clamp(int(std::floor(r.x)), 0, width);
+    int y0 = std::clamp(int(std::floor(r.y)), 0, height);
+    int x1 = std::clamp(int(std::ceil(r.right())), 0, width);
+    int y1 = std::clamp(int(std::ceil(r.bottom())), 0, height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool overlap(const PixelRect& a, const PixelRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+PixelRect around(const PixelRect& a, const PixelRect& b) {
+    int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+    int r = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
+    return {l, t, r - l, bottom - t};
+}
+
+// Whole pixels covering the rectangles, inside the target, joined where
+// widening made them overlap (a batch drawn twice over a pixel would blend
+// twice).
+const std::vector<PixelRect>& disjointCover(std::span<const ui::Rect> rects, int width, int height,
+                                            std::vector<PixelRect>& out) {
+    out.clear();
+    for (const ui::Rect& r : rects) {
+        PixelRect p = covering(r, width, height);
+        if (p.empty()) continue;
+        for (auto it = out.begin(); it != out.end();) {
+            if (overlap(*it, p)) {
+                p = around(*it, p);
+                out.erase(it);
+                it = out.begin();
+            } else {
+                ++it;
+            }
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
 PixelRect meet(const PixelRect& a, const PixelRect* b) {
     if (!b) return a;
     int l = std::max(a.x, b->x), t = std::max(a.y, b->y);
@@ -669,13 +712,9 @@ void GlRenderer::drawDamaged(const ui::DisplayList& list, int width, int height,
                 s.canvasFrame == s.frame;
     GLuint canvas = State::sizedTarget(s.canvas, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, canvas);
-    // Whole pixels covering the damage, inside the window.
-    int x0 = std::clamp(int(std::floor(damage.x)), 0, width);
-    int y0 = std::clamp(int(std::floor(damage.y)), 0, height);
-    int x1 = std::clamp(int(std::ceil(damage.right())), 0, width);
-    int y1 = std::clamp(int(std::ceil(damage.bottom())), 0, height);
-    PixelRect limit{x0, y0, x1 - x0, y1 - y0};
-    render(list, width, height, background, kept ? &limit : nullptr);
+    std::vector<PixelRect>& limits = s.limits;
+    limits.assign(1, covering(damage, width, height));
+    render(list, width, height, background, kept ? &limits : nullptr);
     s.canvasFrame = s.frame;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, canvas);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(bound));
@@ -683,8 +722,15 @@ void GlRenderer::drawDamaged(const ui::DisplayList& list, int width, int height,
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
 }
 
+void GlRenderer::redraw(const ui::DisplayList& list, int width, int height, ui::Color background,
+                        std::span<const ui::Rect> damage) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    render(list, width, height, background, &disjointCover(damage, width, height, state_->limits));
+}
+
 void GlRenderer::render(const ui::DisplayList& list, int width, int height, ui::Color background,
-                        const PixelRect* limit) {
+                        const std::vector<PixelRect>* limits) {
     State& s = *state_;
     ++s.frame;
     lastDrawCalls_ = 0;
@@ -694,16 +740,21 @@ void GlRenderer::render(const ui::DisplayList& list, int width, int height, ui::
     GLint boundFramebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &boundFramebuffer);
     glViewport(0, 0, width, height);
-    if (limit) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(limit->x, height - (limit->y + limit->h), limit->w, limit->h);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
+    auto scissor = [&](const PixelRect& c) { glScissor(c.x, height - (c.y + c.h), c.w, c.h); };
     glClearColor(background.r / 255.f, background.g / 255.f, background.b / 255.f,
                  background.a / 255.f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (limits) {
+        glEnable(GL_SCISSOR_TEST);
+        for (const PixelRect& limit : *limits) {
+            scissor(limit);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glDisable(GL_SCISSOR_TEST);
+    if (limits && limits->empty()) return;
 
     buildQuads(list, width, height, s.atlas, s.quads);
     if (!s.quads.vertices.empty()) {
@@ -739,58 +790,59 @@ void GlRenderer::render(const ui::DisplayList& list, int width, int height, ui::
                                                      : s.layerFramebuffer(t, width, height));
             target = t;
         };
-        auto scissor = [&](const PixelRect& c) { glScissor(c.x, height - (c.y + c.h), c.w, c.h); };
         std::size_t unflushed = 0;  // indexes drawn since the last flush
-        for (const QuadBatch& batch : s.quads.batches) {
-            // A limited redraw draws only what reaches into the limit.
-            const PixelRect cut = meet(batch.scissor, limit);
-            if (batch.step == BatchStep::BeginLayer) {
-                if (cut.empty()) continue;
+        // A limited redraw draws each batch once per limit it reaches into.
+        const std::size_t passes = limits ? limits->size() : 1;
+        for (const QuadBatch& batch : s.quads.batches)
+            for (std::size_t pass = 0; pass < passes; ++pass) {
+                const PixelRect cut = meet(batch.scissor, limits ? &(*limits)[pass] : nullptr);
+                if (batch.step == BatchStep::BeginLayer) {
+                    if (cut.empty()) continue;
+                    bindTarget(batch.target);
+                    glClearColor(0, 0, 0, 0);
+                    // llvmpipe clears a whole target by tiles but draws a scissored
+                    // clear pixel by pixel: a layer over most of the window clears all.
+                    bool most = std::size_t(cut.w) * std::size_t(cut.h) * 2 >=
+                                std::size_t(width) * std::size_t(height);
+                    if (most) glDisable(GL_SCISSOR_TEST);
+                    scissor(cut);
+                    glClear(GL_COLOR_BUFFER_BIT);
+                    if (most) glEnable(GL_SCISSOR_TEST);
+                    continue;
+                }
+                if (batch.count == 0 || cut.empty()) continue;
                 bindTarget(batch.target);
-                glClearColor(0, 0, 0, 0);
-                // llvmpipe clears a whole target by tiles but draws a scissored
-                // clear pixel by pixel: a layer over most of the window clears all.
-                bool most = std::size_t(cut.w) * std::size_t(cut.h) * 2 >=
-                            std::size_t(width) * std::size_t(height);
-                if (most) glDisable(GL_SCISSOR_TEST);
+                if (batch.step == BatchStep::Compose) {
+                    GLuint layer = s.layers[std::size_t(batch.target)].texture;
+                    glActiveTexture(GL_TEXTURE1);
+                    glBindTexture(GL_TEXTURE_2D, layer);
+                } else if (batch.image != 0) {
+                    // An image not available yet draws nothing; the rest of its batch does.
+                    GLuint texture = s.imageTexture(batch.image);
+                    if (texture == 0) texture = s.blankTexture;
+                    glActiveTexture(GL_TEXTURE1);
+                    glBindTexture(GL_TEXTURE_2D, texture);
+                }
+                const State::Program* wanted =
+                    &s.programs[std::size_t(batch.pipeline)][State::clipsOf(batch)];
+                if (wanted != program) {
+                    program = wanted;
+                    glUseProgram(program->id);
+                }
+                s.setClips(s.quads, batch, *program);
                 scissor(cut);
-                glClear(GL_COLOR_BUFFER_BIT);
-                if (most) glEnable(GL_SCISSOR_TEST);
-                continue;
+                // Blending reads every pixel below; opaque boxes do without.
+                if (batch.opaque) glDisable(GL_BLEND);
+                glDrawElements(GL_TRIANGLES, GLsizei(batch.count), GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(batch.first * sizeof(std::uint32_t)));
+                if (batch.opaque) glEnable(GL_BLEND);
+                ++lastDrawCalls_;
+                unflushed += batch.count;
+                if (unflushed >= kFlushAfterIndexes) {
+                    glFlush();
+                    unflushed = 0;
+                }
             }
-            if (batch.count == 0 || cut.empty()) continue;
-            bindTarget(batch.target);
-            if (batch.step == BatchStep::Compose) {
-                GLuint layer = s.layers[std::size_t(batch.target)].texture;
-                glActiveTexture(GL_TEXTURE1);
-                glBindTexture(GL_TEXTURE_2D, layer);
-            } else if (batch.image != 0) {
-                // An image not available yet draws nothing; the rest of its batch does.
-                GLuint texture = s.imageTexture(batch.image);
-                if (texture == 0) texture = s.blankTexture;
-                glActiveTexture(GL_TEXTURE1);
-                glBindTexture(GL_TEXTURE_2D, texture);
-            }
-            const State::Program* wanted =
-                &s.programs[std::size_t(batch.pipeline)][State::clipsOf(batch)];
-            if (wanted != program) {
-                program = wanted;
-                glUseProgram(program->id);
-            }
-            s.setClips(s.quads, batch, *program);
-            scissor(cut);
-            // Blending reads every pixel below; opaque boxes do without.
-            if (batch.opaque) glDisable(GL_BLEND);
-            glDrawElements(GL_TRIANGLES, GLsizei(batch.count), GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(batch.first * sizeof(std::uint32_t)));
-            if (batch.opaque) glEnable(GL_BLEND);
-            ++lastDrawCalls_;
-            unflushed += batch.count;
-            if (unflushed >= kFlushAfterIndexes) {
-                glFlush();
-                unflushed = 0;
-            }
-        }
         bindTarget(0);
         glDisable(GL_SCISSOR_TEST);
     }

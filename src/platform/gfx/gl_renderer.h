@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "base/error.h"
 #include "platform/gfx/image.h"
@@ -40,6 +42,13 @@ public:
     // need not hold the frame shown.
     void drawDamaged(const ui::DisplayList& list, int width, int height, ui::Color background,
                      ui::Rect damage);
+    // Draws the list into the bound framebuffer only inside the rectangles
+    // of `damage` (device pixels from the top left, widened to whole pixels),
+    // cleared to `background` there first; the caller promises that the
+    // framebuffer holds the list drawn before at this size, which stays
+    // outside.
+    void redraw(const ui::DisplayList& list, int width, int height, ui::Color background,
+                std::span<const ui::Rect> damage);
 
     // Draw calls of the last frame.
     std::size_t lastDrawCalls() const { return lastDrawCalls_; }
@@ -50,8 +59,10 @@ public:
 private:
     struct State;
     explicit GlRenderer(std::unique_ptr<State> state);
+    // Everything when `limits` is null, else only inside those rectangles
+    // (which do not overlap).
     void render(const ui::DisplayList& list, int width, int height, ui::Color background,
-                const PixelRect* limit);
+                const std::vector<PixelRect>* limits);
 
     std::unique_ptr<State> state_;
     std::size_t lastDrawCalls_ = 0;

@@ -65,15 +65,14 @@ void WindowPainter::paint(const shell::Frame& f) {
                 std::fprintf(stderr, "tolva: %s\n", r.error().message.c_str());
             }
         }
-        ui::Color bg = toolkit_.theme().background;
         if (renderer_) {
             // A caret blink or a typed character redraws only what changed.
-            std::optional<ui::Rect> damage;
+            std::optional<std::vector<ui::Rect>> damage;
             if (!f.damaged && f.pixelWidth == shownWidth_ && f.pixelHeight == shownHeight_)
-                damage = ui::damageBetween(shown_, list);
-            ui::Rect all{0, 0, float(f.pixelWidth), float(f.pixelHeight)};
-            renderer_->drawDamaged(list, f.pixelWidth, f.pixelHeight, bg, damage.value_or(all));
+                damage = ui::damageRectsBetween(shown_, list);
+            draw(list, f, damage);
         } else {
+            ui::Color bg = toolkit_.theme().background;
             glClearColor(bg.r / 255.f, bg.g / 255.f, bg.b / 255.f, 1);
             glClear(GL_COLOR_BUFFER_BIT);
         }
@@ -91,6 +90,23 @@ void WindowPainter::dropRenderer() {
     // or a closed window none at all.
     if (renderer_ && !native_.makeCurrent()) renderer_->abandon();
     renderer_.reset();
+}
+
+void WindowPainter::draw(const ui::DisplayList& list, const shell::Frame& f,
+                         const std::optional<std::vector<ui::Rect>>& damage) {
+    ui::Color bg = toolkit_.theme().background;
+    if (!native_.keepsBackBuffer()) {
+        ui::Rect all{0, 0, float(f.pixelWidth), float(f.pixelHeight)};
+        renderer_->drawDamaged(list, f.pixelWidth, f.pixelHeight, bg,
+                               damage ? ui::boundsOf(*damage) : all);
+    } else if (damage) {
+        // The back buffer holds the frame shown: only the damage is drawn
+        // into it and copied to the window.
+        renderer_->redraw(list, f.pixelWidth, f.pixelHeight, bg, *damage);
+        native_.presentOnly(*damage);
+    } else {
+        renderer_->draw(list, f.pixelWidth, f.pixelHeight, bg);
+    }
 }
 
 void WindowPainter::askForFrames() {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/gfx/gl_renderer.h"
 #include "platform/shell/system_clipboard.h"
@@ -44,6 +45,9 @@ public:
     std::size_t lastDrawCalls() const { return renderer_ ? renderer_->lastDrawCalls() : 0; }
 
 private:
+    // Draws a changed frame: only the damage when there is one (none: all).
+    void draw(const ui::DisplayList& list, const shell::Frame& f,
+              const std::optional<std::vector<ui::Rect>>& damage);
     void askForFrames();
     void followToolkit();
     void dropRenderer();

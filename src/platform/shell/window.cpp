@@ -272,9 +272,11 @@ void Window::drawIfDue(SDL_GLContext gl, Clock::Duration now) {
     auto kind = frames_.take(now);
     if (!kind) return;
     if (SDL_GL_MakeCurrent(window_, gl) != 0) return;
+    if (!copiesSubBuffer_) copiesSubBuffer_ = canCopySubBuffer();
     Frame f{*kind, now, contentSize(), displayScale(), 0, 0, damaged_};
     damaged_ = false;
     keepShown_ = false;
+    presentOnly_.reset();
     SDL_GL_GetDrawableSize(window_, &f.pixelWidth, &f.pixelHeight);
     glViewport(0, 0, f.pixelWidth, f.pixelHeight);
     if (onFrame_) {
@@ -285,7 +287,16 @@ void Window::drawIfDue(SDL_GLContext gl, Clock::Duration now) {
     }
     // The handler may have closed this window.
     if (window_ == nullptr || keepShown_) return;
-    SDL_GL_SwapWindow(window_);
+    // A whole frame is swapped, which also has the driver read the
+    // window's size again; one that copies none (the size changed under it)
+    // is followed by a whole one.
+    if (!presentOnly_ || !copySubBuffers(*presentOnly_, f.pixelWidth, f.pixelHeight)) {
+        if (presentOnly_) {
+            damaged_ = true;
+            requestRepaint();
+        }
+        SDL_GL_SwapWindow(window_);
+    }
     if (onPresented_) onPresented_(f);
 }
 

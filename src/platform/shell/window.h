@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,19 @@ public:
     // From the frame handler: nothing changed since the image shown, which
     // stays; the buffers are not swapped.
     void keepShownImage() { keepShown_ = true; }
+    // Whether the back buffer still holds the last frame drawn into it once
+    // shown, so a frame may redraw only what changed: on Mesa's software
+    // rasterisers with GLX_MESA_copy_sub_buffer, whose swap copies the whole
+    // window and waits for no display (a hardware driver's swap exchanges
+    // buffers and paces the frames). Known once the first frame has begun.
+    bool keepsBackBuffer() const { return copiesSubBuffer_.value_or(false); }
+    // From the frame handler, where the back buffer is kept: only the
+    // rectangles of `pixels` (device pixels from the top left) changed since
+    // the frame before, and only they are copied to the window instead of a
+    // swap.
+    void presentOnly(std::span<const ui::Rect> pixels) {
+        presentOnly_.emplace(pixels.begin(), pixels.end());
+    }
     // Any thread: asks the window to close, through its close handler, which
     // may refuse.
     void close();
@@ -160,6 +174,12 @@ private:
     std::optional<Clock::Duration> frameDeadline() const;
     bool frameImmediate() const;
     void applyTextInputRect();
+    // window_x11.cpp, with the window's GL context current: whether it can
+    // present by copying, and the copy of the back buffer's rectangles (from
+    // the top left of a drawable `width` × `height`) to the window; false,
+    // copying nothing, when the window is no longer that size.
+    bool canCopySubBuffer() const;
+    bool copySubBuffers(std::span<const ui::Rect> pixels, int width, int height) const;
     void rememberNormalBounds();
     // Drawable pixels per window pixel (above 1 where the window system scales).
     float pixelRatio() const;
@@ -184,6 +204,8 @@ private:
     std::optional<ui::Rect> textInputRect_;
     bool damaged_ = true;
     bool keepShown_ = false;
+    std::optional<bool> copiesSubBuffer_;  // probed at the first frame
+    std::optional<std::vector<ui::Rect>> presentOnly_;
 
     std::function<void(const Frame&)> onFrame_;
     std::function<void(const ui::Event&)> onEvent_;

@@ -81,30 +81,129 @@ Rect unite(Rect a, Rect b) {
     return {l, t, std::max(a.right(), b.right()) - l, std::max(a.bottom(), b.bottom()) - t};
 }
 
-}  // namespace
+// Whether two boxes overlap or lie so close that one box is as cheap.
+bool near(Rect a, Rect b) {
+    constexpr float kGap = 8;
+    return a.x - kGap < b.right() && b.x - kGap < a.right() && a.y - kGap < b.bottom() &&
+           b.y - kGap < a.bottom();
+}
 
-std::optional<Rect> damageBetween(const DisplayList& shown, const DisplayList& next) {
-    if (shown.scale() != next.scale()) return std::nullopt;
-    std::span<const DrawOp> a = shown.ops(), b = next.ops();
+// The area a box around both adds to the two.
+float waste(Rect a, Rect b) {
+    Rect u = unite(a, b);
+    return u.w * u.h - a.w * a.h - b.w * b.h;
+}
+
+// Adds a box of ink to boxes none of which is near another, keeping them
+// so: near ones join it, and past kDamageRects the pair that wastes least.
+void addInk(std::vector<Rect>& rects, Rect ink) {
+    for (;;) {
+        auto it = std::ranges::find_if(rects, [&](Rect r) { return near(r, ink); });
+        if (it != rects.end()) {
+            ink = unite(ink, *it);
+            rects.erase(it);
+            continue;
+        }
+        if (rects.size() < kDamageRects) {
+            rects.push_back(ink);
+            return;
+        }
+        rects.push_back(ink);
+        std::size_t bestA = 0, bestB = 1;
+        for (std::size_t x = 0; x < rects.size(); ++x)
+            for (std::size_t y = x + 1; y < rects.size(); ++y)
+                if (waste(rects[x], rects[y]) < waste(rects[bestA], rects[bestB]))
+                    bestA = x, bestB = y;
+        ink = unite(rects[bestA], rects[bestB]);
+        rects.erase(rects.begin() + std::ptrdiff_t(bestB));
+        rects.erase(rects.begin() + std::ptrdiff_t(bestA));
+    }
+}
+
+bool structural(const DrawOp& op) {
+    return std::holds_alternative<PushClip>(op) || std::holds_alternative<PopClip>(op) ||
+           std::holds_alternative<PushLayer>(op) || std::holds_alternative<PopLayer>(op);
+}
+
+// The first clip or layer operation at or after `from`; the end when none.
+std::size_t nextStructural(std::span<const DrawOp> ops, std::size_t from) {
+    while (from < ops.size() && !structural(ops[from]))
+        ++from;
+    return from;
+}
+
+// Keeps the clip in force (the meet of those pushed) as the walk passes a
+// clip operation.
+void follow(const DrawOp& op, std::vector<Rect>& clips) {
+    if (auto* c = std::get_if<PushClip>(&op)) {
+        constexpr float kFar = 1e9f;
+        Rect r = c->horizontalOnly ? Rect{c->rect.x, -kFar, c->rect.w, 2 * kFar} : c->rect;
+        clips.push_back(clips.empty() ? r : r.intersect(clips.back()));
+    } else if (std::holds_alternative<PopClip>(op) && !clips.empty()) {
+        clips.pop_back();
+    }
+}
+
+// Adds to `damage` the ink of the drawing operations (no clips or layers)
+// that differ between two runs: those between their common start and common
+// end, on both sides.
+void addChange(const DisplayList& la, std::span<const DrawOp> a, const DisplayList& lb,
+               std::span<const DrawOp> b, const Rect* clip, std::vector<Rect>& damage) {
     std::size_t start = 0, n = std::min(a.size(), b.size());
-    while (start < n && sameOp(shown, a[start], next, b[start]))
+    while (start < n && sameOp(la, a[start], lb, b[start]))
         ++start;
     std::size_t end = 0;
-    while (end < n - start && sameOp(shown, a[a.size() - 1 - end], next, b[b.size() - 1 - end]))
+    while (end < n - start && sameOp(la, a[a.size() - 1 - end], lb, b[b.size() - 1 - end]))
         ++end;
-    Rect damage;
     auto add = [&](const DisplayList& l, std::span<const DrawOp> ops) {
-        for (const DrawOp& op : ops) {
-            std::optional<Rect> ink = inkOf(l, op);
-            if (!ink) return false;
-            damage = unite(damage, *ink);
-        }
-        return true;
+        for (const DrawOp& op : ops)
+            if (Rect ink = inkOf(l, op).value_or(Rect{}); !ink.empty()) {
+                // Ink outside the clips in force never shows.
+                if (clip) ink = ink.intersect(*clip);
+                if (!ink.empty()) addInk(damage, ink);
+            }
     };
-    if (!add(shown, a.subspan(start, a.size() - start - end)) ||
-        !add(next, b.subspan(start, b.size() - start - end)))
-        return std::nullopt;
-    return damage;
+    add(la, a.subspan(start, a.size() - start - end));
+    add(lb, b.subspan(start, b.size() - start - end));
+}
+
+}  // namespace
+
+std::optional<std::vector<Rect>> damageRectsBetween(const DisplayList& shown,
+                                                    const DisplayList& next) {
+    if (shown.scale() != next.scale()) return std::nullopt;
+    // Clips and layers draw nothing themselves: where both lists have the
+    // same ones, a change between them (a typed character in one pane, the
+    // caret's column in the status bar) stays where its ink is.
+    std::span<const DrawOp> a = shown.ops(), b = next.ops();
+    std::vector<Rect> damage, clips;
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        std::size_t ei = nextStructural(a, i), ej = nextStructural(b, j);
+        addChange(shown, a.subspan(i, ei - i), next, b.subspan(j, ej - j),
+                  clips.empty() ? nullptr : &clips.back(), damage);
+        if (ei == a.size() || ej == b.size()) {
+            if (ei != a.size() || ej != b.size()) return std::nullopt;
+            return damage;
+        }
+        if (!sameOp(shown, a[ei], next, b[ej])) return std::nullopt;
+        follow(b[ej], clips);
+        i = ei + 1;
+        j = ej + 1;
+    }
+}
+
+std::optional<Rect> damageBetween(const DisplayList& shown, const DisplayList& next) {
+    auto rects = damageRectsBetween(shown, next);
+    if (!rects) return std::nullopt;
+    return boundsOf(*rects);
+}
+
+Rect boundsOf(std::span<const Rect> rects) {
+    Rect out;
+    for (const Rect& r : rects)
+        out = unite(out, r);
+    return out;
 }
 
 }  // namespace tolva::platform::ui

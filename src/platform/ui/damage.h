@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "platform/ui/display_list.h"
 
@@ -11,5 +14,15 @@ namespace tolva::platform::ui {
 // common end (an empty rect when they draw the same). None when a clip or
 // layer differs or the scale does, which only a whole redraw can follow.
 std::optional<Rect> damageBetween(const DisplayList& shown, const DisplayList& next);
+
+// The same ink as at most `kDamageRects` rectangles that do not overlap
+// (none when the lists draw the same): a typed character and the status
+// bar's column are two small boxes, not the box around both.
+inline constexpr std::size_t kDamageRects = 6;
+std::optional<std::vector<Rect>> damageRectsBetween(const DisplayList& shown,
+                                                    const DisplayList& next);
+
+// The box around rectangles (an empty rect for none).
+Rect boundsOf(std::span<const Rect> rects);
 
 }  // namespace tolva::platform::ui
