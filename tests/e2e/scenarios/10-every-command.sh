@@ -5,7 +5,7 @@
 # closes the window is followed by a restart. Each id is printed with its
 # result.
 # limit: 1200
-# cost: 230
+# cost: 330
 
 repo="$WORK/project"
 mkdir -p "$repo"
