@@ -5,8 +5,11 @@
 #   tolva_library(tolva_rope DEPS tolva_base)
 #   tolva_library(tolva_text DEPS tolva_base PKG harfbuzz freetype2)
 #   tolva_library(tolva_editor SUBDIRS document syntax DEPS tolva_rope)
+#
+# TEST_COST is the test executable's usual run time in seconds, for the
+# longest ones (tolva_test_cost).
 function(tolva_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PKG;TEST_DEPS;SUBDIRS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_COST" "DEPS;PKG;TEST_DEPS;SUBDIRS;EXCLUDE" ${ARGN})
   set(sources "")
   set(tests "")
   foreach(dir IN ITEMS . ${ARG_SUBDIRS})
@@ -37,7 +40,20 @@ function(tolva_library name)
     target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest_main GTest::gmock)
     add_test(NAME ${name} COMMAND ${name}_test)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    if(ARG_TEST_COST)
+      tolva_test_cost(${name} ${ARG_TEST_COST})
+    endif()
   endif()
+endfunction()
+
+# Tells CTest how long a test usually runs, in seconds of a loaded sanitizer
+# build, so that a clean build with no timing data of its own still starts the
+# longest tests first and ends with the short ones filling the slots. Worth
+# giving only to the tests that run many times longer than most.
+#
+#   tolva_test_cost(tolva_session_hot_exit 60)
+function(tolva_test_cost name seconds)
+  set_tests_properties(${name} PROPERTIES COST ${seconds})
 endfunction()
 
 # Compiles a test executable's files in batches (TOLVA_UNITY_TESTS): test files

@@ -6,6 +6,7 @@
 set -uo pipefail
 
 E2E_PATIENCE=${E2E_PATIENCE:-20}  # seconds any wait waits before failing
+E2E_TICK=0.03                     # seconds between two looks of a wait
 E2E_RMSE=${E2E_RMSE:-0.03}        # the normalised difference a reference allows
 
 fail() {
@@ -74,7 +75,8 @@ exec 7> "$E2E_ROOT/display"
 Xvfb -displayfd 7 -screen 0 1600x1000x24 -nolisten tcp > "$E2E_OUT/xvfb.log" 2>&1 &
 E2E_XVFB=$!
 exec 7>&-
-for _ in $(seq 100); do [[ -s "$E2E_ROOT/display" ]] && break; sleep 0.1; done
+E2E_STARTED=$((SECONDS + E2E_PATIENCE))
+until [[ -s "$E2E_ROOT/display" ]] || ((SECONDS > E2E_STARTED)); do sleep "$E2E_TICK"; done
 [[ -s "$E2E_ROOT/display" ]] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$E2E_ROOT/display")"
 
@@ -113,15 +115,16 @@ start_tolva() {
 
 # Waits for the process to end; STATUS is its exit status, or "alive".
 wait_exit() {
-  local pid="$1" patience="${2:-$E2E_PATIENCE}" i
+  local pid="$1" patience="${2:-$E2E_PATIENCE}"
   STATUS=alive
-  for ((i = 0; i < patience * 10; i++)); do
+  local deadline=$((SECONDS + patience))
+  while ((SECONDS <= deadline)); do
     if ! kill -0 "$pid" 2> /dev/null; then
       wait "$pid"
       STATUS=$?
       return 0
     fi
-    sleep 0.1
+    sleep "$E2E_TICK"
   done
 }
 
@@ -161,7 +164,7 @@ poll() {
   shift
   until "$@"; do
     ((SECONDS < deadline)) || return 1
-    sleep 0.1
+    sleep "$E2E_TICK"
   done
 }
 
@@ -178,16 +181,18 @@ same_bytes() { cmp -s "$1" "$2"; }
 wait_bytes() { wait_until "$1 to hold the bytes of $2" same_bytes "$1" "$2"; }
 
 # A visible window whose title matches the pattern; sets WIN to its id.
+# Looked for by our own loop: xdotool's --sync looks only twice a second.
 wait_window() {
-  WIN="$(timeout "$E2E_PATIENCE" xdotool search --sync --onlyvisible --name "$1" 2> /dev/null |
-    head -n 1)"
-  [[ -n "$WIN" ]] || fail "no window titled like '$1'"
+  poll "$E2E_PATIENCE" window_shown "$1" || fail "no window titled like '$1'"
   xdotool windowfocus --sync "$WIN" 2> /dev/null
   return 0
 }
 
 # The ids of the visible windows whose title matches, one per line.
 windows_named() { xdotool search --onlyvisible --name "$1" 2> /dev/null; }
+
+# A visible window's title matches; sets WIN to the first such window.
+window_shown() { WIN="$(windows_named "$1" | head -n 1)" && [[ -n "$WIN" ]]; }
 
 title_of() { xdotool getwindowname "${1:-$WIN}"; }
 
@@ -207,7 +212,9 @@ settle() {
 
 # --- Keys, text and the pointer ---------------------------------------------
 
-keys() { xdotool key --delay 80 "$@"; }
+# A key pressed again comes 10 ms after its release, so SDL never takes the
+# pair for the keyboard's own repeat.
+keys() { xdotool key --delay 20 "$@"; }
 type_text() { xdotool type --delay 40 -- "$1"; }
 
 # Clicks at a point of WIN, in its own coordinates (button 1 unless given).
@@ -231,11 +238,13 @@ drew_or_moved() {
 }
 
 # A drag with button 1 as a hand makes it, from WIN: pressed at the first
-# screen point "X Y", moved through each further point in steps of about 20
+# screen point "X Y", moved through each further point in steps of about 40
 # pixels by the pointer device itself (a warp would leave the program's idea
 # of where the pointer is on the screen behind), each step waited for until
 # WIN has drawn a frame or moved, then released at the last. MIDWAY, when
-# set, is a command run before the last step.
+# set, is a command run before the last step. Each step waits for a frame
+# of the sanitizer build's software rendering, so the steps are no shorter
+# than a hand's motion between two frames needs.
 drag() {
   local win="$WIN" x y tx ty fx fy dx dy steps i n nx ny drawn
   read -r x y <<< "$1"
@@ -245,7 +254,7 @@ drag() {
     read -r tx ty <<< "${!n}"
     fx=$x fy=$y
     dx=$((tx - fx)) dy=$((ty - fy))
-    steps=$(((${dx#-} > ${dy#-} ? ${dx#-} : ${dy#-}) / 20 + 1))
+    steps=$(((${dx#-} > ${dy#-} ? ${dx#-} : ${dy#-}) / 40 + 1))
     for ((i = 1; i <= steps; i++)); do
       ((n == $# && i == steps)) && [[ -n "${MIDWAY:-}" ]] && eval "$MIDWAY"
       nx=$((fx + dx * i / steps)) ny=$((fy + dy * i / steps))
@@ -305,7 +314,7 @@ wait_node() {
     NODE="$(node "$@")"
     [[ -n "$NODE" ]] && break
     ((SECONDS < deadline)) || fail "no node labelled '$1'${2:+ ($2)} in the window's tree"
-    sleep 0.1
+    sleep "$E2E_TICK"
   done
   read -r NODE_X NODE_Y < <(awk -F'\t' '{ printf "%d %d\n", $4 + $6 / 2, $5 + $7 / 2 }' <<< "$NODE")
 }
@@ -400,7 +409,7 @@ wait_state() {
     NODE="$(node "$label" "$role")"
     [[ ",$(cut -f8 <<< "$NODE")," == *",$state,"* ]] && break
     ((SECONDS < deadline)) || fail "the node labelled '$label' is not $state"
-    sleep 0.1
+    sleep "$E2E_TICK"
   done
 }
 
@@ -434,6 +443,6 @@ wait_gone() {
   local deadline=$((SECONDS + E2E_PATIENCE))
   while [[ -n "$(node "$@")" ]]; do
     ((SECONDS < deadline)) || fail "the node labelled '$1' is still in the window's tree"
-    sleep 0.1
+    sleep "$E2E_TICK"
   done
 }

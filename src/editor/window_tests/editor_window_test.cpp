@@ -88,13 +88,13 @@ auto onUiThread(shell::Application& app, F f) -> std::optional<decltype(f())> {
     auto answer = std::make_shared<std::promise<decltype(f())>>();
     auto got = answer->get_future();
     app.post([answer, f] { answer->set_value(f()); });
-    if (got.wait_for(2s) != std::future_status::ready) return std::nullopt;
+    if (got.wait_for(20s) != std::future_status::ready) return std::nullopt;
     return got.get();
 }
 
 template <class F>
 bool eventually(shell::Application& app, F f) {
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < until) {
         if (onUiThread(app, f).value_or(false)) return true;
         std::this_thread::sleep_for(20ms);
@@ -214,7 +214,7 @@ TEST(EditorWindow, TypeSelectScrollComposeCopyAndMenu) {
                     native->requestRebuild();
                     return true;
                 });
-                const auto until = std::chrono::steady_clock::now() + 4s;
+                const auto until = std::chrono::steady_clock::now() + 30s;
                 while (shots.taken == before && std::chrono::steady_clock::now() < until)
                     std::this_thread::sleep_for(20ms);
             };
@@ -250,8 +250,14 @@ TEST(EditorWindow, TypeSelectScrollComposeCopyAndMenu) {
                 seen.selection = onUiThread(app, [&] { return s.SelectedText(); }).value_or("");
                 shoot("dark-selection");
                 run("xdotool key --delay 20 ctrl+c");
-                std::this_thread::sleep_for(200ms);
-                seen.otherRead = otherClientsClipboard();
+                // Other clients read the copy once the program owns the clipboard.
+                for (const auto until = std::chrono::steady_clock::now() + 30s;;) {
+                    seen.otherRead = otherClientsClipboard();
+                    if (seen.selection.empty() || seen.otherRead == seen.selection ||
+                        std::chrono::steady_clock::now() > until)
+                        break;
+                    std::this_thread::sleep_for(50ms);
+                }
                 seen.copied = !seen.selection.empty() && seen.otherRead == seen.selection;
                 // The wheel scrolls.
                 run(inWindow("mousemove --window %1 400 300") + " click --repeat 3 5");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -200,17 +201,24 @@ TEST(ProcessTest, AnEndedTokenKillsTheWholeGroup) {
         SCOPED_TRACE(c.name);
         CancelSource source =
             c.timeout ? CancelSource::withTimeout(CancelToken::never(), 1s) : CancelSource();
+        // Cancelled once the background sleep runs, so that it is there to end.
+        const std::string started = std::filesystem::temp_directory_path() /
+                                    ("tolva-process-started-" + std::to_string(::getpid()));
+        std::filesystem::remove(started);
         std::thread canceller;
         if (!c.timeout)
             canceller = std::thread([&] {
-                std::this_thread::sleep_for(300ms);
+                const auto until = Clock::now() + 30s;
+                while (!std::filesystem::exists(started) && Clock::now() < until)
+                    std::this_thread::sleep_for(5ms);
                 source.cancel();
             });
         auto start = Clock::now();
-        Outcome o =
-            run({.argv = {"sh", "-c", "echo $$; sleep 30 & sleep 30"}, .token = source.token()});
+        Outcome o = run({.argv = {"sh", "-c", "echo $$; sleep 30 & : > \"$0\"; sleep 30", started},
+                         .token = source.token()});
         auto took = Clock::now() - start;
         if (canceller.joinable()) canceller.join();
+        std::filesystem::remove(started);
         ASSERT_FALSE(o.ok());
         EXPECT_EQ(o.error->message, c.error);
         EXPECT_LT(took, 10s) << "did not wait for the sleeps";

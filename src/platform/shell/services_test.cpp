@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -88,7 +89,8 @@ TEST(RevealInFolder, OpensTheParentFolderWithoutAFileManagerService) {
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     FakeStarter fake;
     ASSERT_TRUE(revealInFolder(t.path() / "a.txt", fake.starter()));
-    for (int i = 0; i < 500 && fake.seen().empty(); i++) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fake.seen().empty() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (saved) setenv("DBUS_SESSION_BUS_ADDRESS", keep.c_str(), 1);

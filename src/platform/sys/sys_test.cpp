@@ -122,8 +122,11 @@ TEST(Resources, SitBesideTheExecutable) {
     EXPECT_EQ(*resourcesDirectory(), exe->parent_path() / "resources");
 }
 
+// Whether the detached program made `p` within 30 s (a limit for a program
+// that never runs, not a speed check).
 bool waitForFile(const fs::path& p) {
-    for (int i = 0; i < 500 && !fs::exists(p); i++) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(p) && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return fs::exists(p);

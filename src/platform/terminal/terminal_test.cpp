@@ -68,26 +68,34 @@ bool showsText(Terminal& t, const std::string& text) {
     return pumpUntil(t, [&] { return screenText(t.screen()).find(text) != std::string::npos; });
 }
 
-bool sessionAlive(pid_t sid) {
+// How many processes are in session `sid`.
+int processesIn(pid_t sid) {
     DIR* d = opendir("/proc");
-    bool found = false;
+    int found = 0;
     while (auto* e = readdir(d)) {
         char* end = nullptr;
         long pid = std::strtol(e->d_name, &end, 10);
         if (pid <= 0 || *end) continue;
-        if (::getsid(static_cast<pid_t>(pid)) == sid) found = true;
+        if (::getsid(static_cast<pid_t>(pid)) == sid) ++found;
     }
     closedir(d);
     return found;
 }
 
-bool sessionEndsWithin(pid_t sid, std::chrono::seconds limit) {
+// Whether `done` held within `limit` (a deadline for a hung child, not a
+// speed check).
+template <class F>
+bool within(std::chrono::seconds limit, F done) {
     auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!sessionAlive(sid)) return true;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(20ms);
     }
-    return false;
+    return true;
+}
+
+bool sessionEndsWithin(pid_t sid, std::chrono::seconds limit) {
+    return within(limit, [&] { return processesIn(sid) == 0; });
 }
 
 TEST(Terminal, ShellOutputReachesTheScreenWithColours) {
@@ -219,8 +227,8 @@ TEST(Terminal, CloseLeavesNoProcessBehind) {
         auto r = run({"/bin/sh", "-c", script});
         ASSERT_TRUE(r->term);
         pid_t sid = r->term->pid();
-        std::this_thread::sleep_for(100ms);
-        ASSERT_TRUE(sessionAlive(sid));
+        // The shell has started its background sleep, which the close must end too.
+        ASSERT_TRUE(within(20s, [&] { return processesIn(sid) >= 2; }));
         ASSERT_TRUE(r->term->close());
         EXPECT_TRUE(sessionEndsWithin(sid, 10s));
         EXPECT_EQ(r->exitCode.load(), -1);  // a close is no exit
@@ -257,8 +265,9 @@ TEST(Terminal, AFloodIsHeldBackWhileTheScreenIsNotFed) {
     o.limits.scrollbackBytes = 256 * 1024;
     auto t = Terminal::start(std::move(o));
     ASSERT_TRUE(t);
-    std::this_thread::sleep_for(300ms);
-    // One read past a full queue at most; the program waits on the terminal.
+    ASSERT_TRUE(within(20s, [&] { return (*t)->queuedBytes() >= 64u * 1024; }));
+    // One read past a full queue at most, however long nothing feeds the
+    // screen: the program waits on the terminal.
     EXPECT_LE((*t)->queuedBytes(), 64u * 1024 + 64 * 1024);
     for (int i = 0; i < 20; ++i)
         (*t)->pump(2ms);

@@ -2,6 +2,7 @@
 # the bytes on disk are exact, a CRLF file keeps its CRLF and a GBK file its
 # encoding.
 # limit: 150
+# cost: 20
 
 printf 'alpha\nbeta\n' > "$WORK/plain.txt"
 printf 'one\r\ntwo\r\n' > "$WORK/crlf.txt"

@@ -5,6 +5,7 @@
 # is typed shows within 2 s, opening the FIFO or the device is refused), and
 # the PNG's tab shows the binary message.
 # limit: 120
+# cost: 50
 
 EN="$(dirname "${BASH_SOURCE[0]}")/../../../locales/en.json"
 P="$WORK/proj"

@@ -4,7 +4,8 @@
 # other window's bar moves there and that window takes the focus; the only
 # tab of a window moves the window with the pointer and, dropped on the other
 # window's bar, merges there as the emptied window closes.
-# limit: 120
+# limit: 300
+# cost: 120
 
 for f in alpha beta gamma; do printf '%s\n' "$f" > "$WORK/$f.txt"; done
 start_tolva alpha.txt beta.txt gamma.txt

@@ -5,6 +5,7 @@
 # is still in the worktree; the sync button pushes the commit, and the row's
 # checkbox stages the rest.
 # limit: 90
+# cost: 45
 
 REPO="$WORK/repo"
 git init -q --bare "$WORK/origin.git"

@@ -3,6 +3,7 @@
 # to xdg-open, the program alive) and a file opens as a document; `exit`
 # closes the terminal's tab and the dock.
 # limit: 90
+# cost: 55
 
 mkdir -p "$WORK/proj"
 start_tolva proj

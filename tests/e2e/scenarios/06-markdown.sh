@@ -3,6 +3,7 @@
 # then holds two groups, the source in one and its preview in the other,
 # and looks as its reference does.
 # limit: 60
+# cost: 40
 
 mkdir -p "$WORK/notes"
 cat > "$WORK/notes/README.md" << 'MD'

@@ -3,6 +3,7 @@
 # dialog is kept in settings.json and names the menu bar as the Chinese
 # catalog does.
 # limit: 90
+# cost: 25
 
 source_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 scheme=Monokai

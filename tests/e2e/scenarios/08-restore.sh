@@ -3,6 +3,7 @@
 # tabs come back with their text (saved, the bytes on disk are exact), and
 # no temporary file is left anywhere.
 # limit: 90
+# cost: 25
 
 printf 'original line\n' > "$WORK/kept.txt"
 

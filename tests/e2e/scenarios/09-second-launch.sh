@@ -2,6 +2,7 @@
 # the first window shows the file, and on SIGTERM the program ends with
 # status 0 and a session that lists both files.
 # limit: 90
+# cost: 15
 
 printf 'first\n' > "$WORK/a.txt"
 printf 'from the second launch\n' > "$WORK/b.txt"

@@ -4,7 +4,8 @@
 # program is alive with a window and no sanitizer has spoken; a command that
 # closes the window is followed by a restart. Each id is printed with its
 # result.
-# limit: 600
+# limit: 1200
+# cost: 330
 
 repo="$WORK/project"
 mkdir -p "$repo"
@@ -64,6 +65,19 @@ row_chosen() {
     '$3 == "list item" && $9 == l && $8 ~ /selected/ { f = 1 } END { exit !f }'
 }
 
+# The palette's field has the focus in a frame after the first N of WIN's:
+# the newest tree may still be the one before the last command's keys.
+palette_opened_since() { (($(frames_of) > $1)) && palette_open; }
+
+# The palette's chosen row is the one labelled so (CHOSEN=1), or its field
+# holds all of that label (CHOSEN=0).
+chosen_or_typed() {
+  CHOSEN=1
+  row_chosen "$1" && return 0
+  CHOSEN=0
+  value_is "Quick panel" "$1"
+}
+
 # The program's visible windows.
 program_windows() { xdotool search --onlyvisible --pid "$TOLVA_PID" 2> /dev/null; }
 
@@ -74,11 +88,16 @@ ran=0 skipped=0 restarts=0
 while IFS=$'\037' read -r id caption key; do
   result=ran
   if [[ -n "$caption" ]]; then
+    drawn="$(frames_of)"
     keys ctrl+shift+p
-    poll 5 palette_open || fail "the palette did not open for $id"
+    wait_until "the palette to open for $id" palette_opened_since "$drawn"
     xdotool type --delay 8 -- "$caption"
-    # The row typed for, chosen, before Enter runs it.
-    if poll 5 row_chosen "$caption"; then
+    # The row typed for, chosen, before Enter runs it; or, once the field
+    # holds the whole caption, its rows listed without it. (xdotool may lose
+    # a character outside the keyboard's map, as "…", which the row chosen
+    # does without.)
+    wait_until "the row '$caption' chosen, or all of it typed" chosen_or_typed "$caption"
+    if ((CHOSEN)) || row_chosen "$caption"; then
       keys Return
     else
       # The palette leaves out what cannot run now (Revert on a new file).
@@ -110,7 +129,7 @@ while IFS=$'\037' read -r id caption key; do
       printf '%s\t%s\n' "$id" "$result"
       break
     fi
-  elif [[ -z "$(program_windows)" ]]; then
+  elif windows="$(program_windows)"; [[ -z "$windows" ]]; then
     result="$result; closed the last window, restarted"
     ((restarts++))
     kill_tolva
@@ -119,12 +138,12 @@ while IFS=$'\037' read -r id caption key; do
     # Go on in the window that has the keys (a new window takes them), or
     # in one that is left when the command closed this one.
     focused="$(xdotool getwindowfocus 2> /dev/null)"
-    if program_windows | grep -qx "$focused"; then
+    if grep -qx "$focused" <<< "$windows"; then
       WIN="$focused"
-    elif ! program_windows | grep -qx "$WIN"; then
-      WIN="$(program_windows | head -n 1)"
+    else
+      grep -qx "$WIN" <<< "$windows" || WIN="$(head -n 1 <<< "$windows")"
+      xdotool windowfocus --sync "$WIN" 2> /dev/null
     fi
-    xdotool windowfocus --sync "$WIN" 2> /dev/null
   fi
   if ! sanitizer_clean 2> "$E2E_OUT/sanitizer-now.txt"; then
     failures+=("$id: a sanitizer report")

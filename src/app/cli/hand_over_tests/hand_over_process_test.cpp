@@ -58,7 +58,7 @@ TEST(HandOverProcesses, ALaterLaunchHandsOverExactlyItsArgumentsAndFolder) {
     }));
 
     const std::vector<std::string> args = {"-n", "a b.txt:3:2", "$(id)", "'\"", "", "--", "-x"};
-    auto out = secondLaunch(run, 3000, from, args);
+    auto out = secondLaunch(run, 30000, from, args);
     EXPECT_TRUE(out.ok()) << out.error->message << out.err;
     EXPECT_EQ(out.err, "");
     std::unique_lock hold(mu);
@@ -83,7 +83,7 @@ TEST(HandOverProcesses, AStoppedInstanceFailsTheLaunchAndNeverGetsItsMessageLate
     ASSERT_TRUE(fs::exists(inbox));
 
     // A live instance takes a launch.
-    auto ok = secondLaunch(run, 3000, t.path(), {"live.txt"});
+    auto ok = secondLaunch(run, 30000, t.path(), {"live.txt"});
     EXPECT_TRUE(ok.ok()) << ok.err;
 
     ASSERT_EQ(kill(firstPid, SIGSTOP), 0);
@@ -97,7 +97,7 @@ TEST(HandOverProcesses, AStoppedInstanceFailsTheLaunchAndNeverGetsItsMessageLate
 
     // Woken, the instance must not open what the failed launch gave up on.
     ASSERT_EQ(kill(firstPid, SIGCONT), 0);
-    auto after = secondLaunch(run, 3000, t.path(), {"after.txt"});
+    auto after = secondLaunch(run, 30000, t.path(), {"after.txt"});
     EXPECT_TRUE(after.ok()) << after.err;
     kill(firstPid, SIGTERM);
     int status = 0;

@@ -105,7 +105,13 @@ TEST(PanelReal, PaletteAndGotoPictures) {
                     native->requestRebuild();
                     return true;
                 });
-                std::this_thread::sleep_for(200ms);
+                // Typed once the palette's input has the keys.
+                eventually(app, [&] {
+                    const auto& p = windowPanel(*ws.w).panel;
+                    const ui::Node* input =
+                        p ? toolkit.find(ui::Key::within(p->key, "input")) : nullptr;
+                    return input && toolkit.focusedNode() == input;
+                });
                 run("xdotool type --delay 40 'font'");
                 seen.typed = eventually(app, [&] {
                     const auto& p = windowPanel(*ws.w).panel;

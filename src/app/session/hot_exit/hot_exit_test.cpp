@@ -102,12 +102,32 @@ std::string loaded(const std::string& text) {
     return editor::NewBuffer(text)->String();
 }
 
+// Waits until the session file in `dir` holds `want` as its unsaved text;
+// false after a minute. The child's writer follows its 3-second tick, much
+// later on a loaded machine. The live folder is the child's (its lock keeps
+// others from restoring it), so each look restores a copy in `probe`.
+bool waitUntilWritten(const std::string& dir, const std::string& probe, const std::string& want) {
+    using namespace std::chrono_literals;
+    namespace fs = std::filesystem;
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    fs::create_directories(probe);
+    for (;;) {
+        std::error_code copied;
+        fs::copy_file(dir + "/session.json", probe + "/session.json",
+                      fs::copy_options::overwrite_existing, copied);
+        if (!copied && restoredText(probe) == want) return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
 TEST(HotExit, EveryUnsavedTextSurvivesAKill) {
     for (uint64_t seed : tolva::testing::seeds(1, 1)) {
         TOLVA_SEED_TRACE(seed);
         tolva::testing::TestRng rng(seed);
         DataFolder data;
         const std::string dir = data.path + "/data";
+        const std::string probe = data.path + "/probe";
         const std::string texts[] = {
             "line one\r\nline two\r\n",
             std::string("bytes \xff\xfe\x80 that are not UTF-8\n", 30),
@@ -116,12 +136,12 @@ TEST(HotExit, EveryUnsavedTextSurvivesAKill) {
         };
         std::string last;
         for (const auto& text : texts) {
-            // Killed after the tick that must have written it.
+            // Killed once the session file holds it.
             {
                 Child c(dir);
                 ASSERT_GT(c.pid, 0);
                 ASSERT_TRUE(c.type(text));
-                std::this_thread::sleep_for(std::chrono::milliseconds(rng.between(3250, 4000)));
+                ASSERT_TRUE(waitUntilWritten(dir, probe, loaded(text)));
                 c.kill();
             }
             auto got = restoredText(dir);
@@ -143,7 +163,7 @@ TEST(HotExit, EveryUnsavedTextSurvivesAKill) {
             // The next round starts from this text again.
             Child c(dir);
             ASSERT_TRUE(c.type(text));
-            std::this_thread::sleep_for(std::chrono::milliseconds(3250));
+            ASSERT_TRUE(waitUntilWritten(dir, probe, loaded(text)));
             c.kill();
         }
     }

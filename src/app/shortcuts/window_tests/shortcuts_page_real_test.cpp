@@ -125,6 +125,10 @@ TEST(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEveryKe
                 ++wanted;
                 eventually(app, [&] { return shotName.empty(); });
             };
+            // Keys typed from now on reach the recorder.
+            auto recorderFocused = [&] {
+                eventually(app, [&] { return prefsOf(*ws.w).rec.focused; });
+            };
             auto hover = [&](ui::Key k) {
                 auto r = onUiThread(app, [&] { return toolkit.boundsOf(k); });
                 if (r)
@@ -146,7 +150,7 @@ TEST(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEveryKe
                         native->requestRebuild();
                         return true;
                     });
-                    std::this_thread::sleep_for(150ms);
+                    recorderFocused();
                     run(onWindow("key --window %1 ctrl+w"));
                     shoot("shortcuts-panel-" + tail + ".png");
                     onUiThread(app, [&] {
@@ -163,9 +167,14 @@ TEST(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEveryKe
                     native->requestRebuild();
                     return true;
                 });
-                std::this_thread::sleep_for(150ms);
+                recorderFocused();
                 run(onWindow(std::string("key --window %1 --delay 40 ") + keys));
-                std::this_thread::sleep_for(150ms);
+                // The last key taken: recorded, which ends the recording, or
+                // waiting for the user.
+                eventually(app, [&] {
+                    const Recording& rec = prefsOf(*ws.w).rec;
+                    return rec.id.empty() || rec.pending.key != 0;
+                });
                 // A key another command has waits for the user: keep both.
                 onUiThread(app, [&] {
                     const Recording& rec = prefsOf(*ws.w).rec;

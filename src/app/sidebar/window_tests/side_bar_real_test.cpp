@@ -148,7 +148,11 @@ TEST(SideBarReal, TreeCreationAndEmptyState) {
                     native->requestRebuild();
                     return true;
                 });
-                std::this_thread::sleep_for(200ms);
+                // Typed once the new file's field has the keys.
+                eventually(app, [&] {
+                    const auto& c = hooks.host(*ws.w).proj.create;
+                    return c && c->focused;
+                });
                 run("xdotool type --delay 20 notes.md");
                 seen.typed = eventually(app, [&] {
                     const auto& c = hooks.host(*ws.w).proj.create;

@@ -19,21 +19,21 @@
 // frame as a picture.
 namespace tolva::app::window::testing_ui {
 
-// `f` run on the UI thread; none when it did not answer within 2 s.
+// `f` run on the UI thread; none when it did not answer within 20 s.
 template <class F>
 auto onUiThread(platform::shell::Application& app, F f) -> std::optional<decltype(f())> {
     using namespace std::chrono_literals;
     auto answer = std::make_shared<std::promise<decltype(f())>>();
     auto got = answer->get_future();
     app.post([answer, f] { answer->set_value(f()); });
-    if (got.wait_for(2s) != std::future_status::ready) return std::nullopt;
+    if (got.wait_for(20s) != std::future_status::ready) return std::nullopt;
     return got.get();
 }
 
 // Whether `f` held on the UI thread within `patience`.
 template <class F>
 bool eventually(platform::shell::Application& app, F f,
-                std::chrono::milliseconds patience = std::chrono::seconds(5)) {
+                std::chrono::milliseconds patience = std::chrono::seconds(30)) {
     using namespace std::chrono_literals;
     auto until = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < until) {

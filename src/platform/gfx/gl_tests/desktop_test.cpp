@@ -42,14 +42,14 @@ auto onUiThread(shell::Application& app, F f) -> std::optional<decltype(f())> {
     auto answer = std::make_shared<std::promise<decltype(f())>>();
     auto got = answer->get_future();
     app.post([answer, f] { answer->set_value(f()); });
-    if (got.wait_for(2s) != std::future_status::ready) return std::nullopt;
+    if (got.wait_for(20s) != std::future_status::ready) return std::nullopt;
     return got.get();
 }
 
-// Asks the UI thread until `f` holds, for up to five seconds.
+// Asks the UI thread until `f` holds, for up to 30 seconds.
 template <class F>
 bool eventually(shell::Application& app, F f) {
-    auto until = std::chrono::steady_clock::now() + 5s;
+    auto until = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < until) {
         if (onUiThread(app, f).value_or(false)) return true;
         std::this_thread::sleep_for(20ms);
@@ -211,7 +211,7 @@ TEST(Desktop, ATimedFrameAskedForWhilePaintingWakesTheWindowOnTheClock) {
     // The manual clock stops the application's timers: a thread guards the run.
     std::atomic<bool> ended{false};
     std::thread guard([&] {
-        for (int i = 0; i < 200 && !ended; ++i)
+        for (int i = 0; i < 1200 && !ended; ++i)
             std::this_thread::sleep_for(50ms);
         if (!ended)
             app->post([&] {
