@@ -19,12 +19,15 @@ namespace keys = ui::keys;
 namespace mods = ui::mods;
 using fake::SideBarFixture;
 
+// Whether `path` exists within 30 s (a limit for work that never ends, not a
+// speed check).
 bool existsSoon(const std::string& path) {
-    for (int i = 0; i < 200; i++) {
-        if (project::fake::exists(path)) return true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!project::fake::exists(path)) {
+        if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    return true;
 }
 
 TEST(SideBar, ANewWindowShowsItsFolderOpenAndAnExpansionSurvivesARefresh) {

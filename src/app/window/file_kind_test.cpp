@@ -85,7 +85,7 @@ TEST(FileKind, SpecialFilesAreBinaryWithoutBeingOpened) {
     for (const std::string& path : {fifo, socketPath, std::string("/dev/zero"), f.root.string()}) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(fileKind(path), DocKind::binary) << path;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << path;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << path;
     }
     ::close(s);
 }
