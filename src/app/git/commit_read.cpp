@@ -55,8 +55,9 @@ Listing listChanges(const std::string& root, std::string_view hash, ViewKind kin
     switch (kind) {
         case ViewKind::commit: {
             auto message = std::async(std::launch::async, [&root, h = std::string(hash)] {
-                return runGit(root, {"show", "-s", "--no-show-signature", "--no-color",
-                                     "--format=%B", "--end-of-options", h});
+                return runGit(root,
+                              {"show", "-s", "--no-show-signature", "--no-color", "--no-ext-diff",
+                               "--no-textconv", "--format=%B", "--end-of-options", h});
             });
             l.changes = commitChanges(root, hash);
             if (auto body = message.get()) l.body = *body;
@@ -89,6 +90,8 @@ std::vector<std::string> diffArgs(std::string_view hash, ViewKind kind,
                 "-M",
                 "--root",
                 "--no-commit-id",
+                "--no-ext-diff",
+                "--no-textconv",
                 "--diff-merges=first-parent",
                 "--end-of-options",
                 std::string(hash)};
