@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "editor/edit/indent_settings.h"
 #include "editor/syntax/languages.h"
 
 namespace tolva::app {
@@ -59,7 +60,10 @@ bool indentsWithSpaces(IndentStyle resolved, bool languageHardTabs) {
 
 void applyIndent(editor::State& st, const IndentChoice& document, const IndentSettings& settings) {
     IndentChoice r = resolveIndent(document, settings);
-    st.TabSize = static_cast<int>(std::clamp<int64_t>(r.tabSize, 1, kMaxTabSize));
+    // A tab size below 1 (a hand-edited file) is no choice: the language's.
+    const editor::Language* language = st.Document ? st.Document->Language() : nullptr;
+    st.TabSize = static_cast<int>(r.tabSize > 0 ? std::clamp<int64_t>(r.tabSize, 1, kMaxTabSize)
+                                                : editor::languageTabSize(language));
     st.Indent = r.style;
 }
 

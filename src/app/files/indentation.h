@@ -42,7 +42,8 @@ IndentChoice resolveIndent(const IndentChoice& document, const IndentSettings& s
 bool indentsWithSpaces(IndentStyle resolved, bool languageHardTabs);
 
 // Writes the resolved tab size and style into the editor state, as every
-// frame does for every shown document.
+// frame does for every shown document; a resolved size below 1 gives the
+// language's (`editor::languageTabSize`).
 void applyIndent(editor::State& st, const IndentChoice& document, const IndentSettings& settings);
 
 struct IndentUse {

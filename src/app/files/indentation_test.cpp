@@ -163,6 +163,15 @@ TEST(ResolveIndent, WritesTheEditorStatePerDocument) {
     EXPECT_EQ(use(plain, second, settings), std::pair(int64_t{4}, true));
     EXPECT_EQ(use(go, second, settings), std::pair(int64_t{4}, false));
     EXPECT_EQ(use(go, {0, IndentStyle::spaces}, settings), std::pair(int64_t{4}, true));
+    // A negative size, from a hand-edited file, is the language's.
+    editor::State js;
+    js.Document = std::make_shared<editor::Buffer>("let a\n");
+    js.Document->SetLanguage(editor::LanguageNamed("JavaScript"));
+    for (const auto& [doc, s] : {std::pair{IndentChoice{}, IndentSettings{-3, std::nullopt}},
+                                 std::pair{IndentChoice{-1, IndentStyle::none}, settings}}) {
+        EXPECT_EQ(use(js, doc, s), std::pair(int64_t{2}, true));
+        EXPECT_EQ(use(plain, doc, s), std::pair(int64_t{4}, true));
+    }
     EXPECT_EQ(use(plain, second, {0, false}), std::pair(int64_t{4}, false));
     EXPECT_EQ(use(plain, {0, IndentStyle::detect}, settings), std::pair(int64_t{4}, true));
 }

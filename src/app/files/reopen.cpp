@@ -17,6 +17,9 @@ ReopenOutcome reopenWith(const ReopenSubject& doc, const FileEncoding& encoding,
     auto file = platform::sys::readRegularFile(doc.path);
     if (!file)
         return ReopenDialog{m.DialogUnableToOpen(lastElement(doc.path)), file.error().message};
+    // The user chose the row, so a file without its mark reads in it too; the
+    // next save writes the mark.
+    if (!file->bytes.starts_with(encoding.bom)) file->bytes.insert(0, encoding.bom);
     auto decoded = encoding.decode(file->bytes);
     if (!decoded.exact) return ReopenNotice{m.StatusNotInEncoding(encoding.title(m))};
     return Reopened{splitLines(std::move(decoded.text)), &encoding, file->stamp};

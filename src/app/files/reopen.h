@@ -38,9 +38,9 @@ struct ReopenDialog {
 using ReopenOutcome = std::variant<std::monostate, Reopened, ReopenNotice, ReopenDialog>;
 
 // Reads the file of a clean text document with a path and decodes it with
-// `encoding` alone (its own mark stripped, no detection). A dirty document
-// is told to save first; a document of another kind or an untitled one is
-// left alone (monostate).
+// `encoding` alone (its own mark stripped, also read when the file lacks it;
+// no detection). A dirty document is told to save first; a document of
+// another kind or an untitled one is left alone (monostate).
 ReopenOutcome reopenWith(const ReopenSubject& doc, const FileEncoding& encoding, const Messages& m);
 
 }  // namespace tolva::app

@@ -55,6 +55,30 @@ TEST_F(Reopen, AFileThatFitsIsLoadedWithItsEnding) {
     EXPECT_EQ(std::get<Reopened>(out).text.text, "x");
 }
 
+// A file without the mark reopens in a marked encoding: the mark is what
+// saving then adds.
+TEST_F(Reopen, AnUnmarkedFileReopensInAMarkedEncoding) {
+    using namespace std::string_literals;
+    const struct {
+        const char* encoding;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"UTF-8 with BOM", "a\n\xE4\xB8\xAD", "a\n\u4E2D"},
+        {"UTF-16 LE with BOM", "a\0\n\0\x2D\x4E"s, "a\n\u4E2D"},
+        {"UTF-16 BE with BOM", "\0a\0\n\x4E\x2D"s, "a\n\u4E2D"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        auto out =
+            reopenWith({true, file("u.txt", c.bytes), false}, *encodingNamed(c.encoding), en);
+        auto* r = std::get_if<Reopened>(&out);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->text.text, c.text);
+        EXPECT_EQ(r->encoding->name, c.encoding);
+    }
+}
+
 TEST_F(Reopen, RefusalsChangeNothing) {
     std::string gbk = file("gbk.txt", "\x80");
     struct Case {

@@ -188,9 +188,9 @@ BlameResult blameFile(const std::string& path, const FileEncoding& enc,
     auto top = std::async(std::launch::async, [dir] {
         return runGit(dir, {"rev-parse", "--show-toplevel"});
     });
-    auto out = gitWith(
-        dir, bytes->bytes,
-        {"-c", "core.quotePath=false", "blame", "--incremental", "--contents", "-", "--", base});
+    auto out = gitWith(dir, bytes->bytes,
+                       {"-c", "core.quotePath=false", "blame", "--no-ext-diff", "--no-textconv",
+                        "--incremental", "--contents", "-", "--", base});
     auto root = top.get();
     if (!out || !root) return {};
     const int64_t count = gitLineCount(saved);

@@ -178,9 +178,9 @@ void deleteBranch(const std::shared_ptr<BranchHost>& host, std::string root, std
             Result<std::string> r = fail("not run");
             {
                 std::lock_guard lock(repoLock(root));
-                r = gitWith(root, "",
-                            {"-c", "advice.forceDeleteBranch=true", "branch", force ? "-D" : "-d",
-                             "--", name});
+                r = askedGit(CancelToken::never(), root, "",
+                             {"-c", "advice.forceDeleteBranch=true", "branch", force ? "-D" : "-d",
+                              "--", name});
             }
             return [weak, root = std::move(root), name = std::move(name), force,
                     r = std::move(r)]() mutable {

@@ -78,7 +78,9 @@ Branches readBranches(const std::string& root) {
 
 std::vector<Stash> readStashes(const std::string& root) {
     std::vector<Stash> out;
-    const std::string list = runGit(root, {"stash", "list", "--format=%gd%x09%gs"}).value_or("");
+    const std::string list =
+        runGit(root, {"stash", "list", "--no-ext-diff", "--no-textconv", "--format=%gd%x09%gs"})
+            .value_or("");
     for (std::string_view line : lines(list)) {
         if (line.find('\t') == std::string_view::npos) continue;
         const auto [ref, subject] = splitAt(line, '\t');

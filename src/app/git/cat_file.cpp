@@ -78,13 +78,16 @@ std::vector<GitObject> parseBatch(std::string_view answer,
         if (a.skipNotFound(requests[i])) continue;
         auto header = a.line();
         if (!header) break;
-        // "<name> <type> <size>": exactly two single spaces.
+        // "<name> <type> <size>": exactly two single spaces. Any other line
+        // ("<name> missing" for a name git printed otherwise) has no content
+        // behind it, so only its own object stays empty.
         auto s1 = header->find(' ');
         auto s2 = s1 == std::string_view::npos ? s1 : header->find(' ', s1 + 1);
-        if (s2 == std::string_view::npos || header->find(' ', s2 + 1) != std::string_view::npos)
-            break;
+        if (s2 == std::string_view::npos || header->find(' ', s2 + 1) != std::string_view::npos ||
+            s1 == 0 || s2 == s1 + 1)
+            continue;
         auto size = decimal(header->substr(s2 + 1));
-        if (s1 == 0 || s2 == s1 + 1 || !size) break;
+        if (!size) break;
         auto text = a.content(*size);
         if (!text) break;
         out[i] = GitObject{std::string(header->substr(0, s1)), std::string(*text)};
@@ -99,7 +102,8 @@ std::vector<std::string> parseBatchCheck(std::string_view answer,
     for (size_t i = 0; i < requests.size(); ++i) {
         if (a.skipNotFound(requests[i])) continue;
         auto field = a.line();
-        if (!field || field->empty() || field->find(' ') != std::string_view::npos) break;
+        if (!field) break;
+        if (field->empty() || field->find(' ') != std::string_view::npos) continue;
         out[i] = std::string(*field);
     }
     return out;

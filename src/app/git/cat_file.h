@@ -34,7 +34,10 @@ std::vector<std::string> catObjectIDs(std::string_view dir,
 std::vector<std::optional<int64_t>> catObjectSizes(std::string_view dir,
                                                    const std::vector<std::string>& requests);
 
-// The parsers behind them, over git's whole answer to `requests`.
+// The parsers behind them, over git's whole answer to `requests`. A line that
+// is not what a request expects ("<name> missing" for a name git printed
+// otherwise) leaves only that request empty; a size that cannot be read or an
+// answer cut short, all the rest.
 std::vector<GitObject> parseBatch(std::string_view answer,
                                   const std::vector<std::string>& requests);
 // One field per request of a `--batch-check` answer whose format is one field.

@@ -45,8 +45,9 @@ TEST_F(CatFileTest, NoRequestsOrNoRepositoryGiveEmptyAnswers) {
     EXPECT_EQ(catObjectSizes(path("nowhere"), requests), std::vector<std::optional<int64_t>>(2));
 }
 
-// Canned answers: whatever cannot be read leaves its object and every later
-// one empty, never another request's bytes.
+// Canned answers: a header line that is not "<name> <type> <size>" leaves its
+// own object empty; a size that cannot be read leaves it and every later one
+// empty. Never another request's bytes.
 TEST(CatFileParseTest, BatchAnswers) {
     const std::vector<std::string> requests = {"s1", "s2\nid blob 1", "s3"};
     struct Case {
@@ -62,9 +63,15 @@ TEST(CatFileParseTest, BatchAnswers) {
          "i1 blob 1\na\ns2\nid blob 1 missing\ni3 blob 1\nz\n",
          {{"i1", "a"}, {}, {"i3", "z"}}},
         {"ambiguous", "s1 ambiguous\ni2 blob 1\nq\ni3 blob 1\nz\n", {{}, {"i2", "q"}, {"i3", "z"}}},
-        {"four fields", "i1 blob 1 x\na\ni2 blob 1\nq\n", {{}, {}, {}}},
-        {"double space", "i1  blob 1\na\n", {{}, {}, {}}},
-        {"size not a number", "i1 blob -1\na\n", {{}, {}, {}}},
+        {"a name git printed otherwise",
+         "other missing\ni2 blob 1\nq\ni3 blob 1\nz\n",
+         {{}, {"i2", "q"}, {"i3", "z"}}},
+        {"four fields",
+         "i1 blob 1 x\ni2 blob 1\nq\ni3 blob 1\nz\n",
+         {{}, {"i2", "q"}, {"i3", "z"}}},
+        {"double space", "i1  blob 1\ni2 blob 1\nq\n", {{}, {"i2", "q"}, {}}},
+        {"no name", " blob 1\ni2 blob 1\nq\n", {{}, {"i2", "q"}, {}}},
+        {"size not a number", "i1 blob -1\ni2 blob 1\nq\n", {{}, {}, {}}},
         {"size past the end", "i1 blob 1\na\ni2 blob 99\nq\n", {{"i1", "a"}, {}, {}}},
         {"no line break after the content", "i1 blob 1\nab", {{}, {}, {}}},
         {"cut short", "i1 blob 1\na\n", {{"i1", "a"}, {}, {}}},
@@ -84,8 +91,8 @@ TEST(CatFileParseTest, BatchCheckAnswers) {
     const Case cases[] = {
         {"all there", "a\nb\nc\n", {"a", "b", "c"}},
         {"missing", "a\ns2 missing\nc\n", {"a", "", "c"}},
-        {"a space", "a\nb x\nc\n", {"a", "", ""}},
-        {"empty line", "a\n\nc\n", {"a", "", ""}},
+        {"a space", "a\nb x\nc\n", {"a", "", "c"}},
+        {"empty line", "a\n\nc\n", {"a", "", "c"}},
         {"cut short", "a\nb", {"a", "", ""}},
     };
     for (const auto& c : cases)

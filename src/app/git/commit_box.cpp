@@ -231,7 +231,8 @@ void amendChanged(const GitPanel& p) {
         p.host->poster(),
         [host = std::weak_ptr(p.host), changes = std::weak_ptr(p.changes), root = ch.root,
          gen]() -> platform::shell::Continuation {
-            auto head = runGit(root, {"show", "--no-show-signature", "-s", "--format=%B", "HEAD"});
+            auto head = runGit(root, {"show", "--no-show-signature", "--no-ext-diff",
+                                      "--no-textconv", "-s", "--format=%B", "HEAD"});
             return [host, changes, root, gen, head = std::move(head)] {
                 const auto h = host.lock();
                 const auto c = changes.lock();
@@ -258,8 +259,8 @@ void uncommit(const GitPanel& p) {
         [host = std::weak_ptr(p.host), changes = std::weak_ptr(p.changes),
          root = p.host->root()]() -> platform::shell::Continuation {
             Last last;
-            auto log =
-                runGit(root, {"log", "--no-show-signature", "-1", "--format=%P%x00%B", "HEAD"});
+            auto log = runGit(root, {"log", "--no-show-signature", "--no-ext-diff", "--no-textconv",
+                                     "-1", "--format=%P%x00%B", "HEAD"});
             if (log) {
                 const size_t nul = std::min(log->find('\0'), log->size());
                 last.parents = log->substr(0, nul);

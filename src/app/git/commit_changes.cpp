@@ -33,9 +33,9 @@ private:
 }  // namespace
 
 std::vector<GitChange> commitChanges(std::string_view dir, std::string_view hash) {
-    auto out =
-        runGit(dir, {"diff-tree", "-r", "-z", "-M", "--name-status", "--root", "--no-commit-id",
-                     "--diff-merges=first-parent", "--end-of-options", std::string(hash)});
+    auto out = runGit(dir, {"diff-tree", "-r", "-z", "-M", "--name-status", "--root",
+                            "--no-commit-id", "--no-ext-diff", "--no-textconv",
+                            "--diff-merges=first-parent", "--end-of-options", std::string(hash)});
     return out ? parseCommitChanges(*out) : std::vector<GitChange>{};
 }
 

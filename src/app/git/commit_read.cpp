@@ -1,11 +1,11 @@
 #include "app/git/commit_read.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <future>
 #include <unordered_map>
 
@@ -14,6 +14,7 @@
 #include "app/git/commit_changes.h"
 #include "app/git/git.h"
 #include "editor/syntax/languages.h"
+#include "platform/sys/read_file.h"
 
 namespace tolva::app::git {
 namespace {
@@ -22,6 +23,9 @@ enum class ViewKind : uint8_t { commit, staged, unstaged };
 
 // Binary detection looks no further than this.
 constexpr size_t kSniff = 8000;
+
+// Worktree files are read in pieces of this size.
+constexpr size_t kReadPiece = size_t(1) << 16;
 
 ViewKind kindOf(std::string_view hash) {
     if (hash == kStaged) return ViewKind::staged;
@@ -55,8 +59,9 @@ Listing listChanges(const std::string& root, std::string_view hash, ViewKind kin
     switch (kind) {
         case ViewKind::commit: {
             auto message = std::async(std::launch::async, [&root, h = std::string(hash)] {
-                return runGit(root, {"show", "-s", "--no-show-signature", "--no-color",
-                                     "--format=%B", "--end-of-options", h});
+                return runGit(root,
+                              {"show", "-s", "--no-show-signature", "--no-color", "--no-ext-diff",
+                               "--no-textconv", "--format=%B", "--end-of-options", h});
             });
             l.changes = commitChanges(root, hash);
             if (auto body = message.get()) l.body = *body;
@@ -89,6 +94,8 @@ std::vector<std::string> diffArgs(std::string_view hash, ViewKind kind,
                 "-M",
                 "--root",
                 "--no-commit-id",
+                "--no-ext-diff",
+                "--no-textconv",
                 "--diff-merges=first-parent",
                 "--end-of-options",
                 std::string(hash)};
@@ -150,6 +157,16 @@ void countLines(CommitFile& f) {
 
 std::string decoded(std::string bytes, std::string_view encoding) {
     return openText(bytes, encoding).text;
+}
+
+// What git diffs of a symbolic link: the link's own text.
+BoundedText linkText(const std::string& path, int64_t limit) {
+    std::string text(static_cast<size_t>(std::clamp<int64_t>(limit, 0, PATH_MAX)) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+    if (n < 0) return {};
+    if (n > limit) return {{}, true};
+    text.resize(static_cast<size_t>(n));
+    return {std::move(text), false};
 }
 
 }  // namespace
@@ -234,7 +251,7 @@ std::set<std::string> largeWorktreeChanges(const std::string& root,
     std::vector<const GitChange*> requestOf;
     for (const GitChange& c : changes) {
         struct stat st {};
-        if (::stat(onDisk(root, c.path).c_str(), &st) == 0 && st.st_size > kMaxWorktreeText)
+        if (::lstat(onDisk(root, c.path).c_str(), &st) == 0 && st.st_size > kMaxWorktreeText)
             large.insert(c.path);
         if (c.status == '?') continue;
         requests.push_back(":" + (c.oldPath.empty() ? c.path : c.oldPath));
@@ -265,31 +282,23 @@ std::set<std::string> largeWorktreeChanges(const std::string& root,
 }
 
 BoundedText readBoundedText(const std::string& path, int64_t limit) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    BoundedText t;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > limit) {
-        t.tooLarge = true;
-    } else {
-        // The file may grow between the size and the read: read one byte
-        // past the limit to tell.
-        t.bytes.resize(static_cast<size_t>(limit) + 1);
-        size_t got = 0;
-        while (got < t.bytes.size()) {
-            const ssize_t n = ::read(fd, t.bytes.data() + got, t.bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                got = 0;
-                break;
-            }
-            if (n == 0) break;
-            got += static_cast<size_t>(n);
-        }
-        t.bytes.resize(got);
-        if (got > static_cast<size_t>(limit)) t = {{}, true};
-    }
-    ::close(fd);
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode)) return linkText(path, limit);
+    // Opened as opening a file does: regular files only, never a blocking
+    // open, so a FIFO swapped in meanwhile cannot hang the loader.
+    auto file = platform::sys::RegularFile::open(path);
+    if (!file) return {};
+    if (file->stamp().size > limit) return {{}, true};
+    BoundedText t;
+    // The file may grow between the size and the read: read one byte past
+    // the limit to tell.
+    auto read = file->readRange(0, limit + 1, kReadPiece, [&t](std::string_view piece) {
+        t.bytes += piece;
+        return true;
+    });
+    if (!read) return {};
+    if (t.bytes.size() > static_cast<size_t>(limit)) return {{}, true};
     return t;
 }
 

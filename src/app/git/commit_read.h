@@ -81,8 +81,10 @@ CommitRead readCommit(const std::string& root, std::string_view hash,
 std::set<std::string> largeWorktreeChanges(const std::string& root,
                                            const std::vector<GitChange>& changes);
 
-// A file's bytes, unless it holds more than `limit` (then empty and
-// `tooLarge`); unreadable files are empty and not too large.
+// A regular file's bytes, or a symbolic link's own text (what git diffs of
+// it), unless they are more than `limit` (then empty and `tooLarge`). Never
+// blocks on what it reads: anything else (a FIFO, a device, a folder) and
+// unreadable files are empty and not too large.
 struct BoundedText {
     std::string bytes;
     bool tooLarge = false;

@@ -1,8 +1,13 @@
 #include "app/git/commit_read.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "app/git/commit_changes.h"
 #include "app/git/git_testing.h"
@@ -219,6 +224,64 @@ TEST_F(CommitReadTest, AReadBoundedTextStopsAtItsLimit) {
     EXPECT_TRUE(readBoundedText(path("f"), 4).tooLarge);
     EXPECT_EQ(readBoundedText(path("f"), 4).bytes, "");
     EXPECT_FALSE(readBoundedText(path("missing"), 4).tooLarge);
+}
+
+// What each kind of path reads as; none of them may block.
+TEST_F(CommitReadTest, AReadBoundedTextReadsLinksAsTheirTextAndNoFifo) {
+    write("f", "12345");
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(path("dir"));
+    std::filesystem::create_symlink("f", path("to-file"));
+    std::filesystem::create_symlink("fifo", path("to-fifo"));
+    std::filesystem::create_symlink("nowhere", path("dangling"));
+    const struct {
+        const char* name;
+        int64_t limit;
+        BoundedText want;
+    } cases[] = {
+        {"f", 5, {"12345", false}},
+        {"to-file", 5, {"f", false}},
+        {"to-fifo", 5, {"fifo", false}},
+        {"to-fifo", 3, {"", true}},
+        {"dangling", 99, {"nowhere", false}},
+        {"fifo", 5, {"", false}},
+        {"dir", 5, {"", false}},
+    };
+    for (const auto& c : cases) {
+        const BoundedText t = readBoundedText(path(c.name), c.limit);
+        EXPECT_EQ(t.bytes, c.want.bytes) << c.name << " " << c.limit;
+        EXPECT_EQ(t.tooLarge, c.want.tooLarge) << c.name << " " << c.limit;
+    }
+}
+
+// The unstaged view shows a link as git diffs it, its text, and an untracked
+// link to a FIFO does not hang its read.
+TEST_F(CommitReadTest, TheUnstagedViewShowsLinksAsTheirText) {
+    const std::string repo = initRepo("r");
+    write("r/target.txt", "the target\n");
+    std::filesystem::create_symlink("target.txt", path("r/link"));
+    commitAll(repo, "a link");
+    std::filesystem::remove(path("r/link"));
+    write("r/other.txt", "other\n");
+    std::filesystem::create_symlink("other.txt", path("r/link"));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(path("fifo"), path("r/to-fifo"));
+
+    auto reading = std::async(std::launch::async, [&] { return read(repo, kUnstaged); });
+    if (reading.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // Let the stuck open go, so the test ends.
+        const int fd = ::open(path("fifo").c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+        FAIL() << "the read hangs on a FIFO";
+    }
+    const CommitRead r = reading.get();
+    const CommitFile* link = fileAt(r, "link");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->oldText.lines, Lines{"target.txt"});
+    EXPECT_EQ(link->newText.lines, Lines{"other.txt"});
+    const CommitFile* fifo = fileAt(r, "to-fifo");
+    ASSERT_TRUE(fifo);
+    EXPECT_EQ(fifo->newText.lines, Lines{path("fifo")});
 }
 
 TEST(SplitText, LineBreaksAndCarriageReturns) {

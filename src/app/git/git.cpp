@@ -33,11 +33,17 @@ std::optional<Error> versionGate() {
     return *known;
 }
 
+// Who a command runs for: Tolva's own reads, or the user.
+enum class Asker : uint8_t { tolva, user };
+
 Result<std::string> runLimited(const CancelToken& token, std::string_view dir,
                                std::string_view input, std::vector<std::string> args,
-                               std::optional<size_t> limit) {
+                               std::optional<size_t> limit, Asker asker = Asker::tolva) {
     if (auto e = versionGate()) return std::unexpected(*e);
     std::vector<std::string> argv = {"git", "-C", std::string(dir)};
+    // On the command line, so git passes it on to the gits it starts itself
+    // (submodules).
+    if (asker == Asker::tolva) argv.insert(argv.end(), {"-c", "core.fsmonitor=false"});
     argv.insert(argv.end(), std::make_move_iterator(args.begin()),
                 std::make_move_iterator(args.end()));
     auto o = process::run({.argv = std::move(argv),
@@ -59,6 +65,11 @@ Result<std::string> runLimited(const CancelToken& token, std::string_view dir,
 Result<std::string> gitWithContext(const CancelToken& token, std::string_view dir,
                                    std::string_view input, std::vector<std::string> args) {
     return runLimited(token, dir, input, std::move(args), std::nullopt);
+}
+
+Result<std::string> askedGit(const CancelToken& token, std::string_view dir, std::string_view input,
+                             std::vector<std::string> args) {
+    return runLimited(token, dir, input, std::move(args), std::nullopt, Asker::user);
 }
 
 Result<std::string> runGitCapped(std::string_view dir, size_t limit,

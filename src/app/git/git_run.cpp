@@ -34,7 +34,8 @@ void gitRunFinish(const std::shared_ptr<GitHost>& host, std::string dir, std::st
             std::optional<Error> error;
             {
                 std::lock_guard lock(repoLock(dir));
-                if (auto r = gitWith(dir, input, std::move(args)); !r) error = r.error();
+                if (auto r = askedGit(CancelToken::never(), dir, input, std::move(args)); !r)
+                    error = r.error();
             }
             return [weak, dir = std::move(dir), error = std::move(error),
                     done = std::move(done)]() mutable {

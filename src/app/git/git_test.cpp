@@ -1,14 +1,30 @@
 #include "app/git/git.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
+#include "app/files/encodings.h"
+#include "app/git/blame.h"
+#include "app/git/branches.h"
+#include "app/git/cat_file.h"
+#include "app/git/commit_changes.h"
+#include "app/git/commit_read.h"
 #include "app/git/git_testing.h"
+#include "app/git/git_texts.h"
+#include "app/git/history.h"
+#include "app/git/marks.h"
+#include "app/git/permalink.h"
+#include "app/git/repo.h"
 #include "app/git/repo_lock.h"
+#include "app/git/status.h"
+#include "editor/document/buffer.h"
 
 namespace tolva::app::git {
 namespace {
@@ -168,6 +184,100 @@ TEST(RepoLockTest, OneLockPerCleanPath) {
         EXPECT_EQ(&repoLock(same), lock) << same;
     for (const char* other : {"/r2", "/r\\", "r"})
         EXPECT_NE(&repoLock(other), lock) << other;
+}
+
+// A repository whose own configuration names programs (a file system
+// monitor, a text conversion and external diff drivers): Tolva's own reads of
+// it start none of them; what the user asks for runs as git runs it.
+class ForeignConfigTest : public testing::HostedFixture {
+protected:
+    void SetUp() override {
+        HostedFixture::SetUp();
+        repo_ = initRepo("r");
+        write("r/.gitattributes", "* diff=marked\n");
+        write("r/a.txt", "one\ntwo\n");
+        write("r/b.txt", "b\n");
+        commitAll(repo_, "first");
+        write("r/a.txt", "one\nTWO\n");
+        commitAll(repo_, "second");
+        git(repo_, {"remote", "add", "origin", "https://code.test/o/n.git"});
+        // What a view meets: a change in the worktree, one staged, one untracked.
+        write("r/a.txt", "one\nTWO\nthree\n");
+        write("r/b.txt", "B\n");
+        git(repo_, {"add", "b.txt"});
+        write("r/new.txt", "new\n");
+        for (const char* key :
+             {"core.fsmonitor", "diff.marked.textconv", "diff.marked.command", "diff.external"})
+            git(repo_, {"config", key, program(key)});
+    }
+
+    // A program that only notes its name in the marker file (and passes a
+    // converted text through unchanged).
+    std::string program(std::string_view name) {
+        const std::string file = path(std::string("bin/") + std::string(name));
+        write(std::string("bin/") + std::string(name),
+              "#!/bin/sh\necho " + std::string(name) + " >> '" + marker() +
+                  "'\n[ -f \"$1\" ] && cat \"$1\"\nexit 0\n");
+        ::chmod(file.c_str(), 0755);
+        return file;
+    }
+
+    std::string marker() const { return path("marker"); }
+
+    // The programs that ran, one name a line; empty when none did.
+    std::string ran() const {
+        std::ifstream in(marker());
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::string repo_;
+};
+
+TEST_F(ForeignConfigTest, TolvasOwnReadsStartNoProgramOfTheRepository) {
+    const std::string a = repo_ + "/a.txt";
+    const std::string saved = "one\nTWO\nthree\n";
+    struct Case {
+        const char* name;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"status", [&] { readStatus(repo_); }},
+        {"tree marks", [&] { readTreeStatus(repo_); }},
+        {"tree marks of a folder", [&] { readGitBases({repo_}); }},
+        {"repository state", [&] { readRepo(repo_); }},
+        {"index blobs", [&] { gitTexts({a}, "", {}); }},
+        {"blobs at HEAD", [&] { gitTexts({a}, "HEAD", {}); }},
+        {"object batch",
+         [&] {
+             catObjects(repo_, {":a.txt", "HEAD:a.txt"});
+         }},
+        {"unstaged view", [&] { readCommit(repo_, kUnstaged, ""); }},
+        {"staged view", [&] { readCommit(repo_, kStaged, ""); }},
+        {"commit view", [&] { readCommit(repo_, "HEAD", ""); }},
+        {"commit's files", [&] { commitChanges(repo_, "HEAD"); }},
+        {"history", [&] { readCommits(repo_); }},
+        {"file history", [&] { readFileCommits(repo_, "a.txt"); }},
+        {"branches", [&] { readBranches(repo_); }},
+        {"stashes", [&] { readStashes(repo_); }},
+        {"worktrees", [&] { readWorktrees(repo_); }},
+        {"blame", [&] { blameFile(a, utf8Encoding(), editor::NewBuffer(saved)->Snapshot()); }},
+        {"permalink", [&] { readPermalink(a, 1, 1); }},
+    };
+    for (const auto& c : cases) {
+        c.read();
+        EXPECT_EQ(ran(), "") << c.name;
+        std::filesystem::remove(marker());
+    }
+}
+
+// The fixture's programs are real: git as the user runs it starts them.
+TEST_F(ForeignConfigTest, WhatTheUserAsksForRunsAsOnTheCommandLine) {
+    const CancelToken& never = CancelToken::never();
+    ASSERT_TRUE(askedGit(never, repo_, "", {"status"}));
+    EXPECT_NE(ran().find("core.fsmonitor"), std::string::npos) << ran();
+    std::filesystem::remove(marker());
+    ASSERT_TRUE(askedGit(never, repo_, "", {"diff"}));
+    EXPECT_NE(ran().find("diff.marked.command"), std::string::npos) << ran();
 }
 
 }  // namespace

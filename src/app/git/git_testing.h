@@ -17,6 +17,7 @@
 
 #include "app/git/git.h"
 #include "app/git/git_host.h"
+#include "app/git/hosting.h"
 #include "platform/shell/background.h"
 #include "platform/shell/post_queue.h"
 
@@ -117,6 +118,25 @@ protected:
 private:
     std::string root_;
     std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// A `GitFixture` with the hosting service at "code.test" until the test ends.
+class HostedFixture : public GitFixture {
+protected:
+    void SetUp() override {
+        GitFixture::SetUp();
+        saved_ = hosting();
+        Hosting h;
+        h.webHost = "code.test";
+        setHosting(h);
+    }
+    void TearDown() override {
+        setHosting(saved_);
+        GitFixture::TearDown();
+    }
+
+private:
+    Hosting saved_;
 };
 
 // Whether a process whose command line is exactly `argv` still runs.

@@ -99,14 +99,15 @@ FileCommits parseFileCommits(std::string_view out, std::string_view path) {
 }
 
 std::vector<Commit> readCommits(const std::string& root) {
-    auto out = runGit(root, {"log", "--no-show-signature", countArg(), std::string(kRepoFormat)});
+    auto out = runGit(root, {"log", "--no-show-signature", "--no-ext-diff", "--no-textconv",
+                             countArg(), std::string(kRepoFormat)});
     return out ? parseCommits(*out) : std::vector<Commit>{};
 }
 
 FileCommits readFileCommits(const std::string& root, const std::string& path) {
-    auto out =
-        runGit(root, {"--literal-pathspecs", "log", "--no-show-signature", "--follow", countArg(),
-                      "-z", "--name-only", std::string(kFileFormat), "--", path});
+    auto out = runGit(root, {"--literal-pathspecs", "log", "--no-show-signature", "--no-ext-diff",
+                             "--no-textconv", "--follow", countArg(), "-z", "--name-only",
+                             std::string(kFileFormat), "--", path});
     return out ? parseFileCommits(*out, path) : FileCommits{};
 }
 

@@ -82,8 +82,9 @@ PermalinkRead readPermalink(const std::string& path, int64_t first, int64_t last
     auto branches = runGit(
         folder, {"branch", "-r", "--contains", std::string(hash), "--list", repo.remote + "/*"});
     link.pushed = branches && !trimmed(*branches).empty();
-    link.unchanged =
-        runGit(folder, {"--literal-pathspecs", "diff", "--quiet", "HEAD", "--", name}).has_value();
+    link.unchanged = runGit(folder, {"--literal-pathspecs", "diff", "--no-ext-diff",
+                                     "--no-textconv", "--quiet", "HEAD", "--", name})
+                         .has_value();
     return link;
 }
 

@@ -15,24 +15,7 @@
 namespace tolva::app::git {
 namespace {
 
-// The hosting service at "code.test" for one test.
-class HostedTest : public testing::GitFixture {
-protected:
-    void SetUp() override {
-        GitFixture::SetUp();
-        saved_ = hosting();
-        Hosting h;
-        h.webHost = "code.test";
-        setHosting(h);
-    }
-    void TearDown() override {
-        setHosting(saved_);
-        GitFixture::TearDown();
-    }
-
-private:
-    Hosting saved_;
-};
+class HostedTest : public testing::HostedFixture {};
 
 TEST(PermalinkTest, SelectedLines) {
     struct Case {

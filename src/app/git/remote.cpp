@@ -26,7 +26,7 @@ std::optional<Error> runRemote(const std::string& root, RemoteCommand command,
     const CancelSource deadline = CancelSource::withTimeout(CancelToken::never(), timeout);
     std::unique_lock<std::mutex> lock;
     if (command == RemoteCommand::pull) lock = std::unique_lock(repoLock(root));
-    auto r = gitWithContext(deadline.token(), root, "", remoteArgs(command));
+    auto r = askedGit(deadline.token(), root, "", remoteArgs(command));
     if (r) return std::nullopt;
     return r.error();
 }

@@ -80,7 +80,9 @@ DiscardOutcome unAddAndTrash(const std::string& root, const DiscardPlan& plan) {
     DiscardOutcome out;
     if (!plan.unAdd.empty()) {
         std::lock_guard lock(repoLock(root));
-        if (auto r = gitWith(root, plan.unAdd, pathspecCommand({"rm", "--cached", "-q"})); !r)
+        if (auto r = askedGit(CancelToken::never(), root, plan.unAdd,
+                              pathspecCommand({"rm", "--cached", "-q"}));
+            !r)
             out.unAddError = r.error();
     }
     if (out.unAddError) return out;

@@ -60,10 +60,8 @@ private:
 bool listWithGit(const std::string& folder, const NamePatterns& folderPatterns,
                  const NamePatterns& filePatterns, size_t cap, std::vector<std::string>& out,
                  std::deque<std::string>& queue) {
-    // fsmonitor off: a repository's own config must not start a program.
-    auto listing =
-        git::runGit(folder, {"-c", "core.fsmonitor=false", "ls-files", "-z", "--cached", "--others",
-                             "--exclude-standard", "--deduplicate", "--", "."});
+    auto listing = git::runGit(folder, {"ls-files", "-z", "--cached", "--others",
+                                        "--exclude-standard", "--deduplicate", "--", "."});
     if (!listing) return false;
     const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return true;

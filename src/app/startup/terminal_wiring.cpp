@@ -3,6 +3,7 @@
 #include "app/commands/command.h"
 #include "app/commands/window_ops.h"
 #include "app/keys/keymap.h"
+#include "app/markdown/preview.h"
 #include "app/opening/open.h"
 #include "app/panel/goto_files.h"
 #include "app/project/project_hooks.h"
@@ -44,6 +45,15 @@ void sync(TerminalWindow& t, const App& a, const theme::Scheme* s) {
     }
 }
 
+// Where a tab stands for a new terminal: its file, else the file of the
+// document a comparison or a preview shows.
+std::string referencePath(const Doc& d) {
+    if (!d.path.empty()) return d.path;
+    std::shared_ptr<Doc> src = d.cmp ? d.cmp->source() : nullptr;
+    if (const markdown::MdPreview* p = src ? nullptr : markdown::previewOf(d)) src = p->source();
+    return src ? src->path : std::string();
+}
+
 terminal::DockHost dockHost(const std::shared_ptr<App>& app,
                             const std::weak_ptr<TerminalWindow>& wt,
                             platform::shell::Poster poster) {
@@ -74,7 +84,7 @@ terminal::DockHost dockHost(const std::shared_ptr<App>& app,
     h.referencePath = [weak] {
         auto a = weak.lock();
         auto d = a ? a->current() : nullptr;
-        return d ? d->path : std::string();
+        return d ? referencePath(*d) : std::string();
     };
     h.openFile = [weak](const std::string& path, int line, int col) {
         auto a = weak.lock();

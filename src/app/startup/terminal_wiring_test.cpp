@@ -1,9 +1,14 @@
 #include "app/startup/terminal_wiring.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
+#include "app/git/compare.h"
+#include "app/markdown/preview.h"
 #include "app/workspace/terminal_hold.h"
 #include "app/workspace/workspace_testing.h"
 
@@ -41,6 +46,39 @@ TEST(TerminalHold, AWindowWithTerminalsOutlivesItsLastDocument) {
     other->moveTab(a, 0, 0);
     EXPECT_EQ(*ws.log->closes[0], 1);
     hasTerminals() = saved;
+}
+
+// A new terminal from a comparison or a preview tab starts where the file it
+// shows lies, as one from that file's own tab does (no project folders).
+TEST(TerminalStart, ViewTabsStartInTheirFilesFolder) {
+    std::string folder = (std::filesystem::temp_directory_path() / "tolva-term-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string file = folder + "/notes.md";
+    std::ofstream(file) << "# notes\n";
+    fake::Workspace ws;
+    window::WindowHooks hooks;
+    window::WindowView view(ws.w);
+    sidebar::SideBarSeams seams;
+    const auto t = installTerminal(hooks, ws.w, view, seams, {});
+    const auto src = ws.open(file, "# notes\n");
+
+    const auto comparison = ws.open("");
+    auto cmp = std::make_shared<git::Comparison>();
+    cmp->src = src;
+    comparison->kind = DocKind::comparison;
+    comparison->cmp = cmp;
+    const auto preview = ws.open("");
+    preview->kind = DocKind::preview;
+    preview->md = std::make_shared<markdown::MdPreview>(src);
+
+    const std::pair<const char*, std::shared_ptr<Doc>> tabs[] = {
+        {"the file", src}, {"a comparison", comparison}, {"a preview", preview}};
+    for (const auto& [name, d] : tabs) {
+        ws.w->show(d);
+        ASSERT_EQ(ws.w->current(), d) << name;
+        EXPECT_EQ(t->dock->terminalDir(), folder) << name;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

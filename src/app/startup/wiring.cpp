@@ -44,6 +44,7 @@
 #include "app/window/bars.h"
 #include "app/window/image_preview.h"
 #include "app/window/tab_drag.h"
+#include "app/workspace/window_bounds.h"
 #include "platform/shell/file_dialogs.h"
 #include "platform/sys/paths.h"
 
@@ -99,6 +100,14 @@ void askIn(App& a, widgets::MessageBox box, std::move_only_function<void(int)> a
     if (ProgramWindow* pw = programWindow(a)) pw->ask(std::move(box), std::move(answer));
 }
 
+// Where a window is now: its native window's bounds, else the model's.
+platform::ui::Rect liveBounds(const App& a) {
+    ProgramWindow* pw = programWindow(a);
+    if (!pw) return a.bounds;
+    const shell::WindowBounds b = pw->native->bounds();
+    return {float(b.x), float(b.y), float(b.width), float(b.height)};
+}
+
 }  // namespace
 
 void Program::wireHooks() {
@@ -110,6 +119,7 @@ void Program::wireHooks() {
     followFiles(t);
     wireMenu(t);
     t.seams.makeWindow = [this](App& a, platform::ui::Rect at) { return makeWindow(a, at); };
+    windowBounds() = liveBounds;
     t.seams.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
 
     docWatchHooks().postToUI = [this](shell::Task task) { shell_->post(std::move(task)); };
@@ -379,12 +389,7 @@ session::SessionHooks Program::sessionHooks() {
         return host ? &host->project() : nullptr;
     };
     h.loadProject = [](App& a, const std::string& path) { return project::openProject(a, path); };
-    h.nativeBounds = [](const App& a) {
-        ProgramWindow* pw = programWindow(a);
-        if (!pw) return platform::ui::Rect{};
-        const shell::WindowBounds b = pw->native->bounds();
-        return platform::ui::Rect{float(b.x), float(b.y), float(b.width), float(b.height)};
-    };
+    h.nativeBounds = liveBounds;
     h.fallbackEncoding = [this] { return tolva_->set->FallbackEncoding; };
     h.detectIndentation = [this] { return tolva_->set->DetectIndentation; };
     h.plainTextName = [] { return PlainText(); };
@@ -408,12 +413,7 @@ void Program::wireLaunch() {
         pw->native->raise();
         pw->native->focus();
     };
-    launch.windowBounds = [](const App& a) {
-        ProgramWindow* pw = programWindow(a);
-        if (!pw) return a.bounds;
-        const shell::WindowBounds b = pw->native->bounds();
-        return platform::ui::Rect{float(b.x), float(b.y), float(b.width), float(b.height)};
-    };
+    launch.windowBounds = liveBounds;
     launch.reopen = [this](Tolva&) { life_->reopen(); };
     launch.restoreSession = [this](Tolva&) { keeper_->restoreSession(); };
 }

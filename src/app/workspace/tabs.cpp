@@ -1,12 +1,20 @@
 #include <algorithm>
 
 #include "app/workspace/terminal_hold.h"
+#include "app/workspace/window_bounds.h"
 #include "app/workspace/workspace.h"
 
 namespace tolva::app {
 
 std::function<bool(const App&)>& hasTerminals() {
     static std::function<bool(const App&)> hook = [](const App&) { return false; };
+    return hook;
+}
+
+std::function<platform::ui::Rect(const App&)>& windowBounds() {
+    static std::function<platform::ui::Rect(const App&)> hook = [](const App& a) {
+        return a.bounds;
+    };
     return hook;
 }
 
@@ -91,9 +99,11 @@ void App::moveTab(const std::shared_ptr<Doc>& d, int g, int p) {
 std::shared_ptr<App> App::openWindow() {
     auto t = l.lock();
     if (!t) return nullptr;
+    // From where this window is now, not where the session put it.
+    const platform::ui::Rect at = windowBounds() ? windowBounds()(*this) : bounds;
     auto w = t->newWindow();
     w->add("", "");
-    w->bounds = {bounds.x + 24, bounds.y + 24, bounds.w, bounds.h};
+    w->bounds = {at.x + 24, at.y + 24, at.w, at.h};
     w->win = seams().makeWindow(*w, w->bounds);
     return w;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/workspace/terminal_hold.h"
+#include "app/workspace/window_bounds.h"
 #include "app/workspace/workspace_testing.h"
 
 namespace tolva::app {
@@ -238,6 +239,20 @@ TEST(MoveTab, TerminalsKeepAnEmptiedWindowOpen) {
     EXPECT_EQ(*ws.log->closes[0], 0);
     EXPECT_TRUE(w.allDocs().empty());
     EXPECT_EQ(other->groups[0]->docs.front(), d[0]);
+}
+
+// A new window opens beside where the window is now, after the user moved or
+// resized it, not where the session had put it.
+TEST(NewWindow, OpensBesideTheWindowsLivePlace) {
+    Workspace ws;
+    ws.w->bounds = {100, 100, 800, 600};
+    const auto saved = windowBounds();
+    windowBounds() = [](const App&) { return platform::ui::Rect{300, 200, 900, 700}; };
+    const auto second = ws.w->openWindow();
+    windowBounds() = saved;
+    ASSERT_FALSE(ws.log->madeAt.empty());
+    EXPECT_EQ(ws.log->madeAt.back(), (platform::ui::Rect{324, 224, 900, 700}));
+    EXPECT_EQ(second->bounds, (platform::ui::Rect{324, 224, 900, 700}));
 }
 
 }  // namespace

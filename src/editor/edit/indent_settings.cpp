@@ -1,3 +1,5 @@
+#include "editor/edit/indent_settings.h"
+
 #include <algorithm>
 
 #include "editor/editor.h"
@@ -17,6 +19,10 @@ int64_t tabStop(int64_t width) {
 }
 
 }  // namespace
+
+int64_t languageTabSize(const Language* language) {
+    return language && language->TabSize > 0 ? tabStop(language->TabSize) : 4;
+}
 
 Indentation Editor::detectIndent() {
     if (!view.buf) return {};
@@ -39,9 +45,7 @@ int64_t Editor::tabSize() {
         const Indentation found = detectIndent();
         if (found.Style == IndentStyle::spaces && found.Width > 0) return tabStop(found.Width);
     }
-    const Language* language = view.buf ? view.buf->Language() : nullptr;
-    if (language && language->TabSize > 0) return tabStop(language->TabSize);
-    return 4;
+    return languageTabSize(view.buf ? view.buf->Language() : nullptr);
 }
 
 bool Editor::hardTabs() {
