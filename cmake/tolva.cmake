@@ -50,6 +50,7 @@ endfunction()
 # files hold absolute paths), so that a batch reads the same in every clone and
 # a compiler cache with a base folder serves another clone's build. A file with
 # definitions of its own (tolva_test_source_path) stays out of the batches.
+# Files keep the target's order (each folder's, sorted), as CMake's own batches do.
 function(tolva_test_executable target)
   if(TOLVA_UNITY_TESTS)
     # After the folder's own file, which may still set a file's definitions;
@@ -71,7 +72,6 @@ function(tolva_batch_tests target)
       list(APPEND batched ${file})
     endif()
   endforeach()
-  list(SORT batched)
   set(batches "")
   set(text "")
   set(count 0)
