@@ -184,7 +184,10 @@ void OutputFilter::escape(unsigned char c, FilterSink& sink) {
     seq += intermediates_;
     seq += static_cast<char>(c);
     state_ = State::Ground;
-    unit(seq, sink);
+    if (intermediates_.empty() && c == '8')
+        alone(seq, sink);
+    else
+        unit(seq, sink);
 }
 
 void OutputFilter::closeParam() {
@@ -244,7 +247,10 @@ void OutputFilter::endCsi(unsigned char final, FilterSink& sink) {
     seq += params_;
     seq += intermediates_;
     seq += static_cast<char>(final);
-    unit(seq, sink);
+    if (final == 'l' && leader_ == "?" && intermediates_.empty())
+        alone(seq, sink);
+    else
+        unit(seq, sink);
 }
 
 void OutputFilter::repeat(std::uint32_t count, FilterSink& sink) {
@@ -283,6 +289,11 @@ void OutputFilter::endString(FilterSink& sink) {
 void OutputFilter::unit(std::string_view bytes, FilterSink& sink) {
     out_ += bytes;
     if (out_.size() >= kEmulateBytes) flush(sink);
+}
+
+void OutputFilter::alone(std::string_view bytes, FilterSink& sink) {
+    flush(sink);
+    sink.emulate(bytes);
 }
 
 void OutputFilter::flush(FilterSink& sink) {

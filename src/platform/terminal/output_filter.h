@@ -18,7 +18,9 @@ namespace tolva::platform::terminal {
 class FilterSink {
 public:
     // Bytes for the emulator: whole units only, at most `kEmulateBytes` or
-    // one unit's worth at a time.
+    // one unit's worth at a time. A unit that may restore a saved cursor
+    // (DECRC, a DEC private mode reset) comes alone, so the sink can bring a
+    // cursor saved on a larger screen back inside before anything acts on it.
     virtual void emulate(std::string_view bytes) = 0;
     // An operating system command (OSC) without its introducer and
     // terminator, at most `OutputFilter::kCommandBytes` long; a longer one
@@ -76,6 +78,7 @@ private:
     void endString(FilterSink& sink);
     void enterEscape();
     void unit(std::string_view bytes, FilterSink& sink);
+    void alone(std::string_view bytes, FilterSink& sink);
     void flush(FilterSink& sink);
 
     State state_ = State::Ground;

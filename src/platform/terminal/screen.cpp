@@ -200,6 +200,21 @@ void Screen::feed(std::string_view bytes) {
 
 void Screen::emulate(std::string_view bytes) {
     vterm_input_write(vt_, bytes.data(), bytes.size());
+    // libvterm restores a saved cursor as it was, also past the edge of a
+    // screen made smaller since, where its next scroll or insert writes
+    // through a null row. The filter sends restores alone, so this comes first.
+    VTermPos pos;
+    vterm_state_get_cursorpos(state_, &pos);
+    if (pos.row >= rows_ || pos.col >= cols_) {
+        auto move = fmt::format("\x1b[{};{}H", std::min(pos.row, rows_ - 1) + 1,
+                                std::min(pos.col, cols_ - 1) + 1);
+        vterm_input_write(vt_, move.data(), move.size());
+        vterm_state_get_cursorpos(state_, &pos);
+    }
+    // The state's, not the last move reported: on a double-width line a
+    // restore reports the cursor past the line's end, then clamps it silently.
+    cursorRow_ = pos.row;
+    cursorCol_ = pos.col;
 }
 
 void Screen::emulateOwn(const std::string& seq) {

@@ -302,5 +302,40 @@ TEST(Screen, ClearInsideTheProgramsMarginsStillReachesTheTop) {
     EXPECT_EQ(s.lineText(0), "  $");
 }
 
+TEST(Screen, ACursorSavedOnALargerScreenComesBackInside) {
+    struct Case {
+        const char* name;
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {"DECRC",
+         "\x1b[10;20H\x1b"
+         "7",
+         "\x1b"
+         "8"},
+        {"leaving the alternate screen", "\x1b[10;20H\x1b[?1049h", "\x1b[?1049l"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s(10, 20);
+        s.feed(c.before);
+        s.resize(4, 5);
+        s.feed(c.after);
+        EXPECT_EQ(s.cursorRow(), 3);
+        EXPECT_EQ(s.cursorCol(), 4);
+        // Inserts and scrolls at the cursor now act inside the screen.
+        s.feed("\x1b[5@\x1b[2L\x1b[3P\x1b[2Mx");
+        EXPECT_EQ(s.cell(3, 4).ch, U'x');
+    }
+}
+
+TEST(Screen, CursorOnADoubleWidthLineIsWhereTheStateHasIt) {
+    // A restore past the line's half width is reported, then clamped back to
+    // where the cursor was without a report.
+    Screen s(4, 20);
+    s.feed("\x1b[1;18H\x1b[?1048h\x1b#6\x1b[1;10H\x1b[?1048l");
+    EXPECT_EQ(s.cursorCol(), 9);
+}
+
 }  // namespace
 }  // namespace tolva::platform::terminal
