@@ -111,7 +111,14 @@ void OutputFilter::text(unsigned char c) {
         }
         partial_ += static_cast<char>(c);
         if (partial_.size() < partialWant_) return;
-        const bool valid = utf8::decode(partial_).size == static_cast<int>(partial_.size());
+        const auto d = utf8::decode(partial_);
+        const bool valid = d.size == static_cast<int>(partial_.size());
+        // C1 controls written as UTF-8 are dropped: libvterm gives them a
+        // width of -1 and moves the cursor left off the screen.
+        if (valid && d.rune >= 0x80 && d.rune < 0xa0) {
+            partial_.clear();
+            return;
+        }
         last_ = valid ? partial_ : std::string(kReplacement);
         out_ += last_;
         partial_.clear();

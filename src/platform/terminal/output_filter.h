@@ -36,6 +36,7 @@ protected:
 // into U+FFFD), C0 controls, escape sequences, control sequences with at most
 // 16 parameters of at most 5 digits each (more are dropped, larger values
 // clamped), and device control strings of at most 256 bytes closed by ST.
+// C1 controls written as UTF-8 are dropped.
 // Operating system commands go to `command`; REP becomes the last character
 // again, at most `repeatLimit` times; SOS, PM and APC strings, NUL and DEL
 // are dropped. Not thread-safe.

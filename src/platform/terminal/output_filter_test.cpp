@@ -71,6 +71,11 @@ TEST(OutputFilter, PassesWhatTheEmulatorHandlesAndMendsTheRest) {
          "a"},
         {"UTF-8 cut short by ESC", {"\xe4\x1b[m"}, "\xef\xbf\xbd\x1b[m"},
         {"stray continuation", {"\x80"}, "\xef\xbf\xbd"},
+        {"C1 control as UTF-8 dropped",
+         {"a\xc2\x85",
+          "\xc2\x9f"
+          "b"},
+         "ab"},
         {"overlong form", {"\xc0\xaf"}, "\xef\xbf\xbd\xef\xbf\xbd"},
         {"surrogate", {"\xed\xa0\x80"}, "\xef\xbf\xbd"},
         {"OSC with BEL", {"\x1b]0;t\ax"}, "<OSC:0;t>x"},

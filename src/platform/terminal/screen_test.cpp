@@ -233,6 +233,7 @@ TEST(Screen, HostileOutputKeepsTheScreenWhole) {
          "\xe4\xb8"
          "a\xe4"
          "b"},
+        {"C1 controls as UTF-8, then erases", "\xc2\x80\xc2\x9b\x1b[K\x1b[5X\x1b[2@"},
         {"huge counts", "\x1b[99999999999999999999L\x1b[4294967296@\x1b[2147483647S"},
         {"margins then a smaller screen", "\x1b[8;10r\x1b[?69h\x1b[7;9s\x1b[10;1H\n\n\n"},
     };
