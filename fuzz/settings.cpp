@@ -67,7 +67,7 @@ void fuzzOne(std::span<const uint8_t> data) {
         TOLVA_FUZZ_CHECK(file.has_value());
         const auto again = app::decodeSettings(*file);
         TOLVA_FUZZ_CHECK(!again.err);
-        TOLVA_FUZZ_CHECK(again.set == decoded.set || decoded.set.TerminalSplit == 0);
+        TOLVA_FUZZ_CHECK(again.set == decoded.set);
         const auto rewritten = app::encodeSettings(again.set);
         TOLVA_FUZZ_CHECK(rewritten.has_value() && *rewritten == *file);
     } else {

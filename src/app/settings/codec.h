@@ -24,8 +24,9 @@ struct DecodedSettings {
 // are ignored. The first malformed byte or wrong-typed value stops the
 // reading: what came before stays, the rest keeps its defaults. When the
 // whole file read, a missing `terminal_font` or `terminal_font_size` (that
-// exact key) takes the value of `content_font` or `font_size`. No repairs
-// (`Settings::migrate`) are applied here.
+// exact key) takes the value of `content_font` or `font_size`, and a missing
+// `terminal_split` reads as 0, as it was written. No repairs
+// (`Settings::migrate`, which makes that split 68) are applied here.
 DecodedSettings decodeSettings(std::string_view bytes);
 
 // The file for `s`: keys in field order, one tab per level, one final

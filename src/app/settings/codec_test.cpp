@@ -101,10 +101,8 @@ TEST(SettingsCodec, ConditionalKeysAndValueForms) {
     EXPECT_EQ(file.find("file_exclude_patterns"), std::string::npos);
     auto back = decodeSettings(file);
     EXPECT_FALSE(back.err);
-    // A split left out reads as the default.
-    Settings expect = s;
-    expect.TerminalSplit = 68;
-    EXPECT_EQ(back.set, expect);
+    // A split left out reads as the 0 it was.
+    EXPECT_EQ(back.set, s);
 }
 
 TEST(SettingsCodec, UnwritableValuesFailTheEncoding) {
@@ -138,6 +136,12 @@ TEST(SettingsCodec, DecodeWalksMembersInOrder) {
         return [want](const Settings& s) { EXPECT_EQ(s.FontSize, want); };
     };
     auto defaults = [](const Settings& s) { EXPECT_EQ(s, Settings{}); };
+    // A file read to its end without a split reads it as 0.
+    auto defaultsRead = [](const Settings& s) {
+        Settings want;
+        want.TerminalSplit = 0;
+        EXPECT_EQ(s, want);
+    };
     const Case cases[] = {
         {"folded key", R"({"Font_SIZE": 15})", false, size(15)},
         {"exact then folded", R"({"font_size": 14, "FONT_SIZE": 16})", false, size(16)},
@@ -204,7 +208,8 @@ TEST(SettingsCodec, DecodeWalksMembersInOrder) {
         {"list of strings only", R"({"font_options": ["no_liga", 1]})", true, defaults},
         {"optional bool", R"({"translate_tabs_to_spaces": false})", false,
          [](const Settings& s) { EXPECT_EQ(s.TranslateTabsToSpaces, false); }},
-        {"optional list null stays absent", R"({"file_exclude_patterns": null})", false, defaults},
+        {"optional list null stays absent", R"({"file_exclude_patterns": null})", false,
+         defaultsRead},
         {"byte order mark", "\xef\xbb\xbf{\"tab_size\": 2}", false, tabs(2)},
     };
     for (const auto& c : cases) {
@@ -272,8 +277,6 @@ Settings randomSettings(testing::TestRng& rng) {
     for (float* f : {&s.UIFontSize, &s.FontSize, &s.TerminalFontSize, &s.SideBarWidth,
                      &s.TerminalSplit, &s.LinePaddingTop, &s.LinePaddingBottom})
         *f = randomFloat(rng);
-    // A split of 0 is left out of the file, so it reads back as the default.
-    if (s.TerminalSplit == 0) s.TerminalSplit = 68;
     for (bool* b : {&s.WordWrap, &s.SideBar, &s.LineNumbers, &s.HighlightLine, &s.DrawIndentGuides,
                     &s.ScrollPastEnd, &s.ShowScrollBars, &s.TrimTrailingWhiteSpaceOnSave,
                     &s.EnsureNewlineAtEOFOnSave, &s.AutoComplete, &s.DetectIndentation,

@@ -69,6 +69,7 @@ public:
             field_ = detail::fieldNamed(detail::settingsFields(), name);
             if (name == "terminal_font") terminalFont_ = true;
             if (name == "terminal_font_size") terminalFontSize_ = true;
+            if (field_ != nullptr && field_->key == "terminal_split") terminalSplit_ = true;
             key_ = std::move(name);
         } else if (building()) {
             open_.back()->keys.push_back(std::move(name));
@@ -90,6 +91,7 @@ public:
     const std::optional<std::string>& error() const { return error_; }
     bool terminalFont() const { return terminalFont_; }
     bool terminalFontSize() const { return terminalFontSize_; }
+    bool terminalSplit() const { return terminalSplit_; }
 
 private:
     // Inside a known member's value, within the nesting kept.
@@ -177,6 +179,7 @@ private:
     size_t skipFrom_ = 0;
     bool terminalFont_ = false;
     bool terminalFontSize_ = false;
+    bool terminalSplit_ = false;
     std::optional<std::string> error_;
 };
 
@@ -195,6 +198,9 @@ DecodedSettings decodeSettings(std::string_view bytes) {
     }
     if (!walker.terminalFont()) out.set.TerminalFont = out.set.ContentFont;
     if (!walker.terminalFontSize()) out.set.TerminalFontSize = out.set.FontSize;
+    // The writer leaves a split of 0 out, so a file without one reads as 0
+    // (which the repairs make 68) and writes back to the same bytes.
+    if (!walker.terminalSplit()) out.set.TerminalSplit = 0;
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/terminal/screen.h"
 
+#include <fmt/format.h>
 #include <vterm.h>
 
 #include <algorithm>
@@ -13,6 +14,10 @@
 namespace tolva::platform::terminal {
 
 namespace {
+
+// libvterm writes a wide character's right half past the edge of a screen
+// one column wide.
+constexpr int kMinCols = 2;
 
 constexpr std::size_t kLineOverhead = sizeof(std::vector<Cell>) + 16;
 
@@ -119,9 +124,6 @@ struct ScreenCallbacks {
     static int setTermProp(VTermProp prop, VTermValue* val, void* user) {
         auto& s = self(user);
         switch (prop) {
-            case VTERM_PROP_TITLE:
-                s.setTitle(val->string ? std::string_view(val->string) : std::string_view());
-                break;
             case VTERM_PROP_CURSORVISIBLE:
                 s.cursorVisible_ = val->boolean != 0;
                 break;
@@ -153,11 +155,6 @@ struct ScreenCallbacks {
     static int popLine(int cols, VTermScreenCell* cells, void* user) {
         return self(user).popLine(cols, cells) ? 1 : 0;
     }
-    static int osc(const char* command, size_t len, void* user) {
-        self(user).osc(std::string_view(command, len));
-        // Taken, so nothing else acts on it (OSC 52 clipboard requests included).
-        return 1;
-    }
     static void output(const char* s, size_t len, void* user) { self(user).output_.append(s, len); }
 };
 
@@ -174,20 +171,10 @@ const VTermScreenCallbacks kScreenCallbacks = {
     .sb_popline = ScreenCallbacks::popLine,
 };
 
-const VTermParserCallbacks kFallbacks = {
-    .text = nullptr,
-    .control = nullptr,
-    .escape = nullptr,
-    .csi = nullptr,
-    .osc = ScreenCallbacks::osc,
-    .dcs = nullptr,
-    .resize = nullptr,
-};
-
 }  // namespace
 
 Screen::Screen(int rows, int cols, ScreenLimits limits)
-    : limits_(limits), rows_(std::max(rows, 1)), cols_(std::max(cols, 1)) {
+    : limits_(limits), rows_(std::max(rows, 1)), cols_(std::max(cols, kMinCols)) {
     vt_ = vterm_new(rows_, cols_);
     TOLVA_ASSERT(vt_ != nullptr);
     vterm_set_utf8(vt_, 1);
@@ -195,10 +182,10 @@ Screen::Screen(int rows, int cols, ScreenLimits limits)
     screen_ = vterm_obtain_screen(vt_);
     state_ = vterm_obtain_state(vt_);
     vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
-    vterm_screen_set_unrecognised_fallbacks(screen_, &kFallbacks, this);
     vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_ROW);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
+    filter_.setRepeatLimit(static_cast<std::size_t>(cols_));
 }
 
 Screen::~Screen() {
@@ -207,20 +194,51 @@ Screen::~Screen() {
 
 void Screen::feed(std::string_view bytes) {
     if (bytes.empty()) return;
-    vterm_input_write(vt_, bytes.data(), bytes.size());
+    filter_.feed(bytes, *this);
     vterm_screen_flush_damage(screen_);
+}
+
+void Screen::emulate(std::string_view bytes) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    // libvterm restores a saved cursor as it was, also past the edge of a
+    // screen made smaller since, where its next scroll or insert writes
+    // through a null row. The filter sends restores alone, so this comes first.
+    VTermPos pos;
+    vterm_state_get_cursorpos(state_, &pos);
+    if (pos.row >= rows_ || pos.col >= cols_) {
+        auto move = fmt::format("\x1b[{};{}H", std::min(pos.row, rows_ - 1) + 1,
+                                std::min(pos.col, cols_ - 1) + 1);
+        vterm_input_write(vt_, move.data(), move.size());
+        vterm_state_get_cursorpos(state_, &pos);
+    }
+    // The state's, not the last move reported: on a double-width line a
+    // restore reports the cursor past the line's end, then clamps it silently.
+    cursorRow_ = pos.row;
+    cursorCol_ = pos.col;
+}
+
+void Screen::emulateOwn(const std::string& seq) {
+    auto pending = takeOutput();
+    emulate(seq);
+    vterm_screen_flush_damage(screen_);
+    output_ = std::move(pending);
 }
 
 void Screen::resize(int rows, int cols) {
     rows = std::max(rows, 1);
-    cols = std::max(cols, 1);
+    cols = std::max(cols, kMinCols);
     if (rows == rows_ && cols == cols_) return;
     rows_ = rows;
     cols_ = cols;
+    filter_.setRepeatLimit(static_cast<std::size_t>(cols));
     vterm_set_size(vt_, rows, cols);
     vterm_screen_flush_damage(screen_);
+    // libvterm keeps a top or left margin past a smaller screen, and then
+    // scrolls a region of negative size; xterm resets the margins here too.
+    // Setting them homes the cursor, so it is put back.
     VTermPos pos;
     vterm_state_get_cursorpos(state_, &pos);
+    emulateOwn(fmt::format("\x1b[r\x1b[s\x1b[{};{}H", pos.row + 1, pos.col + 1));
     cursorRow_ = pos.row;
     cursorCol_ = pos.col;
     ++version_;
@@ -309,6 +327,12 @@ bool Screen::popLine(int cols, void* raw) {
         out = VTermScreenCell{};
         Cell c =
             static_cast<std::size_t>(i) < line.size() ? line[static_cast<std::size_t>(i)] : Cell{};
+        // libvterm writes a wide character's right half into the next cell,
+        // which the last column does not have: it comes back blank.
+        if (c.width == 2 && i + 1 == cols) {
+            c.ch = 0;
+            c.width = 1;
+        }
         out.chars[0] = c.width == 0 ? 0 : c.ch;
         out.width = static_cast<char>(c.width == 0 ? 1 : c.width);
         out.attrs.bold = (c.attrs & attrs::Bold) != 0;
@@ -332,12 +356,15 @@ void Screen::setTitle(std::string_view raw) {
     if (onTitle) onTitle(title_);
 }
 
-void Screen::osc(std::string_view command) {
-    if (command.starts_with("7;")) {
+void Screen::command(std::string_view text, bool cut) {
+    if (text.starts_with("0;") || text.starts_with("2;")) {
+        setTitle(text.substr(2));
+    } else if (text.starts_with("7;")) {
         // Kept within reason: a directory report is a path, not a flood.
-        auto url = command.substr(2);
-        if (url.size() <= 8192) reportedDir_ = std::string(url);
+        auto url = text.substr(2);
+        if (!cut && url.size() <= 8192) reportedDir_ = std::string(url);
     }
+    // Anything else, clipboard requests (OSC 52) among it, is ignored.
 }
 
 void Screen::key(TermKey k, std::uint8_t mods, int number) {
@@ -379,16 +406,14 @@ std::string Screen::takeOutput() {
 }
 
 void Screen::clear() {
-    // Scroll the rows above the cursor's away, then put the cursor on top.
+    // Scroll the rows above the cursor's away, then put the cursor on top;
+    // margins off first, or both would stay inside the program's region.
     int row = cursorRow_;
     int col = cursorCol_;
-    std::string seq;
-    if (row > 0) seq += "\x1b[" + std::to_string(row) + "S";
-    seq += "\x1b[1;" + std::to_string(col + 1) + "H";
-    // Our own sequences go to the emulator only; its answers, if any, are dropped.
-    auto pending = takeOutput();
-    feed(seq);
-    output_ = std::move(pending);
+    std::string seq = "\x1b[r\x1b[s";
+    if (row > 0) seq += fmt::format("\x1b[{}S", row);
+    seq += fmt::format("\x1b[1;{}H", col + 1);
+    emulateOwn(seq);
     dropped_ += scrollback_.size();
     scrollback_.clear();
     scrollbackBytes_ = 0;

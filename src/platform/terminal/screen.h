@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/output_filter.h"
+
 struct VTerm;
 struct VTermScreen;
 struct VTermState;
@@ -97,10 +99,11 @@ struct ScreenLimits {
 // The emulated screen over libvterm and our scroll-back. Lines are numbered
 // from the oldest kept scroll-back line (0) down to the screen's last row;
 // `firstLine` counts the lines dropped from the top, so `firstLine() + i` is a
-// line's number for as long as it exists. Output untrusted: titles are cut and
-// cleaned, scroll-back is capped, clipboard requests (OSC 52) are ignored.
+// line's number for as long as it exists. Output untrusted: it reaches
+// libvterm only through an `OutputFilter`; titles are cut and cleaned,
+// scroll-back is capped, clipboard requests (OSC 52) are ignored.
 // Not thread-safe: one thread feeds and reads it.
-class Screen {
+class Screen : private FilterSink {
 public:
     Screen(int rows, int cols, ScreenLimits limits = {});
     ~Screen();
@@ -109,7 +112,8 @@ public:
 
     // Interprets the program's output.
     void feed(std::string_view bytes);
-    // Rows and columns of the screen (each at least 1).
+    // Rows and columns of the screen (at least 1 row and 2 columns). Margins
+    // return to the whole screen, as a program redraws after a resize anyway.
     void resize(int rows, int cols);
     int rows() const { return rows_; }
     int cols() const { return cols_; }
@@ -160,16 +164,20 @@ public:
 
 private:
     friend struct ScreenCallbacks;
+    void emulate(std::string_view bytes) override;
+    void command(std::string_view text, bool cut) override;
+    // Our own sequences: straight to libvterm, its answers dropped.
+    void emulateOwn(const std::string& seq);
     void pushLine(int cols, const void* cells);
     bool popLine(int cols, void* cells);
     void setTitle(std::string_view raw);
-    void osc(std::string_view command);
     Cell convert(const void* vtermCell) const;
 
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     VTermState* state_ = nullptr;
     ScreenLimits limits_;
+    OutputFilter filter_;
     int rows_ = 0, cols_ = 0;
     std::deque<std::vector<Cell>> scrollback_;
     std::size_t scrollbackBytes_ = 0;

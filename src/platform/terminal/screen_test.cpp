@@ -214,5 +214,129 @@ TEST(Screen, ClearKeepsTheCursorLine) {
     EXPECT_EQ(s.takeOutput(), "");
 }
 
+// Output that drove libvterm out of its bounds or into an endless loop: fed
+// whole and a byte at a time, then resized both ways, read and cleared, it
+// leaves a screen within its bounds.
+TEST(Screen, HostileOutputKeepsTheScreenWhole) {
+    struct Case {
+        const char* name;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"40 parameters", "\x1b[38;2" + std::string(40, ';') + "1mx"},
+        {"40 sub-parameters", "\x1b[4" + std::string(40, ':') + "3mx"},
+        {"repeat before any character", "\x1b[5b"},
+        {"repeat of a zero-width character", "\xe2\x80\x8b\x1b[5b"},
+        {"repeat of a wide character at the right edge", "\x1b[1;10H世\x1b[9b"},
+        {"string terminator split across reads", "\x1b]2;t\x1b\\\x1bP$qm\x1b\\"},
+        {"UTF-8 cut short before ASCII",
+         "\xe4\xb8"
+         "a\xe4"
+         "b"},
+        {"C1 controls as UTF-8, then erases", "\xc2\x80\xc2\x9b\x1b[K\x1b[5X\x1b[2@"},
+        {"huge counts", "\x1b[99999999999999999999L\x1b[4294967296@\x1b[2147483647S"},
+        {"margins then a smaller screen", "\x1b[8;10r\x1b[?69h\x1b[7;9s\x1b[10;1H\n\n\n"},
+    };
+    for (const auto& c : cases) {
+        for (bool byByte : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byByte ? ", a byte at a time" : ", whole"));
+            Screen s(10, 10);
+            if (byByte) {
+                for (char b : c.output)
+                    s.feed(std::string_view(&b, 1));
+            } else {
+                s.feed(c.output);
+            }
+            for (auto [rows, cols] : {std::pair{4, 3}, std::pair{12, 1}, std::pair{3, 12}}) {
+                s.resize(rows, cols);
+                s.feed("\n\n\nab世\x1b[3b\r\n");
+                ASSERT_GE(s.cursorRow(), 0);
+                ASSERT_LT(s.cursorRow(), s.rows());
+                ASSERT_LE(s.cursorCol(), s.cols());
+            }
+            for (std::size_t i = 0; i < s.lineCount(); ++i)
+                (void)s.lineText(i);
+            s.clear();
+            EXPECT_EQ(s.scrollbackLines(), 0u);
+            EXPECT_EQ(s.cursorRow(), 0);
+        }
+    }
+}
+
+TEST(Screen, WideCharacterPoppedIntoANarrowerScreen) {
+    // "ab世" scrolls off 10 columns wide and comes back at 3, where the wide
+    // character would sit in the last column: it comes back blank.
+    Screen s(2, 10);
+    s.feed("ab\xe4\xb8\x96\r\n\r\nx");
+    ASSERT_EQ(s.scrollbackLines(), 1u);
+    s.resize(1, 3);
+    s.resize(4, 3);
+    EXPECT_EQ(s.lineText(0), "ab");
+    EXPECT_EQ(s.cell(0, 2).width, 1);
+}
+
+TEST(Screen, SequencesSplitAcrossReadsAct) {
+    Screen s(3, 20);
+    std::vector<std::string> titles;
+    s.onTitle = [&](const std::string& t) { titles.push_back(t); };
+    for (std::string_view piece : {"\x1b]2;long ti", "tle\x1b", "\\a\x1b[", "3b"})
+        s.feed(piece);
+    EXPECT_EQ(titles, std::vector<std::string>{"long title"});
+    EXPECT_EQ(s.lineText(0), "aaaa");
+    for (std::string_view piece : {"\x1b]7;file:///t", "mp/x\a"})
+        s.feed(piece);
+    EXPECT_EQ(s.reportedDir(), "file:///tmp/x");
+    // A status request still gets its answer.
+    (void)s.takeOutput();
+    s.feed("\x1bP$q");
+    s.feed("r\x1b\\");
+    EXPECT_EQ(s.takeOutput(), "\x1bP1$r1;3r\x1b\\");
+}
+
+TEST(Screen, ClearInsideTheProgramsMarginsStillReachesTheTop) {
+    // Origin mode with a scrolling region: a plain cursor move would land on
+    // the region's first row.
+    Screen s(6, 10);
+    s.feed("one\r\ntwo\r\n\x1b[3;5r\x1b[?6h\x1b[2;3H$ ");
+    s.clear();
+    EXPECT_EQ(s.cursorRow(), 0);
+    EXPECT_EQ(s.lineText(0), "  $");
+}
+
+TEST(Screen, ACursorSavedOnALargerScreenComesBackInside) {
+    struct Case {
+        const char* name;
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {"DECRC",
+         "\x1b[10;20H\x1b"
+         "7",
+         "\x1b"
+         "8"},
+        {"leaving the alternate screen", "\x1b[10;20H\x1b[?1049h", "\x1b[?1049l"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s(10, 20);
+        s.feed(c.before);
+        s.resize(4, 5);
+        s.feed(c.after);
+        EXPECT_EQ(s.cursorRow(), 3);
+        EXPECT_EQ(s.cursorCol(), 4);
+        // Inserts and scrolls at the cursor now act inside the screen.
+        s.feed("\x1b[5@\x1b[2L\x1b[3P\x1b[2Mx");
+        EXPECT_EQ(s.cell(3, 4).ch, U'x');
+    }
+}
+
+TEST(Screen, CursorOnADoubleWidthLineIsWhereTheStateHasIt) {
+    // A restore past the line's half width is reported, then clamped back to
+    // where the cursor was without a report.
+    Screen s(4, 20);
+    s.feed("\x1b[1;18H\x1b[?1048h\x1b#6\x1b[1;10H\x1b[?1048l");
+    EXPECT_EQ(s.cursorCol(), 9);
+}
+
 }  // namespace
 }  // namespace tolva::platform::terminal

@@ -17,7 +17,10 @@ namespace tolva::platform::terminal {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr std::size_t kFeedChunk = 16 * 1024;
+// The budget is checked between chunks. A few bytes can make a screenful of
+// work (an erase, a scroll of every row into the scroll-back), so chunks are
+// small: a hostile flood overruns the budget by one chunk's work at most.
+constexpr std::size_t kFeedChunk = 1024;
 constexpr int kCloseGraceMs = 2000;
 
 std::string envValue(const char* name) {
