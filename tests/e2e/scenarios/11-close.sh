@@ -3,6 +3,7 @@
 # unsaved text kept in the session; started again, the document is back with
 # that text and in colour from its first frames, with nothing clicked.
 # limit: 90
+# cost: 45
 
 printf 'package main\n\nfunc main() {}\n' > "$WORK/main.go"
 

@@ -2,6 +2,7 @@
 # the focus again, and the caret stays where it was: a key typed after the
 # reload lands at the end of the first line, not at the end of the file.
 # limit: 60
+# cost: 25
 
 printf 'first line\nsecond line\nthird line\n' > "$WORK/follow.txt"
 

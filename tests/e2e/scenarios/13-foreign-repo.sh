@@ -5,6 +5,7 @@
 # start none of them. Staging a file, which the user asks for, runs git as
 # on the command line: its monitor runs then.
 # limit: 90
+# cost: 40
 
 REPO="$WORK/repo"
 MARKS="$WORK/ran"

@@ -2,6 +2,7 @@
 # now, with its size: after that window was moved and resized, New Window
 # follows it, not the place it started at.
 # limit: 60
+# cost: 20
 
 start_tolva
 wait_window untitled
