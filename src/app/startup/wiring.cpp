@@ -12,6 +12,7 @@
 #include "app/effects/install.h"
 #include "app/git/avatar.h"
 #include "app/git/commit_install.h"
+#include "app/git/compare_find.h"
 #include "app/git/history_install.h"
 #include "app/git/marks_window.h"
 #include "app/git/permalink_window.h"
@@ -304,7 +305,7 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
         sidebar::installSideBar(hooks, window, view, std::move(seams));
     installSettingsDialog(hooks, window, view, icons_, text_,
                           installShortcuts(hooks, window, view));
-    search::installSearch(hooks, window, view);
+    search::installSearch(hooks, window, view)->comparisonTarget = git::comparisonFindTarget;
     effects::installEffects(hooks, view, effects::systemUnit());
     markdown::installMarkdown(hooks, window, view, images_, [weak = a.weak_from_this()] {
         auto w = weak.lock();
