@@ -80,12 +80,12 @@ void pickIn(App& a, bool save, std::string suggested, const shell::PickOptions& 
             shell::Picked then) {
     ProgramWindow* pw = programWindow(a);
     if (!pw) return then(std::vector<std::string>{});
-    auto fallback = [weak = a.weak_from_this(), save, suggested,
+    auto fallback = [weak = a.weak_from_this(), save, folders = options.folders, suggested,
                      then](Result<std::vector<std::string>> got) mutable {
         auto a = weak.lock();
         ProgramWindow* pw = a ? programWindow(*a) : nullptr;
         if (got || !pw) return then(std::move(got));
-        const std::string title = save ? MenuSaveAs() : MenuOpen();
+        const std::string title = save ? MenuSaveAs() : folders ? MenuOpenFolder() : MenuOpen();
         panel::askPath(*a, title, suggested, promptFolder(*a), std::move(then));
         pw->native->requestRebuild();
     };
