@@ -60,27 +60,44 @@ CloseHooks& closeHooks() {
 }
 
 void closeDoc(App& a, const std::shared_ptr<Doc>& d) {
-    if (!d->dirty()) return remove(a, d);
-    if (d->prompting) return;
+    closeDoc(a, d, [](bool) {});
+}
+
+void closeDoc(App& a, const std::shared_ptr<Doc>& d, std::function<void(bool goOn)> then) {
+    if (!d->dirty()) {
+        remove(a, d);
+        return then(true);
+    }
+    // Without a box to ask in, or with its question already open, `d` stays
+    // and closing others goes on.
     const auto& ask = saveHooks().messageBox;
-    if (!ask) return;
+    if (d->prompting || !ask) return then(true);
     d->prompting = true;
     std::weak_ptr<Doc> weak = d;
-    ask(a, saveChangesBox(*d), [window = a.weak_from_this(), weak](Result<int> button) {
+    ask(a, saveChangesBox(*d), [window = a.weak_from_this(), weak, then](Result<int> button) {
         auto d = weak.lock();
-        if (!d) return;
+        if (!d) return then(true);
         d->prompting = false;
         auto w = window.lock();
-        if (!button || !w || !w->groupOf(d.get())) return;
-        if (*button == int(CloseChoice::dontSave)) return remove(*w, d);
-        if (*button != int(CloseChoice::save)) return;
-        saveThen(*w, d, rowOf(*d), [app = w->l, weak](bool written) {
+        if (!w) return then(false);
+        if (!w->groupOf(d.get())) return then(true);
+        if (!button || *button == int(CloseChoice::cancel)) return then(false);
+        if (*button == int(CloseChoice::dontSave)) {
+            remove(*w, d);
+            return then(true);
+        }
+        if (*button != int(CloseChoice::save)) return then(false);
+        saveThen(*w, d, rowOf(*d), [app = w->l, weak, then](bool written) {
             auto d = weak.lock();
             auto l = app.lock();
-            if (!written || !d || !l) return;
+            if (!written || !d || !l) return then(false);
             for (const auto& holder : l->wins) {
-                if (holder->groupOf(d.get())) return remove(*holder, d);
+                if (holder->groupOf(d.get())) {
+                    remove(*holder, d);
+                    break;
+                }
             }
+            then(true);
         });
     });
 }

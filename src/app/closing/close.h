@@ -32,6 +32,11 @@ enum class CloseChoice : uint8_t { save, dontSave, cancel };
 // written, removes `d` from the window holding it then; Don't Save removes
 // it; anything else leaves it.
 void closeDoc(App& a, const std::shared_ptr<Doc>& d);
+// The same, then `then` learns whether closing more may go on: false when
+// the user kept `d` at its question (Cancel, a box that failed, a failed
+// save) or the window went; true otherwise (removed, gone meanwhile, or no
+// question could be asked now).
+void closeDoc(App& a, const std::shared_ptr<Doc>& d, std::function<void(bool goOn)> then);
 
 // Closes the focused group's active tab; with no tab in any group of the
 // window, asks the window to close; with tabs elsewhere only, nothing.

@@ -135,7 +135,8 @@ TEST_F(Closing, CloseAsksOnlyForModifiedDocumentsAndFollowsTheAnswer) {
         ws.w->closed.clear();
         auto d = doc(c.name, c.dirty);
         const std::string path = d->path;
-        closeDoc(*ws.w, d);
+        std::optional<bool> goOn;
+        closeDoc(*ws.w, d, [&](bool on) { goOn = on; });
         ASSERT_EQ(boxes.size(), c.button ? 1u : 0u);
         if (c.button) {
             EXPECT_EQ(boxes[0].type, platform::ui::widgets::MessageType::Question);
@@ -154,6 +155,7 @@ TEST_F(Closing, CloseAsksOnlyForModifiedDocumentsAndFollowsTheAnswer) {
         }
         EXPECT_FALSE(d->prompting);
         EXPECT_EQ(ws.w->groupOf(d.get()) == nullptr, c.closes);
+        EXPECT_EQ(goOn, c.closes) << "closing more goes on exactly when this one closed";
         if (!c.closes) {
             EXPECT_EQ(d->dirty(), c.dirty);
             ws.w->take(d);

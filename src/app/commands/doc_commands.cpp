@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "app/closing/close.h"
@@ -79,12 +80,45 @@ void setClamped(WindowOps& o, std::string_view name, float size, float lo, float
     o.changeSetting(name, whole);
 }
 
+// Whether `view`'s comparison or preview shows `d`: what it is built on.
+bool shows(const Doc& view, const Doc& d) {
+    return (view.cmp && view.cmp->shows(d)) || (view.md && view.md->shows(d));
+}
+
+// Closes `docs` from `next` on, each after the one before was closed; a
+// document the user kept stops the rest, one that went meanwhile (a view of
+// one closed before) is passed by. Answers given at once go on in this loop,
+// so many clean tabs cost no stack; a later answer goes on from there.
+void closeInTurn(App& a, std::shared_ptr<std::vector<std::shared_ptr<Doc>>> docs, size_t next) {
+    const auto& close = docCommandHooks().closeDoc;
+    if (!close) return;
+    struct Turn {
+        bool inCall = true;
+        std::optional<bool> goOn;
+    };
+    for (; next < docs->size(); ++next) {
+        if (!a.groupOf((*docs)[next].get())) continue;
+        auto turn = std::make_shared<Turn>();
+        close(a, (*docs)[next], [window = a.weak_from_this(), docs, next, turn](bool goOn) {
+            if (turn->inCall) {
+                turn->goOn = goOn;
+                return;
+            }
+            if (const auto w = window.lock(); w && goOn) closeInTurn(*w, docs, next + 1);
+        });
+        turn->inCall = false;
+        if (!turn->goOn.value_or(false)) return;
+    }
+}
+
 }  // namespace
 
 DocCommandHooks& docCommandHooks() {
     static DocCommandHooks hooks = [] {
         DocCommandHooks h;
-        h.closeDoc = [](App& a, const std::shared_ptr<Doc>& d) { closeDoc(a, d); };
+        h.closeDoc = [](App& a, const std::shared_ptr<Doc>& d, std::function<void(bool)> then) {
+            closeDoc(a, d, std::move(then));
+        };
         return h;
     }();
     return hooks;
@@ -147,18 +181,16 @@ void revertDoc(App& a, const std::shared_ptr<Doc>& d) {
 void closeOtherTabs(App& a, int group, const std::shared_ptr<Doc>& keep) {
     if (group < 0 || group >= static_cast<int>(a.groups.size()) || !keep) return;
     const DocCommandHooks& hooks = docCommandHooks();
-    std::vector<std::shared_ptr<Doc>> kept{keep};
-    if (hooks.builtOn) {
-        for (auto& d : hooks.builtOn(*keep))
-            kept.push_back(std::move(d));
-    } else if (keep->cmp) {
-        kept.push_back(keep->cmp->source());
-    }
-    const std::vector<std::shared_ptr<Doc>> tabs = a.groups[size_t(group)]->docs;
+    const std::vector<std::shared_ptr<Doc>>& tabs = a.groups[size_t(group)]->docs;
+    auto closing = std::make_shared<std::vector<std::shared_ptr<Doc>>>();
+    const std::vector<std::shared_ptr<Doc>> kept =
+        hooks.builtOn ? hooks.builtOn(*keep) : std::vector<std::shared_ptr<Doc>>{};
     for (const auto& d : tabs) {
-        if (std::find(kept.begin(), kept.end(), d) != kept.end()) continue;
-        if (hooks.closeDoc) hooks.closeDoc(a, d);
+        const bool built =
+            hooks.builtOn ? std::find(kept.begin(), kept.end(), d) != kept.end() : shows(*keep, *d);
+        if (d != keep && !built) closing->push_back(d);
     }
+    closeInTurn(a, std::move(closing), 0);
 }
 
 void revealInSideBar(App& a, std::string_view given) {

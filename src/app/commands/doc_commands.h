@@ -17,11 +17,13 @@ namespace tolva::app {
 class WindowOps;
 
 // What these operations need of parts built elsewhere. Unset ones do
-// nothing (`closeDoc` defaults to tab closing's, `builtOn` to a comparison's
-// compared document).
+// nothing (`closeDoc` defaults to tab closing's; unset, `builtOn` is what
+// the tab's comparison or preview shows).
 struct DocCommandHooks {
-    // Closes `d` in `a`, asking first about unsaved changes (tab closing).
-    std::function<void(App&, const std::shared_ptr<Doc>&)> closeDoc;
+    // Closes `d` in `a`, asking first about unsaved changes (tab closing);
+    // `then` gets whether closing more may go on.
+    std::function<void(App&, const std::shared_ptr<Doc>&, std::function<void(bool goOn)> then)>
+        closeDoc;
     // The documents `d` is built on and that closing others keeps with it:
     // a comparison's compared and old-side documents, a preview's source.
     std::function<std::vector<std::shared_ptr<Doc>>(const Doc&)> builtOn;
@@ -47,7 +49,8 @@ void revert(App& a, const std::shared_ptr<Doc>& d);
 void revertDoc(App& a, const std::shared_ptr<Doc>& d);
 
 // Closes, through `closeDoc`, every tab of group `group` but `keep` and the
-// documents it is built on, walking a copy of the tabs in order.
+// documents it is built on, walking a copy of the tabs in order, one at a
+// time: a document kept at its save question (Cancel) ends the walk.
 void closeOtherTabs(App& a, int group, const std::shared_ptr<Doc>& keep);
 
 // For a path inside one of the window's project folders ("\" read as "/"):

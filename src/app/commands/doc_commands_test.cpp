@@ -88,7 +88,10 @@ protected:
         h.readBases = [this](App&, const std::shared_ptr<Doc>&) { ++baseReads; };
         h.diskChanged = [this](App&, const std::shared_ptr<Doc>&) { ++diskChanges; };
         DocCommandHooks& d = docCommandHooks();
-        d.closeDoc = [this](App&, const std::shared_ptr<Doc>& doc) { closed.push_back(doc->path); };
+        d.closeDoc = [this](App&, const std::shared_ptr<Doc>& doc, std::function<void(bool)> then) {
+            closed.push_back(doc->path);
+            then(doc->path != keptAtQuestion);
+        };
         d.revealPath = [this](App&, std::string path) { revealed.push_back(path); };
         d.openFolder = [this](App&, const std::string& folder) { opened.push_back(folder); };
         installOps(*w, ops);
@@ -130,6 +133,8 @@ public:
     SaveHooks savedHooks;
     DocCommandHooks savedDocHooks;
     std::vector<std::string> errors, details, closed, revealed, opened;
+    // The document whose save question the user answers with Cancel.
+    std::string keptAtQuestion;
     int baseReads = 0, diskChanges = 0;
     std::mutex mu;
     std::condition_variable cv;
@@ -284,6 +289,34 @@ TEST_F(DocCommands, CloseOtherTabsKeepsWhatTheTabIsBuiltOn) {
     ops->closeOtherTabs(0, 99);
     closeOtherTabs(*w, 7, cmp);
     EXPECT_TRUE(closed.empty());
+}
+
+TEST_F(DocCommands, CloseOtherTabsKeepsWhatTheViewsShowAndStopsWhereTheUserKeepsOne) {
+    w->addDoc(newDocWithStamp("/other", "", Stamp{}));
+    auto src = w->addDoc(newDocWithStamp("/src", "", Stamp{}));
+    w->addDoc(newDocWithStamp("/more", "", Stamp{}));
+    auto preview = w->addDoc(newDocWithStamp("/preview", "", Stamp{}));
+    preview->kind = DocKind::preview;
+    // A preview shows its source as a comparison does.
+    preview->md = std::make_shared<ComparedView>(src);
+    w->addDoc(newDocWithStamp("/last", "", Stamp{}));
+    struct Case {
+        const char* label;
+        const char* keptAtQuestion;
+        std::vector<std::string> closed;
+    };
+    const Case cases[] = {
+        {"every answer closes", "", {"/other", "/more", "/last"}},
+        {"cancel at the first question", "/other", {"/other"}},
+        {"cancel at the second question", "/more", {"/other", "/more"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        closed.clear();
+        keptAtQuestion = c.keptAtQuestion;
+        ops->closeOtherTabs(0, w->groups[0]->indexOf(preview.get()));
+        EXPECT_EQ(closed, c.closed);
+    }
 }
 
 TEST_F(DocCommands, RevealOpensTheFoldersUpToTheProject) {

@@ -93,8 +93,10 @@ TEST_F(TextRows, WindowRowsNeedTheirWindow) {
     auto b = w->addDoc(newDocWithStamp("/b", "", Stamp{}));
     std::vector<std::string> closed;
     const DocCommandHooks saved = docCommandHooks();
-    docCommandHooks().closeDoc = [&](App&, const std::shared_ptr<Doc>& d) {
+    docCommandHooks().closeDoc = [&](App&, const std::shared_ptr<Doc>& d,
+                                     std::function<void(bool)> then) {
         closed.push_back(d->path);
+        then(true);
     };
     run(*w, "close_other_tabs");
     EXPECT_EQ(closed, std::vector<std::string>{"/a"});

@@ -26,7 +26,7 @@ public:
     void markQuickPanelStale() override {}
     void addRecentFolders(const std::vector<std::string>&) override {}
     void readMarks() override {}
-    project::FolderPicker folderPicker() const override { return {}; }
+    void pickFolders(platform::shell::Picked) override {}
 
     project::Project proj;
 };

@@ -59,20 +59,13 @@ void addFolder(const std::shared_ptr<ProjectHost>& host, const std::string& path
 }
 
 void promptAddFolder(const std::shared_ptr<ProjectHost>& host) {
-    std::weak_ptr<ProjectHost> weak = host;
-    platform::shell::background(
-        host->poster(), [weak, pick = host->folderPicker()]() -> platform::shell::Continuation {
-            if (!pick) return {};
-            auto chosen = pick();
-            if (!chosen || chosen->empty()) return {};
-            return [weak, chosen = std::move(*chosen)] {
-                auto host = weak.lock();
-                if (!host) return;
-                for (const auto& folder : chosen)
-                    addFolder(host, folder);
-                host->addRecentFolders(chosen);
-            };
-        });
+    host->pickFolders([weak = std::weak_ptr(host)](Result<std::vector<std::string>> chosen) {
+        auto host = weak.lock();
+        if (!host || !chosen || chosen->empty()) return;
+        for (const auto& folder : *chosen)
+            addFolder(host, folder);
+        host->addRecentFolders(*chosen);
+    });
 }
 
 void refreshFolders(const std::shared_ptr<ProjectHost>& host) {

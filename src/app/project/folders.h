@@ -10,6 +10,7 @@
 #include "app/project/project.h"
 #include "base/error.h"
 #include "platform/shell/background.h"
+#include "platform/shell/file_dialogs.h"
 
 // The window's side of its project: adding, refreshing and indexing folders.
 // Every function here runs on the UI thread; disk and git work goes to
@@ -23,10 +24,6 @@ struct ExcludeSettings {
     std::optional<std::vector<std::string>> folderExclude;
     std::optional<std::vector<std::string>> fileExclude;
 };
-
-// Off the UI thread: the native picker for several folders; an empty list
-// when nothing was chosen.
-using FolderPicker = std::function<Result<std::vector<std::string>>()>;
 
 // What the project operations need from their window, which implements it.
 // Held weakly by background work.
@@ -47,8 +44,10 @@ public:
     virtual void addRecentFolders(const std::vector<std::string>& folders) = 0;
     // Re-reads the git marks of the file tree.
     virtual void readMarks() = 0;
-    // The folder picker to run for `promptAddFolder`.
-    virtual FolderPicker folderPicker() const = 0;
+    // Asks for folders for `promptAddFolder`: the desktop's dialog, else the
+    // window's own path prompt; `then` runs on the UI thread, with no paths
+    // for a cancel.
+    virtual void pickFolders(platform::shell::Picked then) = 0;
 };
 
 // The tree's listing of `folder`, marking it shown, with the tree's patterns
@@ -64,9 +63,9 @@ void indexFolders(const std::shared_ptr<ProjectHost>& host, size_t cap = kIndexC
 // side panel and re-indexes.
 void addFolder(const std::shared_ptr<ProjectHost>& host, const std::string& path);
 
-// Asks the folder picker in the background; the chosen folders are added in
-// order and put at the front of the recent folders. A failed or empty choice
-// does nothing.
+// Asks for folders (`pickFolders`); the chosen ones are added in order and
+// put at the front of the recent folders. A failed or empty choice does
+// nothing.
 void promptAddFolder(const std::shared_ptr<ProjectHost>& host);
 
 // Drops the cached listings, invalidates the tree, re-indexes and re-reads

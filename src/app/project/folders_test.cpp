@@ -25,12 +25,12 @@ public:
         log.push_back("recent " + std::to_string(folders.size()));
     }
     void readMarks() override { log.push_back("marks"); }
-    FolderPicker folderPicker() const override { return picker; }
+    void pickFolders(platform::shell::Picked then) override { then(picked); }
 
     Project proj;
     ExcludeSettings settings;
     std::shared_ptr<platform::shell::PostQueue> queue;
-    FolderPicker picker;
+    Result<std::vector<std::string>> picked;
     std::vector<std::string> log;
 };
 
@@ -106,15 +106,12 @@ TEST_F(FoldersTest, OnlyTheLatestIndexIsApplied) {
 
 TEST_F(FoldersTest, PromptAddsChosenFoldersAndIgnoresEmptyOrFailedChoices) {
     auto host = std::make_shared<FakeHost>();
-    host->picker = [] { return Result<std::vector<std::string>>(std::vector<std::string>{}); };
+    host->picked = std::vector<std::string>{};
     promptAddFolder(host);
-    host->picker = [] { return Result<std::vector<std::string>>(fail("cancelled")); };
+    host->picked = fail("the window has closed");
     promptAddFolder(host);
     EXPECT_TRUE(host->log.empty());
-    host->picker = [this] {
-        return Result<std::vector<std::string>>(
-            std::vector<std::string>{root_ + "/a", root_ + "/b"});
-    };
+    host->picked = std::vector<std::string>{root_ + "/a", root_ + "/b"};
     promptAddFolder(host);
     EXPECT_EQ(host->proj.folders, (std::vector<std::string>{root_ + "/a", root_ + "/b"}));
     EXPECT_EQ(host->log.back(), "recent 2");

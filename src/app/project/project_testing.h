@@ -30,7 +30,7 @@ public:
             log.push_back("recent " + f);
     }
     void readMarks() override { log.push_back("marks"); }
-    FolderPicker folderPicker() const override { return {}; }
+    void pickFolders(platform::shell::Picked) override {}
 
     Project proj;
     std::vector<std::string> log;

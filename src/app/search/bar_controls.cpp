@@ -1,6 +1,7 @@
 #include "app/search/bar_controls.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "app/theme/derive.h"
 #include "platform/ui/widgets/button.h"
@@ -65,6 +66,47 @@ widgets::TextInputResult barInput(ui::Context& c, const BarLook& l, ui::Key key,
     widgets::TextInputResult in = widgets::textInput(c, key, value, o);
     styleInput(in.el, l);
     return in;
+}
+
+namespace {
+
+constexpr size_t kMaxFields = 3;
+
+// Where Tab sends the focus at the next build: a field's key hash, or 0.
+std::uint64_t& tabTarget(ui::Context& c) {
+    return c.state<std::uint64_t>("tolva.search.tab target");
+}
+
+}  // namespace
+
+void tabBetween(ui::Context& c, ui::El bar, std::span<const ui::Key> fields) {
+    std::array<ui::Key, kMaxFields> keys{};
+    const size_t n = std::min(fields.size(), kMaxFields);
+    std::copy_n(fields.begin(), n, keys.begin());
+    ui::Context* ctx = &c;
+    auto step = [ctx, keys, n](int by) {
+        return [ctx, keys, n, by] {
+            if (n == 0) return;
+            size_t at = 0;
+            while (at < n && !ctx->hasFocus(keys[at]))
+                ++at;
+            // From a toggle or button of the bar Tab goes to the first field.
+            const size_t next = at == n ? 0 : (at + size_t(int(n) + by)) % n;
+            tabTarget(*ctx) = keys[next].hash();
+            ctx->rebuild();
+        };
+    };
+    bar.shortcut(ui::mods::None, ui::keys::Tab, step(1))
+        .shortcut(ui::mods::Shift, ui::keys::Tab, step(-1));
+}
+
+ui::El tabField(ui::Context& c, ui::Key key, ui::El field) {
+    std::uint64_t& target = tabTarget(c);
+    if (target == key.hash()) {
+        target = 0;
+        field.takeFocus();
+    }
+    return field;
 }
 
 ui::El barButton(ui::Context& c, const BarLook& l, ui::Key key, std::string_view caption,

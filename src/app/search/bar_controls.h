@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,14 @@ ui::widgets::TextInputResult barInput(ui::Context& c, const BarLook& l, ui::Key 
                                       std::string& value, std::string_view placeholder);
 // The look of a bar field, applied to an input's element.
 ui::El styleInput(ui::El el, const BarLook& l);
+
+// Tab and Shift+Tab inside `bar` move the focus to the next or previous of
+// its `fields` (their keys in order, wrapping; at most three) and never
+// reach what the bar lies in, whose text would take them. Each field's
+// element goes through `tabField` in every build.
+void tabBetween(ui::Context& c, ui::El bar, std::span<const ui::Key> fields);
+// Gives the field keyed `key` the focus when Tab moved it there.
+ui::El tabField(ui::Context& c, ui::Key key, ui::El field);
 
 // A push button 84 wide (down to 48) that leaves the focus where it is.
 ui::El barButton(ui::Context& c, const BarLook& l, ui::Key key, std::string_view caption,

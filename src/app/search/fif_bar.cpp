@@ -35,6 +35,7 @@ ui::El toggles(ui::Context& c, const BarLook& l, ui::Key key, FindInFiles& f) {
 ui::El field(ui::Context& c, const BarLook& l, ui::Key key, std::string& value,
              const std::string& placeholder, Search& s, void (Search::*enter)()) {
     ui::widgets::TextInputResult in = barInput(c, l, key, value, frameText(c, placeholder));
+    tabField(c, key, in.el);
     // Acting changes the window (a results tab, the focus): the frame is
     // built again before it is shown.
     if (in.submitted && in.submitMods == mods::None) {
@@ -75,8 +76,11 @@ ui::El findInFilesBar(ui::Context& c, Search& s, const theme::Scheme& scheme) {
                               act(c, [sp] { sp->fif.replacing.stop(); }))
                   : barButton(c, l, key / "replace button", frameText(c, Replace()),
                               act(c, [sp] { sp->replaceInFiles(); }));
-    return ui::column()
-        .key(key)
+    ui::El bar = ui::column();
+    // Tab moves between the three fields, past the toggles and buttons.
+    const std::array<ui::Key, 3> fields = {key / "query", key / "where", key / "replace"};
+    tabBetween(c, bar, fields);
+    return bar.key(key)
         .fillWidth()
         .shrink(0)
         .gap(6)

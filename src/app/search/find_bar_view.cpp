@@ -50,7 +50,8 @@ ui::El findRow(ui::Context& c, const BarLook& l, ui::Key key, editor::FindBar& b
         toggles.child(
             barToggle(c, l, key / o.glyph, o.glyph, frameText(c, o.label()), (bar.*o.flag)()));
     const std::string_view find = frameText(c, Find());
-    ui::El query = bar.QueryInput(barInput(c, l, key / "query", bar.Query(), find));
+    ui::El query = tabField(c, key / "query",
+                            bar.QueryInput(barInput(c, l, key / "query", bar.Query(), find)));
     ui::El status = ui::text(frameText(c, bar.Status()))
                         .fontSize(l.size.s)
                         .color(l.ch.muted)
@@ -93,8 +94,9 @@ ui::El findRow(ui::Context& c, const BarLook& l, ui::Key key, editor::FindBar& b
 
 ui::El replaceRow(ui::Context& c, const BarLook& l, ui::Key key, editor::FindBar& bar) {
     const std::string_view replace = frameText(c, Replace());
-    ui::El input =
-        bar.ReplacementInput(barInput(c, l, key / "replacement", bar.Replacement(), replace));
+    ui::El input = tabField(
+        c, key / "replacement",
+        bar.ReplacementInput(barInput(c, l, key / "replacement", bar.Replacement(), replace)));
     auto gap = [](float w) { return ui::box().width(w).shrink(0); };
     return ui::row()
         .key(key / "replace row")
@@ -141,6 +143,9 @@ void findBar(ui::Context& c, ui::El el, editor::FindBar& bar, Doc& d, Search& s,
         .borderTop(1, l.ch.line)
         .transition(
             ui::Transition().lasting(200).withLayout(resizing).entering(slide).leaving(slide));
+    // Tab moves between the fields, never into the text below the bar.
+    const std::array<ui::Key, 2> fields = {key / "query", key / "replacement"};
+    tabBetween(c, el, std::span(fields).first(bar.Replacing() ? 2 : 1));
     el.child(findRow(c, l, key, bar));
     if (bar.Replacing()) el.child(replaceRow(c, l, key, bar));
 }

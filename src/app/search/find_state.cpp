@@ -52,7 +52,9 @@ void Search::showFind(bool replacing) {
         }
     } else {
         t->run(editor::Command::find);
-        std::string q = t->selectionQuery();
+        // The query the editor took: the selection's text, or the query
+        // that found the selection (a regular expression stays one).
+        std::string q = t->selectionQuery().empty() ? std::string() : t->finder().query;
         if (!q.empty()) {
             find.query = std::move(q);
             return;

@@ -69,6 +69,37 @@ TEST_F(FindFixture, ShowFindTakesOnlyAOneLineSelection) {
     }
 }
 
+// Ctrl+H after stepping to a match of a regular expression keeps the
+// expression; a selection made otherwise becomes the query.
+TEST_F(FindFixture, ShowFindKeepsTheExpressionThatSelectedTheMatch) {
+    struct Case {
+        const char* label;
+        bool stepped;  // the selection came from stepping to the match
+        int64_t anchor, head;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"stepped to the match", true, 0, 0, "w[a-z]+d"},
+        {"the user's own selection", false, 0, 5, "hello"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto d = ws.open("", "hello world");
+        d->st.ensure();
+        s->find.query = "w[a-z]+d";
+        s->find.regex = true;
+        if (c.stepped) {
+            s->findStep(Command::findNext);
+            ASSERT_EQ(d->st.SelectedText(), "world");
+        } else {
+            d->st.Select(c.anchor, c.head);
+        }
+        s->showFind(true);
+        EXPECT_EQ(s->find.query, c.want);
+        EXPECT_EQ(finder(*d).query, c.want);
+    }
+}
+
 TEST_F(FindFixture, TheActiveBarExchangesWithTheWindow) {
     auto a = ws.open("", "x");
     auto b = ws.open("", "y");

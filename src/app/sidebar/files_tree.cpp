@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "app/menu/context_menus.h"
+#include "app/menu/menu_target.h"
 #include "app/messages.h"
 #include "app/opening/open.h"
 #include "app/project/file_actions.h"
@@ -128,6 +129,8 @@ ui::El SideBar::treeRow(ui::Context& c, const Frame& f, const TreeRowItem& row, 
         }
     }
     if (dropHover_ == key.hash()) el.background(ui::withAlpha(f.accent, 0.08f));
+    // The row the open menu acts on shows it.
+    if (menuOpenFor(c, kRowMenu, key)) el.border(1, active ? t.textOnAccent : f.accent);
     el.child(seams_.iconView ? seams_.iconView(row.path, row.isDir, open, 16, icon)
                              : ui::box().size(16, 16).shrink(0));
     el.child(ui::text(row.name).color(text).maxLines(1).shrink(1).minWidth(0));
@@ -142,20 +145,18 @@ ui::El SideBar::treeRow(ui::Context& c, const Frame& f, const TreeRowItem& row, 
             ctx.rebuild();
         });
         const bool top = row.depth == 0;
-        el.onContextMenu([weak, ctx, path, top](ui::Point at) mutable {
-            if (const auto a = weak.lock()) {
-                widgets::openMenu(ctx, kRowMenu, at, folderMenu(ctx, *a, std::string(path), top));
-            }
+        el.onContextMenu([weak, ctx, path, top, key](ui::Point at) mutable {
+            if (const auto a = weak.lock())
+                openMenuFor(ctx, kRowMenu, key, at, folderMenu(ctx, *a, std::string(path), top));
         });
         if (!top) treeSource(c, el, row.path);
     } else {
         el.onClick([weak, path](int) {
             if (const auto a = weak.lock()) app::open(*a, {std::string(path)});
         });
-        el.onContextMenu([weak, ctx, path](ui::Point at) mutable {
-            if (const auto a = weak.lock()) {
-                widgets::openMenu(ctx, kRowMenu, at, fileMenu(ctx, *a, std::string(path)));
-            }
+        el.onContextMenu([weak, ctx, path, key](ui::Point at) mutable {
+            if (const auto a = weak.lock())
+                openMenuFor(ctx, kRowMenu, key, at, fileMenu(ctx, *a, std::string(path)));
         });
         treeSource(c, el, row.path);
     }

@@ -52,6 +52,34 @@ TEST(SideBar, ANewWindowShowsItsFolderOpenAndAnExpansionSurvivesARefresh) {
     EXPECT_EQ(f.ws.w->current()->path, f.dir.at("proj/README")) << "a click opens the file";
 }
 
+// While a row's context menu is open, that row and no other is outlined.
+TEST(SideBar, TheRowAMenuIsForIsOutlined) {
+    SideBarFixture f;
+    f.dir.write("proj/src/main.cpp");
+    f.dir.write("proj/README");
+    f.p().folders = {f.dir.at("proj")};
+    f.redraw();
+    const std::vector<std::string> rows = {"proj", "proj/src", "proj/README"};
+    auto outlined = [&] {
+        std::vector<std::string> at;
+        for (const std::string& r : rows) {
+            const ui::Node* n = f.h->find(f.rowKey(0, f.dir.at(r)));
+            if (n && n->borderWidth.top > 0) at.push_back(r);
+        }
+        return at;
+    };
+    EXPECT_TRUE(outlined().empty());
+    for (const char* r : {"proj/README", "proj/src"}) {
+        SCOPED_TRACE(r);
+        f.h->click(SideBarFixture::centre(f.row(f.dir.at(r))), ui::buttons::Secondary);
+        f.redraw();
+        EXPECT_EQ(outlined(), std::vector<std::string>{r});
+    }
+    f.h->key(ui::keys::Escape);
+    f.redraw();
+    EXPECT_TRUE(outlined().empty()) << "the menu closed";
+}
+
 TEST(SideBar, DragsMoveOrCopyAndRefuseWhatCannotMove) {
     SideBarFixture f;
     const std::string file = f.dir.write("proj/a.txt", "A");

@@ -6,6 +6,7 @@
 #include "app/git/permalink_window.h"
 #include "app/markdown/preview_tab.h"
 #include "app/opening/open.h"
+#include "app/panel/workspaces.h"
 #include "app/project/folders.h"
 #include "app/project/project_hooks.h"
 #include "app/reload/reload.h"
@@ -90,6 +91,10 @@ void ProgramOps::promptAddFolder() {
 
 void ProgramOps::reopenClosed() {
     if (auto a = window.lock()) app::reopenClosed(*a);
+}
+
+void ProgramOps::showWorkspaces() {
+    if (auto a = window.lock()) panel::showWorkspaces(*a);
 }
 
 void ProgramOps::save(Doc& d) {

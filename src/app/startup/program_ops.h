@@ -38,6 +38,7 @@ public:
     void promptOpen() override;
     void promptAddFolder() override;
     void reopenClosed() override;
+    void showWorkspaces() override;
     void save(Doc& d) override;
     void saveAs(Doc& d) override;
     void saveAll() override;

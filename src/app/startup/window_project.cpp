@@ -1,14 +1,18 @@
 #include "app/startup/window_project.h"
 
-#include <cstdlib>
+#include <fmt/format.h>
+
+#include <filesystem>
 
 #include "app/git/marks_window.h"
+#include "app/messages.h"
 #include "app/panel/panel.h"
+#include "app/project/project_hooks.h"
 #include "app/recent/recent.h"
 #include "app/startup/program_window.h"
 #include "app/workspace/workspace.h"
-#include "platform/process/process.h"
 #include "platform/shell/file_dialogs.h"
+#include "platform/sys/files.h"
 
 namespace tolva::app {
 
@@ -43,19 +47,27 @@ void WindowProject::addRecentFolders(const std::vector<std::string>& folders) {
     if (auto t = a ? a->l.lock() : nullptr) addRecent(*t, {}, folders);
 }
 
-project::FolderPicker WindowProject::folderPicker() const {
-    const char* path = std::getenv("PATH");
-    return [searchPath = std::string(path ? path : "")]() -> Result<std::vector<std::string>> {
-        const std::string program = shell::findProgram("zenity", searchPath);
-        if (program.empty()) return fail("no file dialog program (zenity) is installed");
-        shell::PickOptions options;
-        options.several = true;
-        options.folders = true;
-        std::vector<std::string> argv{program};
-        for (auto& arg : shell::zenityOpenArgs(options, ""))
-            argv.push_back(std::move(arg));
-        return shell::zenityAnswer(platform::process::run({.argv = std::move(argv)}));
-    };
+void WindowProject::pickFolders(shell::Picked then) {
+    auto a = window_.lock();
+    const auto& pick = project::projectHooks().pickOpen;
+    if (!a || !pick) return then(fail("the window has closed"));
+    shell::PickOptions options;
+    options.several = true;
+    options.folders = true;
+    pick(*a, options,
+         [weak = std::weak_ptr(a), then = std::move(then)](Result<std::vector<std::string>> got) {
+             auto a = weak.lock();
+             if (!a || !got) return then(std::move(got));
+             // A typed path need not be a folder, as the dialog's answers are.
+             std::erase_if(*got, [&](const std::string& path) {
+                 std::error_code ec;
+                 if (std::filesystem::is_directory(path, ec)) return false;
+                 project::showError(*a, DialogUnableToOpen(platform::sys::baseName(path)),
+                                    fmt::format("{} is not a folder", path));
+                 return true;
+             });
+             then(std::move(got));
+         });
 }
 
 }  // namespace tolva::app

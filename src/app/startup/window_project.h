@@ -24,7 +24,7 @@ public:
     void markQuickPanelStale() override;
     void addRecentFolders(const std::vector<std::string>& folders) override;
     void readMarks() override;
-    project::FolderPicker folderPicker() const override;
+    void pickFolders(platform::shell::Picked then) override;
 
 private:
     std::weak_ptr<App> window_;

@@ -12,6 +12,7 @@
 #include "app/effects/install.h"
 #include "app/git/avatar.h"
 #include "app/git/commit_install.h"
+#include "app/git/compare_find.h"
 #include "app/git/history_install.h"
 #include "app/git/marks_window.h"
 #include "app/git/permalink_window.h"
@@ -80,12 +81,12 @@ void pickIn(App& a, bool save, std::string suggested, const shell::PickOptions& 
             shell::Picked then) {
     ProgramWindow* pw = programWindow(a);
     if (!pw) return then(std::vector<std::string>{});
-    auto fallback = [weak = a.weak_from_this(), save, suggested,
+    auto fallback = [weak = a.weak_from_this(), save, folders = options.folders, suggested,
                      then](Result<std::vector<std::string>> got) mutable {
         auto a = weak.lock();
         ProgramWindow* pw = a ? programWindow(*a) : nullptr;
         if (got || !pw) return then(std::move(got));
-        const std::string title = save ? MenuSaveAs() : MenuOpen();
+        const std::string title = save ? MenuSaveAs() : folders ? MenuOpenFolder() : MenuOpen();
         panel::askPath(*a, title, suggested, promptFolder(*a), std::move(then));
         pw->native->requestRebuild();
     };
@@ -314,7 +315,7 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
         sidebar::installSideBar(hooks, window, view, std::move(seams));
     installSettingsDialog(hooks, window, view, icons_, text_,
                           installShortcuts(hooks, window, view));
-    search::installSearch(hooks, window, view);
+    search::installSearch(hooks, window, view)->comparisonTarget = git::comparisonFindTarget;
     effects::installEffects(hooks, view, effects::systemUnit());
     markdown::installMarkdown(hooks, window, view, images_, [weak = a.weak_from_this()] {
         auto w = weak.lock();

@@ -5,6 +5,7 @@
 
 #include "app/closing/close.h"
 #include "app/menu/context_menus.h"
+#include "app/menu/menu_target.h"
 #include "app/messages.h"
 #include "app/project/project.h"
 #include "app/theme/derive.h"
@@ -262,12 +263,14 @@ ui::El tab(ui::Context& c, App& a, const BarsEnv& env, const theme::Chrome& chro
         std::shared_ptr<Doc> d;
         if (ref.lock(a, g, d)) closeDoc(*a, d);
     });
-    el.onContextMenu([ctx = &c, ref, menuKey = t.menuKey](ui::Point p) {
+    el.onContextMenu([ctx = &c, ref, menuKey = t.menuKey, tabKey](ui::Point p) {
         std::shared_ptr<App> a;
         std::shared_ptr<Group> g;
         std::shared_ptr<Doc> d;
-        if (ref.lock(a, g, d)) widgets::openMenu(*ctx, menuKey, p, tabMenu(*ctx, *a, g, d));
+        if (ref.lock(a, g, d)) openMenuFor(*ctx, menuKey, tabKey, p, tabMenu(*ctx, *a, g, d));
     });
+    // The tab the open menu acts on shows it.
+    if (menuOpenFor(c, t.menuKey, tabKey)) el.border(1, c.theme().accent);
 
     const ui::Key markKey = tabKey / "mark";
     const bool markHovered = c.pointer(markKey).hovered;

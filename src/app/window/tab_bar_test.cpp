@@ -189,6 +189,30 @@ TEST(TabBar, AClickOnATabLeavesItsEditorFocused) {
     EXPECT_TRUE(f.g().activeDoc()->st.Focused());
 }
 
+// While a tab's context menu is open, that tab and no other is outlined.
+TEST(TabBar, TheTabAMenuIsForIsOutlined) {
+    TabsFixture f(3);
+    auto outlined = [&] {
+        std::vector<int> at;
+        for (int i = 0; i < 3; ++i) {
+            const ui::Node* n = f.h->find(tabElemKey(*f.g().docs[size_t(i)]));
+            if (n && n->borderWidth.top > 0) at.push_back(i);
+        }
+        return at;
+    };
+    EXPECT_TRUE(outlined().empty());
+    for (int i : {2, 1}) {
+        SCOPED_TRACE(i);
+        f.h->click(ui::centerOf(f.h->rect(tabElemKey(*f.g().docs[size_t(i)]))),
+                   ui::buttons::Secondary);
+        f.redraw();
+        EXPECT_EQ(outlined(), std::vector<int>{i});
+    }
+    f.h->key(ui::keys::Escape);
+    f.redraw();
+    EXPECT_TRUE(outlined().empty()) << "the menu closed";
+}
+
 TEST(TabBar, HandlersOfATabClosedMeanwhileDoNothing) {
     TabsFixture f(4);
     auto first = f.g().docs[0];

@@ -102,9 +102,9 @@ void WindowView::prepare(ui::Context& c) {
     WindowHooks& hooks = core_->hooks;
     syncThemeSource();
     syncTheme(c);
-    // Losing the window's focus ends a running tab cycle; a released
-    // modifier does not.
-    a.syncFocus(c.windowFocused());
+    // A running tab cycle ends on the first frame without Ctrl held, also
+    // when the window lost the focus (which forgets held keys).
+    a.syncFocus(c.windowFocused() && (c.modsHeld() & ui::mods::Ctrl) != 0);
     syncTerminalFocus(c);
     if (hooks.syncGit) hooks.syncGit(a);
     a.trackJumps();

@@ -15,6 +15,15 @@ namespace tolva::editor {
 
 namespace {
 
+// Whether the primary selection is exactly one of `f`'s matches, and they
+// are up to date with the text, query and options.
+bool selectsMatch(const Finder& f, const Editor& e) {
+    const Sel& p = e.primary();
+    if (p.empty() || f.stale || !f.dirty.empty() || !f.upToDate(e.view.version)) return false;
+    const size_t i = f.nearest(p.start());
+    return i < f.matches.size() && f.matches[i] == FindMatch{p.start(), p.end()};
+}
+
 int64_t hiddenCounter(const Editor& e) {
     return e.o.decor ? e.o.decor->hideV : 0;
 }
@@ -62,7 +71,10 @@ void Finder::show(Editor& e, bool replaceRow) {
     const Sel& p = e.primary();
     const rope::Text& text = e.view.text;
     if (!p.empty()) {
-        if (text.LineOf(p.start()) == text.LineOf(p.end())) query = text.Slice(p.start(), p.end());
+        // A selection the query found (a match stepped to) keeps the query:
+        // a regular expression would otherwise become the text it matched.
+        if (text.LineOf(p.start()) == text.LineOf(p.end()) && !selectsMatch(*this, e))
+            query = text.Slice(p.start(), p.end());
     } else if (query.empty()) {
         const auto [s, end] = wordAt(text, p.head, e.wordChars());
         if (end > s) query = text.Slice(s, end);

@@ -369,5 +369,39 @@ TEST(Finder, ShowSeedsTheQuery) {
     EXPECT_EQ(e.find.query, "gamma");
 }
 
+// A selection the query found keeps the query: a regular expression is not
+// replaced by the text it matched. Any other selection seeds it.
+TEST(Finder, ShowKeepsTheQueryThatFoundTheSelection) {
+    struct Case {
+        const char* label;
+        const char* query;
+        bool regex;
+        Sel sel;
+        bool edited;  // the text changed after the search
+        const char* seeded;
+    };
+    const Case cases[] = {
+        {"a regex match", "b[a-z]+a", true, {6, 10, -1, 1}, false, "b[a-z]+a"},
+        {"a case-blind match", "BETA", false, {6, 10, -1, 1}, false, "BETA"},
+        {"part of a match", "b[a-z]+a", true, {6, 8, -1, 1}, false, "be"},
+        {"no match", "zz", false, {6, 10, -1, 1}, false, "beta"},
+        {"a match of an older text", "b[a-z]+a", true, {6, 10, -1, 1}, true, "beta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Editor e = editorOn("alpha beta\ngamma beta");
+        setQuery(e, c.query, false, false, c.regex);
+        e.find.search(e);
+        e.sels = {c.sel};
+        if (c.edited) {
+            editElsewhere(*e.view.buf, {{16, 16, "x"}});
+            e.sync();
+            e.sels = {c.sel};
+        }
+        e.find.show(e, true);
+        EXPECT_EQ(e.find.query, c.seeded);
+    }
+}
+
 }  // namespace
 }  // namespace tolva::editor

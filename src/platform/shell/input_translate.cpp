@@ -38,6 +38,12 @@ int heldButton(Uint32 state) {
     return -1;
 }
 
+// A key held with Ctrl, or with Alt but not AltGr (SDL's mode key), is a
+// command: the character the system makes of it is no typing.
+bool typingMods(Uint16 mod) {
+    return (mod & KMOD_CTRL) == 0 && ((mod & KMOD_ALT) == 0 || (mod & KMOD_MODE) != 0);
+}
+
 ui::Mods currentMods() {
     return modsFromSdl(static_cast<Uint16>(SDL_GetModState()));
 }
@@ -79,6 +85,7 @@ void InputTranslator::translate(const SDL_Event& e, ui::Point pointer,
     const bool afterKeyDown = std::exchange(afterKeyDown_, e.type == SDL_KEYDOWN);
     switch (e.type) {
         case SDL_KEYDOWN:
+            keyTypes_ = typingMods(e.key.keysym.mod);
             out.push_back(ui::KeyDown{keyFromKeycode(e.key.keysym.sym),
                                       keyFromScancode(e.key.keysym.scancode),
                                       modsFromSdl(e.key.keysym.mod), e.key.repeat != 0, t});
@@ -89,6 +96,7 @@ void InputTranslator::translate(const SDL_Event& e, ui::Point pointer,
                                     modsFromSdl(e.key.keysym.mod), t});
             break;
         case SDL_TEXTINPUT:
+            if (afterKeyDown && !keyTypes_) break;
             out.push_back(ui::TextInput{e.text.text, t, afterKeyDown});
             break;
         case SDL_TEXTEDITING:

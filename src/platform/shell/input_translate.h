@@ -11,7 +11,9 @@
 namespace tolva::platform::shell {
 
 // Turns the SDL events of one window into the toolkit's input events, stamped
-// with the injected clock. Keeps the paths of a drop until it completes.
+// with the injected clock. Keeps the paths of a drop until it completes. The
+// text of a key pressed with Ctrl, or with Alt but not AltGr, is dropped: such
+// a key is a command even when no table binds it.
 class InputTranslator {
 public:
     explicit InputTranslator(const Clock& clock) : clock_(clock) {}
@@ -24,6 +26,7 @@ private:
     const Clock& clock_;
     std::vector<std::string> dropped_;
     bool afterKeyDown_ = false;  // the last event translated was a key press
+    bool keyTypes_ = true;       // the last key press may type its text
 };
 
 // Whether pointer move `e` says nothing that the event queued after it,

@@ -145,6 +145,47 @@ TEST(InputTranslator, TextRightAfterAKeyPressIsThatKeysText) {
     EXPECT_FALSE(std::get<ui::TextInput>(out[3]).ofKey);
 }
 
+TEST(InputTranslator, AKeyWithCtrlOrAltTypesNothing) {
+    struct Case {
+        const char* label;
+        SDL_Keycode sym;
+        SDL_Scancode scan;
+        Uint16 mod;
+        const char* text;
+        bool types;
+    };
+    const Case cases[] = {
+        {"plain", SDLK_0, SDL_SCANCODE_0, KMOD_NONE, "0", true},
+        {"shifted", SDLK_9, SDL_SCANCODE_9, KMOD_LSHIFT, "(", true},
+        {"Ctrl+0", SDLK_0, SDL_SCANCODE_0, KMOD_LCTRL, "0", false},
+        {"Ctrl+9", SDLK_9, SDL_SCANCODE_9, KMOD_RCTRL, "9", false},
+        {"Ctrl+'", SDLK_QUOTE, SDL_SCANCODE_APOSTROPHE, KMOD_LCTRL, "'", false},
+        {"Ctrl+.", SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_LCTRL, ".", false},
+        {"Ctrl+Shift+.", SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_LCTRL | KMOD_LSHIFT, ">", false},
+        {"Alt+.", SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_LALT, ".", false},
+        {"AltGr+q", SDLK_q, SDL_SCANCODE_Q, KMOD_MODE, "@", true},
+        {"AltGr with Alt held", SDLK_e, SDL_SCANCODE_E, KMOD_MODE | KMOD_RALT, "€", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ManualClock clock;
+        InputTranslator tr(clock);
+        std::vector<ui::Event> out;
+        tr.translate(keyEvent(SDL_KEYDOWN, c.sym, c.scan, c.mod, false), {}, out);
+        tr.translate(textEvent(c.text), {}, out);
+        // An input method's commit after the release is typing whatever came
+        // before it.
+        tr.translate(keyEvent(SDL_KEYUP, c.sym, c.scan, c.mod, false), {}, out);
+        tr.translate(textEvent("世"), {}, out);
+        ASSERT_EQ(out.size(), c.types ? 4u : 3u);
+        EXPECT_EQ(std::get<ui::KeyDown>(out[0]).code(), keyFromKeycode(c.sym));
+        if (c.types) {
+            EXPECT_EQ(std::get<ui::TextInput>(out[1]).text, c.text);
+        }
+        EXPECT_EQ(std::get<ui::TextInput>(out.back()).text, "世");
+    }
+}
+
 TEST(InputTranslator, CompositionCursorBecomesUtf16Units) {
     EXPECT_EQ(detail::utf16UnitsOfCodePoints("abc", 2), 2);
     EXPECT_EQ(detail::utf16UnitsOfCodePoints("世界", 1), 1);

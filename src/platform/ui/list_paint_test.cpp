@@ -245,5 +245,41 @@ TEST(Tooltip, ShowsAfterThePointerRestsAndHidesOnPress) {
     EXPECT_TRUE(tip().empty());
 }
 
+// A key opens a modal dialog while the pointer rests on an element with a
+// tooltip: the dialog's frame already has none, and it stays away; a
+// tooltip inside the dialog still shows.
+TEST(Tooltip, AModalOverlayCoversTheTooltipBelowIt) {
+    bool open = false;
+    Harness h([&](Context& c) {
+        c.shortcut(mods::Ctrl, keys::D, [&] { open = true; });
+        if (open)
+            overlay()
+                .key("dialog")
+                .modal()
+                .at({0, 0})
+                .child(box().key("inside").size(40, 20).tooltip("Inside"))
+                .child(box().size(200, 200));
+        return box().key("btn").size(300, 300).tooltip("Close tab");
+    });
+    auto tips = [&] {
+        std::vector<std::string> labels;
+        for (Node* n : h.findByRole(Role::Tooltip))
+            labels.emplace_back(n->access->label);
+        return labels;
+    };
+    h.step(std::chrono::seconds(1));
+    h.move({100, 100});
+    h.step(std::chrono::seconds(1));
+    ASSERT_EQ(tips(), std::vector<std::string>{"Close tab"});
+    h.key(keys::D, mods::Ctrl);
+    h.frame();
+    EXPECT_TRUE(tips().empty());
+    h.step(std::chrono::seconds(2));
+    EXPECT_TRUE(tips().empty());
+    h.move({10, 10});
+    h.step(std::chrono::seconds(1));
+    EXPECT_EQ(tips(), std::vector<std::string>{"Inside"});
+}
+
 }  // namespace
 }  // namespace tolva::platform::ui

@@ -26,6 +26,16 @@ std::chrono::microseconds elapsedSince(Steady::time_point from) {
     return elapsedBetween(from, Steady::now());
 }
 
+// Whether the tooltip of the element at `hit` (its own or its nearest
+// ancestor's within its overlay) is `tip`.
+bool tipOver(const Node* hit, std::string_view tip) {
+    for (const Node* n = hit; n; n = n->parent) {
+        if (!n->tooltip.empty()) return n->tooltip == tip;
+        if (n->kind == Kind::Overlay) break;
+    }
+    return false;
+}
+
 bool needsEntry(const Node* n) {
     return n->hasKey || n->kind == Kind::Scroll || n->kind == Kind::Split || n->behavior ||
            n->transition || n->selectable || n->rebuildOnResize;
@@ -121,6 +131,15 @@ void Window::refresh() {
         finish();
         auto built = Steady::now();
         layoutAll();
+        // A modal overlay that opened under a resting pointer (a key opened
+        // it) covers the element whose tooltip was built: the tooltip goes,
+        // and the frame is built again without it before it is shown.
+        if (modal_ && !tip_.empty() && !tipOver(hitTest(pointerPos_), tip_)) {
+            tip_.clear();
+            tipShown_ = false;
+            hoverChain_.clear();
+            wantBuild_ = true;
+        }
         revealRequested();
         pending_.build += elapsedBetween(start, built);
         pending_.layout += elapsedSince(built);

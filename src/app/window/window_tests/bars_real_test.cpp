@@ -162,7 +162,10 @@ TEST(BarsReal, TabsStatusAndSwitcherPictures) {
                         shoot("bars-tab-list-" + tag + ".png");
                         run("xdotool key Escape");
                     }
+                    // The switcher shows while Ctrl is held.
                     onUiThread(app, [&] {
+                        toolkit.dispatch(
+                            ui::KeyDown{ui::keys::None, ui::keys::None, ui::mods::Ctrl});
                         ws.w->cycleTabs(1);
                         ws.w->cycleTabs(1);
                         return true;
@@ -171,6 +174,7 @@ TEST(BarsReal, TabsStatusAndSwitcherPictures) {
                     shoot("bars-switcher-" + tag + ".png");
                     onUiThread(app, [&] {
                         ws.w->cancelCycle();
+                        toolkit.dispatch(ui::KeyUp{ui::keys::None, ui::keys::None, ui::mods::None});
                         return true;
                     });
                 }
