@@ -5,6 +5,7 @@
 # in the find bar (the replace field, the text untouched), and Ctrl keys that
 # no table binds (they type nothing).
 # limit: 180
+# cost: 60
 
 mkdir -p "$WORK/alpha" "$WORK/beta"
 printf 'alpha file\n' > "$WORK/alpha/a.txt"
