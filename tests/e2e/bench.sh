@@ -6,7 +6,10 @@
 #   (VmHWM) over the file size, and the frame times (build + layout + paint)
 #   of 100 characters typed after Ctrl+End;
 # - start-up to the first frame with a 20-document session beside an empty
-#   start.
+#   start;
+# - from outside, beside Geany and gedit when they are installed: start to a
+#   settled empty window, twenty 1 MiB files and the 1 GiB file, each to a
+#   settled window, with peak memory (bench_settle.sh).
 # Reported, never asserted.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -66,10 +69,11 @@ open_and_type() {
   local t0
   t0="$(now_ms)"
   start_tolva "$file"
-  local deadline=$((SECONDS + E2E_PATIENCE)) at=""
+  local deadline=$((SECONDS + E2E_PATIENCE)) at="" window=""
   until [[ -n "$at" ]]; do
     ((SECONDS < deadline)) || fail "no frame showed $name"
     sleep 0.05
+    [[ -n "$window" ]] || window="$(first_frame_with File)"
     at="$(first_frame_with "$name")"
   done
   wait_window "$name"
@@ -81,7 +85,8 @@ open_and_type() {
   settle
   local hwm
   hwm="$(awk '/VmHWM/ { print $2 }' "/proc/$TOLVA_PID/status")"
-  say "$name ($((size / 1024)) KiB): first frame $((at - t0)) ms after launch;" \
+  say "$name ($((size / 1024)) KiB): the window's first frame $((${window:-$at} - t0)) ms and" \
+    "the first frame showing the file $((at - t0)) ms after launch;" \
     "peak memory $(awk -v h="$hwm" -v s="$size" 'BEGIN { printf "%.2f", h * 1024 / s }')× the file" \
     "($((hwm / 1024)) MiB; $(awk -v h="$hwm" -v e="$empty_hwm" -v s="$size" \
       'BEGIN { printf "%.2f", (h - e) * 1024 / s }')× beyond an empty window's);" \
@@ -105,6 +110,9 @@ yes "$line" | head -c 1073741824 > "$big"
 yes "$line" | head -c 1048576 > "$small"
 open_and_type "$small"
 open_and_type "$big"
+# shellcheck source=bench_settle.sh
+source "$here/bench_settle.sh"
+bench_settle "$big" "$line"
 rm -f "$big"
 
 # Start-up: a session of 20 documents, then nothing at all.

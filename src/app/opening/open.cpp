@@ -170,7 +170,8 @@ void open(App& a, const std::vector<std::string>& paths, OpenThen then) {
     prepare(a, paths, *request);
     request->fallback = openHooks().fallbackEncoding(a);
     const bool large = std::ranges::any_of(request->toRead, &Prepared::large);
-    const platform::shell::Poster poster = a.ops ? a.ops->poster() : platform::shell::Poster();
+    platform::shell::Poster poster = a.ops ? a.ops->poster() : platform::shell::Poster();
+    if (large && !poster.hasWindow() && openHooks().loopPoster) poster = openHooks().loopPoster();
     if (large && poster.hasWindow()) {
         // A file this large takes a while: the window goes on drawing.
         platform::shell::background(
@@ -183,6 +184,8 @@ void open(App& a, const std::vector<std::string>& paths, OpenThen then) {
                     if (!w) return;
                     place(*w, *request);
                     if (then) then(*w);
+                    // Posted to the loop, the window is not rebuilt by itself.
+                    if (w->win) w->win->rebuild();
                 };
             });
         return;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/workspace/workspace.h"
+#include "platform/shell/background.h"
 
 // The one road by which files and folders enter a window. UI thread.
 namespace tolva::app {
@@ -30,6 +31,11 @@ struct OpenHooks {
     std::function<void(App&, std::function<void(std::vector<std::string>)> answer)> openDialog;
     // Reads the change-gutter bases of new text documents.
     std::function<void(App&, const std::vector<std::shared_ptr<Doc>>&)> readBases;
+    // Where a request with a large file posts its placing while the window
+    // has no native window yet (start-up): the run loop, whose closures run
+    // once the platform is ready, so the window is made while the file is
+    // read. Unset: such a request reads on the caller.
+    std::function<platform::shell::Poster()> loopPoster;
 };
 
 // The hooks in force; UI thread (tests replace them and restore the old ones).
@@ -47,9 +53,10 @@ using OpenThen = std::move_only_function<void(App&)>;
 // in request order, the last shown, and then `then` runs. A file named twice
 // opens once. Each file that cannot be read gets its own "Unable to open"
 // box; the rest open. Returns once everything is placed, unless a file of
-// `largeTextSize` or more is to be read and the window can post: then the
-// reads run on a task while the window draws, and placing and `then` follow
-// on the UI thread (neither when the window has closed by then).
+// `largeTextSize` or more is to be read and the window can post, or has no
+// native window yet and `loopPoster` is set: then the reads run on a task
+// while the window is made or draws, and placing and `then` follow on the UI
+// thread (neither when the window has gone by then), the window rebuilt.
 void open(App& a, const std::vector<std::string>& paths, OpenThen then = {});
 
 // Asks for files with the open dialog and opens them in this window, when

@@ -135,30 +135,55 @@ bool drainUntil(platform::shell::PostQueue& q, Done done) {
     return done();
 }
 
+// Counts the rebuilds the window model asks its native window for.
+struct CountingNative : NativeWindow {
+    int rebuilds = 0;
+    CountingNative() {
+        rebuild = [this] { rebuilds++; };
+    }
+};
+
+// A large file is read on a task and placed after, in request order: with the
+// window's own poster, and at start-up, before the window exists, through the
+// run loop's, the window then rebuilt.
 TEST_F(Opening, LargeFilesAreReadOnATaskAndPlacedInRequestOrderAfter) {
     const int64_t saved = largeTextSize();
     largeTextSize() = 100;
-    auto ops = std::make_shared<QueuedOps>();
-    ws.w->ops = ops;
-    const std::string small = file("small.txt", "  a\n"), crlf = file("crlf.txt"),
-                      cr = file("cr.txt");
-    std::ofstream(crlf, std::ios::binary) << std::string(200, 'x') + "\r\n\tb\r\n";
-    std::ofstream(cr, std::ios::binary) << std::string(200, 'y') + "\r\r";
-    std::vector<std::string> placedWhenThen;
-    open(*ws.w, {small, crlf, cr}, [&](App& a) {
-        for (const auto& d : a.allDocs())
-            placedWhenThen.push_back(d->path);
-    });
-    EXPECT_TRUE(tabPaths().empty()) << "nothing is placed while the task reads";
-    ASSERT_TRUE(drainUntil(*ops->queue, [&] { return !placedWhenThen.empty(); }));
-    EXPECT_EQ(placedWhenThen, (std::vector<std::string>{small, crlf, cr}));
-    const auto docs = ws.w->allDocs();
-    EXPECT_EQ(docs[1]->st.Document->String(), std::string(200, 'x') + "\n\tb\n");
-    EXPECT_EQ(docs[1]->savedEnding, "\r\n");
-    EXPECT_EQ(docs[1]->indent, IndentStyle::tabs);
-    EXPECT_EQ(docs[2]->st.Document->String(), std::string(200, 'y') + "\n\n");
-    EXPECT_TRUE(docs[2]->cr);
-    ws.w->ops = nullptr;
+    for (const bool beforeTheWindow : {false, true}) {
+        SCOPED_TRACE(beforeTheWindow ? "before the window" : "the window's poster");
+        ws = fake::Workspace();
+        auto ops = std::make_shared<QueuedOps>();
+        auto native = std::make_shared<CountingNative>();
+        if (beforeTheWindow) {
+            openHooks().loopPoster = [q = ops->queue] { return platform::shell::Poster(q, 0); };
+        } else {
+            ws.w->ops = ops;
+        }
+        const std::string small = file("small.txt", "  a\n"), crlf = file("crlf.txt"),
+                          cr = file("cr.txt");
+        std::ofstream(crlf, std::ios::binary) << std::string(200, 'x') + "\r\n\tb\r\n";
+        std::ofstream(cr, std::ios::binary) << std::string(200, 'y') + "\r\r";
+        std::vector<std::string> placedWhenThen;
+        open(*ws.w, {small, crlf, cr}, [&](App& a) {
+            for (const auto& d : a.allDocs())
+                placedWhenThen.push_back(d->path);
+        });
+        EXPECT_TRUE(tabPaths().empty()) << "nothing is placed while the task reads";
+        // The platform made the window while the file was read.
+        ws.w->win = native;
+        ASSERT_TRUE(drainUntil(*ops->queue, [&] { return !placedWhenThen.empty(); }));
+        EXPECT_EQ(placedWhenThen, (std::vector<std::string>{small, crlf, cr}));
+        const auto docs = ws.w->allDocs();
+        EXPECT_EQ(docs[1]->st.Document->String(), std::string(200, 'x') + "\n\tb\n");
+        EXPECT_EQ(docs[1]->savedEnding, "\r\n");
+        EXPECT_EQ(docs[1]->indent, IndentStyle::tabs);
+        EXPECT_EQ(docs[2]->st.Document->String(), std::string(200, 'y') + "\n\n");
+        EXPECT_TRUE(docs[2]->cr);
+        EXPECT_GE(native->rebuilds, 1) << "the placed tabs are drawn";
+        ws.w->ops = nullptr;
+        ws.w->win = nullptr;
+        openHooks().loopPoster = nullptr;
+    }
     largeTextSize() = saved;
 }
 

@@ -185,6 +185,7 @@ void Program::wireHooks() {
         if (auto host = project::hostOf(a)) project::addFolder(host, folder);
     };
     open.showError = showErrorIn;
+    open.loopPoster = [this] { return shell_->loopPoster(); };
     open.openDialog = [](App& a, std::function<void(std::vector<std::string>)> answer) {
         shell::PickOptions options;
         options.several = true;

@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "editor/view/line_layout.h"
 #include "editor/view/line_view.h"
+#include "editor/view/replacements.h"
 #include "editor/view/rows.h"
 #include "editor/view/wrap_rows.h"
 
@@ -62,6 +63,20 @@ int64_t measureRange(WrapRows& counts, const rope::Text& text, int64_t from, int
     return line;
 }
 
+// Whether a line surely stays one row by the estimate below, told from its
+// bytes alone: no inlay and no replacement in it, a monospaced face, and even
+// with every tab at its widest the text within the wrap width. Most lines of a
+// large file end here, without being copied and laid out.
+bool fitsOnSums(const ViewState& v, int64_t start, std::string_view text) {
+    const float mono = v.widths.mono();
+    if (!v.wrap || !(v.wrapWidth > 0) || !(mono > 0)) return false;
+    const auto tabs = static_cast<int64_t>(std::ranges::count(text, '\t'));
+    const int64_t widest = static_cast<int64_t>(text.size()) + tabs * (std::max(1, v.tabSize) - 1);
+    if (static_cast<float>(widest) * mono > v.wrapWidth) return false;
+    const int64_t end = start + static_cast<int64_t>(text.size());
+    return inlaysIn(v, start, end).empty() && replsIn(v, start, end).empty();
+}
+
 }  // namespace
 
 int64_t estimateRows(ViewState& v, int64_t line) {
@@ -70,6 +85,7 @@ int64_t estimateRows(ViewState& v, int64_t line) {
 }
 
 int64_t estimateRows(ViewState& v, int64_t line, int64_t start, std::string_view text) {
+    if (fitsOnSums(v, start, text)) return 1;
     LineLayout& l = v.rowScratch;
     l.n = line;
     l.start = start;

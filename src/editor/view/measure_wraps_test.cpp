@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/random_testing.h"
 #include "editor/editor.h"
 #include "editor/state.h"
+#include "editor/view/line_layout.h"
 #include "editor/view/line_view.h"
+#include "editor/view/rows.h"
 #include "editor/view/widget.h"
 #include "editor/view/wrap_rows.h"
 #include "platform/text/fake_text_system.h"
@@ -126,6 +129,45 @@ TEST(MeasureWraps, EstimatesShowTabsAndWidgets) {
     EXPECT_EQ(estimateRows(v, 2), 2);
     // The widget's run does not stay behind in the layout reused for the next line.
     EXPECT_EQ(estimateRows(v, 0), 1);
+}
+
+// Lines told apart by their bytes alone count what their display text laid
+// out counts: tabs at every column, wide characters, lengths about the wrap
+// width, a tab size of 1 and of 8, and a line holding an inlay.
+TEST(MeasureWraps, EstimatesFromBytesMatchTheDisplayText) {
+    platform::text::FakeTextSystem sys;
+    for (uint64_t seed : tolva::testing::seeds(1, 40)) {
+        TOLVA_SEED_TRACE(seed);
+        tolva::testing::TestRng rng(seed);
+        ViewState v;
+        setTextSystem(v, &sys);
+        setStyle(v, {}, static_cast<int>(rng.pick({1, 4, 8})), 1.5, 1);
+        v.wrap = true;
+        v.wrapWidth = 65;  // ten cells
+        std::string text;
+        for (int i = 0; i < 60; i++) {
+            text += rng.pick({std::string("a"), std::string("\t"), std::string(" "),
+                              std::string("\xE6\xB3\xA8")});
+            text.append(static_cast<size_t>(rng.below(8)), 'b');
+            text += rng.below(3) == 0 ? "\n" : "";
+        }
+        v.text = rope::Text().Replace(0, 0, text);
+        if (rng.below(2) == 0) {
+            ShownInlay in;
+            in.at = v.text.LineEnd(0);
+            in.text = "inlay";
+            v.inlays = {in};
+        }
+        for (int64_t line = 0; line < v.text.LineCount(); line++) {
+            LineLayout l;
+            l.n = line;
+            l.start = v.text.LineStart(line);
+            l.text = v.text.Slice(l.start, v.text.LineEnd(line));
+            display(v, l);
+            const auto laidOut = static_cast<int64_t>(wrapBreaks(v, l.disp, {}, false).size()) + 1;
+            EXPECT_EQ(estimateRows(v, line), laidOut) << "line " << line << ": " << l.text;
+        }
+    }
 }
 
 TEST(MeasureWraps, TheViewLaysStyledLinesOutInFull) {

@@ -10,25 +10,19 @@ int64_t lowBit(int64_t i) {
     return i & -i;
 }
 
-// Adds `delta` to the count of `line` in a Fenwick tree over `n` lines.
-void addAt(std::vector<int64_t>& tree, int64_t n, int64_t line, int64_t delta) {
-    for (int64_t i = line + 1; i <= n; i += lowBit(i))
-        tree[static_cast<size_t>(i)] += delta;
+int64_t blocksOf(int64_t lines) {
+    return (lines + WrapRows::kBlockLines - 1) / WrapRows::kBlockLines;
 }
 
-// Makes the counts of lines [a, b) unmeasured, keeping a current tree
-// current; returns how many were measured.
-int64_t unmeasure(std::vector<uint32_t>& extra, std::vector<int64_t>& tree, bool stale, int64_t a,
-                  int64_t b) {
-    int64_t count = 0;
-    for (int64_t i = a; i < b; i++) {
-        uint32_t& slot = extra[static_cast<size_t>(i)];
-        if (slot == WrapRows::kUnmeasured) continue;
-        if (!stale) addAt(tree, static_cast<int64_t>(extra.size()), i, -static_cast<int64_t>(slot));
-        slot = WrapRows::kUnmeasured;
-        count++;
-    }
-    return count;
+using Big = std::pair<int64_t, uint32_t>;
+
+// The first entry of `big` at or after `line`.
+std::vector<Big>::const_iterator bigFrom(const std::vector<Big>& big, int64_t line) {
+    return std::ranges::lower_bound(big, line, {}, &Big::first);
+}
+
+std::vector<Big>::iterator bigFrom(std::vector<Big>& big, int64_t line) {
+    return std::ranges::lower_bound(big, line, {}, &Big::first);
 }
 
 }  // namespace
@@ -39,15 +33,17 @@ void WrapRows::reset(int64_t lines, bool on) {
     known_ = 0;
     stale_ = true;
     tree_.clear();
+    big_.clear();
     if (!on) {
         extra_.clear();
         extra_.shrink_to_fit();
         tree_.shrink_to_fit();
+        big_.shrink_to_fit();
         return;
     }
     extra_.assign(static_cast<size_t>(std::max<int64_t>(0, lines)), kUnmeasured);
     // Every sum is 0: counts measured from now on update the tree in place.
-    tree_.assign(extra_.size() + 1, 0);
+    tree_.assign(static_cast<size_t>(blocksOf(this->lines()) + 1), 0);
     stale_ = false;
 }
 
@@ -56,34 +52,65 @@ bool WrapRows::measured(int64_t line) const {
 }
 
 int64_t WrapRows::extra(int64_t line) const {
-    return measured(line) ? extra_[static_cast<size_t>(line)] : 0;
+    if (!measured(line)) return 0;
+    const uint8_t slot = extra_[static_cast<size_t>(line)];
+    return slot == kBig ? bigFrom(big_, line)->second : slot;
+}
+
+int64_t WrapRows::store(int64_t line, int64_t value) {
+    uint8_t& slot = extra_[static_cast<size_t>(line)];
+    const int64_t old = slot == kUnmeasured ? -1 : extra(line);
+    if (slot == kBig) big_.erase(bigFrom(big_, line));
+    if (value < 0) {
+        slot = kUnmeasured;
+    } else if (value < kBig) {
+        slot = static_cast<uint8_t>(value);
+    } else {
+        slot = kBig;
+        big_.insert(bigFrom(big_, line), {line, static_cast<uint32_t>(value)});
+    }
+    return old;
 }
 
 void WrapRows::set(int64_t line, int64_t rows) {
     if (!on_ || line < 0 || line >= lines()) return;
-    const auto value = static_cast<uint32_t>(std::clamp<int64_t>(rows - 1, 0, kMaxExtra));
-    uint32_t& slot = extra_[static_cast<size_t>(line)];
-    if (slot == value) return;
-    int64_t old = slot;
-    if (slot == kUnmeasured) {
-        known_++;
-        old = 0;
-    }
-    slot = value;
+    const int64_t value = std::clamp<int64_t>(rows - 1, 0, kMaxExtra);
+    if (measured(line) && extra(line) == value) return;
+    const int64_t old = store(line, value);
+    if (old < 0) known_++;
     version_++;
-    if (stale_) return;
-    addAt(tree_, lines(), line, static_cast<int64_t>(value) - old);
+    if (!stale_) addAt(line, value - std::max<int64_t>(old, 0));
+}
+
+int64_t WrapRows::sumOf(int64_t a, int64_t b) const {
+    int64_t sum = 0;
+    bool anyBig = false;
+    for (int64_t i = a; i < b; i++) {
+        const uint8_t slot = extra_[static_cast<size_t>(i)];
+        sum += slot < kBig ? slot : 0;
+        anyBig |= slot == kBig;
+    }
+    if (!anyBig) return sum;
+    for (auto it = bigFrom(big_, a); it != big_.end() && it->first < b; ++it)
+        sum += it->second;
+    return sum;
+}
+
+void WrapRows::addAt(int64_t line, int64_t delta) {
+    const auto blocks = static_cast<int64_t>(tree_.size()) - 1;
+    for (int64_t i = line / kBlockLines + 1; i <= blocks; i += lowBit(i))
+        tree_[static_cast<size_t>(i)] += delta;
 }
 
 void WrapRows::build() {
-    const int64_t n = lines();
-    tree_.assign(static_cast<size_t>(n + 1), 0);
-    for (int64_t i = 0; i < n; i++)
-        if (extra_[static_cast<size_t>(i)] != kUnmeasured)
-            tree_[static_cast<size_t>(i + 1)] = extra_[static_cast<size_t>(i)];
-    for (int64_t j = 1; j <= n; j++) {
+    const int64_t n = lines(), blocks = blocksOf(n);
+    tree_.assign(static_cast<size_t>(blocks + 1), 0);
+    for (int64_t k = 0; k < blocks; k++)
+        tree_[static_cast<size_t>(k + 1)] =
+            sumOf(k * kBlockLines, std::min(n, (k + 1) * kBlockLines));
+    for (int64_t j = 1; j <= blocks; j++) {
         const int64_t up = j + lowBit(j);
-        if (up <= n) tree_[static_cast<size_t>(up)] += tree_[static_cast<size_t>(j)];
+        if (up <= blocks) tree_[static_cast<size_t>(up)] += tree_[static_cast<size_t>(j)];
     }
     stale_ = false;
 }
@@ -91,10 +118,22 @@ void WrapRows::build() {
 int64_t WrapRows::before(int64_t line) {
     if (!on_ || line <= 0) return 0;
     if (stale_) build();
-    int64_t sum = 0;
-    for (int64_t i = std::min(line, lines()); i > 0; i -= lowBit(i))
+    const int64_t end = std::min(line, lines()), whole = end / kBlockLines;
+    int64_t sum = sumOf(whole * kBlockLines, end);
+    for (int64_t i = whole; i > 0; i -= lowBit(i))
         sum += tree_[static_cast<size_t>(i)];
     return sum;
+}
+
+int64_t WrapRows::unmeasure(int64_t a, int64_t b) {
+    int64_t count = 0;
+    for (int64_t i = a; i < b; i++) {
+        if (!measured(i)) continue;
+        const int64_t old = store(i, -1);
+        if (!stale_) addAt(i, -old);
+        count++;
+    }
+    return count;
 }
 
 void WrapRows::splice(int64_t at, int64_t removed, int64_t inserted) {
@@ -102,27 +141,30 @@ void WrapRows::splice(int64_t at, int64_t removed, int64_t inserted) {
     const int64_t n = lines();
     const int64_t a = std::clamp<int64_t>(at, 0, n);
     const int64_t b = std::clamp<int64_t>(a + std::max<int64_t>(0, removed), a, n);
+    inserted = std::max<int64_t>(0, inserted);
     // An edit within lines keeps the line count: the sums stay current.
     if (b - a == inserted) {
-        if (const int64_t count = unmeasure(extra_, tree_, stale_, a, b); count > 0) {
+        if (const int64_t count = unmeasure(a, b); count > 0) {
             known_ -= count;
             version_++;
         }
         return;
     }
     const auto first = extra_.begin() + a, last = extra_.begin() + b;
-    known_ -= std::count_if(first, last, [](uint32_t e) { return e != kUnmeasured; });
+    known_ -= std::count_if(first, last, [](uint8_t e) { return e != kUnmeasured; });
     extra_.erase(first, last);
-    extra_.insert(extra_.begin() + a, static_cast<size_t>(std::max<int64_t>(0, inserted)),
-                  kUnmeasured);
+    extra_.insert(extra_.begin() + a, static_cast<size_t>(inserted), kUnmeasured);
+    const auto gone = bigFrom(big_, a), kept = bigFrom(big_, b);
+    for (auto it = kept; it != big_.end(); ++it)
+        it->first += inserted - (b - a);
+    big_.erase(gone, kept);
     stale_ = true;
     version_++;
 }
 
 void WrapRows::forget(int64_t a, int64_t b) {
     if (!on_) return;
-    const int64_t count =
-        unmeasure(extra_, tree_, stale_, std::max<int64_t>(a, 0), std::min(b, lines() - 1) + 1);
+    const int64_t count = unmeasure(std::max<int64_t>(a, 0), std::min(b, lines() - 1) + 1);
     if (count == 0) return;
     known_ -= count;
     version_++;

@@ -2,17 +2,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tolva::editor {
 
 // The row count of every line under soft wrap, and the extra rows above any
-// line in logarithmic time. Counts are 32-bit and sums 64-bit, so a line of
-// millions of rows counts what it is laid out as.
+// line in logarithmic time. A line keeps one byte; the few lines of 254
+// extra rows or more keep 32 bits beside, and sums are 64-bit, so a line of
+// millions of rows counts what it is laid out as while a 1 GiB file of short
+// lines pays about a byte per line (README.md).
 class WrapRows {
 public:
-    static constexpr uint32_t kUnmeasured = 0xFFFFFFFF;
     static constexpr uint32_t kMaxExtra = 0xFFFFFFFE;
+    // Lines per summed block of the tree.
+    static constexpr int64_t kBlockLines = 64;
 
     // Every line of `lines` unmeasured when `on`; nothing kept when off.
     void reset(int64_t lines, bool on);
@@ -36,16 +40,32 @@ public:
     int64_t extra(int64_t line) const;
     // Grows with every change of a count.
     uint64_t version() const { return version_; }
-    // Bytes kept per line.
-    static constexpr size_t kBytesPerLine = sizeof(uint32_t) + sizeof(int64_t);
+    // Bytes kept per line of short rows: its byte and its share of a block sum.
+    static constexpr double kBytesPerLine = 1 + double(sizeof(int64_t)) / double(kBlockLines);
 
 private:
+    // A line's byte: the extra rows below `kBig`, else one of these.
+    static constexpr uint8_t kUnmeasured = 0xFF;
+    static constexpr uint8_t kBig = 0xFE;
+
     void build();
+    // Stores `value` (extra rows, or -1 for unmeasured) for `line`; returns
+    // the old one the same way.
+    int64_t store(int64_t line, int64_t value);
+    // The extra rows of lines [a, b) of one block, unmeasured ones none.
+    int64_t sumOf(int64_t a, int64_t b) const;
+    // Adds `delta` to the block sum of `line` in a current tree.
+    void addAt(int64_t line, int64_t delta);
+    // Makes lines [a, b) unmeasured; returns how many were measured.
+    int64_t unmeasure(int64_t a, int64_t b);
 
     bool on_ = false;
     uint64_t version_ = 0;
-    std::vector<uint32_t> extra_;
-    // Fenwick tree over `extra_`, 1-based, one longer; rebuilt when stale.
+    std::vector<uint8_t> extra_;
+    // The lines marked `kBig` with their extra rows, by line.
+    std::vector<std::pair<int64_t, uint32_t>> big_;
+    // Fenwick tree over the sums of blocks of `kBlockLines` lines, 1-based,
+    // one longer than the blocks; rebuilt when stale.
     std::vector<int64_t> tree_;
     bool stale_ = true;
     int64_t known_ = 0;

@@ -65,20 +65,24 @@ TEST(WrapRows, SpliceKeepsCountsOutsideTheEdit) {
     EXPECT_EQ(w.before(998), 997);
 }
 
-// Random sets, splices, forgets and resets against a plain list of counts.
+// Random sets, splices, forgets and resets against a plain list of counts:
+// lists over several summed blocks, and now and then a line of more rows than
+// its byte holds.
 TEST(WrapRows, MatchesPlainList) {
     for (uint64_t seed : tolva::testing::seeds(1, 200)) {
         TOLVA_SEED_TRACE(seed);
         tolva::testing::TestRng rng(seed);
+        const int64_t most = rng.below(2) == 0 ? 50 : 4 * WrapRows::kBlockLines + 7;
         WrapRows w;
-        std::vector<int64_t> model(static_cast<size_t>(rng.below(50)), -1);  // -1 unmeasured
+        std::vector<int64_t> model(static_cast<size_t>(rng.below(most)), -1);  // -1 unmeasured
         w.reset(static_cast<int64_t>(model.size()), true);
         for (int step = 0; step < 200; step++) {
             const auto n = static_cast<int64_t>(model.size());
             const int64_t op = rng.below(11);
             if (op < 6) {
                 const int64_t line = rng.between(-1, n);
-                const int64_t rows = rng.between(0, 9);
+                const int64_t rows =
+                    rng.below(6) == 0 ? rng.between(250, 70'000) : rng.between(0, 9);
                 w.set(line, rows);
                 if (line >= 0 && line < n)
                     model[static_cast<size_t>(line)] = std::max<int64_t>(0, rows - 1);
@@ -95,7 +99,7 @@ TEST(WrapRows, MatchesPlainList) {
                 for (int64_t i = std::max<int64_t>(a, 0); i <= std::min(b, n - 1); i++)
                     model[static_cast<size_t>(i)] = -1;
             } else {
-                model.assign(static_cast<size_t>(rng.below(50)), -1);
+                model.assign(static_cast<size_t>(rng.below(most)), -1);
                 w.reset(static_cast<int64_t>(model.size()), true);
             }
             ASSERT_EQ(w.lines(), static_cast<int64_t>(model.size()));
@@ -106,6 +110,11 @@ TEST(WrapRows, MatchesPlainList) {
                  i++)
                 sum += std::max<int64_t>(0, model[static_cast<size_t>(i)]);
             EXPECT_EQ(w.before(line), sum) << "line " << line << " step " << step;
+            if (line < static_cast<int64_t>(model.size())) {
+                const int64_t want = model[static_cast<size_t>(line)];
+                EXPECT_EQ(w.measured(line), want >= 0) << "line " << line << " step " << step;
+                EXPECT_EQ(w.extra(line), std::max<int64_t>(want, 0)) << "line " << line;
+            }
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "platform/shell/appearance.h"
+#include "platform/shell/background.h"
 #include "platform/shell/cursor.h"
 #include "platform/shell/post_queue.h"
 #include "platform/shell/refusable.h"
@@ -67,6 +68,9 @@ public:
 
     // Any thread.
     void post(Task task) { queue_->post(std::move(task)); }
+    // Posts to the loop itself, as `post` does: background work begun before
+    // any window exists hands its continuation back through it.
+    Poster loopPoster() const { return Poster(queue_, 0); }
     // Any thread: a quit request, as if the desktop asked.
     void quit();
     Timers& timers() { return timers_; }
