@@ -44,11 +44,10 @@ std::string textSetting(App& a, std::string_view name) {
     return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string();
 }
 
-// A font size setting; zero or negative counts as the default 13.
-int64_t fontSetting(App& a, std::string_view name) {
-    SettingValue v = opsOf(a).setting(name);
-    int64_t size = std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0;
-    return size <= 0 ? 13 : size;
+// A font size setting, fraction kept; zero or negative counts as the default 13.
+float fontSetting(App& a, std::string_view name) {
+    const auto size = static_cast<float>(numberOf(opsOf(a).setting(name)));
+    return size > 0 ? size : 13;
 }
 
 Action flip(std::string name) {

@@ -214,6 +214,7 @@ TEST_F(Commands, RowsAskTheWindowsParts) {
     };
     const Case cases[] = {
         {"font from 0", "increase_font_size", setting("font_size", int64_t(0)), {"setFontSize 14"}},
+        {"font from 13.5", "increase_font_size", setting("font_size", 13.5), {"setFontSize 14.5"}},
         {"font from 20",
          "increase_font_size",
          setting("font_size", int64_t(20)),

@@ -74,10 +74,10 @@ std::shared_ptr<App> windowHolding(App& a, const Doc* d) {
 
 void setClamped(WindowOps& o, std::string_view name, float size, float lo, float hi) {
     if (!std::isfinite(size)) return;
-    const auto whole = static_cast<int64_t>(std::lround(std::max(std::min(size, hi), lo)));
-    const SettingValue now = o.setting(name);
-    if (std::holds_alternative<int64_t>(now) && std::get<int64_t>(now) == whole) return;
-    o.changeSetting(name, whole);
+    const float clamped = std::max(std::min(size, hi), lo);
+    // Compared as the 32-bit float the setting is.
+    if (static_cast<float>(numberOf(o.setting(name))) == clamped) return;
+    o.changeSetting(name, static_cast<double>(clamped));
 }
 
 // Whether `view`'s comparison or preview shows `d`: what it is built on.

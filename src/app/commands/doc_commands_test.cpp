@@ -1,5 +1,6 @@
 #include "app/commands/doc_commands.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -55,7 +56,7 @@ public:
     }
     void changeSetting(std::string_view name, SettingValue v) override {
         settings[std::string(name)] = v;
-        changes.push_back(std::string(name) + " " + std::to_string(std::get<int64_t>(v)));
+        changes.push_back(std::string(name) + " " + fmt::format("{}", numberOf(v)));
     }
     std::vector<std::string> folders() const override { return projectFolders; }
     void showPanel(SidePanel p) override { panelsShown.push_back(p); }
@@ -345,7 +346,7 @@ TEST_F(DocCommands, FontSettersClampAndSaveOnlyChanges) {
     struct Case {
         void (*setter)(WindowOps&, float);
         const char* setting;
-        int64_t stored;
+        SettingValue stored;
         float size;
         const char* change;  // empty: no save
     };
@@ -356,6 +357,10 @@ TEST_F(DocCommands, FontSettersClampAndSaveOnlyChanges) {
         {setFontSize, "font_size", 13, 7, "font_size 8"},
         {setFontSize, "font_size", 13, 49, "font_size 48"},
         {setFontSize, "font_size", 13, 14, "font_size 14"},
+        // Sizes keep their fraction; the file writes 13.5 as a fraction, 14 as a whole number.
+        {setFontSize, "font_size", 13.5, 14.5, "font_size 14.5"},
+        {setFontSize, "font_size", 14.5, 14.5, ""},
+        {setUIFontSize, "ui_font_size", 13, 12.5, "ui_font_size 12.5"},
         {setFontSize, "font_size", 13, 13, ""},
         {setFontSize, "font_size", 48, 60, ""},
         {setFontSize, "font_size", 13, inf, ""},

@@ -38,12 +38,12 @@ void WindowOps::revealInSideBar(std::string_view path) {
     if (auto a = window.lock()) app::revealInSideBar(*a, path);
 }
 
-void WindowOps::setFontSize(int64_t size) {
-    app::setFontSize(*this, static_cast<float>(size));
+void WindowOps::setFontSize(float size) {
+    app::setFontSize(*this, size);
 }
 
-void WindowOps::setTerminalFontSize(int64_t size) {
-    app::setTerminalFontSize(*this, static_cast<float>(size));
+void WindowOps::setTerminalFontSize(float size) {
+    app::setTerminalFontSize(*this, size);
 }
 
 void WindowOps::caseSpans(Doc& d, editor::Command c, bool trim) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/files/file_commands.h"
-#include "app/settings/by_key.h"
 #include "app/git/branch_host.h"
+#include "app/settings/by_key.h"
 #include "app/workspace/workspace.h"
 #include "editor/edit/commands.h"
 
@@ -98,8 +98,8 @@ public:
 
     // --- text commands ---
     // Font sizes: the setters clamp and save only on a change.
-    virtual void setFontSize(int64_t size);
-    virtual void setTerminalFontSize(int64_t size);
+    virtual void setFontSize(float size);
+    virtual void setTerminalFontSize(float size);
     // Runs `c` span by span over the selections (trimming blanks when asked).
     virtual void caseSpans(Doc&, editor::Command c, bool trim);
     virtual void swapCase(Doc&);

@@ -81,11 +81,18 @@ TEST_F(TextRows, EachRowRunsItsOperation) {
 TEST_F(TextRows, FontRowsStoreClampedSizes) {
     ops->settings["font_size"] = int64_t(48);
     run(*w, "increase_font_size");
-    EXPECT_EQ(ops->settings["font_size"], SettingValue(int64_t(48)));
+    EXPECT_EQ(numberOf(ops->settings["font_size"]), 48);
     run(*w, "reset_font_size");
-    EXPECT_EQ(ops->settings["font_size"], SettingValue(int64_t(13)));
+    EXPECT_EQ(numberOf(ops->settings["font_size"]), 13);
     run(*w, "decrease_font_size");
-    EXPECT_EQ(ops->settings["font_size"], SettingValue(int64_t(12)));
+    EXPECT_EQ(numberOf(ops->settings["font_size"]), 12);
+    // A hand-set fraction steps by one and keeps it.
+    ops->settings["font_size"] = 13.5;
+    run(*w, "increase_font_size");
+    EXPECT_EQ(ops->settings["font_size"], SettingValue(14.5));
+    ops->settings["font_size"] = 12.5;
+    run(*w, "decrease_font_size");
+    EXPECT_EQ(ops->settings["font_size"], SettingValue(11.5));
 }
 
 TEST_F(TextRows, WindowRowsNeedTheirWindow) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fmt/format.h>
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -62,9 +64,9 @@ public:
     void runFileAction(Doc& a0, const FileAction& a1) override {
         note("runFileAction", docName(a0), actionText(a1));
     }
-    void setFontSize(int64_t a0) override { note("setFontSize", std::to_string(a0)); }
-    void setTerminalFontSize(int64_t a0) override {
-        note("setTerminalFontSize", std::to_string(a0));
+    void setFontSize(float a0) override { note("setFontSize", fmt::format("{}", a0)); }
+    void setTerminalFontSize(float a0) override {
+        note("setTerminalFontSize", fmt::format("{}", a0));
     }
     void caseSpans(Doc& a0, editor::Command a1, bool a2) override {
         note("caseSpans", docName(a0), std::string(editor::String(a1)),
@@ -148,6 +150,7 @@ private:
     static std::string valueText(const SettingValue& v) {
         if (auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
         if (auto* n = std::get_if<int64_t>(&v)) return std::to_string(*n);
+        if (auto* d = std::get_if<double>(&v)) return fmt::format("{}", *d);
         return std::get<std::string>(v);
     }
     static std::string actionText(const FileAction& a) { return std::to_string(a.index()); }

@@ -1,6 +1,5 @@
 #include "app/settings/by_key.h"
 
-#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "app/settings/codec.h"
@@ -26,12 +25,15 @@ SettingByKey settingOf(const Settings& s, std::string_view key) {
     if (it == file->end()) return false;
     if (it->is_boolean()) return it->get<bool>();
     if (it->is_number_integer()) return it->get<int64_t>();
-    if (it->is_number_float()) {
-        const double d = it->get<double>();
-        return std::isfinite(d) ? int64_t(std::floor(d)) : int64_t(0);
-    }
+    if (it->is_number_float()) return it->get<double>();
     if (it->is_string()) return it->get<std::string>();
     return false;
+}
+
+double numberOf(const SettingByKey& value) {
+    if (const auto* n = std::get_if<int64_t>(&value)) return static_cast<double>(*n);
+    if (const auto* d = std::get_if<double>(&value)) return *d;
+    return 0;
 }
 
 Settings withSetting(const Settings& s, std::string_view key, const SettingByKey& value) {

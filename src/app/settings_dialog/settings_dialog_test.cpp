@@ -88,6 +88,18 @@ TEST(SettingsDialog, LeavingTheShortcutsPageEndsARecording) {
     EXPECT_TRUE(f.prefs().rec.id.empty());
 }
 
+TEST(SettingsDialog, AFontStepKeepsTheSizesFraction) {
+    Settings s;
+    s.FontSize = 13.5;
+    DialogFixture f(s);
+    f.open("fonts");
+    f.clickLabel("Increase content font size");
+    EXPECT_EQ(f.t->set->FontSize, 14.5f);
+    f.clickLabel("Decrease content font size");
+    f.clickLabel("Decrease content font size");
+    EXPECT_EQ(f.t->set->FontSize, 12.5f);
+}
+
 TEST(SettingsDialog, AStepAtItsLimitWritesNothing) {
     Settings s;
     s.UIFontSize = 10;

@@ -31,14 +31,14 @@ public:
     SettingValue setting(std::string_view name) const override {
         auto t = t_.lock();
         if (!t) return {};
-        if (float* f = field(*t->set, name)) return int64_t(*f);
+        if (float* f = field(*t->set, name)) return double(*f);
         return {};
     }
     void changeSetting(std::string_view name, SettingValue v) override {
         auto t = t_.lock();
-        if (!t || !std::holds_alternative<int64_t>(v)) return;
+        if (!t || std::holds_alternative<bool>(v) || std::holds_alternative<std::string>(v)) return;
         changeSettings(*t, [&](Settings& s) {
-            if (float* f = field(s, name)) *f = float(std::get<int64_t>(v));
+            if (float* f = field(s, name)) *f = float(numberOf(v));
         });
     }
 

@@ -74,7 +74,7 @@ terminal::DockHost dockHost(const std::shared_ptr<App>& app,
         return a && a->set ? a->set->TerminalFontSize : terminal::kDefaultTerminalFontSize;
     };
     h.setTerminalFontSize = [weak](float size) {
-        if (auto a = weak.lock()) opsOf(*a).setTerminalFontSize(static_cast<int64_t>(size));
+        if (auto a = weak.lock()) opsOf(*a).setTerminalFontSize(size);
     };
     h.projectFolders = [weak] {
         auto a = weak.lock();
