@@ -128,8 +128,10 @@ function(tolva_add_subdirectories)
   endforeach()
 endfunction()
 
-# Registers a test that opens real windows under the virtual X server: one at
-# a time, on SDL's X11 driver. In the sanitizer build the GL driver is kept
+# Registers a test that opens real windows under the virtual X server: one
+# display test at a time (they share the server's focus and pointer), beside
+# the tests that open no window, on SDL's X11 driver. Its time limit is for a
+# hang only: the longest takes three and a half minutes on a quiet machine. In the sanitizer build the GL driver is kept
 # loaded to the end (tests/support): once it is unloaded the leak checker
 # cannot name the caches it leaves, to leave them out.
 #
@@ -141,5 +143,5 @@ function(tolva_display_test name target)
     list(APPEND env "LD_PRELOAD=$<TARGET_FILE:tolva_keep_modules>")
   endif()
   set_tests_properties(${name} PROPERTIES
-    LABELS display RUN_SERIAL TRUE TIMEOUT 300 ENVIRONMENT "${env}")
+    LABELS display RESOURCE_LOCK tolva_display TIMEOUT 900 ENVIRONMENT "${env}")
 endfunction()
