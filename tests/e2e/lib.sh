@@ -79,6 +79,11 @@ E2E_STARTED=$((SECONDS + E2E_PATIENCE))
 until [[ -s "$E2E_ROOT/display" ]] || ((SECONDS > E2E_STARTED)); do sleep "$E2E_TICK"; done
 [[ -s "$E2E_ROOT/display" ]] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$E2E_ROOT/display")"
+# Once the number is out a client may still be refused for a moment on a
+# busy machine: the program starts only when the server answers one.
+until xdotool getdisplaygeometry > /dev/null 2>&1 || ((SECONDS > E2E_STARTED)); do
+  sleep "$E2E_TICK"
+done
 
 E2E_PIDS=()
 E2E_SHELL=$BASHPID
