@@ -5,6 +5,12 @@
 
 namespace tolva::app::project {
 
+Result<std::function<void(App&)>> projectStep(const std::string& path) {
+    ProjectRead read = readProject(path);
+    if (read.error) return std::unexpected(*read.error);
+    return [path, read = std::move(read)](App& a) { useProject(a, path, read.folders, read.keys); };
+}
+
 void fillProjectSeams(session::SessionHooks& session, RecentHooks& recent) {
     session.project = [](App& a) -> Project* {
         auto host = hostOf(a);
@@ -26,13 +32,7 @@ void fillProjectSeams(session::SessionHooks& session, RecentHooks& recent) {
         auto host = hostOf(a);
         return host ? host->project().folders : std::vector<std::string>();
     };
-    recent.readProject = [](const std::string& path) -> Result<std::function<void(App&)>> {
-        ProjectRead read = readProject(path);
-        if (read.error) return std::unexpected(*read.error);
-        return [path, read = std::move(read)](App& a) {
-            useProject(a, path, read.folders, read.keys);
-        };
-    };
+    recent.readProject = projectStep;
     recent.addFolder = [](App& a, const std::string& folder) {
         if (auto host = hostOf(a)) addFolder(host, folder);
     };

@@ -9,6 +9,10 @@
 // a folder. UI thread.
 namespace tolva::app::project {
 
+// Reads the project file at `path` into the step that opens it in a window,
+// or the reason it cannot be read (the workspace switcher's `readProject`).
+Result<std::function<void(App&)>> projectStep(const std::string& path);
+
 // Sets those hooks of `session` and `recent` to this folder's operations
 // (through `projectHooks().host`).
 void fillProjectSeams(session::SessionHooks& session, RecentHooks& recent);

@@ -23,6 +23,7 @@
 #include "app/panel/install.h"
 #include "app/panel/prompts.h"
 #include "app/project/project_hooks.h"
+#include "app/project/project_seams.h"
 #include "app/project/window_project.h"
 #include "app/recent/recent.h"
 #include "app/reload/docwatch.h"
@@ -270,6 +271,7 @@ void Program::wireHooks() {
         }
     };
     recent.addFolder = open.addFolder;
+    recent.readProject = project::projectStep;
     recent.showError = showErrorIn;
     recent.projectFolders = save.projectFolders;
     recent.projectFile = [](const App& a) {

@@ -1,9 +1,9 @@
 # What only the program's own wiring reaches, and keys that belong to the
 # find bar: "Open Folder…" when the dialog program fails (the window's path
-# prompt), Quick Switch Project back to that folder, Close Other Tabs on a
-# Markdown preview (its source stays), Ctrl+F and F3 in a comparison tab, Tab
-# in the find bar (the replace field, the text untouched), and Ctrl keys that
-# no table binds (they type nothing).
+# prompt), Quick Switch Project back to that folder and to a project file,
+# Close Other Tabs on a Markdown preview (its source stays), Ctrl+F and F3 in
+# a comparison tab, Tab in the find bar (the replace field, the text
+# untouched), and Ctrl keys that no table binds (they type nothing).
 # limit: 180
 # cost: 60
 
@@ -56,6 +56,32 @@ wait_node alpha "list item"
 keys Return
 wait_until "alpha back in the tree" tree_shows alpha
 shot switched "$WIN"
+
+# A project file opened through the window's prompt is listed too; chosen
+# once its window has closed it, the file is read again and its folder comes
+# back.
+printf '{"folders": [{"path": "%s"}]}\n' "$WORK/alpha" > "$WORK/work.rivoruv-project"
+palette_run "Project: Close Project"
+wait_until "the tree to lose alpha" no_tree_row alpha
+keys ctrl+shift+p
+wait_state "Quick panel" focused
+type_text "Project: Open Project"
+wait_node "Project: Open Project…" "list item"
+keys Return
+wait_until "the project prompt" value_is "Quick panel" ""
+wait_state "Quick panel" focused
+type_text "$WORK/work.rivoruv-project"
+wait_until "the prompt to hold the path" value_is "Quick panel" "$WORK/work.rivoruv-project"
+keys Return
+wait_until "the project's folder in the tree" tree_shows alpha
+palette_run "Project: Close Project"
+wait_until "the tree to lose alpha" no_tree_row alpha
+keys ctrl+alt+p
+wait_state "Quick panel" focused
+type_text work
+wait_node work "list item"
+keys Return
+wait_until "the project's folder back in the tree" tree_shows alpha
 
 # Close Other Tabs on a preview keeps its source, and so the preview.
 click_node README.md tab
