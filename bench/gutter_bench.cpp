@@ -12,8 +12,8 @@
 
 #include "editor/document/buffer.h"
 #include "editor/editor.h"
-#include "editor/view/gutter.h"
-#include "editor/view/overview.h"
+#include "editor/view/paint/gutter.h"
+#include "editor/view/paint/overview.h"
 #include "platform/ui/display_list.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "editor/diffview/diff_decor.h"
 #include "editor/diffview/diff_testing.h"
-#include "editor/view/diff_paint.h"
+#include "editor/view/paint/diff_paint.h"
 #include "platform/ui/access.h"
 #include "platform/ui/display_list.h"
 #include "platform/ui/harness.h"

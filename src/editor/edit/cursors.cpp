@@ -6,7 +6,7 @@
 #include "editor/edit/words.h"
 #include "editor/editor.h"
 #include "editor/syntax/highlighter.h"
-#include "editor/view/replacements.h"
+#include "editor/view/decorations/replacements.h"
 
 namespace tolva::editor {
 

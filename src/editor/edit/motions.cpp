@@ -7,8 +7,8 @@
 #include "editor/edit/brackets.h"
 #include "editor/edit/spans.h"
 #include "editor/editor.h"
-#include "editor/view/blocks.h"
-#include "editor/view/replacements.h"
+#include "editor/view/blocks/blocks.h"
+#include "editor/view/decorations/replacements.h"
 
 namespace tolva::editor {
 
