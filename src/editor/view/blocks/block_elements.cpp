@@ -10,7 +10,7 @@
 #include "editor/editor.h"
 #include "editor/view/decorations/replacements.h"
 #include "editor/view/element_key.h"
-#include "editor/view/paint/paint.h"
+#include "editor/view/measure/view_config.h"
 #include "platform/ui/element.h"
 #include "platform/ui/window.h"
 

@@ -1,5 +1,6 @@
 #include "editor/view/measure/view_config.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -9,6 +10,13 @@
 #include "editor/view/measure/line_view.h"
 
 namespace tolva::editor {
+
+namespace {
+
+// The narrowest wrap width, in characters.
+constexpr float kNarrowestWrap = 8;
+
+}  // namespace
 
 LineView* lineViewOf(const ViewState& v) {
     return dynamic_cast<LineView*>(v.layout.get());
@@ -27,6 +35,17 @@ void setWrap(ViewState& v, bool wrap, float width) {
     v.stylesDirty = true;
     resetWraps(v);
     dropLayouts(v);
+}
+
+float wrapWidth(float available, float charWidth, int wrapColumn) {
+    float width = available;
+    if (wrapColumn > 0) width = std::min(width, static_cast<float>(wrapColumn) * charWidth);
+    return std::floor(std::max(width, kNarrowestWrap * charWidth));
+}
+
+float textWrapWidth(const Editor& e) {
+    const float track = e.o.fitContent || e.o.hideScrollbars ? 0 : e.barStyle.trackWidth;
+    return wrapWidth(e.laidW - e.textX - track - 4, e.view.charWidth, e.o.wrapColumn);
 }
 
 void setBuffer(ViewState& v, std::shared_ptr<Buffer> buf) {

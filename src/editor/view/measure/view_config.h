@@ -12,6 +12,7 @@
 
 namespace tolva::editor {
 
+class Editor;
 struct ViewState;
 class Buffer;
 class Highlighter;
@@ -30,6 +31,14 @@ void resetWraps(ViewState& v);
 // off or the width is too; otherwise the row counts, layouts and measured
 // widths go.
 void setWrap(ViewState& v, bool wrap, float width);
+
+// The wrap width of a text area that leaves `available` pixels: at most
+// `wrapColumn` characters when that is positive, never below 8 characters,
+// in whole pixels.
+float wrapWidth(float available, float charWidth, int wrapColumn);
+// The editor's wrap width for its laid-out width: the text area less the
+// scroll-bar track (none for a content-sized editor or hidden bars) and 4 px.
+float textWrapWidth(const Editor& e);
 
 // Attaches a buffer: its text and version, no highlighter yet, every layout,
 // width and row count dropped. The same buffer changes nothing.

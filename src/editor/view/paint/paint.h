@@ -62,15 +62,8 @@ struct PaintScratch {
     ChangeMarks changeMarks;
 };
 
-// The wrap width of a text area that leaves `available` pixels: at most
-// `wrapColumn` characters when that is positive, never below 8 characters,
-// in whole pixels.
-float wrapWidth(float available, float charWidth, int wrapColumn);
 // The digits the number gutter makes room for with `lines` lines.
 int gutterDigits(int minDigits, int64_t lines);
-// The editor's wrap width for its laid-out width: the text area less the
-// scroll-bar track (none for a content-sized editor or hidden bars) and 4 px.
-float textWrapWidth(const Editor& e);
 // Whether soft wrap is on: the option, flipped by the user's toggle.
 bool wrapOn(const Editor& e);
 

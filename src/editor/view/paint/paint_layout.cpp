@@ -7,29 +7,11 @@
 
 namespace tolva::editor {
 
-namespace {
-
-// The narrowest wrap width, in characters.
-constexpr float kNarrowestWrap = 8;
-
-}  // namespace
-
-float wrapWidth(float available, float charWidth, int wrapColumn) {
-    float width = available;
-    if (wrapColumn > 0) width = std::min(width, static_cast<float>(wrapColumn) * charWidth);
-    return std::floor(std::max(width, kNarrowestWrap * charWidth));
-}
-
 int gutterDigits(int minDigits, int64_t lines) {
     int digits = 1;
     for (int64_t n = std::max<int64_t>(lines, 0); n >= 10; n /= 10)
         digits++;
     return std::max(minDigits < 1 ? kDefaultDigits : std::min(minDigits, kMaxDigits), digits);
-}
-
-float textWrapWidth(const Editor& e) {
-    const float track = e.o.fitContent || e.o.hideScrollbars ? 0 : e.barStyle.trackWidth;
-    return wrapWidth(e.laidW - e.textX - track - 4, e.view.charWidth, e.o.wrapColumn);
 }
 
 bool wrapOn(const Editor& e) {
