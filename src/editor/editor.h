@@ -8,11 +8,12 @@
 //   catching up with the buffer (sync, mapThrough): edit/sync.cpp
 //   indentation (detectIndent, tabSize, hardTabs, indentUnit): edit/indent_settings.cpp
 //   hidden lines (hiddenSpans, hiddenLines): edit/hidden_lines.cpp
-//   geometry and scrolling (lineHeights .. setScroll, doReveal, unfoldLine): view/scroll.cpp
+//   geometry and scrolling (lineHeights .. setScroll, doReveal, unfoldLine): view/input/scroll.cpp
 //   completion (completing .. acceptCompletion): edit/completion_popup.cpp
-//   hover: view/hover_request.cpp; suggestion: view/suggestion.cpp; popup: view/popup.cpp
+//   hover: view/overlays/hover_request.cpp; suggestion: view/overlays/suggestion.cpp
+//   popup: view/overlays/popup.cpp
 //   inlays, line styles, lineTop: state_decorations.cpp
-//   the view's font and measures: view/measure.h (measure.cpp, view_style.cpp)
+//   the view's font and measures: view/measure/measure.h (measure.cpp, view_style.cpp)
 
 #include <array>
 #include <cstdint>
@@ -416,7 +417,7 @@ public:
     double pad = 0;
     int64_t builds = 0;
     int64_t paintedBuild = 0;
-    // What painting keeps between frames (view/paint.h); made by the first.
+    // What painting keeps between frames (view/paint/paint.h); made by the first.
     std::shared_ptr<PaintScratch> paintScratch;
     ScrollbarDrag scrollbar;
 
