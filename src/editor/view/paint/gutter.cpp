@@ -139,11 +139,11 @@ void paintGutter(Editor& e, ui::Painter& p, const GutterFrame& f, ui::Rect box) 
                    {dia / 2, dia / 2, dia / 2, dia / 2});
 
         if (changes) {
-            const int status = e.hooks->status(line);
-            if (status == 1 || status == 2) {
+            const LineChange status = e.hooks->status(line);
+            if (status == LineChange::added || status == LineChange::modified) {
                 p.fill({col.change, top, kChangeWidth, textH},
-                       status == 1 ? e.theme.Added : e.theme.Modified);
-            } else if (status == 3) {
+                       status == LineChange::added ? e.theme.Added : e.theme.Modified);
+            } else if (status == LineChange::deletedBefore) {
                 const ui::Point pts[3] = {
                     {col.change - 1, top - 3}, {col.change + 5, top}, {col.change - 1, top + 3}};
                 p.fillPath(pts, e.theme.Deleted);

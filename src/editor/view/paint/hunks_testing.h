@@ -20,12 +20,13 @@ public:
 
     explicit FixedHunks(std::vector<diff::Hunk> hunks = {}) : list(std::move(hunks)) {}
 
-    int status(int64_t line) const override {
+    LineChange status(int64_t line) const override {
         for (const diff::Hunk& h : list) {
-            if (h.B0 == h.B1 && line == h.B0) return 3;
-            if (line >= h.B0 && line < h.B1) return h.A0 == h.A1 ? 1 : 2;
+            if (h.B0 == h.B1 && line == h.B0) return LineChange::deletedBefore;
+            if (line >= h.B0 && line < h.B1)
+                return h.A0 == h.A1 ? LineChange::added : LineChange::modified;
         }
-        return 0;
+        return LineChange::none;
     }
     std::span<const diff::Hunk> hunks() const override { return list; }
     uint64_t hunksVersion() const override { return version; }
