@@ -50,7 +50,7 @@ struct GoEditor {
         e.view.layout = lines;
         e.focused = true;
         const int64_t at = buf->Offset({kLines / 2, 3});
-        e.setSels({{at, at, -1, e.nextID++}}, 0);
+        e.setSels({{at, at, -1, e.nextID++}}, Reveal::none);
         layout(e, kBox.w, kBox.h, 1);
         e.setScroll(e.lineHeights().top(kLines / 2 - 20));
     }

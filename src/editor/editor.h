@@ -89,6 +89,18 @@ inline constexpr int kDefaultDigits = 3;
 // text origin out of any box.
 inline constexpr int kMaxDigits = 20;
 
+// How a pending reveal brings the primary caret into view, weakest first: a
+// request never lowers a stronger pending one.
+enum class Reveal : uint8_t {
+    none,
+    // Scrolls only as far as the caret and its margin need.
+    keep,
+    // Centres the caret when it is out of view.
+    centre,
+    // Puts the caret at the top margin.
+    top,
+};
+
 // The resolved options the editing operations read.
 struct Options {
     bool readOnly = false;
@@ -439,8 +451,7 @@ public:
     bool toggledWrap = false;
     bool toggledNumbers = false;
 
-    // Pending caret reveal: 0 none, 1 keep in view, 2 centre, 3 at the top margin.
-    uint8_t reveal = 0;
+    Reveal reveal = Reveal::none;
     int64_t revealAt = -1;
     int64_t revealed = -1;
 
@@ -521,8 +532,8 @@ private:
 
 public:
     // Replaces the selections: a list that differs is pushed on the
-    // selection undo stack first; a non-zero level raises the pending reveal.
-    void setSels(std::vector<Sel> next, uint8_t revealLevel);
+    // selection undo stack first; a level above none raises the pending reveal.
+    void setSels(std::vector<Sel> next, Reveal revealLevel);
     // `checkSels` over the selections and the synced text.
     Result<void> checkSels() const;
 

@@ -240,7 +240,7 @@ TEST(DiffParts, HunkActionsRevertTheActiveHunk) {
     w.h->click(kNewEditor);
     ASSERT_TRUE(ne.focused);
     const int64_t at = ne.view.text.LineStart(3);
-    ne.setSels({Sel{at, at, -1, ne.nextID++}}, 0);
+    ne.setSels({Sel{at, at, -1, ne.nextID++}}, Reveal::none);
     w.h->window().rebuild();
     w.h->frame();
     const ui::Key revert = kViewKey / "new side" / "hunk actions 0" / "revert";

@@ -71,7 +71,7 @@ Completion item(const char* label, CompletionKind kind, const char* detail = "",
 }
 
 void caretAt(Editor& e, int64_t at) {
-    e.setSels({Sel{at, at, -1, ++e.nextID}}, 0);
+    e.setSels({Sel{at, at, -1, ++e.nextID}}, Reveal::none);
 }
 
 const Shot kShots[] = {

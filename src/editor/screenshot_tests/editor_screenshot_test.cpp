@@ -85,7 +85,7 @@ TEST(EditorScreenshot, HighlightedGoFile) {
         e.view.layout = lines;
         e.focused = true;
         const int64_t key = e.view.text.LineStart(14) + 20;
-        e.setSels({{key, key + 3, -1, e.nextID++}}, 0);  // "key"
+        e.setSels({{key, key + 3, -1, e.nextID++}}, Reveal::none);  // "key"
         e.find.open = true;
         e.find.query = "items";
         e.find.stale = true;

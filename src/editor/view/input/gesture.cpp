@@ -57,7 +57,7 @@ void ScrollLink::scroll(double to) {
     set(to);
     if (y == before) return;
     for (Editor* e : members)
-        e->reveal = 0;
+        e->reveal = Reveal::none;
 }
 
 void extendGesture(Editor& e, int64_t pos) {

@@ -229,7 +229,7 @@ void InputClient::SetTextSelection(TextRange r) {
     clearMarked(e_);
     if (e_.view.buf) e_.view.buf->endGroup();
     const rope::Text& t = e_.view.text;
-    e_.setSels({{byteOfUnit(t, r.Start), byteOfUnit(t, r.End), -1, ++e_.nextID}}, 1);
+    e_.setSels({{byteOfUnit(t, r.Start), byteOfUnit(t, r.End), -1, ++e_.nextID}}, Reveal::keep);
 }
 
 InputClient::BoundsAt InputClient::BoundsForRange(TextRange r) {

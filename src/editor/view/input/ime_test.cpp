@@ -457,7 +457,7 @@ TEST(Ime, UnmarkAndSetTextSelectionEndTheComposition) {
     c.SetTextSelection({0, 1});
     EXPECT_EQ(showMarks(*e), "«a»xyzb");
     EXPECT_FALSE(e->markedActive);
-    EXPECT_EQ(e->reveal, 1);
+    EXPECT_EQ(e->reveal, Reveal::keep);
     EXPECT_TRUE(e->undo(false));
     EXPECT_EQ(e->view.buf->String(), "axyb");
     EXPECT_TRUE(e->undo(false));

@@ -99,7 +99,7 @@ bool textPress(Editor& e, const ui::PointerDown& d) {
     }
     if (d.mods == ui::mods::Primary && e.o.onDefinition && !e.o.noDefinitionClick && single) {
         e.gesture.active = false;
-        e.setSels({{offset, offset, -1, ++e.nextID}}, 0);
+        e.setSels({{offset, offset, -1, ++e.nextID}}, Reveal::none);
         const auto go = e.o.onDefinition;
         go(offset);
         return true;
@@ -115,7 +115,7 @@ bool textPress(Editor& e, const ui::PointerDown& d) {
             if (caret != rest.end()) {
                 rest.erase(caret);
                 e.gesture.active = false;
-                e.setSels(std::move(rest), 0);
+                e.setSels(std::move(rest), Reveal::none);
                 e.blinkStart = e.frameNow;
                 return true;
             }
@@ -239,7 +239,7 @@ bool pointerDown(Editor& e, const ui::PointerDown& d) {
         const bool inSelection = std::any_of(e.sels.begin(), e.sels.end(), [offset](const Sel& s) {
             return s.start() <= offset && offset <= s.end();
         });
-        if (!inSelection) e.setSels({{offset, offset, -1, ++e.nextID}}, 0);
+        if (!inSelection) e.setSels({{offset, offset, -1, ++e.nextID}}, Reveal::none);
         return false;
     }
     if (d.button != ui::buttons::Primary) return false;

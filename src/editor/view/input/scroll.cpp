@@ -96,7 +96,7 @@ double Editor::scrollMax() {
 void Editor::setScroll(double y) {
     const double most = scrollMax();
     y = std::isnan(y) ? 0 : std::clamp(y, 0.0, most);
-    if (y != scrollY) reveal = 0;
+    if (y != scrollY) reveal = Reveal::none;
     scrollY = y;
     const Heights& h = view.layout->lineHeights();
     anchorLine = h.lineAt(y);
@@ -131,9 +131,9 @@ void Editor::restoreScroll() {
 }
 
 void Editor::doReveal() {
-    if (reveal == 0 || viewH <= 0) return;
-    const uint8_t mode = reveal;
-    reveal = 0;
+    if (reveal == Reveal::none || viewH <= 0) return;
+    const Reveal mode = reveal;
+    reveal = Reveal::none;
     const Sel& p = primary();
     const int64_t caret = std::clamp<int64_t>(p.head, 0, view.text.Len());
     ViewServices& layout = layoutNow();
@@ -154,10 +154,10 @@ void Editor::doReveal() {
         std::min(static_cast<double>(std::max(o.scrollMargin, 0)) * layout.lineHeights().lh,
                  std::max(centre, 0.0));
     switch (mode) {
-        case 2:
+        case Reveal::centre:
             if (y < scrollY || y + height > scrollY + visible) setScroll(y - centre);
             break;
-        case 3:
+        case Reveal::top:
             setScroll(y - margin);
             break;
         default:

@@ -24,7 +24,7 @@ Editor editorOfLines(int count) {
 
 void caretAt(Editor& e, int64_t line, int64_t col = 0) {
     const int64_t at = e.view.text.LineStart(line) + col;
-    e.setSels({{at, at, -1, e.nextID++}}, 0);
+    e.setSels({{at, at, -1, e.nextID++}}, Reveal::none);
 }
 
 TEST(Scroll, MaxWithAndWithoutScrollingPastTheEnd) {
@@ -45,13 +45,13 @@ TEST(Scroll, MaxWithAndWithoutScrollingPastTheEnd) {
 TEST(Scroll, SetScrollClampsAnchorsAndCancelsAReveal) {
     Editor e = editorOfLines(100);
     e.viewH = 400;
-    e.reveal = 2;
+    e.reveal = Reveal::centre;
     e.setScroll(-50);
     EXPECT_EQ(e.scrollY, 0);
-    EXPECT_EQ(e.reveal, 2);  // not moved: the reveal stays
+    EXPECT_EQ(e.reveal, Reveal::centre);  // not moved: the reveal stays
     e.setScroll(1e6);
     EXPECT_EQ(e.scrollY, 1980);
-    EXPECT_EQ(e.reveal, 0);
+    EXPECT_EQ(e.reveal, Reveal::none);
     e.setScroll(std::nan(""));
     EXPECT_EQ(e.scrollY, 0);
 
@@ -87,19 +87,19 @@ TEST(Reveal, KeepsTheScrollMargin) {
     Editor e = editorOfLines(100);
     e.viewH = 400;  // rows 0 to 19 in view
     caretAt(e, 19);
-    e.reveal = 1;
+    e.reveal = Reveal::keep;
     e.doReveal();
-    EXPECT_EQ(e.reveal, 0);
+    EXPECT_EQ(e.reveal, Reveal::none);
     // Three lines stay below the caret's line.
     EXPECT_EQ(e.scrollY, 19 * 20 + 20 + 60 - 400);
     caretAt(e, 2);
-    e.reveal = 1;
+    e.reveal = Reveal::keep;
     e.doReveal();
     EXPECT_EQ(e.scrollY, 0);
     // In a view 40 pixels high the margin shrinks to half the free space.
     e.viewH = 40;
     caretAt(e, 50);
-    e.reveal = 1;
+    e.reveal = Reveal::keep;
     e.doReveal();
     EXPECT_EQ(e.scrollY, 50 * 20 + 20 + 10 - 40);
 }
@@ -108,17 +108,19 @@ TEST(Reveal, CentresOnlyWhenOutOfView) {
     Editor e = editorOfLines(100);
     e.viewH = 400;
     caretAt(e, 10);
-    e.reveal = 2;
+    e.reveal = Reveal::centre;
     e.doReveal();
     EXPECT_EQ(e.scrollY, 0);  // already in view
     caretAt(e, 80);
-    e.reveal = 2;
+    e.reveal = Reveal::centre;
     e.doReveal();
     EXPECT_EQ(e.scrollY, 80 * 20 - 190);
     // A centring request is not weakened by a later plain one.
     caretAt(e, 5);
-    e.setSels({{e.view.text.LineStart(5), e.view.text.LineStart(5), -1, e.nextID++}}, 2);
-    e.setSels({{e.view.text.LineStart(5) + 1, e.view.text.LineStart(5) + 1, -1, e.nextID++}}, 1);
+    e.setSels({{e.view.text.LineStart(5), e.view.text.LineStart(5), -1, e.nextID++}},
+              Reveal::centre);
+    e.setSels({{e.view.text.LineStart(5) + 1, e.view.text.LineStart(5) + 1, -1, e.nextID++}},
+              Reveal::keep);
     e.doReveal();
     EXPECT_EQ(e.scrollY, 0);  // centred as far as it goes; a plain reveal would give 40
 }
@@ -126,9 +128,9 @@ TEST(Reveal, CentresOnlyWhenOutOfView) {
 TEST(Reveal, TopMarginAndNothingWithoutAHeight) {
     Editor e = editorOfLines(100);
     caretAt(e, 40);
-    e.reveal = 3;
+    e.reveal = Reveal::top;
     e.doReveal();
-    EXPECT_EQ(e.reveal, 3);  // waits for a view height
+    EXPECT_EQ(e.reveal, Reveal::top);  // waits for a view height
     EXPECT_EQ(e.scrollY, 0);
     e.viewH = 400;
     e.doReveal();
@@ -141,7 +143,7 @@ TEST(Reveal, OpensTheFoldsHidingTheCaret) {
     e.folds = {{5, 60}, {2, 3}, {10, 20}};
     const int64_t inside = e.view.text.LineStart(50);
     e.sels = {{inside, inside, -1, 9}};
-    e.reveal = 2;
+    e.reveal = Reveal::centre;
     e.doReveal();
     EXPECT_EQ(e.folds, (std::vector<FoldedRegion>{{2, 3}, {10, 20}}));
     EXPECT_EQ(e.scrollY, (50 - 11) * 20 - 190);
@@ -156,22 +158,22 @@ TEST(Reveal, ScrollsHorizontallyWithoutWrap) {
     e.view.buf->Edit(std::vector<Edit>{{0, 0, longLine}});
     e.sync();
     e.sels = {{12, 12, -1, 9}};  // x = 96
-    e.reveal = 1;
+    e.reveal = Reveal::keep;
     e.doReveal();
     EXPECT_EQ(e.scrollX, 96 + 16 - 72);
     e.sels = {{1, 1, -1, 9}};
-    e.reveal = 1;
+    e.reveal = Reveal::keep;
     e.doReveal();
     EXPECT_EQ(e.scrollX, 0);
     // A selection on the caret's row brings its start into view too.
     e.scrollX = 200;
     e.sels = {{5, 30, -1, 9}};
-    e.reveal = 1;
+    e.reveal = Reveal::keep;
     e.doReveal();
     EXPECT_EQ(e.scrollX, 40 - 16);
     e.view.wrap = true;
     e.scrollX = 200;
-    e.reveal = 1;
+    e.reveal = Reveal::keep;
     e.doReveal();
     EXPECT_EQ(e.scrollX, 200);
 }

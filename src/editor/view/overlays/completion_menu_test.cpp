@@ -46,7 +46,7 @@ struct MenuWindow {
         host.o.onCompletion = e().o.onCompletion;
         h.click(testing::kEditorKey);
         const auto end = static_cast<int64_t>(text.size());
-        e().setSels({Sel{end, end, -1, ++e().nextID}}, 0);
+        e().setSels({Sel{end, end, -1, ++e().nextID}}, Reveal::none);
         frame();
     }
 

@@ -238,7 +238,7 @@ TEST(FindBar, ReadOnlyEditorsCannotReplace) {
 TEST(FindBar, AnInvalidPatternShowsTheDangerBorderAndStepsNothing) {
     FindWindow w("a(b a(b", {}, {800, 600}, "(");
     w.e().find.regex = true;
-    w.e().setSels({Sel{0, 0, -1, ++w.e().nextID}}, 0);
+    w.e().setSels({Sel{0, 0, -1, ++w.e().nextID}}, Reveal::none);
     w.frame();
     FindBar bar(*w.ctx, w.e());
     EXPECT_TRUE(bar.Err().has_value());

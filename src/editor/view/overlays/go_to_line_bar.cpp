@@ -49,7 +49,7 @@ void GoToLineBar::Go() {
     if (!ok) return;
     const int64_t at = offsetOf(ed.view.text, to);
     ed.goTo.open = false;
-    ed.setSels({Sel{at, at, -1, ++ed.nextID}}, 2);
+    ed.setSels({Sel{at, at, -1, ++ed.nextID}}, Reveal::centre);
     // A content-sized editor has its container scroll the caret into view.
     ed.revealed = at;
     ed.revealAt = at;

@@ -114,7 +114,7 @@ TEST(GoToLineBar, EnterMovesTheCaretAndAnUnparsedTextStaysOpen) {
 // two-byte character the caret is in column 3, and column 2 puts it there.
 TEST(GoToLineBar, TheCurrentColumnCountsBytes) {
     GoToWindow w("éa\nb");
-    w.e().setSels({Sel{2, 2, -1, ++w.e().nextID}}, 0);
+    w.e().setSels({Sel{2, 2, -1, ++w.e().nextID}}, Reveal::none);
     w.open();
     EXPECT_FALSE(w.h.findByText("Current line 1 of 2, column 3").empty());
     GoToLineBar bar(*w.ctx, w.e());

@@ -106,7 +106,7 @@ TEST(Suggestion, OnlyAtTheLoneCaret) {
     e.sels = {{0, 0, -1, 1}, {2, 2, -1, 2}};
     EXPECT_FALSE(e.acceptSuggestion());  // two carets
     // Moving the caret clears it.
-    e.setSels({{2, 2, -1, 3}}, 0);
+    e.setSels({{2, 2, -1, 3}}, Reveal::none);
     EXPECT_TRUE(e.suggestion.empty());
     EXPECT_TRUE(e.view.inlays.empty());
     // So does an edit through the editor.

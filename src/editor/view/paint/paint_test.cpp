@@ -47,7 +47,7 @@ struct PaintingEditor {
         std::vector<Sel> list;
         for (auto [a, b] : sels)
             list.push_back({a, b, -1, e.nextID++});
-        e.setSels(list, 0);
+        e.setSels(list, Reveal::none);
     }
 
     const ui::DisplayList& frame() {
@@ -300,7 +300,7 @@ TEST(Paint, RandomFramesKeepCaretsOnTheirRows) {
                     break;
             }
             const int64_t head = rng.below(e.view.text.Len() + 1);
-            e.setSels({{head, head, -1, e.nextID++}}, 0);
+            e.setSels({{head, head, -1, e.nextID++}}, Reveal::none);
             e.blinkStart = t.h.clock().now();
             // The caret's line laid out first, so that its rows count in the
             // geometry the frame paints with.
@@ -481,18 +481,18 @@ TEST(Paint, SharedScrollClampsToTheLargestRange) {
     auto a = side(100), b = side(1000);
     ScrollLink link;
     link.members = {a.get(), b.get()};
-    a->reveal = b->reveal = 1;
+    a->reveal = b->reveal = Reveal::keep;
     link.set(1e9);
     EXPECT_EQ(link.y, b->scrollMax());
     EXPECT_EQ(a->scrollY, b->scrollMax());  // beyond the short side's own range
     EXPECT_EQ(b->scrollY, b->scrollMax());
-    EXPECT_EQ(a->reveal, 1);  // set leaves reveals alone
-    link.scroll(link.y);      // not moved: reveals stay
-    EXPECT_EQ(b->reveal, 1);
+    EXPECT_EQ(a->reveal, Reveal::keep);  // set leaves reveals alone
+    link.scroll(link.y);                 // not moved: reveals stay
+    EXPECT_EQ(b->reveal, Reveal::keep);
     link.scroll(100);
     EXPECT_EQ(a->scrollY, 100);
-    EXPECT_EQ(a->reveal, 0);
-    EXPECT_EQ(b->reveal, 0);
+    EXPECT_EQ(a->reveal, Reveal::none);
+    EXPECT_EQ(b->reveal, Reveal::none);
     link.scroll(-5);
     EXPECT_EQ(b->scrollY, 0);
 }
