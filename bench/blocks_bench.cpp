@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/view/block_elements.h"
-#include "editor/view/blocks.h"
-#include "editor/view/replacements.h"
+#include "editor/view/blocks/block_elements.h"
+#include "editor/view/blocks/blocks.h"
+#include "editor/view/decorations/replacements.h"
 #include "platform/ui/element.h"
 
 namespace {

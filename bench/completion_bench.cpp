@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/view/bars_testing.h"
+#include "editor/view/overlays/bars_testing.h"
 #include "platform/ui/harness.h"
 
 // Typing into an open completion menu over 50,000 host items: each keystroke

@@ -12,7 +12,7 @@
 
 #include "editor/diffview/diff_decor.h"
 #include "editor/diffview/diff_state.h"
-#include "editor/view/line_view.h"
+#include "editor/view/measure/line_view.h"
 #include "go_source.h"
 #include "platform/text/harfbuzz_text_system.h"
 #include "platform/ui/display_list.h"

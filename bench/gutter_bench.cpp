@@ -12,8 +12,8 @@
 
 #include "editor/document/buffer.h"
 #include "editor/editor.h"
-#include "editor/view/gutter.h"
-#include "editor/view/overview.h"
+#include "editor/view/paint/gutter.h"
+#include "editor/view/paint/overview.h"
 #include "platform/ui/display_list.h"
 
 namespace {
@@ -38,7 +38,9 @@ const char* const kGo[] = {
 class ChangesOfTheBase : public ViewHooks {
 public:
     std::vector<tolva::diff::Hunk> list;
-    int status(int64_t line) const override { return line % 500 == 0 ? 2 : 0; }
+    LineChange status(int64_t line) const override {
+        return line % 500 == 0 ? LineChange::modified : LineChange::none;
+    }
     std::span<const tolva::diff::Hunk> hunks() const override { return list; }
 };
 

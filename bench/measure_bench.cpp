@@ -6,7 +6,7 @@
 
 #include "alloc_count.h"
 #include "editor/editor.h"
-#include "editor/view/measure.h"
+#include "editor/view/measure/measure.h"
 #include "platform/text/harfbuzz_text_system.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "alloc_count.h"
 #include "editor/editor.h"
 #include "editor/syntax/languages.h"
-#include "editor/view/line_view.h"
-#include "editor/view/paint.h"
+#include "editor/view/measure/line_view.h"
+#include "editor/view/paint/paint.h"
 #include "go_source.h"
 #include "platform/text/harfbuzz_text_system.h"
 #include "platform/ui/display_list.h"
@@ -50,7 +50,7 @@ struct GoEditor {
         e.view.layout = lines;
         e.focused = true;
         const int64_t at = buf->Offset({kLines / 2, 3});
-        e.setSels({{at, at, -1, e.nextID++}}, 0);
+        e.setSels({{at, at, -1, e.nextID++}}, Reveal::none);
         layout(e, kBox.w, kBox.h, 1);
         e.setScroll(e.lineHeights().top(kLines / 2 - 20));
     }

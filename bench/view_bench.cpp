@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/view/line_view.h"
-#include "editor/view/measure_wraps.h"
-#include "editor/view/rows.h"
+#include "editor/view/measure/line_view.h"
+#include "editor/view/measure/measure_wraps.h"
+#include "editor/view/measure/rows.h"
 #include "go_source.h"
 #include "platform/text/harfbuzz_text_system.h"
 

@@ -13,7 +13,7 @@
 #include "app/menu/menu.h"
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
-#include "editor/view/view_config.h"
+#include "editor/view/measure/view_config.h"
 #include "go_source.h"
 #include "platform/ui/harness.h"
 

@@ -86,7 +86,7 @@ void Editor::resetForBuffer() {
     view.layout->lineHeights().setHidden({});
 }
 
-void Editor::setSels(std::vector<Sel> next, uint8_t revealLevel) {
+void Editor::setSels(std::vector<Sel> next, Reveal revealLevel) {
     if (snippet && !snippet->contains(next)) snippet.reset();
     if (next != sels) {
         setSuggestion(0, {});
@@ -97,7 +97,7 @@ void Editor::setSels(std::vector<Sel> next, uint8_t revealLevel) {
     mergeSels(next);
     if (next.empty()) next.push_back(Sel{0, 0, -1, nextID++});
     sels = std::move(next);
-    if (revealLevel != 0) reveal = std::max(reveal, revealLevel);
+    if (revealLevel != Reveal::none) reveal = std::max(reveal, revealLevel);
     blinkAgain = true;
     autoclosed.clear();
     wholeWord = false;

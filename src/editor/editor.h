@@ -8,11 +8,12 @@
 //   catching up with the buffer (sync, mapThrough): edit/sync.cpp
 //   indentation (detectIndent, tabSize, hardTabs, indentUnit): edit/indent_settings.cpp
 //   hidden lines (hiddenSpans, hiddenLines): edit/hidden_lines.cpp
-//   geometry and scrolling (lineHeights .. setScroll, doReveal, unfoldLine): view/scroll.cpp
+//   geometry and scrolling (lineHeights .. setScroll, doReveal, unfoldLine): view/input/scroll.cpp
 //   completion (completing .. acceptCompletion): edit/completion_popup.cpp
-//   hover: view/hover_request.cpp; suggestion: view/suggestion.cpp; popup: view/popup.cpp
+//   hover: view/overlays/hover_request.cpp; suggestion: view/overlays/suggestion.cpp
+//   popup: view/overlays/popup.cpp
 //   inlays, line styles, lineTop: state_decorations.cpp
-//   the view's font and measures: view/measure.h (measure.cpp, view_style.cpp)
+//   the view's font and measures: view/measure/measure.h (measure.cpp, view_style.cpp)
 
 #include <array>
 #include <cstdint>
@@ -39,23 +40,23 @@
 #include "editor/find/go_to_line.h"
 #include "editor/state_types.h"
 #include "editor/syntax/theme.h"
-#include "editor/view/blocks.h"
-#include "editor/view/diff_paint.h"
-#include "editor/view/diff_side.h"
-#include "editor/view/gesture.h"
-#include "editor/view/hover.h"
-#include "editor/view/inlays.h"
-#include "editor/view/line_layout.h"
-#include "editor/view/line_styles.h"
-#include "editor/view/line_widths.h"
-#include "editor/view/measure.h"
-#include "editor/view/measure_wraps.h"
-#include "editor/view/paint.h"
-#include "editor/view/replacements.h"
+#include "editor/view/blocks/blocks.h"
+#include "editor/view/decorations/inlays.h"
+#include "editor/view/decorations/replacements.h"
+#include "editor/view/input/gesture.h"
+#include "editor/view/measure/line_layout.h"
+#include "editor/view/measure/line_styles.h"
+#include "editor/view/measure/line_widths.h"
+#include "editor/view/measure/measure.h"
+#include "editor/view/measure/measure_wraps.h"
+#include "editor/view/measure/view_config.h"
+#include "editor/view/measure/view_services.h"
+#include "editor/view/overlays/hover.h"
+#include "editor/view/paint/diff_paint.h"
+#include "editor/view/paint/diff_side.h"
+#include "editor/view/paint/paint.h"
 #include "editor/view/texts.h"
-#include "editor/view/view_config.h"
 #include "editor/view/view_hooks.h"
-#include "editor/view/view_services.h"
 #include "platform/ui/event.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/theme.h"
@@ -87,6 +88,18 @@ inline constexpr int kDefaultDigits = 3;
 // The most digits it makes room for: a larger host value would push the
 // text origin out of any box.
 inline constexpr int kMaxDigits = 20;
+
+// How a pending reveal brings the primary caret into view, weakest first: a
+// request never lowers a stronger pending one.
+enum class Reveal : uint8_t {
+    none,
+    // Scrolls only as far as the caret and its margin need.
+    keep,
+    // Centres the caret when it is out of view.
+    centre,
+    // Puts the caret at the top margin.
+    top,
+};
 
 // The resolved options the editing operations read.
 struct Options {
@@ -416,7 +429,7 @@ public:
     double pad = 0;
     int64_t builds = 0;
     int64_t paintedBuild = 0;
-    // What painting keeps between frames (view/paint.h); made by the first.
+    // What painting keeps between frames (view/paint/paint.h); made by the first.
     std::shared_ptr<PaintScratch> paintScratch;
     ScrollbarDrag scrollbar;
 
@@ -438,8 +451,7 @@ public:
     bool toggledWrap = false;
     bool toggledNumbers = false;
 
-    // Pending caret reveal: 0 none, 1 keep in view, 2 centre, 3 at the top margin.
-    uint8_t reveal = 0;
+    Reveal reveal = Reveal::none;
     int64_t revealAt = -1;
     int64_t revealed = -1;
 
@@ -520,8 +532,8 @@ private:
 
 public:
     // Replaces the selections: a list that differs is pushed on the
-    // selection undo stack first; a non-zero level raises the pending reveal.
-    void setSels(std::vector<Sel> next, uint8_t revealLevel);
+    // selection undo stack first; a level above none raises the pending reveal.
+    void setSels(std::vector<Sel> next, Reveal revealLevel);
     // `checkSels` over the selections and the synced text.
     Result<void> checkSels() const;
 

@@ -23,7 +23,7 @@ TEST(Editor, SetSelsPushesUndoOnlyWhenChanged) {
     e.wholeWord = true;
     e.addStack = {4};
     e.suggestion = "ghost";
-    e.setSels({{3, 1, 12, 2}, {2, 2, -1, 3}}, 1);
+    e.setSels({{3, 1, 12, 2}, {2, 2, -1, 3}}, Reveal::keep);
     // Merged: the caret at 2 lies inside the backward range and carries id 3.
     ASSERT_EQ(e.sels.size(), 1u);
     EXPECT_EQ(e.sels[0], (Sel{1, 3, -1, 3}));
@@ -33,23 +33,23 @@ TEST(Editor, SetSelsPushesUndoOnlyWhenChanged) {
     EXPECT_FALSE(e.wholeWord);
     EXPECT_TRUE(e.addStack.empty());
     EXPECT_TRUE(e.suggestion.empty());
-    EXPECT_EQ(e.reveal, 1);
+    EXPECT_EQ(e.reveal, Reveal::keep);
     EXPECT_TRUE(e.blinkAgain);
 
     e.selRedo.push_back({});
-    e.setSels(e.sels, 2);
+    e.setSels(e.sels, Reveal::centre);
     EXPECT_EQ(e.selUndo.size(), 1u);
     EXPECT_EQ(e.selRedo.size(), 1u);
-    EXPECT_EQ(e.reveal, 2);
-    e.setSels({{5, 5, -1, 4}}, 1);
-    EXPECT_EQ(e.reveal, 2);  // a plain request never weakens a centring one
+    EXPECT_EQ(e.reveal, Reveal::centre);
+    e.setSels({{5, 5, -1, 4}}, Reveal::keep);
+    EXPECT_EQ(e.reveal, Reveal::centre);  // a plain request never weakens a centring one
     EXPECT_TRUE(e.selRedo.empty());
 }
 
 TEST(Editor, SelectionUndoKeepsTheNewest) {
     Editor e;
     for (int i = 1; i <= 1100; i++)
-        e.setSels({{i, i, -1, i + 1}}, 0);
+        e.setSels({{i, i, -1, i + 1}}, Reveal::none);
     ASSERT_EQ(e.selUndo.size(), Editor::kMaxSelUndo);
     EXPECT_EQ(e.selUndo.front()[0].head, 1100 - 1024);
     EXPECT_EQ(e.selUndo.back()[0].head, 1099);
@@ -57,7 +57,7 @@ TEST(Editor, SelectionUndoKeepsTheNewest) {
 
 TEST(Editor, EmptyListLeavesACaret) {
     Editor e;
-    e.setSels({}, 0);
+    e.setSels({}, Reveal::none);
     ASSERT_EQ(e.sels.size(), 1u);
     EXPECT_EQ(e.sels[0].head, 0);
     EXPECT_EQ(e.sels[0].id, 1);
@@ -67,7 +67,7 @@ TEST(Editor, SelectedText) {
     Editor e;
     e.view.text = rope::Text(rope::Build("alpha beta\ngamma"));
     EXPECT_EQ(e.selectedText(), "");
-    e.setSels({{5, 0, -1, 2}, {7, 7, -1, 3}, {6, 16, -1, 4}}, 0);
+    e.setSels({{5, 0, -1, 2}, {7, 7, -1, 3}, {6, 16, -1, 4}}, Reveal::none);
     EXPECT_EQ(e.selectedText(), "alpha\nbeta\ngamma");
 }
 

@@ -65,7 +65,7 @@ TEST(Init, AnotherBufferStartsAfresh) {
     Editor e;
     const platform::ui::Theme ui;
     e.init(NewBuffer("hello world\nsecond\nthird\nfourth"), ui, {});
-    e.setSels({{3, 8, -1, e.nextID++}}, 1);
+    e.setSels({{3, 8, -1, e.nextID++}}, Reveal::keep);
     e.folds = {{0, 2}};
     e.autoclosed = {{1, 4, ")"}};
     e.marked = {{1, 2}};
@@ -83,7 +83,7 @@ TEST(Init, AnotherBufferStartsAfresh) {
     e.anchorRows = true;
     e.detectIndent();
     e.popup.shown = true;
-    e.reveal = 2;
+    e.reveal = Reveal::centre;
     const int64_t id = e.nextID;
 
     e.init(NewBuffer("other"), ui, {});
@@ -112,10 +112,10 @@ TEST(Init, AnotherBufferStartsAfresh) {
     EXPECT_FALSE(e.indentCache.known);
     // The popup and the pending reveal stay.
     EXPECT_TRUE(e.popup.shown);
-    EXPECT_EQ(e.reveal, 2);
+    EXPECT_EQ(e.reveal, Reveal::centre);
 
     // The same buffer again changes nothing.
-    e.setSels({{2, 2, -1, e.nextID++}}, 0);
+    e.setSels({{2, 2, -1, e.nextID++}}, Reveal::none);
     e.init(e.view.buf, ui, {});
     EXPECT_EQ(e.sels[0].head, 2);
 }
@@ -162,7 +162,8 @@ TEST(Init, ResetForBufferClearsWhatBelongsToTheBufferAndKeepsTheRest) {
          [](const Editor& e) { return e.find.open; }},
         {"popup", [](Editor& e) { e.popup.shown = true; },
          [](const Editor& e) { return e.popup.shown; }},
-        {"reveal", [](Editor& e) { e.reveal = 2; }, [](const Editor& e) { return e.reveal == 2; }},
+        {"reveal", [](Editor& e) { e.reveal = Reveal::centre; },
+         [](const Editor& e) { return e.reveal == Reveal::centre; }},
     };
     const platform::ui::Theme ui;
     for (const Row& r : rows) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/view/paint.h"
+#include "editor/view/paint/paint.h"
 #include "platform/text/style.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/theme.h"

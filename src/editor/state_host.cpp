@@ -11,9 +11,6 @@ namespace tolva::editor {
 
 namespace {
 
-constexpr uint8_t kRevealKeep = 1;
-constexpr uint8_t kRevealCentre = 2;
-
 tolva::editor::Selection hostSelection(const Sel& s) {
     return {s.anchor, s.head};
 }
@@ -70,7 +67,7 @@ void State::SetSelections(const std::vector<tolva::editor::Selection>& list) {
         next.push_back(
             Sel{characterStart(text, s.Anchor), characterStart(text, s.Head), -1, ed->nextID++});
     }
-    ed->setSels(std::move(next), kRevealKeep);
+    ed->setSels(std::move(next), Reveal::keep);
 }
 
 void State::Select(int64_t anchor, int64_t head) {
@@ -125,7 +122,7 @@ void State::GoTo(Pos p) {
         const int64_t start = text.LineStart(p.Line);
         at = start + std::clamp<int64_t>(p.Col, 0, text.LineEnd(p.Line) - start);
     }
-    ed->setSels({Sel{at, at, -1, ed->nextID++}}, kRevealCentre);
+    ed->setSels({Sel{at, at, -1, ed->nextID++}}, Reveal::centre);
     ed->revealAt = at;
     ed->revealed = at;
 }

@@ -68,7 +68,7 @@ TEST(StateHost, SetSelectionsClampsAndTheLastIsPrimary) {
         EXPECT_EQ(s.Selections(), r.all) << r.name;
         EXPECT_EQ(s.Selection(), r.primary) << r.name;
         EXPECT_EQ(s.Cursor(), r.primary.Head) << r.name;
-        EXPECT_EQ(s.ed->reveal, 1) << r.name;
+        EXPECT_EQ(s.ed->reveal, Reveal::keep) << r.name;
         for (const Sel& e : s.ed->sels)
             EXPECT_EQ(e.goal, -1) << r.name;
     }
@@ -118,10 +118,10 @@ TEST(StateHost, GoToClampsThePosition) {
     for (const Row& r : rows) {
         State s = withText("one\ntwo!\nend");
         s.Select(1, 2);
-        s.ed->reveal = 0;
+        s.ed->reveal = Reveal::none;
         s.GoTo(r.pos);
         EXPECT_EQ(s.Selections(), (Sels{{r.want, r.want}})) << r.pos.Line << ":" << r.pos.Col;
-        EXPECT_EQ(s.ed->reveal, 2);
+        EXPECT_EQ(s.ed->reveal, Reveal::centre);
         EXPECT_EQ(s.ed->revealAt, r.want);
         EXPECT_EQ(s.ed->revealed, r.want);
         EXPECT_EQ(s.ed->primary().goal, -1);

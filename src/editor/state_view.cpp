@@ -6,7 +6,7 @@ namespace tolva::editor {
 
 void State::ScrollTo(int64_t line) {
     ensure();
-    ed->reveal = 0;
+    ed->reveal = Reveal::none;
     ed->setScroll(ed->lineTop(line));
 }
 
@@ -16,7 +16,7 @@ double State::ScrollY() const {
 
 void State::SetScrollY(double y) {
     ensure();
-    ed->reveal = 0;
+    ed->reveal = Reveal::none;
     ed->setScroll(y);
 }
 

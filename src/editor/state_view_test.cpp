@@ -68,9 +68,9 @@ TEST(StateView, ScrollToAndSetScrollYClampAndCancelTheReveal) {
         s.ensure();
         s.ed->viewH = 200;
         s.GoTo({50, 0});
-        ASSERT_NE(s.ed->reveal, 0);
+        ASSERT_NE(s.ed->reveal, Reveal::none);
         s.ScrollTo(r.line);
-        EXPECT_EQ(s.ed->reveal, 0) << r.line;
+        EXPECT_EQ(s.ed->reveal, Reveal::none) << r.line;
         EXPECT_DOUBLE_EQ(s.ScrollY(), r.want) << r.line;
         EXPECT_DOUBLE_EQ(s.LineTop(r.line),
                          static_cast<double>(std::clamp<int64_t>(r.line, 0, 101)) * kLine)
@@ -81,7 +81,7 @@ TEST(StateView, ScrollToAndSetScrollYClampAndCancelTheReveal) {
     s.ed->viewH = 200;
     s.Select(0, 3);
     s.SetScrollY(95.5);
-    EXPECT_EQ(s.ed->reveal, 0);
+    EXPECT_EQ(s.ed->reveal, Reveal::none);
     EXPECT_DOUBLE_EQ(s.ScrollY(), 95.5);
     s.SetScrollY(-3);
     EXPECT_EQ(s.ScrollY(), 0);

@@ -6,7 +6,7 @@
 #include "app/menu/menu.h"
 #include "app/menu/menu_testing.h"
 #include "app/workspace/workspace.h"
-#include "editor/view/input.h"
+#include "editor/view/input/input.h"
 #include "platform/ui/harness.h"
 
 // The drawn bar in headless windows: a window's own copy of the model, clicks

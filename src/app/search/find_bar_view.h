@@ -2,7 +2,7 @@
 
 #include "app/search/search.h"
 #include "app/theme/scheme.h"
-#include "editor/view/find_bar.h"
+#include "editor/view/overlays/find_bar.h"
 #include "platform/ui/window.h"
 
 namespace tolva::app::search {

@@ -213,7 +213,7 @@ void DiffState::GoToHunk(int64_t index) {
     const int64_t line =
         std::clamp<int64_t>(side == DiffSide::oldSide ? h.A0 : h.B0, 0, text.LineCount() - 1);
     const int64_t at = text.LineStart(line);
-    e.setSels({Sel{at, at, -1, e.nextID++}}, 2);
+    e.setSels({Sel{at, at, -1, e.nextID++}}, Reveal::centre);
 }
 
 void DiffState::Focus() {
@@ -227,8 +227,8 @@ double DiffState::ScrollY() {
 void DiffState::SetScrollY(double y) {
     Editor& n = editorOf(DiffSide::newSide);
     Editor& o = editorOf(DiffSide::oldSide);
-    n.reveal = 0;
-    o.reveal = 0;
+    n.reveal = Reveal::none;
+    o.reveal = Reveal::none;
     if (unified() || FitContent || scroll->members.empty())
         n.setScroll(y);
     else

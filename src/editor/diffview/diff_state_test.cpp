@@ -66,7 +66,7 @@ TEST(DiffState, GoToHunkIgnoresBadIndexesAndUsesTheActiveSide) {
     EXPECT_EQ(d.CursorPos().Line, 6);  // the old line before which lines went in
     d.GoToHunk(0);
     EXPECT_EQ(d.CursorPos().Line, 2);
-    EXPECT_EQ(d.editorOf(DiffSide::oldSide).reveal, 2);
+    EXPECT_EQ(d.editorOf(DiffSide::oldSide).reveal, Reveal::centre);
 }
 
 TEST(DiffState, CurrentHunkBetweenHunksIsTheEarlierOne) {
@@ -80,7 +80,7 @@ TEST(DiffState, CurrentHunkBetweenHunksIsTheEarlierOne) {
                           Case{12, {1, true}}, Case{18, {1, false}}}) {
         Editor& e = d.editorOf(DiffSide::newSide);
         const int64_t at = e.view.text.LineStart(c.line);
-        e.setSels({Sel{at, at, -1, e.nextID++}}, 0);
+        e.setSels({Sel{at, at, -1, e.nextID++}}, Reveal::none);
         EXPECT_EQ(d.CurrentHunk(), c.want) << "line " << c.line;
     }
 }

@@ -180,7 +180,7 @@ ui::El sideBySideView(DiffState& d, ui::Context& ctx) {
     if (!d.FitContent) {
         d.scroll->set(d.scroll->y);
         for (Editor* e : {&ne, &oe}) {
-            if (!e->reveal) continue;
+            if (e->reveal == Reveal::none) continue;
             e->doReveal();
             d.scroll->set(e->scrollY);
         }

@@ -9,7 +9,7 @@
 
 #include "editor/diffview/diff_decor.h"
 #include "editor/diffview/diff_testing.h"
-#include "editor/view/diff_paint.h"
+#include "editor/view/paint/diff_paint.h"
 #include "platform/ui/access.h"
 #include "platform/ui/display_list.h"
 #include "platform/ui/harness.h"
@@ -240,7 +240,7 @@ TEST(DiffParts, HunkActionsRevertTheActiveHunk) {
     w.h->click(kNewEditor);
     ASSERT_TRUE(ne.focused);
     const int64_t at = ne.view.text.LineStart(3);
-    ne.setSels({Sel{at, at, -1, ne.nextID++}}, 0);
+    ne.setSels({Sel{at, at, -1, ne.nextID++}}, Reveal::none);
     w.h->window().rebuild();
     w.h->frame();
     const ui::Key revert = kViewKey / "new side" / "hunk actions 0" / "revert";

@@ -12,13 +12,13 @@ void GitDiff::useComparison(std::shared_ptr<DiffModel> model, bool oldSide) {
     oldSide_ = oldSide;
 }
 
-int GitDiff::status(int64_t line) const {
+LineChange GitDiff::status(int64_t line) const {
     const DiffModel& m = model();
     const int64_t at = m.hunkAtNew(line);
-    if (at < 0) return 0;
+    if (at < 0) return LineChange::none;
     const diff::Hunk& h = m.hunks[size_t(at)];
-    if (h.B0 == h.B1) return 3;
-    return h.A0 == h.A1 ? 1 : 2;
+    if (h.B0 == h.B1) return LineChange::deletedBefore;
+    return h.A0 == h.A1 ? LineChange::added : LineChange::modified;
 }
 
 bool GitDiff::gotoHunk(int direction) {
@@ -39,7 +39,7 @@ bool GitDiff::gotoHunk(int direction) {
     }
     const int64_t line = std::clamp<int64_t>(startOf(*to), 0, text.LineCount() - 1);
     const int64_t at = text.LineStart(line);
-    e_.setSels({Sel{at, at, -1, e_.primary().id}}, 2);
+    e_.setSels({Sel{at, at, -1, e_.primary().id}}, Reveal::centre);
     return true;
 }
 

@@ -26,7 +26,7 @@ public:
     const DiffModel& model() const { return comparison_ ? *comparison_ : own; }
     bool onComparison() const { return comparison_ != nullptr; }
 
-    int status(int64_t line) const override;
+    LineChange status(int64_t line) const override;
     std::span<const diff::Hunk> hunks() const override { return model().hunks; }
     uint64_t hunksVersion() const override { return model().version; }
     // One caret at the start of the next (direction > 0) or previous change,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "editor/edit/editing_testing.h"
 #include "editor/edit/run.h"
 
@@ -27,10 +29,25 @@ void typeAt(Editor& e, int64_t at, std::string text) {
     syncGitDiff(e);
 }
 
-std::vector<int> marks(const Editor& e) {
-    std::vector<int> out;
+char letter(LineChange c) {
+    switch (c) {
+        case LineChange::none:
+            return '.';
+        case LineChange::added:
+            return 'a';
+        case LineChange::modified:
+            return 'm';
+        case LineChange::deletedBefore:
+            return 'd';
+    }
+    return '?';
+}
+
+// A letter per line.
+std::string marks(const Editor& e) {
+    std::string out;
     for (int64_t line = 0; line < e.view.text.LineCount(); line++)
-        out.push_back(e.hooks->status(line));
+        out += letter(e.hooks->status(line));
     return out;
 }
 
@@ -38,22 +55,22 @@ TEST(GitDiff, MarksFollowTheEdits) {
     auto e = withBase("|a\nb\nc\nd\n", "a\nb\nc\nd\n");
     ASSERT_NE(e->gitDiff, nullptr);
     EXPECT_EQ(e->hooks, e->gitDiff);
-    EXPECT_EQ(marks(*e), (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(marks(*e), ".....");
     typeAt(*e, 2, "new\n");  // a line typed before b: added
-    EXPECT_EQ(marks(*e), (std::vector<int>{0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(marks(*e), ".a....");
     typeAt(*e, 8, "A");  // an edited line: modified
-    EXPECT_EQ(marks(*e), (std::vector<int>{0, 1, 0, 2, 0, 0}));
+    EXPECT_EQ(marks(*e), ".a.m..");
 
     struct Case {
         const char* what;
         const char* base;
         const char* now;
-        std::vector<int> want;
+        const char* want;
     };
     const Case cases[] = {
-        {"deleted lines mark the line after them", "a\nb\nc\nd\n", "a\nd\n", {0, 3, 0}},
-        {"deleting the last lines marks the new last line", "a\nb\nc", "a", {3}},
-        {"lines changed and added in one hunk", "a\nb\n", "a\nx\ny\n", {0, 2, 2, 0}},
+        {"deleted lines mark the line after them", "a\nb\nc\nd\n", "a\nd\n", ".d."},
+        {"deleting the last lines marks the new last line", "a\nb\nc", "a", "d"},
+        {"lines changed and added in one hunk", "a\nb\n", "a\nx\ny\n", ".mm."},
     };
     for (const Case& c : cases) {
         auto f = withBase(c.now, c.base);
@@ -67,7 +84,7 @@ TEST(GitDiff, NoBaseOrAComparisonSideKeepsNoModel) {
     e->o.diffBase = nullptr;
     syncGitDiff(*e);
     EXPECT_EQ(e->gitDiff, nullptr);
-    EXPECT_EQ(e->hooks->status(0), 0);
+    EXPECT_EQ(e->hooks->status(0), LineChange::none);
     EXPECT_FALSE(run(*e, Command::nextHunk));
 
     auto side = withBase("|a\n", "b\n");

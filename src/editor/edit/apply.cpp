@@ -56,7 +56,7 @@ bool Editor::applyEnds(std::vector<Edit> batch, const EndsFor& ends, EditKind ki
         if (!place) return false;
         std::optional<std::vector<Sel>> placed = place([](int64_t at, bool) { return at; });
         if (!placed) return false;
-        setSels(std::move(*placed), 1);
+        setSels(std::move(*placed), Reveal::keep);
         return true;
     }
     if (snippet) snippet->local = true;
@@ -73,7 +73,7 @@ bool Editor::applyEnds(std::vector<Edit> batch, const EndsFor& ends, EditKind ki
         if (!placed->empty()) sels = std::move(*placed);
     }
     buf.setSelectionsAfter(this, sels);
-    if (reveal == 0) reveal = 1;
+    if (reveal == Reveal::none) reveal = Reveal::keep;
     blinkAgain = true;
     needsBuild = true;
     return true;
@@ -150,7 +150,7 @@ bool Editor::undo(bool redo) {
             sels = std::move(restored);
         }
     }
-    reveal = 1;
+    reveal = Reveal::keep;
     needsBuild = true;
     complete.close();
     return true;

@@ -155,11 +155,11 @@ TEST_F(Completing, ClosesWhenTheCaretMoves) {
     e.showCompletions(-1, {item("print")});
     EXPECT_TRUE(e.completing());
     EXPECT_EQ(e.complete.at, 4);
-    e.setSels({{5, 5, -1, 2}}, 0);
+    e.setSels({{5, 5, -1, 2}}, Reveal::none);
     EXPECT_FALSE(e.completing());
     EXPECT_FALSE(e.complete.shown);
     // An answer with a start after the caret uses the word start instead.
-    e.setSels({{5, 5, -1, 3}}, 0);
+    e.setSels({{5, 5, -1, 3}}, Reveal::none);
     e.showCompletions(6, {item("p")});
     EXPECT_EQ(e.complete.at, 4);
     // No items, or none matching, leave it closed.

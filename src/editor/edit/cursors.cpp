@@ -6,7 +6,7 @@
 #include "editor/edit/words.h"
 #include "editor/editor.h"
 #include "editor/syntax/highlighter.h"
-#include "editor/view/replacements.h"
+#include "editor/view/decorations/replacements.h"
 
 namespace tolva::editor {
 
@@ -85,7 +85,7 @@ bool selectNext(Editor& e, bool backwards) {
         if (s == end) return false;
         std::vector<Sel> next = e.sels;
         next[pi] = {s, end, -1, p.id};
-        e.setSels(std::move(next), 1);
+        e.setSels(std::move(next), Reveal::keep);
         e.wholeWord = true;
         return true;
     }
@@ -102,7 +102,7 @@ bool selectNext(Editor& e, bool backwards) {
     std::vector<Sel> next = e.sels;
     next.push_back({m, m + n, -1, ++e.nextID});
     const bool wholeWord = e.wholeWord;
-    e.setSels(std::move(next), 1);
+    e.setSels(std::move(next), Reveal::keep);
     e.wholeWord = wholeWord;
     return true;
 }
@@ -134,7 +134,7 @@ bool selectAllMatches(Editor& e) {
         next.push_back({s, static_cast<int64_t>(pos), -1, ++e.nextID});
     }
     next.push_back({range.anchor, range.head, p.goal, ++e.nextID});
-    e.setSels(std::move(next), 0);
+    e.setSels(std::move(next), Reveal::none);
     return true;
 }
 
@@ -148,7 +148,7 @@ bool addCursor(Editor& e, int direction) {
         if (rest.empty()) return false;
         mergeSels(rest);
         e.sels = std::move(rest);
-        e.reveal = std::max<uint8_t>(e.reveal, 1);
+        e.reveal = std::max(e.reveal, Reveal::keep);
         return true;
     }
     if (e.addStack.empty()) e.addDir = d;
@@ -175,7 +175,7 @@ bool addCursor(Editor& e, int direction) {
     e.addStack.push_back(id);
     e.sels.push_back({at, at, goal, id});
     mergeSels(e.sels);
-    e.reveal = std::max<uint8_t>(e.reveal, 1);
+    e.reveal = std::max(e.reveal, Reveal::keep);
     return true;
 }
 
@@ -256,7 +256,7 @@ bool selectLarger(Editor& e) {
     if (before.empty()) return false;
     std::vector<Sel> kept = e.larged;
     kept.insert(kept.end(), before.begin(), before.end());
-    e.setSels(std::move(next), 1);
+    e.setSels(std::move(next), Reveal::keep);
     e.larged = std::move(kept);
     return true;
 }
@@ -278,7 +278,7 @@ bool selectSmaller(Editor& e) {
     if (!restored) return false;
     mergeSels(next);
     e.sels = std::move(next);
-    e.reveal = std::max<uint8_t>(e.reveal, 1);
+    e.reveal = std::max(e.reveal, Reveal::keep);
     return true;
 }
 

@@ -74,7 +74,7 @@ TEST(SelectNext, FromACaretSelectsWholeWordOccurrences) {
     EXPECT_EQ(e.primary().start(), 0);
     EXPECT_FALSE(selectNext(e, false));
     // Any other change of the selections ends whole-word mode.
-    e.setSels({range(0, 3)}, 0);
+    e.setSels({range(0, 3)}, Reveal::none);
     EXPECT_FALSE(e.wholeWord);
 }
 
@@ -135,7 +135,7 @@ TEST(AddCursor, BelowAboveAndReversal) {
     EXPECT_EQ(testing::heads(r), (std::vector<int64_t>{0, 2}));
     EXPECT_TRUE(r.selUndo.empty());
     // Any other change of the selections ends the run.
-    r.setSels(r.sels, 0);
+    r.setSels(r.sels, Reveal::none);
     EXPECT_TRUE(r.addStack.empty());
     ASSERT_TRUE(addCursor(r, 1));
     EXPECT_EQ(testing::heads(r), (std::vector<int64_t>{0, 2, 4}));
@@ -192,7 +192,7 @@ TEST(SelectLarger, EachSelectionGrowsOnItsOwn) {
     ASSERT_TRUE(selectSmaller(e));
     EXPECT_EQ(ranges(e).size(), 1u);
     // Any other change of the selections forgets the steps.
-    e.setSels({caret(0)}, 0);
+    e.setSels({caret(0)}, Reveal::none);
     EXPECT_FALSE(selectSmaller(e));
 }
 

@@ -7,8 +7,8 @@
 #include "editor/edit/brackets.h"
 #include "editor/edit/spans.h"
 #include "editor/editor.h"
-#include "editor/view/blocks.h"
-#include "editor/view/replacements.h"
+#include "editor/view/blocks/blocks.h"
+#include "editor/view/decorations/replacements.h"
 
 namespace tolva::editor {
 
@@ -52,7 +52,7 @@ bool move(Editor& e, bool extend, HeadTarget target) {
         if (!extend) s.anchor = head;
         s.goal = -1;
     }
-    e.setSels(std::move(next), 1);
+    e.setSels(std::move(next), Reveal::keep);
     endGroup(e);
     return true;
 }
@@ -72,7 +72,7 @@ bool moveRows(Editor& e, bool extend, int64_t rows) {
         if (!extend) s.anchor = s.head;
         s.goal = t.goal;
     }
-    e.setSels(std::move(next), 1);
+    e.setSels(std::move(next), Reveal::keep);
     endGroup(e);
     return true;
 }

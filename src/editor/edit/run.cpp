@@ -99,7 +99,7 @@ bool selectLine(Editor& e) {
         s.anchor = start;
         s.head = endLine >= last ? text.Len() : text.LineStart(endLine + 1);
     }
-    e.setSels(std::move(next), 1);
+    e.setSels(std::move(next), Reveal::keep);
     return true;
 }
 
@@ -118,7 +118,7 @@ bool splitIntoLines(Editor& e) {
             next.push_back({from, to, -1, e.nextID++});
         }
     }
-    e.setSels(std::move(next), 0);
+    e.setSels(std::move(next), Reveal::none);
     return true;
 }
 
@@ -138,7 +138,7 @@ bool restoreSelections(Editor& e, std::vector<std::vector<Sel>>& from,
     mergeSels(next);
     if (next.empty()) next.push_back({0, 0, -1, e.nextID++});
     e.sels = std::move(next);
-    e.reveal = std::max<uint8_t>(e.reveal, 1);
+    e.reveal = std::max(e.reveal, Reveal::keep);
     return true;
 }
 
@@ -169,15 +169,15 @@ bool cancel(Editor& e) {
     const Sel p = e.primary();
     if (e.snippet) {
         e.snippet.reset();
-        e.setSels({{p.head, p.head, -1, p.id}}, 1);
+        e.setSels({{p.head, p.head, -1, p.id}}, Reveal::keep);
         return true;
     }
     if (e.sels.size() == 1) {
         if (p.empty()) return false;
-        e.setSels({{p.head, p.head, -1, p.id}}, 0);
+        e.setSels({{p.head, p.head, -1, p.id}}, Reveal::none);
         return true;
     }
-    e.setSels({p}, 1);
+    e.setSels({p}, Reveal::keep);
     return true;
 }
 
@@ -364,7 +364,7 @@ bool scrolling(Editor& e, Command c) {
 }
 
 bool selectAll(Editor& e) {
-    e.setSels({{0, e.view.text.Len(), -1, e.nextID++}}, 0);
+    e.setSels({{0, e.view.text.Len(), -1, e.nextID++}}, Reveal::none);
     return true;
 }
 

@@ -220,7 +220,7 @@ bool stepSnippet(Editor& e, bool backwards) {
     } else {
         s.at++;
     }
-    e.setSels(s.selections(e), 1);
+    e.setSels(s.selections(e), Reveal::keep);
     endGroup(e);
     if (s.at + 1 < s.stops.size()) e.snippet = std::move(s);
     return true;

@@ -108,7 +108,7 @@ TEST(Snippet, SessionEndsOnClickUndoForeignEditAndCancel) {
     const std::vector<EndCase> cases = {
         {"click elsewhere",
          [](Editor& e) {
-             e.setSels({{0, 0, -1, e.nextID++}}, 1);
+             e.setSels({{0, 0, -1, e.nextID++}}, Reveal::keep);
          }},
         {"undo", [](Editor& e) { e.undo(false); }},
         {"edit from the host",
@@ -119,7 +119,7 @@ TEST(Snippet, SessionEndsOnClickUndoForeignEditAndCancel) {
          }},
         {"typing outside the fields",
          [](Editor& e) {
-             e.setSels({{0, 0, -1, e.nextID++}}, 0);
+             e.setSels({{0, 0, -1, e.nextID++}}, Reveal::none);
              e.insert("w");
          }},
         {"cancel", [](Editor& e) { run(e, Command::cancel); }},

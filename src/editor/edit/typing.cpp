@@ -70,7 +70,7 @@ bool stepOver(Editor& e, std::string_view typed) {
         s.goal = -1;
     }
     std::erase_if(e.autoclosed, [typed](const Autoclose& a) { return a.close == typed; });
-    if (e.reveal == 0) e.reveal = 1;
+    if (e.reveal == Reveal::none) e.reveal = Reveal::keep;
     return true;
 }
 

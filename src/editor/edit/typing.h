@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/view/replacements.h"
+#include "editor/view/decorations/replacements.h"
 
 namespace tolva::editor {
 

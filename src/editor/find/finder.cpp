@@ -96,7 +96,7 @@ void Finder::update(Editor& e) {
     if (!scrollTo || matches.empty()) return;
     scrollTo = false;
     current = static_cast<int64_t>(nearest(e.primary().start()));
-    select(e, static_cast<size_t>(current), 2);
+    select(e, static_cast<size_t>(current), Reveal::centre);
     // A comparison reveals for the editors that share its scroll.
     if (!e.o.sharedScroll) e.doReveal();
 }
@@ -296,7 +296,7 @@ size_t Finder::nearest(int64_t offset) const {
     return it == matches.end() ? 0 : static_cast<size_t>(it - matches.begin());
 }
 
-void Finder::select(Editor& e, size_t index, uint8_t revealLevel) {
+void Finder::select(Editor& e, size_t index, Reveal revealLevel) {
     const FindMatch m = matches[index];
     e.setSels({Sel{m.start, m.end, -1, ++e.nextID}}, revealLevel);
     e.revealed = m.start;
@@ -317,7 +317,7 @@ bool Finder::step(Editor& e, int dir) {
                                       : static_cast<size_t>(it - matches.begin()) - 1;
     }
     current = static_cast<int64_t>(index);
-    select(e, index, 2);
+    select(e, index, Reveal::centre);
     return true;
 }
 
@@ -397,7 +397,7 @@ void Finder::selectAll(Editor& e) {
     next.reserve(matches.size());
     for (const FindMatch& m : matches)
         next.push_back({m.start, m.end, -1, ++e.nextID});
-    e.setSels(std::move(next), 1);
+    e.setSels(std::move(next), Reveal::keep);
     open = false;
     e.refocus = true;
 }

@@ -21,6 +21,7 @@ namespace tolva::editor {
 
 class Editor;
 class Matcher;
+enum class Reveal : uint8_t;
 
 // A half-open byte range of the text.
 struct FindMatch {
@@ -122,7 +123,7 @@ private:
     void clampCurrent();
     std::string expand(const platform::regex::Regex* engine, std::string_view whole,
                        size_t index) const;
-    void select(Editor& e, size_t index, uint8_t revealLevel);
+    void select(Editor& e, size_t index, Reveal revealLevel);
     std::string_view flatText(const rope::Text& text);
     std::string_view loweredText(const rope::Text& text, uint64_t textVersion);
     Result<std::shared_ptr<const Matcher>> matcherFor();

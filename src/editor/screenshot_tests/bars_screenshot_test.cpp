@@ -11,7 +11,7 @@
 #include "editor/editor.h"
 #include "editor/screenshot_tests/screenshot_gl.h"
 #include "editor/syntax/languages.h"
-#include "editor/view/bars_testing.h"
+#include "editor/view/overlays/bars_testing.h"
 #include "platform/gfx/gl_readback.h"
 #include "platform/gfx/gl_renderer.h"
 #include "platform/gfx/image.h"
@@ -71,7 +71,7 @@ Completion item(const char* label, CompletionKind kind, const char* detail = "",
 }
 
 void caretAt(Editor& e, int64_t at) {
-    e.setSels({Sel{at, at, -1, ++e.nextID}}, 0);
+    e.setSels({Sel{at, at, -1, ++e.nextID}}, Reveal::none);
 }
 
 const Shot kShots[] = {

@@ -10,9 +10,9 @@
 #include "editor/editor.h"
 #include "editor/screenshot_tests/screenshot_gl.h"
 #include "editor/syntax/languages.h"
-#include "editor/view/line_layout.h"
-#include "editor/view/line_view.h"
-#include "editor/view/paint.h"
+#include "editor/view/measure/line_layout.h"
+#include "editor/view/measure/line_view.h"
+#include "editor/view/paint/paint.h"
 #include "platform/gfx/gl_readback.h"
 #include "platform/gfx/gl_renderer.h"
 #include "platform/gfx/image.h"
@@ -85,7 +85,7 @@ TEST(EditorScreenshot, HighlightedGoFile) {
         e.view.layout = lines;
         e.focused = true;
         const int64_t key = e.view.text.LineStart(14) + 20;
-        e.setSels({{key, key + 3, -1, e.nextID++}}, 0);  // "key"
+        e.setSels({{key, key + 3, -1, e.nextID++}}, Reveal::none);  // "key"
         e.find.open = true;
         e.find.query = "items";
         e.find.stale = true;

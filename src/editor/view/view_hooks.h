@@ -10,6 +10,15 @@ namespace tolva::editor {
 
 class Buffer;
 
+// The change mark of a line against the diff base.
+enum class LineChange : uint8_t {
+    none,
+    added,
+    modified,
+    // Lines of the base were deleted just before it.
+    deletedBefore,
+};
+
 // What the commands, the gutter and the build ask of the change gutter against
 // a diff base, which lives beside the text. The defaults are those of an
 // editor without one: no marks, no hunks, commands that cannot act.
@@ -20,9 +29,8 @@ public:
     // Moves to the next (+1) or previous (-1) change against the diff base.
     virtual bool gotoHunk(int /*direction*/) { return false; }
     virtual bool revertHunks() { return false; }
-    // The change mark of a line: 0 none, 1 added, 2 modified, 3 deleted
-    // before it.
-    virtual int status(int64_t /*line*/) const { return 0; }
+    // The change mark of a line.
+    virtual LineChange status(int64_t /*line*/) const { return LineChange::none; }
     // The hunks the marks come from, in order: old lines [A0, A1) of the
     // base became new lines [B0, B1) of the shown text.
     virtual std::span<const diff::Hunk> hunks() const { return {}; }

@@ -1,12 +1,12 @@
 #include <utility>
 
-#include "editor/view/block_elements.h"
-#include "editor/view/completion_menu.h"
+#include "editor/view/blocks/block_elements.h"
 #include "editor/view/element_key.h"
-#include "editor/view/find_bar.h"
-#include "editor/view/go_to_line_bar.h"
-#include "editor/view/hover_card.h"
-#include "editor/view/shield.h"
+#include "editor/view/overlays/completion_menu.h"
+#include "editor/view/overlays/find_bar.h"
+#include "editor/view/overlays/go_to_line_bar.h"
+#include "editor/view/overlays/hover_card.h"
+#include "editor/view/overlays/shield.h"
 #include "editor/view/widget.h"
 #include "editor/view/widget_steps.h"
 

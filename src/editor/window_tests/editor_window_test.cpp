@@ -19,7 +19,7 @@
 #include "base/build_paths_testing.h"
 #include "editor/state.h"
 #include "editor/syntax/languages.h"
-#include "editor/view/paint.h"
+#include "editor/view/paint/paint.h"
 #include "editor/view/widget.h"
 #include "platform/gfx/gl_readback.h"
 #include "platform/gfx/image.h"

@@ -1,0 +1,136 @@
+#include "editor/view/input/scroll_bar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/view/input/gesture.h"
+#include "platform/ui/widgets/scrollbar_geometry.h"
+
+namespace tolva::editor {
+
+namespace ui = platform::ui;
+namespace widgets = platform::ui::widgets;
+
+namespace {
+
+float clampX(Editor& e, float x) {
+    return std::isnan(x) ? 0 : std::clamp(x, 0.0F, scrollXMax(e));
+}
+
+// The thumb of the bar and the pointer along it, both from the track's start.
+struct BarPosition {
+    widgets::ScrollbarBar bar;
+    float length = 0;
+    widgets::ThumbSpan thumb;
+    float p = 0;
+};
+
+BarPosition positionOn(Editor& e, bool horizontal) {
+    BarPosition at;
+    at.bar = bar(e, horizontal);
+    const ui::Rect track = widgets::trackRect(at.bar);
+    at.length = horizontal ? track.w : track.h;
+    at.thumb = widgets::thumbSpan(at.length, at.bar.view, at.bar.content, at.bar.offset,
+                                  at.bar.style.minThumb);
+    at.p = horizontal ? e.pointer.x - track.x : e.pointer.y - track.y;
+    return at;
+}
+
+}  // namespace
+
+float barWidth(const Editor& e) {
+    return e.o.fitContent || e.o.hideScrollbars ? 0 : e.barStyle.trackWidth;
+}
+
+float contentWidth(Editor& e) {
+    return std::max(e.paintedW, e.view.layout->widestLine());
+}
+
+float scrollXMax(Editor& e) {
+    return std::max(0.0F, contentWidth(e) + 4 * e.view.charWidth - (e.r.w - e.textX));
+}
+
+bool setScrollXShared(Editor& e, float x) {
+    const float before = e.scrollX;
+    if (e.o.sharedScroll) {
+        for (Editor* other : e.o.sharedScroll->members)
+            other->scrollX = clampX(*other, x);
+    }
+    e.scrollX = clampX(e, x);
+    return e.scrollX != before;
+}
+
+void setScrollShared(Editor& e, double y) {
+    if (e.o.sharedScroll) {
+        e.o.sharedScroll->scroll(y);
+    } else {
+        e.setScroll(y);
+    }
+}
+
+std::pair<bool, bool> scrollbars(Editor& e) {
+    if (e.o.hideScrollbars) return {false, false};
+    const bool vertical = !e.o.noScrollbar && !e.o.fitContent && e.scrollMax() > 0;
+    const bool horizontal = !e.view.wrap && contentWidth(e) > e.r.w - e.textX - barWidth(e);
+    return {vertical, horizontal};
+}
+
+widgets::ScrollbarBar bar(Editor& e, bool horizontal) {
+    widgets::ScrollbarBar b;
+    b.horizontal = horizontal;
+    b.style = e.barStyle;
+    b.active = e.scrollbar.active && e.scrollbar.horizontal == horizontal;
+    if (horizontal) {
+        b.box = {e.textX, 0, e.r.w - e.textX - barWidth(e), e.hbarY + e.barStyle.trackWidth};
+        b.view = e.r.w - e.textX;
+        b.content = contentWidth(e) + 4 * e.view.charWidth;
+        b.offset = e.scrollX;
+    } else {
+        b.box = {0, 0, e.r.w, e.viewH};
+        b.view = e.viewH;
+        b.content = static_cast<float>(e.viewH + e.scrollMax());
+        b.offset = static_cast<float>(e.scrollY);
+    }
+    return b;
+}
+
+bool scrollbarPress(Editor& e, bool horizontal) {
+    const BarPosition at = positionOn(e, horizontal);
+    e.scrollbar = {true, horizontal, 0};
+    if (at.p >= at.thumb.start && at.p < at.thumb.start + at.thumb.length) {
+        e.scrollbar.grab = at.p - at.thumb.start;
+    } else {
+        e.scrollbar.grab = at.thumb.length / 2;
+        dragScrollbar(e);
+    }
+    return true;
+}
+
+void dragScrollbar(Editor& e) {
+    const bool horizontal = e.scrollbar.horizontal;
+    const BarPosition at = positionOn(e, horizontal);
+    const float offset = widgets::offsetForThumb(at.length, at.bar.view, at.bar.content,
+                                                 at.p - e.scrollbar.grab, at.bar.style.minThumb);
+    if (horizontal) {
+        setScrollXShared(e, offset);
+    } else {
+        setScrollShared(e, offset);
+    }
+}
+
+bool wheel(Editor& e, const ui::Wheel& w) {
+    e.hover.close();
+    ui::Point d = w.delta;
+    if ((w.mods & ui::mods::Shift) != 0 && d.x == 0) d = {d.y, 0};
+    const double y = e.scrollY;
+    const float x = e.scrollX;
+    if (d.y != 0 && !e.o.fitContent) setScrollShared(e, e.scrollY + d.y);
+    if (d.x != 0 && !e.view.wrap) setScrollXShared(e, e.scrollX + d.x);
+    const bool moved = e.scrollY != y || e.scrollX != x;
+    // The text under a dragging pointer changed: the selection follows it.
+    if (moved && e.gesture.active)
+        dragTo(e, e.pointer.x - e.textX + e.scrollX, e.pointer.y + e.scrollY);
+    return moved;
+}
+
+}  // namespace tolva::editor

@@ -1,0 +1,183 @@
+#include "editor/view/paint/guides.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/editor.h"
+#include "editor/view/measure/line_layout.h"
+#include "editor/view/measure/rows.h"
+#include "editor/view/paint/paint.h"
+#include "platform/ui/display_list.h"
+
+namespace tolva::editor {
+
+namespace ui = platform::ui;
+
+namespace {
+
+// How far a blank line looks for the indentation it shows.
+constexpr int64_t kBlankReach = 49;
+// How far the active guide walks each way.
+constexpr int64_t kGuideReach = 2000;
+
+bool blank(uint8_t c) {
+    return c == ' ' || c == '\t';
+}
+
+// The columns of the line's leading blanks, or -1 for a line of blanks only.
+int64_t leading(const rope::Text& t, int64_t line, int64_t tab) {
+    const int64_t end = t.LineEnd(line);
+    int64_t cols = 0;
+    for (int64_t i = t.LineStart(line); i < end; i++) {
+        const uint8_t c = t.ByteAt(i);
+        if (c == ' ') {
+            cols++;
+        } else if (c == '\t') {
+            cols = (cols / tab + 1) * tab;
+        } else {
+            return cols;
+        }
+    }
+    return -1;
+}
+
+// x rounded to a whole pixel, halves away from zero.
+float snap(float x) {
+    return std::round(x);
+}
+
+}  // namespace
+
+int64_t lineIndent(Editor& e, int64_t line) {
+    const rope::Text& t = e.view.text;
+    const int64_t n = t.LineCount();
+    if (line < 0 || line >= n) return 0;
+    const int64_t tab = std::max<int64_t>(1, e.tabSize());
+    if (const int64_t own = leading(t, line, tab); own >= 0) return own;
+    int64_t above = 0, below = -1;
+    for (int64_t i = line - 1; i >= 0 && i >= line - kBlankReach; i--)
+        if (const int64_t c = leading(t, i, tab); c >= 0) {
+            above = c;
+            break;
+        }
+    for (int64_t i = line + 1; i < n && i <= line + kBlankReach; i++)
+        if (const int64_t c = leading(t, i, tab); c >= 0) {
+            below = c;
+            break;
+        }
+    return below < 0 ? above : std::max(above, below);
+}
+
+void activeGuide(Editor& e, PaintFrame& f, int64_t line) {
+    const int64_t indent = lineIndent(e, line);
+    if (indent < 1) return;
+    const int64_t tab = std::max<int64_t>(1, e.tabSize());
+    const int64_t level = (indent - 1) / tab;
+    const int64_t deeper = level * tab;
+    const int64_t n = e.view.text.LineCount();
+    int64_t first = line, last = line;
+    for (int64_t i = 0; i < kGuideReach && first > 0 && lineIndent(e, first - 1) > deeper; i++)
+        first--;
+    for (int64_t i = 0; i < kGuideReach && last + 1 < n && lineIndent(e, last + 1) > deeper; i++)
+        last++;
+    f.guideLevel = level;
+    f.guideFirst = first;
+    f.guideLast = last;
+}
+
+void paintGuides(Editor& e, ui::Painter& p, const PaintFrame& f, int64_t line, int64_t rows,
+                 float x0, float y) {
+    const Theme& t = e.view.theme;
+    const int64_t indent = lineIndent(e, line);
+    const int64_t tab = std::max<int64_t>(1, e.tabSize());
+    const float height = float(rows) * e.lineHeights().rowHeight(line);
+    const float cw = e.view.charWidth;
+    const bool inGuide = f.guideFirst <= line && line <= f.guideLast;
+    for (int64_t i = 0; i * tab < indent && i * tab <= kMaxGuideColumn; i++) {
+        const Color c = i == f.guideLevel && inGuide ? t.ActiveIndentGuide : t.IndentGuide;
+        p.fill({snap(x0 + float(i * tab) * cw), y, 1, height}, c);
+    }
+    for (const int column : e.o.wrapGuides) {
+        if (column < 0 || column > kMaxGuideColumn) continue;
+        p.fill({snap(x0 + float(column) * cw), y, 1, height}, t.WrapGuide);
+    }
+}
+
+void paintWhitespace(Editor& e, ui::Painter& p, LineLayout& l, RowLayout& row, float x0, float y) {
+    const Whitespace mode = e.o.whitespace;
+    if (mode == Whitespace::never || int(mode) > int(Whitespace::boundary)) return;
+    const auto len = int64_t(l.text.size());
+    const int64_t from = std::clamp<int64_t>(l.fromDisp(row.from), 0, len);
+    const int64_t to = std::clamp<int64_t>(l.fromDisp(row.to), from, len);
+    if (mode == Whitespace::inSelection) {
+        const bool touched = std::ranges::any_of(e.sels, [&](const Sel& s) {
+            return !s.empty() && s.start() < l.start + to && s.end() > l.start + from;
+        });
+        if (!touched) return;
+    }
+    int64_t trail = len;
+    while (trail > 0 && blank(uint8_t(l.text[size_t(trail - 1)])))
+        trail--;
+    int64_t i = from;
+    if (mode == Whitespace::trailing) i = std::max(i, trail);
+    const float rowH = l.rowHeight > 0 ? l.rowHeight : e.view.lineHeight;
+    const float cy = y + rowH / 2;
+    const float cw = e.view.charWidth;
+    const Color c = e.view.theme.Whitespace;
+    for (; i < to; i++) {
+        const auto ch = uint8_t(l.text[size_t(i)]);
+        if (!blank(ch)) continue;
+        const bool replaced = std::ranges::any_of(l.segs, [i](const DispSeg& s) {
+            return s.kind == SegKind::replacement && s.from <= i && i < s.to;
+        });
+        if (replaced) continue;
+        bool marked = true;
+        switch (mode) {
+            case Whitespace::inSelection:
+                marked = std::ranges::any_of(e.sels, [&](const Sel& s) {
+                    return s.start() <= l.start + i && l.start + i < s.end();
+                });
+                break;
+            case Whitespace::trailing:
+                marked = i >= trail;
+                break;
+            case Whitespace::boundary:
+                marked =
+                    !(ch == ' ' && i > 0 && i + 1 < len && !blank(uint8_t(l.text[size_t(i - 1)])) &&
+                      !blank(uint8_t(l.text[size_t(i + 1)])));
+                break;
+            default:
+                break;
+        }
+        if (!marked) continue;
+        const int64_t d = l.toDisp(i, false);
+        if (d < row.from || d >= row.to) continue;
+        const float xa = x0 + xOf(e.view, l, row, d);
+        const float xb = x0 + xOf(e.view, l, row, l.toDisp(i + 1, false));
+        if (ch == ' ') {
+            p.fill({(xa + xb) / 2 - 1, cy - 1, 2, 2}, c, ui::Radii{1, 1, 1, 1});
+            continue;
+        }
+        const float tip = xa + 2 + std::min(xb - xa - 4, 2 * cw);
+        const ui::Point shaft[] = {{xa + 2, cy}, {tip, cy}};
+        const ui::Point head[] = {{tip - 3, cy - 3}, {tip, cy}, {tip - 3, cy + 3}};
+        p.stroke(shaft, 1, c);
+        p.stroke(head, 1, c);
+    }
+}
+
+void squiggle(ui::Painter& p, float x, float y, float width, Color c) {
+    if (!(width > 0)) return;
+    // One point per 2 px; a wave wider than the window is cut by the clip.
+    const float w = std::min(width, 1.0e5F);
+    // Kept across calls: a warm frame allocates nothing.
+    static thread_local std::vector<ui::Point> pts;
+    pts.clear();
+    pts.push_back({x, y});
+    for (int d = 0; float(d) < w; d += 2)
+        pts.push_back(
+            {std::min(x + float(d) + 2, x + w), (d / 2) % 2 == 0 ? y + 1.25F : y - 1.25F});
+    p.stroke(pts, 1, c);
+}
+
+}  // namespace tolva::editor
