@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/git/git_testing.h"
-#include "app/git/git_tint.h"
+#include "app/git_views/git_tint.h"
 #include "app/theme/derive.h"
 #include "app/theme/scheme.h"
 

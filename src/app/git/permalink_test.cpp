@@ -8,7 +8,7 @@
 #include "app/git/git_testing.h"
 #include "app/git/github.h"
 #include "app/git/hosting.h"
-#include "app/git/permalink_window.h"
+#include "app/git_views/permalink_window.h"
 #include "app/messages.h"
 #include "app/workspace/workspace.h"
 

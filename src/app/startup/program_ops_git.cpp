@@ -1,6 +1,6 @@
 // The git group of a window's operations: the repository state its git side
 // follows, and the commit box's uncommit.
-#include "app/git/commit_box.h"
+#include "app/git_views/commit_box.h"
 #include "app/startup/program.h"
 #include "app/startup/program_ops.h"
 #include "app/startup/window_parts.h"
