@@ -36,6 +36,16 @@ void report(const PermalinkRead& read, bool open, bool dirty, const LinkActions&
 
 }  // namespace
 
+std::pair<int64_t, int64_t> selectedLines(editor::State& st) {
+    const editor::Selection sel = st.Selection();
+    const std::shared_ptr<editor::Buffer>& doc = st.Document;
+    if (!doc) return {0, 0};
+    const editor::Pos start = doc->Pos(sel.Start()), end = doc->Pos(sel.End());
+    int64_t last = end.Line;
+    if (last > start.Line && end.Col == 0) --last;
+    return {start.Line, last};
+}
+
 LinkActions windowLinkActions(App& a) {
     WindowOps& ops = opsOf(a);
     std::weak_ptr<App> weak = a.weak_from_this();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "app/window/window_view.h"
 #include "app/workspace/workspace.h"
@@ -26,6 +28,10 @@ struct LinkActions {
 
 // The window's own: its clipboard, the desktop's browser, its notices.
 LinkActions windowLinkActions(App& a);
+
+// The 0-based first and last lines of the primary selection; a selection
+// ending at the start of a later line leaves that line out.
+std::pair<int64_t, int64_t> selectedLines(editor::State& st);
 
 // A plain text tab with a path and a change-gutter base from git.
 bool linkable(const Doc& d);
