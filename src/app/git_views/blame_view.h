@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/git/blame.h"
+#include "app/git_views/blaming.h"
 #include "platform/ui/window.h"
 
 // Blame as shown: the gutter beside the editor and the inline note after

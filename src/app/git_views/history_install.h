@@ -6,8 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/git/blame.h"
 #include "app/git/history.h"
+#include "app/git_views/blaming.h"
 #include "app/git_views/changes_panel.h"
 #include "editor/edit/commands.h"
 

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "app/git_views/blame_view.h"
+#include "app/git_views/blaming.h"
 #include "app/git_views/views_tests/history_testing.h"
 #include "editor/view/widget.h"
 #include "platform/ui/harness.h"
