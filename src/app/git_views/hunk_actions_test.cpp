@@ -141,7 +141,7 @@ TEST_F(HunkActionsTest, TheRowSendsTheHunkHeldAtClickTimeAndDiscardAsks) {
     ASSERT_EQ(host->boxes.size(), 1u);
     EXPECT_EQ(host->boxes[0].message, "Discard this hunk of f.txt?");
     EXPECT_EQ(host->boxes[0].detail, "Changes that aren't staged can't be recovered.");
-    EXPECT_EQ(host->boxes[0].buttons[0], "Discard");
+    EXPECT_EQ(host->boxes[0].okLabel, "Discard");
     // The question took a copy: a reload meanwhile does not change the hunk.
     held.clear();
     host->answers[0](0);

@@ -192,11 +192,10 @@ void discardFiles(const GitPanel& p, std::string root, const std::vector<GitChan
                 const std::shared_ptr<GitHost> host = weak.lock();
                 if (!host) return;
                 if (!out.failedFile.empty()) {
-                    widgets::MessageBox box;
-                    box.type = widgets::MessageType::Error;
-                    box.message = DialogUnableToDelete(platform::sys::baseName(out.failedFile));
-                    box.detail = std::move(out.trashError);
-                    host->askMessage(std::move(box), [](int) {});
+                    host->showFailure(
+                        {.title = {},
+                         .message = DialogUnableToDelete(platform::sys::baseName(out.failedFile)),
+                         .detail = std::move(out.trashError)});
                 } else if (out.unAddError) {
                     host->notifyError(firstLine(out.unAddError->message));
                 }

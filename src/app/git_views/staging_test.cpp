@@ -313,7 +313,7 @@ TEST_F(StagingTest, ATrashFailureStopsTheMovesAndStillRestores) {
     readTab();
     discardFiles(panel(), repo, listOf(changes->files, Section::Unstaged));
     ASSERT_EQ(host->boxes.size(), 1u);
-    EXPECT_EQ(host->boxes[0].type, widgets::MessageType::Error);
+    EXPECT_TRUE(host->boxes[0].failure);
     EXPECT_EQ(host->boxes[0].message, "Unable to delete a.txt");
     EXPECT_FALSE(host->boxes[0].detail.empty());
     EXPECT_EQ(readFile("r/a.txt"), "a\n");
