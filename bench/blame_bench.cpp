@@ -14,6 +14,7 @@
 #include "app/git/blame.h"
 #include "app/git/git.h"
 #include "app/git/history.h"
+#include "app/git_views/blaming.h"
 #include "app/workspace/workspace.h"
 
 namespace {

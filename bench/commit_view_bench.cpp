@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/git/commit_read.h"
-#include "app/git/commit_rows.h"
-#include "app/git/commit_tab.h"
 #include "app/git/git.h"
+#include "app/git_views/commit_rows.h"
+#include "app/git_views/commit_tab.h"
 #include "app/theme/derive.h"
 #include "app/workspace/workspace_testing.h"
 #include "platform/ui/harness.h"

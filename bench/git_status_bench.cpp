@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/git/changes.h"
-#include "app/git/changes_panel.h"
 #include "app/git/git.h"
 #include "app/git/status.h"
+#include "app/git_views/changes_panel.h"
 #include "generated_repo.h"
 #include "platform/ui/harness.h"
 

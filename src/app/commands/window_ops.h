@@ -12,6 +12,7 @@
 #include "app/settings/by_key.h"
 #include "app/workspace/workspace.h"
 #include "editor/edit/commands.h"
+#include "platform/ui/widgets/dialog.h"
 
 // Everything a command row does to a window beyond the window model itself.
 // One object per window (`App::ops`); each part of the program that owns a
@@ -52,11 +53,16 @@ public:
     // closing other tabs and revealing in the side bar doing nothing.
     std::weak_ptr<App> window;
 
-    // --- git::GitHost (the repository root, notices, refreshes) ---
+    // Shows an in-window message box; `answer` gets the pressed button's
+    // index, or -1 when the box ended without one.
+    virtual void askMessage(platform::ui::widgets::MessageBox, std::move_only_function<void(int)>) {
+    }
+
+    // --- git::GitHost (the repository root, questions, notices, refreshes) ---
     platform::shell::Poster poster() const override { return {}; }
     std::string root() const override { return {}; }
-    void askMessage(platform::ui::widgets::MessageBox,
-                    std::move_only_function<void(int)>) override {}
+    void confirm(git::Confirmation, std::move_only_function<void(bool)>) override {}
+    void showFailure(git::Failure) override {}
     // Notices go to the window's status bar.
     void notifyError(std::string_view text) override;
     void refreshFolders() override {}

@@ -85,45 +85,6 @@ bool Blamed::notCommitted() const {
     return hash.size() == 40 && std::ranges::all_of(hash, [](char c) { return c == '0'; });
 }
 
-void Blaming::hideInline(editor::State& st) {
-    if (!inlineShown) return;
-    st.SetInlays({});
-    inlineShown = false;
-}
-
-void Blaming::mapLines(Doc& d) {
-    if (!read || saved != d.saved.Version()) return;
-    const uint64_t version = d.st.Document->Version();
-    const bool settled = pending && diff && !diff->Comparing();
-    if (mapped && now == version && !settled) return;
-    now = version;
-    mapped = true;
-    pending = false;
-    hunks.clear();
-    if (version == saved) return;
-    if (!diff || diffOf != saved) {
-        diff = std::make_unique<editor::DiffState>();
-        diff->Old = editor::NewBuffer(d.saved.String());
-        diff->New = d.st.Document;
-        diffOf = saved;
-    }
-    hunks = diff->Hunks();
-    pending = diff->Comparing();
-}
-
-Blamed* Blaming::lineOf(Doc& d, int64_t i) const {
-    if (!read || !mapped || saved != d.saved.Version() || now != d.st.Document->Version())
-        return nullptr;
-    const auto after = std::ranges::upper_bound(hunks, i, {}, &editor::DiffHunk::NewStart);
-    if (after != hunks.begin()) {
-        const editor::DiffHunk& h = *std::prev(after);
-        if (i < h.NewEnd) return nullptr;
-        i += h.OldEnd - h.NewEnd;
-    }
-    if (i < 0 || i >= static_cast<int64_t>(lines.size())) return nullptr;
-    return lines[static_cast<size_t>(i)].get();
-}
-
 bool blameable(const Doc& d) {
     if (d.kind != DocKind::text || d.cmp || d.commit || d.results || d.md) return false;
     if (d.path.empty() || d.base.empty() || d.cr) return false;
@@ -197,33 +158,6 @@ BlameResult blameFile(const std::string& path, const FileEncoding& enc,
     BlamedLines lines = parseBlame(*out, count);
     if (static_cast<int64_t>(lines.size()) != count) return {};
     return {fs::path(std::string(trimmed(*root))).lexically_normal().string(), std::move(lines)};
-}
-
-void readBlame(const std::shared_ptr<Blaming>& b, Doc& d, const platform::shell::Poster& poster) {
-    if (b->reading || (b->read && b->saved == d.saved.Version() && !b->stale)) return;
-    b->stale = false;
-    b->reading = true;
-    const FileEncoding& enc = d.enc ? *d.enc : utf8Encoding();
-    platform::shell::background(poster,
-                                [weak = std::weak_ptr(b), doc = d.weak_from_this(), path = d.path,
-                                 &enc, saved = d.saved]() -> platform::shell::Continuation {
-                                    BlameResult got = blameFile(path, enc, saved);
-                                    return [weak, doc, path, version = saved.Version(),
-                                            got = std::move(got)]() mutable {
-                                        const auto b = weak.lock();
-                                        const auto d = doc.lock();
-                                        if (!b || !d) return;
-                                        b->reading = false;
-                                        if (d->saved.Version() != version || d->path != path)
-                                            return;
-                                        b->root = std::move(got.root);
-                                        b->lines = std::move(got.lines);
-                                        b->saved = version;
-                                        b->read = true;
-                                        b->mapped = false;
-                                        b->hideInline(d->st);
-                                    };
-                                });
 }
 
 std::string cutRunes(std::string_view s, size_t keep, size_t over) {

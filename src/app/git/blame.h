@@ -10,16 +10,12 @@
 #include "app/files/encodings.h"
 #include "app/git/commit.h"
 #include "app/workspace/workspace.h"
-#include "editor/diffview/diff_state.h"
-#include "platform/shell/background.h"
-#include "platform/ui/event.h"
 
-// Blame: which commit last changed each line of a text document. Computed
-// from the saved text piped to git, then carried over the unsaved edits by a
-// line diff of the saved text against the buffer. This header holds the
-// records, the reader and its parser, the line mapping and the note and
-// label texts; blame_view.h draws the gutter and runs the inline note. UI
-// thread but the reader and the pure functions.
+// Blame: which commit last changed each line of a text document, computed
+// from the saved text piped to git. This header holds the records, the
+// reader and its parser, and the note and label texts; a document's blame
+// state and its mapping over unsaved edits are git_views/blaming.h's. Pure
+// functions but `blameable` (UI thread); `blameFile` runs git.
 namespace tolva::app::git {
 
 // Lines above this count are not blamed.
@@ -45,44 +41,6 @@ struct BlameResult {
     BlamedLines lines;
 };
 
-// One document's blame state.
-struct Blaming {
-    // The gutter is on.
-    bool shown = false;
-    std::string root;
-    BlamedLines lines;
-    // The saved version `lines` describe.
-    uint64_t saved = 0;
-    bool read = false;
-    // Read again although `saved` is current (the diff base was re-read).
-    bool stale = false;
-    bool reading = false;
-    // The saved text (old) against the buffer (new), for its hunks only.
-    std::unique_ptr<editor::DiffState> diff;
-    uint64_t diffOf = 0;
-    // The buffer version `hunks` were taken for; whether they are current.
-    uint64_t now = 0;
-    bool mapped = false;
-    // The hunks were taken while a background diff ran: take them again
-    // once it has finished.
-    bool pending = false;
-    std::vector<editor::DiffHunk> hunks;
-    // The inline note's rest timer: caret offset (-1 for none), buffer
-    // version and frame time at its start; whether the note is shown.
-    int64_t at = -1;
-    uint64_t ver = 0;
-    platform::ui::Time since{};
-    bool inlineShown = false;
-
-    // Removes the inline note when it is shown.
-    void hideInline(editor::State& st);
-    // Brings `hunks` up to date with the document's buffer.
-    void mapLines(Doc& d);
-    // The blame of line `i` (0-based) of the buffer; none for a line added
-    // since the save, out of range, or while the lines are not mapped.
-    Blamed* lineOf(Doc& d, int64_t i) const;
-};
-
 // Whether `d` can be blamed: a plain text tab with a path and a diff base,
 // not CR-only, whose saved text has at most 50,000 lines.
 bool blameable(const Doc& d);
@@ -99,11 +57,6 @@ BlamedLines parseBlame(std::string_view out, int64_t cap);
 // with git in the file's folder. Any thread but the UI thread.
 BlameResult blameFile(const std::string& path, const FileEncoding& enc,
                       const editor::Snapshot& saved);
-
-// Starts a read of `d`'s blame unless one runs or the lines describe the
-// saved text already; a result for a saved text or path that has changed
-// meanwhile is dropped. UI thread.
-void readBlame(const std::shared_ptr<Blaming>& b, Doc& d, const platform::shell::Poster& poster);
 
 // The inline note: six spaces, then "Not Committed Yet" or "author, ago",
 // and " • " with the subject (first 59 runes and "…" when over 60).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/git/branch_host.h"
+#include "app/git/git_testing.h"
 #include "app/git/repo.h"
 #include "app/project/folders.h"
 #include "app/workspace/workspace_testing.h"
@@ -31,18 +32,17 @@ public:
     project::Project proj;
 };
 
-class FakeBranchHost : public BranchHost {
+class FakeBranchHost : public BranchHost, public AskRecorder {
 public:
     // A window on the repository at `root` (read at once; empty for none).
     explicit FakeBranchHost(std::string root = {}) : root_(std::move(root)), repo_(read()) {}
 
     platform::shell::Poster poster() const override { return posterTo; }
     std::string root() const override { return repo_.root; }
-    void askMessage(platform::ui::widgets::MessageBox box,
-                    std::move_only_function<void(int)> answer) override {
-        boxes.push_back(std::move(box));
-        answers.push_back(std::move(answer));
+    void confirm(Confirmation question, std::move_only_function<void(bool)> answer) override {
+        recordConfirm(std::move(question), std::move(answer));
     }
+    void showFailure(Failure failure) override { recordFailure(std::move(failure)); }
     void notifyError(std::string_view text) override {
         log.push_back("error " + std::string(text));
     }
@@ -93,8 +93,6 @@ public:
     std::shared_ptr<FakeProjectHost> project = std::make_shared<FakeProjectHost>();
     std::map<const Doc*, std::string> commitRoots;
     std::vector<std::string> log;
-    std::vector<platform::ui::widgets::MessageBox> boxes;
-    std::vector<std::move_only_function<void(int)>> answers;
     size_t answered = 0;
     std::vector<Panel> panels;
 

@@ -228,7 +228,7 @@ TEST_F(BranchesTest, DeletingAsksAndAnUnmergedBranchAsksTwice) {
     host->row("merged")->pick();
     ASSERT_EQ(host->boxes.size(), 1u);
     EXPECT_EQ(host->boxes[0].message, "Delete merged?");
-    EXPECT_EQ(host->boxes[0].buttons[0], "Delete");
+    EXPECT_EQ(host->boxes[0].okLabel, "Delete");
     host->answer(0);
     ASSERT_EQ(host->log.size(), 1u);
     EXPECT_TRUE(host->log[0].starts_with("notice Deleted branch merged (was ")) << host->log[0];

@@ -7,8 +7,6 @@
 namespace tolva::app::git {
 namespace {
 
-namespace widgets = platform::ui::widgets;
-
 // Runs `action` on the window's UI thread after the current frame, so the
 // window repaints after it.
 void postTo(const std::shared_ptr<GitHost>& host, Action action) {
@@ -61,26 +59,18 @@ void gitRunIn(const std::shared_ptr<GitHost>& host, std::string dir, std::string
 
 void confirmOr(const std::shared_ptr<GitHost>& host, std::string message, std::string detail,
                std::string okLabel, Action onOK, Action onCancel) {
-    widgets::MessageBox box{
-        .type = widgets::MessageType::Warning,
-        .title = {},
-        .message = std::move(message),
-        .detail = std::move(detail),
-        .buttons = {std::move(okLabel), ButtonCancel()},
-        .defaultButton = 0,
-        .cancelButton = 1,
-        .destructive = {0},
-    };
-    host->askMessage(std::move(box), [weak = std::weak_ptr(host), onOK = std::move(onOK),
-                                      onCancel = std::move(onCancel)](int pressed) mutable {
-        auto h = weak.lock();
-        if (!h) return;
-        if (pressed == 0) {
-            postTo(h, std::move(onOK));
-        } else if (onCancel) {
-            postTo(h, std::move(onCancel));
-        }
-    });
+    host->confirm(
+        {.message = std::move(message), .detail = std::move(detail), .okLabel = std::move(okLabel)},
+        [weak = std::weak_ptr(host), onOK = std::move(onOK),
+         onCancel = std::move(onCancel)](bool ok) mutable {
+            auto h = weak.lock();
+            if (!h) return;
+            if (ok) {
+                postTo(h, std::move(onOK));
+            } else if (onCancel) {
+                postTo(h, std::move(onCancel));
+            }
+        });
 }
 
 void notifyNoRepository(GitHost& host) {

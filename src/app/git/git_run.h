@@ -29,9 +29,8 @@ void gitRunFinish(const std::shared_ptr<GitHost>& host, std::string dir, std::st
 void gitRunIn(const std::shared_ptr<GitHost>& host, std::string dir, std::string input, Action then,
               std::vector<std::string> args);
 
-// Asks in a warning box (no title) with the buttons `okLabel` (first, the
-// default, drawn destructive) and Cancel (the cancel button); posts `onOK`
-// when the first was pressed, else `onCancel` when given.
+// Asks the host to confirm (`okLabel` the command's button, then Cancel);
+// posts `onOK` when it was pressed, else `onCancel` when given.
 void confirmOr(const std::shared_ptr<GitHost>& host, std::string message, std::string detail,
                std::string okLabel, Action onOK, Action onCancel = {});
 

@@ -12,9 +12,9 @@
 namespace tolva::app::git {
 namespace {
 
-namespace widgets = platform::ui::widgets;
 using Log = std::vector<std::string>;
 
+using testing::Asked;
 using testing::RecordingHost;
 
 class GitRunTest : public testing::GitFixture {};
@@ -122,15 +122,11 @@ TEST(ConfirmOrTest, AsksAWarningAndRunsTheChosenAction) {
             host, "Discard changes?", "They cannot be restored.", "Discard",
             [&] { log.push_back("ok"); }, std::move(onCancel));
         ASSERT_EQ(host->boxes.size(), 1u);
-        const widgets::MessageBox& box = host->boxes[0];
-        EXPECT_EQ(box.type, widgets::MessageType::Warning);
-        EXPECT_EQ(box.title, "");
+        const Asked& box = host->boxes[0];
+        EXPECT_FALSE(box.failure);
         EXPECT_EQ(box.message, "Discard changes?");
         EXPECT_EQ(box.detail, "They cannot be restored.");
-        EXPECT_EQ(box.buttons, (std::vector<std::string>{"Discard", "Cancel"}));
-        EXPECT_EQ(box.defaultButton, 0);
-        EXPECT_EQ(box.cancelButton, 1);
-        EXPECT_EQ(box.destructive, std::vector<int>{0});
+        EXPECT_EQ(box.okLabel, "Discard");
         EXPECT_TRUE(log.empty()) << "nothing runs before the answer";
         host->answers[0](c.pressed);
         EXPECT_EQ(log, c.log);

@@ -158,18 +158,52 @@ inline bool running(const std::vector<std::string>& argv) {
     return false;
 }
 
+// What a test host was asked, in order: a confirmation (its button in
+// `okLabel`) or a failure.
+struct Asked {
+    bool failure = false;
+    std::string title;
+    std::string message;
+    std::string detail;
+    std::string okLabel;
+};
+
+// The questions of a test host and their answers, which take the pressed
+// button as the window's box would: 0 the command's, 1 Cancel, -1 none.
+struct AskRecorder {
+    void recordConfirm(Confirmation q, std::move_only_function<void(bool)> answer) {
+        boxes.push_back({.failure = false,
+                         .title = {},
+                         .message = std::move(q.message),
+                         .detail = std::move(q.detail),
+                         .okLabel = std::move(q.okLabel)});
+        answers.push_back(
+            [answer = std::move(answer)](int pressed) mutable { answer(pressed == 0); });
+    }
+    void recordFailure(Failure f) {
+        boxes.push_back({.failure = true,
+                         .title = std::move(f.title),
+                         .message = std::move(f.message),
+                         .detail = std::move(f.detail),
+                         .okLabel = {}});
+        answers.push_back([](int) {});
+    }
+
+    std::vector<Asked> boxes;
+    std::vector<std::move_only_function<void(int)>> answers;
+};
+
 // Records what the git commands ask of the window. Without a poster of its
 // own, background work runs at once, so a run's whole sequence is in the log
 // when the call returns.
-class RecordingHost : public GitHost {
+class RecordingHost : public GitHost, public AskRecorder {
 public:
     platform::shell::Poster poster() const override { return poster_; }
     std::string root() const override { return root_; }
-    void askMessage(platform::ui::widgets::MessageBox box,
-                    std::move_only_function<void(int)> answer) override {
-        boxes.push_back(std::move(box));
-        answers.push_back(std::move(answer));
+    void confirm(Confirmation question, std::move_only_function<void(bool)> answer) override {
+        recordConfirm(std::move(question), std::move(answer));
     }
+    void showFailure(Failure failure) override { recordFailure(std::move(failure)); }
     void notifyError(std::string_view text) override {
         log.push_back("notify " + std::string(text));
     }
@@ -187,8 +221,6 @@ public:
     std::string root_;
     std::optional<std::string> rootAfterReadGit;
     std::vector<std::string> log;
-    std::vector<platform::ui::widgets::MessageBox> boxes;
-    std::vector<std::move_only_function<void(int)>> answers;
 };
 
 // A window's queue the test drains itself, so background work can overlap

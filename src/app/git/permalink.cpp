@@ -35,16 +35,6 @@ bool isMarkup(std::string_view path) {
     return std::ranges::find(kMarkupExtensions, lower(name.substr(dot))) != kMarkupExtensions.end();
 }
 
-std::pair<int64_t, int64_t> selectedLines(editor::State& st) {
-    const editor::Selection sel = st.Selection();
-    const std::shared_ptr<editor::Buffer>& doc = st.Document;
-    if (!doc) return {0, 0};
-    const editor::Pos start = doc->Pos(sel.Start()), end = doc->Pos(sel.End());
-    int64_t last = end.Line;
-    if (last > start.Line && end.Col == 0) --last;
-    return {start.Line, last};
-}
-
 std::string permalinkUrl(std::string_view web, std::string_view hash, std::string_view path,
                          int64_t first, int64_t last) {
     std::string url = fmt::format("{}/blob/{}", web, hash);

@@ -3,11 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 
 #include "base/error.h"
-#include "editor/state.h"
 
 // Permalinks: the address on the hosting service of lines of a file at the
 // commit HEAD points to, and whether that page shows what the user sees.
@@ -17,10 +15,6 @@ namespace tolva::app::git {
 // last "/", in any case) instead of showing their text, so a link to their
 // lines needs "?plain=1".
 bool isMarkup(std::string_view path);
-
-// The 0-based first and last lines of the primary selection; a selection
-// ending at the start of a later line leaves that line out.
-std::pair<int64_t, int64_t> selectedLines(editor::State& st);
 
 // The permalink of lines `first` to `last` (0-based) of the file at the
 // repository-relative `path` at commit `hash` of the repository at `web`.

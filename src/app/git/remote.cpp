@@ -14,8 +14,6 @@
 namespace tolva::app::git {
 namespace {
 
-namespace widgets = platform::ui::widgets;
-
 std::vector<std::string> remoteArgs(RemoteCommand command) {
     if (command == RemoteCommand::push) return {"-c", "push.autoSetupRemote=true", "push"};
     return {std::string(remoteName(command))};
@@ -31,15 +29,10 @@ std::optional<Error> runRemote(const std::string& root, RemoteCommand command,
     return r.error();
 }
 
-widgets::MessageBox failureBox(RemoteCommand command, std::string text) {
-    return {.type = widgets::MessageType::Error,
-            .title = DialogGitFailed(fmt::format("git {}", remoteName(command))),
+Failure remoteFailure(RemoteCommand command, std::string text) {
+    return {.title = DialogGitFailed(fmt::format("git {}", remoteName(command))),
             .message = {},
-            .detail = std::move(text),
-            .buttons = {},
-            .defaultButton = 0,
-            .cancelButton = 0,
-            .destructive = {}};
+            .detail = std::move(text)};
 }
 
 }  // namespace
@@ -70,8 +63,7 @@ void remoteRun(const std::shared_ptr<BranchHost>& host, std::string status, Remo
                 auto h = weak.lock();
                 if (!h) return;
                 if (auto w = h->app()) w->remote.clear();
-                if (error)
-                    h->askMessage(failureBox(command, std::move(error->message)), [](int) {});
+                if (error) h->showFailure(remoteFailure(command, std::move(error->message)));
                 h->refreshFolders();
                 h->reloadChangedAll();
                 h->readGit();

@@ -168,7 +168,7 @@ TEST_F(RemoteTest, APullWithAConflictShowsGitsWholeMessage) {
     pull(host);
     ASSERT_EQ(host->boxes.size(), 1u);
     const auto& box = host->boxes[0];
-    EXPECT_EQ(box.type, platform::ui::widgets::MessageType::Error);
+    EXPECT_TRUE(box.failure);
     EXPECT_EQ(box.title, "git pull failed");
     EXPECT_NE(box.detail.find("CONFLICT (content): Merge conflict in f.txt"), std::string::npos)
         << box.detail;

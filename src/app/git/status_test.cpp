@@ -10,7 +10,7 @@
 namespace tolva::app::git {
 namespace {
 
-using Changes = std::vector<GitChange>;
+using ChangeList = std::vector<GitChange>;
 
 class StatusTest : public testing::GitFixture {};
 
@@ -30,11 +30,11 @@ TEST_F(StatusTest, SectionsOfARealWorkTree) {
     write("r/new/deep/file", "u\n");
 
     const StatusLists lists = readStatus(repo);
-    EXPECT_EQ(listOf(lists, Section::Conflicts), Changes{});
+    EXPECT_EQ(listOf(lists, Section::Conflicts), ChangeList{});
     EXPECT_EQ(listOf(lists, Section::Staged),
-              (Changes{{'M', "both", ""}, {'M', "kind", ""}, {'R', "renamed", "moved"}}));
+              (ChangeList{{'M', "both", ""}, {'M', "kind", ""}, {'R', "renamed", "moved"}}));
     EXPECT_EQ(listOf(lists, Section::Unstaged),
-              (Changes{{'M', "both", ""}, {'?', "new/deep/file", ""}}));
+              (ChangeList{{'M', "both", ""}, {'?', "new/deep/file", ""}}));
 }
 
 TEST_F(StatusTest, ACopyShowsAsARename) {
@@ -49,7 +49,7 @@ TEST_F(StatusTest, ACopyShowsAsARename) {
 
     const StatusLists lists = readStatus(repo);
     EXPECT_EQ(listOf(lists, Section::Staged),
-              (Changes{{'R', "copy", "source"}, {'M', "source", ""}}));
+              (ChangeList{{'R', "copy", "source"}, {'M', "source", ""}}));
 }
 
 TEST_F(StatusTest, AnUnmergedFileIsOnlyAConflict) {
@@ -67,9 +67,9 @@ TEST_F(StatusTest, AnUnmergedFileIsOnlyAConflict) {
     write("r/g", "changed\n");
 
     const StatusLists lists = readStatus(repo);
-    EXPECT_EQ(listOf(lists, Section::Conflicts), (Changes{{'U', "f", ""}}));
-    EXPECT_EQ(listOf(lists, Section::Staged), Changes{});
-    EXPECT_EQ(listOf(lists, Section::Unstaged), (Changes{{'M', "g", ""}}));
+    EXPECT_EQ(listOf(lists, Section::Conflicts), (ChangeList{{'U', "f", ""}}));
+    EXPECT_EQ(listOf(lists, Section::Staged), ChangeList{});
+    EXPECT_EQ(listOf(lists, Section::Unstaged), (ChangeList{{'M', "g", ""}}));
 }
 
 TEST_F(StatusTest, AwkwardNamesStayByteExact) {
@@ -85,16 +85,16 @@ TEST_F(StatusTest, AwkwardNamesStayByteExact) {
         write("r/sub dir/" + name, "new\n");
 
     const StatusLists lists = readStatus(repo);
-    Changes modified, untracked;
+    ChangeList modified, untracked;
     for (const std::string& name : names) {
         modified.push_back({'M', name, ""});
         untracked.push_back({'?', "sub dir/" + name, ""});
     }
-    Changes unstaged = listOf(lists, Section::Unstaged);
+    ChangeList unstaged = listOf(lists, Section::Unstaged);
     std::sort(unstaged.begin(), unstaged.end(), [](const GitChange& a, const GitChange& b) {
         return std::pair(a.status, a.path) < std::pair(b.status, b.path);
     });
-    Changes expected = untracked;
+    ChangeList expected = untracked;
     expected.insert(expected.end(), modified.begin(), modified.end());
     std::sort(expected.begin(), expected.end(), [](const GitChange& a, const GitChange& b) {
         return std::pair(a.status, a.path) < std::pair(b.status, b.path);

@@ -77,7 +77,7 @@ TEST(GotoLine, RunesAndClamping) {
         {2, 3, {1, 2}}, {99, 1, {2, 0}}, {2, 5, {1, 4}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.line << ":" << c.col);
+        SCOPED_TRACE(::testing::Message() << c.line << ":" << c.col);
         goToLine(*d, c.line, c.col);
         EXPECT_EQ(d->st.CursorPos(), c.want);
     }
@@ -86,7 +86,7 @@ TEST(GotoLine, RunesAndClamping) {
     EXPECT_EQ(d->st.Selection().Anchor, 1);
 }
 
-struct GotoWindow : testing::Test {
+struct GotoWindow : ::testing::Test {
     project::fake::Hooks hooks;
     fake::Workspace ws;
     App& a = *ws.w;
@@ -172,7 +172,7 @@ std::vector<std::string> seededPaths(std::mt19937& rng, int n, bool nonAscii) {
 
 TEST_F(GotoWindow, LabelMatchesRankAboveDetailMatchesAndPruningChangesNothing) {
     const unsigned seed = std::random_device{}();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     proj().folders = {"/proj"};
     proj().files = seededPaths(rng, 3000, true);

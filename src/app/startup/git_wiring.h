@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/git/changes.h"
-#include "app/git/changes_panel.h"
 #include "app/git/repo.h"
+#include "app/git_views/changes_panel.h"
 #include "app/sidebar/side_bar.h"
 #include "app/window/window_view.h"
 #include "app/workspace/workspace.h"

@@ -2,8 +2,8 @@
 
 #include "app/cli/installer.h"
 #include "app/closing/close.h"
-#include "app/git/history_install.h"
-#include "app/git/permalink_window.h"
+#include "app/git_views/history_install.h"
+#include "app/git_views/permalink_window.h"
 #include "app/markdown/preview_tab.h"
 #include "app/opening/open.h"
 #include "app/panel/workspaces.h"

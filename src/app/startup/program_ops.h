@@ -13,10 +13,14 @@ class ProgramOps : public WindowOps {
 public:
     explicit ProgramOps(Program& program) : program_(program) {}
 
-    // --- git::GitHost ---
-    platform::shell::Poster poster() const override;
     void askMessage(platform::ui::widgets::MessageBox box,
                     std::move_only_function<void(int)> answer) override;
+
+    // --- git::GitHost ---
+    platform::shell::Poster poster() const override;
+    // In the window's message boxes (git_views/git_boxes.h; program_ops_git.cpp).
+    void confirm(git::Confirmation question, std::move_only_function<void(bool)> answer) override;
+    void showFailure(git::Failure failure) override;
     void refreshFolders() override;
     void reloadChangedAll() override;
     std::shared_ptr<project::ProjectHost> projectHost() const override;

@@ -1,6 +1,7 @@
 // The git group of a window's operations: the repository state its git side
-// follows, and the commit box's uncommit.
-#include "app/git/commit_box.h"
+// follows, its questions as message boxes, and the commit box's uncommit.
+#include "app/git_views/commit_box.h"
+#include "app/git_views/git_boxes.h"
 #include "app/startup/program.h"
 #include "app/startup/program_ops.h"
 #include "app/startup/window_parts.h"
@@ -20,6 +21,15 @@ std::string ProgramOps::root() const {
 git::GitRepo ProgramOps::repo() const {
     WindowParts* p = parts();
     return p ? p->git->repo->git : git::GitRepo{};
+}
+
+void ProgramOps::confirm(git::Confirmation question, std::move_only_function<void(bool)> answer) {
+    askMessage(git::confirmBox(std::move(question)),
+               [answer = std::move(answer)](int pressed) mutable { answer(pressed == 0); });
+}
+
+void ProgramOps::showFailure(git::Failure failure) {
+    askMessage(git::failureBox(std::move(failure)), [](int) {});
 }
 
 void ProgramOps::readGit() {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "app/git/compare.h"
+#include "app/git_views/compare.h"
 #include "app/markdown/preview.h"
 #include "app/workspace/terminal_hold.h"
 #include "app/workspace/workspace_testing.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/git/marks_window.h"
+#include "app/git_views/marks_window.h"
 #include "app/messages.h"
 #include "app/panel/panel.h"
 #include "app/project/project_hooks.h"
