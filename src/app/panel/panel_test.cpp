@@ -50,7 +50,7 @@ Rows rowsFrom(bool some, const std::vector<const char*>& rows, int* previews) {
     return out;
 }
 
-class PanelRefresh : public testing::TestWithParam<RefreshCase> {};
+class PanelRefresh : public ::testing::TestWithParam<RefreshCase> {};
 
 TEST_P(PanelRefresh, ChoosesTheSelection) {
     const RefreshCase& c = GetParam();
@@ -76,7 +76,7 @@ TEST_P(PanelRefresh, ChoosesTheSelection) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PanelRefresh,
-    testing::Values(
+    ::testing::Values(
         RefreshCase{"StartBeyondRows", false, false, {}, 0, "", "", true, {"a", "b", "c"}, 5, 2, 0},
         RefreshCase{"StartWithNoRows", false, false, {}, 0, "", "", true, {}, 3, 0, 0},
         RefreshCase{"StartWithNone", false, false, {}, 0, "", "", false, {}, 3, 0, 0},
@@ -152,7 +152,7 @@ TEST(Panel, UnchangedQueryDoesNotList) {
     EXPECT_EQ(lists, 2);
 }
 
-struct PanelWindow : testing::Test {
+struct PanelWindow : ::testing::Test {
     fake::Workspace ws;
     App& a = *ws.w;
 

@@ -19,7 +19,7 @@ namespace {
 namespace ui = platform::ui;
 namespace keys = ui::keys;
 
-struct PanelViewFixture : testing::Test {
+struct PanelViewFixture : ::testing::Test {
     fake::Workspace ws;
     App& a = *ws.w;
     std::unique_ptr<window::WindowView> view;

@@ -19,7 +19,7 @@
 namespace tolva::app::panel {
 namespace {
 
-struct PickerWindow : testing::Test {
+struct PickerWindow : ::testing::Test {
     project::fake::TempDir data;
     std::shared_ptr<Tolva> t;
     std::shared_ptr<App> a;

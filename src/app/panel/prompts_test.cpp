@@ -12,7 +12,7 @@
 namespace tolva::app::panel {
 namespace {
 
-struct PromptWindow : testing::Test {
+struct PromptWindow : ::testing::Test {
     fake::Workspace ws;
     App& a = *ws.w;
     std::vector<std::vector<std::string>> answers;
