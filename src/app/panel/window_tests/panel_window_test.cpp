@@ -67,12 +67,12 @@ TEST_F(PanelReal, PaletteAndGotoPictures) {
                 return true;
             });
             // Typed once the palette's input has the keys.
-            eventually([&] {
+            ASSERT_TRUE(eventually([&] {
                 const auto& p = windowPanel(*ws.w).panel;
                 const ui::Node* input =
                     p ? toolkit.find(ui::Key::within(p->key, "input")) : nullptr;
                 return input && toolkit.focusedNode() == input;
-            });
+            })) << "the palette's input has the focus";
             run("xdotool type --delay 40 'font'");
             seen.typed = eventually([&] {
                 const auto& p = windowPanel(*ws.w).panel;

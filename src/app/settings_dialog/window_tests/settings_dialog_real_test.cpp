@@ -4,9 +4,7 @@
 // renderer into pictures kept in the build folder.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/settings_dialog/settings_dialog.h"
@@ -20,7 +18,6 @@
 namespace tolva::app {
 namespace {
 
-using namespace std::chrono_literals;
 namespace ui = platform::ui;
 namespace shell = platform::shell;
 
@@ -61,7 +58,7 @@ TEST_F(SettingsDialogReal, PagesInBothModesAndChineseAndAnOpenSelect) {
                 return true;
             });
             // Two frames: the first settles the new theme and fonts.
-            std::this_thread::sleep_for(150ms);
+            ASSERT_TRUE(settled()) << "the page shown before " << name;
             shoot(name);
         };
         std::vector<Shot> list;
@@ -71,9 +68,11 @@ TEST_F(SettingsDialogReal, PagesInBothModesAndChineseAndAnOpenSelect) {
         list.push_back({"general", true, "zh-Hans"});
         list.push_back({"editor", false, "zh-Hans"});
         list.push_back({"fonts", true, "zh-Hans"});
-        for (const Shot& s : list)
+        for (const Shot& s : list) {
+            if (HasFatalFailure()) return;
             picture(s, "settings-" + s.page + "-" + (s.dark ? "dark" : "light") +
                            (s.locale.empty() ? "" : "-" + s.locale) + ".png");
+        }
         // The ends of the long pages: the preview, the diff layout cards
         // and the dark theme cards, scrolled to by the wheel.
         for (const Shot& s : {Shot{"fonts", true, ""}, Shot{"editor", false, ""},
@@ -81,7 +80,13 @@ TEST_F(SettingsDialogReal, PagesInBothModesAndChineseAndAnOpenSelect) {
             picture(s, "settings-unscrolled.png");
             run(onWindow("mousemove --window %1 600 400") +
                 " && xdotool click --repeat 40 --delay 10 5");
-            std::this_thread::sleep_for(200ms);
+            const ui::Key scroll = ui::Key("settings scroll") / s.page;
+            ASSERT_TRUE(eventually([&] {
+                const ui::Node* n = toolkit.find(scroll);
+                return n && n->scroll.y > 0;
+            })) << "the wheel scrolls "
+                << s.page;
+            ASSERT_TRUE(settled()) << "the scrolled page shown";
             shoot("settings-" + s.page + "-end-" + (s.dark ? "dark" : "light") +
                   (s.locale.empty() ? "" : "-" + s.locale) + ".png");
         }
@@ -100,7 +105,7 @@ TEST_F(SettingsDialogReal, PagesInBothModesAndChineseAndAnOpenSelect) {
             });
             shoot("settings-select-open.png");
         }
-        allShot();
+        EXPECT_TRUE(allShot()) << "every picture written";
     }));
     ASSERT_TRUE(found) << "xdotool found no window";
     EXPECT_TRUE(popup) << "the select's menu opened over the dialog";

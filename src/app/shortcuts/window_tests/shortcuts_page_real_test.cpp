@@ -4,9 +4,7 @@
 // folder; keys typed by xdotool while recording reach only the recorder.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/keys/keymap.h"
@@ -24,7 +22,6 @@
 namespace tolva::app {
 namespace {
 
-using namespace std::chrono_literals;
 namespace ui = platform::ui;
 namespace shell = platform::shell;
 
@@ -62,6 +59,7 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
     o.width = 1000;
     o.height = 640;
     ASSERT_TRUE(runWindow(o, toolkit, *ws.w, [&] {
+        // A failed step ends the script at its next pass.
         auto setUp = [&](bool dark, const std::string& locale, bool conflicts) {
             onUi([&] {
                 ws.w->set->Appearance = dark ? "dark" : "light";
@@ -72,22 +70,37 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
                 native->requestRebuild();
                 return true;
             });
-            std::this_thread::sleep_for(150ms);
+            ASSERT_TRUE(settled()) << "the page shown";
         };
         auto shootSettled = [&](const std::string& name) {
-            std::this_thread::sleep_for(150ms);
+            ASSERT_TRUE(settled()) << "the window settled before " << name;
             shoot(name);
         };
         // Keys typed from now on reach the recorder.
-        auto recorderFocused = [&] { eventually([&] { return prefsOf(*ws.w).rec.focused; }); };
+        auto recorderFocused = [&] {
+            ASSERT_TRUE(eventually([&] { return focusIn(ui::Key("recorder")); }))
+                << "the recorder has the focus";
+        };
         auto hover = [&](ui::Key k) {
             auto r = onUi([&] { return toolkit.boundsOf(k); });
-            if (r)
-                run(onWindow("mousemove --window %1 " + std::to_string(int(r->x + r->w / 2)) + " " +
-                             std::to_string(int(r->y + r->h / 2))));
+            ASSERT_TRUE(r && !r->empty()) << "the row is shown";
+            run(onWindow("mousemove --window %1 " + std::to_string(int(r->x + r->w / 2)) + " " +
+                         std::to_string(int(r->y + r->h / 2))));
+            // A hovered row shows its Add Shortcut button.
+            ASSERT_TRUE(eventually([&] { return toolkit.find(k / "add") != nullptr; }))
+                << "the row is hovered";
+        };
+        // The last key taken: recorded, which ends the recording, or waiting
+        // for the user.
+        auto keyTaken = [&] {
+            ASSERT_TRUE(eventually([&] {
+                const Recording& rec = prefsOf(*ws.w).rec;
+                return rec.id.empty() || rec.pending.key != 0;
+            })) << "the recorder took the key";
         };
         for (const char* locale : {"", "zh-Hans"})
             for (bool dark : {true, false}) {
+                if (HasFatalFailure()) return;
                 const std::string tail =
                     std::string(dark ? "dark" : "light") + (*locale ? "-zh-Hans" : "");
                 setUp(dark, locale, false);
@@ -103,6 +116,7 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
                 });
                 recorderFocused();
                 run(onWindow("key --window %1 ctrl+w"));
+                keyTaken();
                 shootSettled("shortcuts-panel-" + tail + ".png");
                 onUi([&] {
                     stopRecording(*ws.w);
@@ -113,6 +127,7 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
         setUp(true, "", false);
         groupsBefore = *onUi([&] { return ws.w->groups.size(); });
         for (const char* keys : {"ctrl+w", "ctrl+k a", "ctrl+shift+p"}) {
+            if (HasFatalFailure()) return;
             onUi([&] {
                 startRecording(*ws.w, "save_all");
                 native->requestRebuild();
@@ -120,12 +135,7 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
             });
             recorderFocused();
             run(onWindow(std::string("key --window %1 --delay 40 ") + keys));
-            // The last key taken: recorded, which ends the recording, or
-            // waiting for the user.
-            eventually([&] {
-                const Recording& rec = prefsOf(*ws.w).rec;
-                return rec.id.empty() || rec.pending.key != 0;
-            });
+            keyTaken();
             // A key another command has waits for the user: keep both.
             onUi([&] {
                 const Recording& rec = prefsOf(*ws.w).rec;
@@ -135,7 +145,7 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
         }
         groupsAfter = *onUi([&] { return ws.w->groups.size(); });
         recorded = *onUi([&] { return keysOf(t, "save_all"); });
-        allShot();
+        EXPECT_TRUE(allShot()) << "every picture written";
     }));
     ASSERT_TRUE(found) << "xdotool found no window";
     EXPECT_EQ(shots, wanted);

@@ -69,9 +69,6 @@ TEST_F(SideBarReal, TreeCreationAndEmptyState) {
     toolkit.setTheme(ui::defaultTheme(true));
     view.attach(toolkit);
 
-    struct Seen {
-        bool opened = false, typed = false, emptied = false;
-    } seen;
     const auto shootIn = [&](std::string name, bool dark) {
         shoot(name, [&, dark] { view.setBaseTheme(ui::defaultTheme(dark)); });
     };
@@ -87,55 +84,52 @@ TEST_F(SideBarReal, TreeCreationAndEmptyState) {
     o.width = 900;
     o.height = 560;
     ASSERT_TRUE(runWindow(o, toolkit, *ws.w, [&] {
-        if (found) {
-            run(onWindow("mousemove --window %1 " + rowCentre(dir.at("proj/src")) + " click 1"));
-            seen.opened = eventually([&] {
-                return !toolkit.boundsOf(ui::Key(0) / ui::Key(dir.at("proj/src/main.cpp"))).empty();
-            });
-            onUi([&] {
-                project::startCreate(*ws.w, dir.at("proj/docs"), false);
-                native->requestRebuild();
-                return true;
-            });
-            // Typed once the new file's field has the keys.
-            eventually([&] {
-                const auto& c = hooks.host(*ws.w).proj.create;
-                return c && c->focused;
-            });
-            run("xdotool type --delay 20 notes.md");
-            seen.typed = eventually([&] {
-                const auto& c = hooks.host(*ws.w).proj.create;
-                return c && c->name == "notes.md";
-            });
-            run(onWindow("mousemove --window %1 " + rowCentre(dir.at("proj/src/window.cpp"))));
-            std::this_thread::sleep_for(200ms);
-            shootIn("side-bar-dark.png", true);
-            shootIn("side-bar-light.png", false);
-            onUi([&] {
-                platform::msgfmt::setLocaleHook(chineseLocale);
-                toolkit.setLocale("zh-Hans");
-                return true;
-            });
-            shootIn("side-bar-chinese.png", true);
-            onUi([&] {
-                hooks.host(*ws.w).proj.create.reset();
-                hooks.host(*ws.w).proj.folders.clear();
-                return true;
-            });
-            shootIn("side-bar-empty-chinese.png", false);
-            onUi([&] {
-                platform::msgfmt::setLocaleHook(nullptr);
-                toolkit.setLocale("en");
-                return true;
-            });
-            shootIn("side-bar-empty.png", true);
-            seen.emptied = eventually([&] { return shots == 5; });
-        }
+        ASSERT_TRUE(found) << "xdotool found no window";
+        run(onWindow("mousemove --window %1 " + rowCentre(dir.at("proj/src")) + " click 1"));
+        ASSERT_TRUE(eventually([&] {
+            return !toolkit.boundsOf(ui::Key(0) / ui::Key(dir.at("proj/src/main.cpp"))).empty();
+        })) << "a click opens the folder";
+        onUi([&] {
+            project::startCreate(*ws.w, dir.at("proj/docs"), false);
+            native->requestRebuild();
+            return true;
+        });
+        // Typed once the new file's field has the keys.
+        ASSERT_TRUE(eventually([&] {
+            return focusIn(ui::Key("create") / ui::Key(dir.at("proj/docs")) / ui::Key(0) / "field");
+        })) << "the new file's field has the focus";
+        run("xdotool type --delay 20 notes.md");
+        ASSERT_TRUE(eventually([&] {
+            const auto& c = hooks.host(*ws.w).proj.create;
+            return c && c->name == "notes.md";
+        })) << "the new file's field takes the typing";
+        // The row's hover shows nothing the script can ask for.
+        run(onWindow("mousemove --window %1 " + rowCentre(dir.at("proj/src/window.cpp"))));
+        std::this_thread::sleep_for(200ms);
+        shootIn("side-bar-dark.png", true);
+        shootIn("side-bar-light.png", false);
+        onUi([&] {
+            platform::msgfmt::setLocaleHook(chineseLocale);
+            toolkit.setLocale("zh-Hans");
+            return true;
+        });
+        shootIn("side-bar-chinese.png", true);
+        onUi([&] {
+            hooks.host(*ws.w).proj.create.reset();
+            hooks.host(*ws.w).proj.folders.clear();
+            return true;
+        });
+        shootIn("side-bar-empty-chinese.png", false);
+        onUi([&] {
+            platform::msgfmt::setLocaleHook(nullptr);
+            toolkit.setLocale("en");
+            return true;
+        });
+        shootIn("side-bar-empty.png", true);
+        ASSERT_TRUE(eventually([&] { return shots == 5; })) << "five pictures";
     }));
     ASSERT_TRUE(found) << "xdotool found no window";
-    EXPECT_TRUE(seen.opened) << "a click opens the folder";
-    EXPECT_TRUE(seen.typed) << "the new file's field takes the typing";
-    EXPECT_TRUE(seen.emptied) << "five pictures";
+    EXPECT_EQ(shots, 5);
 }
 
 }  // namespace

@@ -5,9 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "app/window/bars.h"
 #include "app/window/element_keys.h"
@@ -23,7 +21,6 @@
 namespace tolva::app::window {
 namespace {
 
-using namespace std::chrono_literals;
 namespace ui = platform::ui;
 namespace shell = platform::shell;
 
@@ -92,7 +89,7 @@ TEST_F(BarsReal, TabsStatusAndSwitcherPictures) {
                                                                        : "没有 Git 仓库");
                         return true;
                     });
-                    std::this_thread::sleep_for(300ms);
+                    ASSERT_TRUE(settled()) << "the tabs shown";
                     auto tab = onUi([&] { return toolkit.boundsOf(tabKey); });
                     if (found && tab) {
                         run(onWindow("mousemove --window %1 " +
@@ -102,7 +99,7 @@ TEST_F(BarsReal, TabsStatusAndSwitcherPictures) {
                                    toolkit.find(tabKey / "mark")->first->text->text == "\u00d7";
                         });
                     }
-                    std::this_thread::sleep_for(300ms);
+                    ASSERT_TRUE(settled()) << "the hovered tab shown";
                     shoot("bars-tabs-" + tag + ".png");
                     auto list = onUi([&] { return toolkit.boundsOf(listKey); });
                     if (found && list) {
@@ -110,7 +107,7 @@ TEST_F(BarsReal, TabsStatusAndSwitcherPictures) {
                                      at({list->x + list->w / 2, list->y + list->h / 2})) +
                             " click 1");
                         listOpen = eventually([&] { return !toolkit.overlays().empty(); });
-                        std::this_thread::sleep_for(300ms);
+                        ASSERT_TRUE(settled()) << "the tab list shown";
                         shoot("bars-tab-list-" + tag + ".png");
                         run("xdotool key Escape");
                     }
@@ -122,7 +119,7 @@ TEST_F(BarsReal, TabsStatusAndSwitcherPictures) {
                         ws.w->cycleTabs(1);
                         return true;
                     });
-                    std::this_thread::sleep_for(300ms);
+                    ASSERT_TRUE(settled()) << "the switcher shown";
                     shoot("bars-switcher-" + tag + ".png");
                     onUi([&] {
                         ws.w->cancelCycle();

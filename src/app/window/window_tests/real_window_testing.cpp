@@ -41,6 +41,7 @@ bool RealWindowTest::runWindow(const shell::WindowOptions& o, platform::ui::Wind
                                App& model, std::function<void()> script,
                                std::function<void()> ready) {
     title_ = o.title;
+    toolkit_ = &toolkit;
     app().onReady([&, script = std::move(script), ready = std::move(ready)] {
         native = *app().createWindow(o);
         model.win = std::make_shared<NativeWindow>();
@@ -48,6 +49,7 @@ bool RealWindowTest::runWindow(const shell::WindowOptions& o, platform::ui::Wind
             std::make_unique<platform::gfx::WindowPainter>(*native, toolkit, text, images.source());
         native->onFrame([this](const shell::Frame& f) {
             painter_->paint(f);
+            ++frames;
             if (shotName_.empty()) return;
             if (saveFrame(f, shotName_)) ++shots;
             shotName_.clear();
@@ -85,7 +87,23 @@ void RealWindowTest::shoot(std::string name, std::function<void()> change,
         return true;
     });
     ++wanted;
-    eventually([&] { return shotName_.empty(); }, patience);
+    ASSERT_TRUE(eventually([&] { return shotName_.empty(); }, patience))
+        << "a frame taken as " << name;
+}
+
+bool RealWindowTest::settled(std::chrono::milliseconds patience) {
+    const auto since = onUi([this] {
+        native->requestRebuild();
+        return frames;
+    });
+    return since &&
+           eventually([&] { return frames > *since && !toolkit_->needsFrame(); }, patience);
+}
+
+bool RealWindowTest::focusIn(platform::ui::Key k) const {
+    for (const platform::ui::Node* n = toolkit_->focusedNode(); n; n = n->parent)
+        if (n->id == k.hash()) return true;
+    return false;
 }
 
 bool RealWindowTest::allShot(std::chrono::milliseconds patience) {

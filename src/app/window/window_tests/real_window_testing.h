@@ -45,30 +45,41 @@ protected:
     // answer within 20 s.
     template <class F>
     auto onUi(F f) -> std::optional<decltype(f())>;
-    // Whether `f` held on the UI thread within `patience`.
+    // Whether `f` held on the UI thread within `patience`. Its callers assert
+    // it: a wait that runs out is a fault, not a slow pass.
     template <class F>
-    bool eventually(F f, std::chrono::milliseconds patience = std::chrono::seconds(30));
+    [[nodiscard]] bool eventually(F f,
+                                  std::chrono::milliseconds patience = std::chrono::seconds(30));
+    // Whether, within `patience`, a frame was painted after the call and the
+    // toolkit then wanted no other (its transitions ended): the window shows
+    // what the UI thread was asked before.
+    [[nodiscard]] bool settled(std::chrono::milliseconds patience = std::chrono::seconds(30));
+    // On the UI thread: whether the toolkit's focus is on the element keyed
+    // `k` or inside it, so that typed keys reach it.
+    bool focusIn(platform::ui::Key k) const;
     // Runs a shell command; whether it succeeded.
     static bool run(const std::string& command);
     // An xdotool command on the test's window: `rest` follows the search for it.
     std::string onWindow(const std::string& rest) const;
     // Keeps the next frame as the picture `name` after `change` ran on the UI
-    // thread, and waits for it to be written.
+    // thread, and waits for it to be taken; a failure when it was not.
     void shoot(
         std::string name, std::function<void()> change = [] {},
         std::chrono::milliseconds patience = std::chrono::seconds(30));
     // Whether every picture asked for was written.
-    bool allShot(std::chrono::milliseconds patience = std::chrono::seconds(30));
+    [[nodiscard]] bool allShot(std::chrono::milliseconds patience = std::chrono::seconds(30));
 
     platform::text::HarfBuzzTextSystem text;
     ImageStore images;
     std::shared_ptr<platform::shell::Window> native;
     bool found = false;  // the window showed
     int shots = 0;       // pictures written, on the UI thread
+    int frames = 0;      // frames painted, on the UI thread
     int wanted = 0;      // pictures asked for
 
 private:
     std::unique_ptr<platform::gfx::WindowPainter> painter_;
+    platform::ui::Window* toolkit_ = nullptr;
     std::string title_;
     std::string shotName_;  // set on the UI thread: the next frame is kept
     std::thread script_;

@@ -81,7 +81,8 @@ TEST_F(WindowReal, DividerChordAndPictures) {
                 " && xdotool mousedown 1 && sleep 0.1 && " +
                 onWindow("mousemove --window %1 " + at(x - 150, y)) +
                 " && sleep 0.1 && xdotool mouseup 1");
-            eventually([&] { return ws.w->cols.at(0) < seen.colsBefore - 5; });
+            ASSERT_TRUE(eventually([&] { return ws.w->cols.at(0) < seen.colsBefore - 5; }))
+                << "the fraction follows the divider";
             seen.colsAfter = onUi([&] { return ws.w->cols.at(0); }).value_or(0);
 
             run(onWindow("mousemove --window %1 " + at(g0.x + 40, g0.y + g0.h / 2)) + " click 1");
