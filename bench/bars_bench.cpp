@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "alloc_count.h"
 #include "app/commands/package_init.h"
 #include "app/window/bars.h"
 #include "app/window/status_text.h"
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
+#include "base/alloc_testing.h"
 #include "platform/ui/harness.h"
 
 namespace {
@@ -44,13 +44,13 @@ void BM_TabBarsFrame(benchmark::State& state) {
     long allocations = 0;
     for (auto _ : state) {
         h.window().rebuild();
-        tolva::bench::counting = true;
-        tolva::bench::counted = 0;
+        tolva::testing::countingAllocations = true;
+        tolva::testing::countedAllocations = 0;
         h.frame();
-        tolva::bench::counting = false;
-        allocations += tolva::bench::counted;
+        tolva::testing::countingAllocations = false;
+        allocations += tolva::testing::countedAllocations;
     }
-    if (tolva::bench::kCountsAllocations)
+    if (tolva::testing::kCountsAllocations)
         state.counters["allocs/frame"] =
             static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }

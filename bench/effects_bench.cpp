@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "alloc_count.h"
 #include "app/effects/carets.h"
 #include "app/effects/rampage.h"
+#include "base/alloc_testing.h"
 #include "editor/document/buffer.h"
 #include "editor/view/widget.h"
 #include "platform/ui/harness.h"
@@ -103,15 +103,15 @@ void rampagePaint(benchmark::State& state, const char* mode) {
     long allocations = 0;
     for (auto _ : state) {
         p.restart(1, ui::Time{1}, w.box);
-        tolva::bench::counting = true;
-        tolva::bench::counted = 0;
+        tolva::testing::countingAllocations = true;
+        tolva::testing::countedAllocations = 0;
         effects::drawRampage(fx, p, args, w.st, mode, {}, unit);
-        tolva::bench::counting = false;
-        allocations += tolva::bench::counted;
+        tolva::testing::countingAllocations = false;
+        allocations += tolva::testing::countedAllocations;
         benchmark::DoNotOptimize(list.ops().data());
     }
     state.counters["particles"] = static_cast<double>(fx.bits.size());
-    if (tolva::bench::kCountsAllocations)
+    if (tolva::testing::kCountsAllocations)
         state.counters["allocs/paint"] =
             static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }

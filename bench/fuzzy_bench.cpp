@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "alloc_count.h"
 #include "app/fuzzy/fuzzy.h"
 #include "app/fuzzy/rank.h"
+#include "base/alloc_testing.h"
 
 // Ranking a go-to-file list: 100,000 paths of a generated project tree, K =
 // 100, queries of 1 to 16 characters. Three ways side by side: the pruning
@@ -150,17 +150,18 @@ void measure(benchmark::State& state, const std::vector<Entry>& list, std::strin
     const FuzzyQuery q = prepareFuzzyQuery(query);
     long queries = 0;
     std::size_t kept = 0;
-    tolva::bench::counted = 0;
-    tolva::bench::counting = true;
+    tolva::testing::countedAllocations = 0;
+    tolva::testing::countingAllocations = true;
     for (auto _ : state) {
         kept = rank(list, q, way);
         benchmark::DoNotOptimize(kept);
         ++queries;
     }
-    tolva::bench::counting = false;
+    tolva::testing::countingAllocations = false;
     state.counters["kept"] = double(kept);
-    if (tolva::bench::kCountsAllocations)
-        state.counters["allocs_per_query"] = double(tolva::bench::counted) / double(queries);
+    if (tolva::testing::kCountsAllocations)
+        state.counters["allocs_per_query"] =
+            double(tolva::testing::countedAllocations) / double(queries);
     state.SetLabel(std::string(query));
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "alloc_count.h"
 #include "app/commands/package_init.h"
 #include "app/fuzzy/rank.h"
 #include "app/panel/goto_panel.h"
@@ -16,6 +15,7 @@
 #include "app/project/project_testing.h"
 #include "app/theme/scheme.h"
 #include "app/workspace/workspace_testing.h"
+#include "base/alloc_testing.h"
 #include "platform/shell/file_dialogs.h"
 #include "platform/ui/harness.h"
 
@@ -112,18 +112,19 @@ void BM_GotoKeystroke(benchmark::State& state) {
     GotoWorld& w = world(state.range(1) != 0);
     const char* query = kGotoQueries[std::size_t(state.range(0))];
     long keystrokes = 0;
-    tolva::bench::counted = 0;
+    tolva::testing::countedAllocations = 0;
     for (auto _ : state) {
         // An empty query first, so that every keystroke lists anew.
         w.keystroke("");
-        tolva::bench::counting = true;
+        tolva::testing::countingAllocations = true;
         w.keystroke(query);
-        tolva::bench::counting = false;
+        tolva::testing::countingAllocations = false;
         ++keystrokes;
     }
     state.counters["rows"] = double(w.p->shown ? w.p->shown->size() : 0);
-    if (tolva::bench::kCountsAllocations)
-        state.counters["allocs_per_keystroke"] = double(tolva::bench::counted) / double(keystrokes);
+    if (tolva::testing::kCountsAllocations)
+        state.counters["allocs_per_keystroke"] =
+            double(tolva::testing::countedAllocations) / double(keystrokes);
 }
 
 void BM_GotoPlainSort(benchmark::State& state) {

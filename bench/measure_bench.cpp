@@ -4,16 +4,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "alloc_count.h"
+#include "base/alloc_testing.h"
 #include "editor/editor.h"
 #include "editor/view/measure/measure.h"
 #include "platform/text/harfbuzz_text_system.h"
 
 namespace {
 
-using tolva::bench::counted;
-using tolva::bench::counting;
-using tolva::bench::kCountsAllocations;
+using tolva::testing::countedAllocations;
+using tolva::testing::countingAllocations;
+using tolva::testing::kCountsAllocations;
 using namespace tolva;
 using namespace tolva::editor;
 namespace text = tolva::platform::text;
@@ -96,7 +96,8 @@ std::vector<std::string> frameRows() {
 
 void reportAllocations(benchmark::State& state, long frames) {
     if (kCountsAllocations)
-        state.counters["allocs_per_frame"] = frames ? double(counted) / double(frames) : 0;
+        state.counters["allocs_per_frame"] =
+            frames ? double(countedAllocations) / double(frames) : 0;
 }
 
 // A warm frame: every row is found in the last frame's entries and moved up.
@@ -109,15 +110,15 @@ void BM_ShapeCacheWarmFrame(benchmark::State& state) {
         m.v.shaped.endFrame();
     }
     long frames = 0;
-    counted = 0;
-    counting = true;
+    countedAllocations = 0;
+    countingAllocations = true;
     for (auto _ : state) {
         for (const std::string& r : rows)
             benchmark::DoNotOptimize(m.v.shaped.getSpans(r, {}, m.v.style).get());
         m.v.shaped.endFrame();
         ++frames;
     }
-    counting = false;
+    countingAllocations = false;
     reportAllocations(state, frames);
     state.SetLabel("60 rows, hits moved between generations");
 }
@@ -131,14 +132,14 @@ void BM_ShapeCacheUnorderedMapPeer(benchmark::State& state) {
     for (const std::string& r : rows)
         map.emplace(r, m.sys.shapeUncached(r, m.v.style));
     long frames = 0;
-    counted = 0;
-    counting = true;
+    countedAllocations = 0;
+    countingAllocations = true;
     for (auto _ : state) {
         for (const std::string& r : rows)
             benchmark::DoNotOptimize(map.find(r)->second.get());
         ++frames;
     }
-    counting = false;
+    countingAllocations = false;
     reportAllocations(state, frames);
     state.SetLabel("60 std::unordered_map<std::string, …>::find");
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "alloc_count.h"
+#include "base/alloc_testing.h"
 #include "editor/editor.h"
 #include "editor/syntax/languages.h"
 #include "editor/view/measure/line_view.h"
@@ -23,9 +23,9 @@
 
 namespace {
 
-using tolva::bench::counted;
-using tolva::bench::counting;
-using tolva::bench::kCountsAllocations;
+using tolva::testing::countedAllocations;
+using tolva::testing::countingAllocations;
+using tolva::testing::kCountsAllocations;
 using namespace tolva;
 using namespace tolva::editor;
 namespace ui = tolva::platform::ui;
@@ -77,11 +77,11 @@ void BM_EditorFrameWarm(benchmark::State& state) {
     long allocs = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        counting = true;
-        counted = 0;
+        countingAllocations = true;
+        countedAllocations = 0;
         g.frame(std::chrono::milliseconds(100));  // one blink phase throughout
-        counting = false;
-        allocs += counted;
+        countingAllocations = false;
+        allocs += countedAllocations;
         frames++;
     }
     state.counters["ops"] = double(g.list.ops().size());

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "alloc_count.h"
 #include "app/commands/package_init.h"
 #include "app/project/exclude.h"
 #include "app/project/project_testing.h"
@@ -20,6 +19,7 @@
 #include "app/theme/scheme.h"
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
+#include "base/alloc_testing.h"
 #include "platform/ui/harness.h"
 #include "platform/ui/virtual_list.h"
 
@@ -78,16 +78,16 @@ void BM_FilesPanelFrame(benchmark::State& state) {
     long allocations = 0;
     for (auto _ : state) {
         h.window().rebuild();
-        tolva::bench::counting = true;
-        tolva::bench::counted = 0;
+        tolva::testing::countingAllocations = true;
+        tolva::testing::countedAllocations = 0;
         h.frame();
-        tolva::bench::counting = false;
-        allocations += tolva::bench::counted;
+        tolva::testing::countingAllocations = false;
+        allocations += tolva::testing::countedAllocations;
     }
     state.counters["rows"] = double(bar->cache().rows.size());
     ui::Context ctx(h.window());
     state.counters["offset"] = ui::listPosition(ctx, "files").offset;
-    if (tolva::bench::kCountsAllocations)
+    if (tolva::testing::kCountsAllocations)
         state.counters["allocs/frame"] =
             static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "alloc_count.h"
+#include "base/alloc_testing.h"
 #include "base/clock.h"
 #include "platform/text/fake_text_system.h"
 #include "platform/text/harfbuzz_text_system.h"
@@ -14,9 +14,9 @@
 
 namespace {
 
-using tolva::bench::counted;
-using tolva::bench::counting;
-using tolva::bench::kCountsAllocations;
+using tolva::testing::countedAllocations;
+using tolva::testing::countingAllocations;
+using tolva::testing::kCountsAllocations;
 using namespace tolva;
 using namespace tolva::platform::ui;
 using widgets::SampleApp;
@@ -49,21 +49,22 @@ void frames(benchmark::State& state, platform::text::TextSystem& text, bool desk
     }
     std::size_t before = mallinfo2().uordblks;
     long frames = 0;
-    counted = 0;
-    counting = true;
+    countedAllocations = 0;
+    countingAllocations = true;
     for (auto _ : state) {
         w.rebuild();
         w.frame(size);
         benchmark::DoNotOptimize(w.displayList().ops().data());
         ++frames;
     }
-    counting = false;
+    countingAllocations = false;
     std::size_t after = mallinfo2().uordblks;
     state.counters["elements"] = double(countNodes(w.root()));
     state.counters["draw_ops"] = double(w.displayList().ops().size());
     state.counters["heap_growth_bytes"] = double(after) - double(before);
     if (kCountsAllocations)
-        state.counters["allocs_per_frame"] = frames ? double(counted) / double(frames) : 0;
+        state.counters["allocs_per_frame"] =
+            frames ? double(countedAllocations) / double(frames) : 0;
 }
 
 void BM_UiFrame(benchmark::State& state) {
@@ -88,16 +89,17 @@ void BM_UiRepaint(benchmark::State& state) {
     w.frame({1920, 1080});
     w.frame({1920, 1080});
     long frames = 0;
-    counted = 0;
-    counting = true;
+    countedAllocations = 0;
+    countingAllocations = true;
     for (auto _ : state) {
         w.frame({1920, 1080});
         benchmark::DoNotOptimize(w.displayList().ops().data());
         ++frames;
     }
-    counting = false;
+    countingAllocations = false;
     if (kCountsAllocations)
-        state.counters["allocs_per_frame"] = frames ? double(counted) / double(frames) : 0;
+        state.counters["allocs_per_frame"] =
+            frames ? double(countedAllocations) / double(frames) : 0;
 }
 BENCHMARK(BM_UiRepaint)->ArgName("desktop")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "alloc_count.h"
+#include "base/alloc_testing.h"
 #include "base/clock.h"
 #include "editor/state.h"
 #include "editor/syntax/languages.h"
@@ -22,9 +22,9 @@
 
 namespace {
 
-using tolva::bench::counted;
-using tolva::bench::counting;
-using tolva::bench::kCountsAllocations;
+using tolva::testing::countedAllocations;
+using tolva::testing::countingAllocations;
+using tolva::testing::kCountsAllocations;
 using namespace tolva;
 using namespace tolva::editor;
 namespace ui = tolva::platform::ui;
@@ -83,11 +83,11 @@ void framesWarm(benchmark::State& state, int editors) {
     long allocs = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        counting = true;
-        counted = 0;
+        countingAllocations = true;
+        countedAllocations = 0;
         g.frame();
-        counting = false;
-        allocs += counted;
+        countingAllocations = false;
+        allocs += countedAllocations;
         frames++;
     }
     state.counters["ops"] = double(g.window->displayList().ops().size());

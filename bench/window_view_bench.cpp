@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "alloc_count.h"
 #include "app/commands/package_init.h"
 #include "app/menu/menu.h"
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
+#include "base/alloc_testing.h"
 #include "editor/view/measure/view_config.h"
 #include "go_source.h"
 #include "platform/ui/harness.h"
@@ -65,13 +65,13 @@ void countFrames(benchmark::State& state, GridWindow& w, Prepare prepare) {
         prepare();
         w.h->window().rebuild();
         state.ResumeTiming();
-        tolva::bench::counting = true;
-        tolva::bench::counted = 0;
+        tolva::testing::countingAllocations = true;
+        tolva::testing::countedAllocations = 0;
         w.h->frame();
-        tolva::bench::counting = false;
-        allocations += tolva::bench::counted;
+        tolva::testing::countingAllocations = false;
+        allocations += tolva::testing::countedAllocations;
     }
-    if (tolva::bench::kCountsAllocations)
+    if (tolva::testing::kCountsAllocations)
         state.counters["allocs/frame"] =
             static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }

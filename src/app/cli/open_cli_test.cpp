@@ -33,7 +33,7 @@ TEST(GoToPos, CountsCharactersAndClampsTheLine) {
         {2, -4, {1, 0}}, {99999, 1, {9, 0}}, {10, 99, {9, 7}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.line << ":" << c.col);
+        SCOPED_TRACE(::testing::Message() << c.line << ":" << c.col);
         goToPos(d.get(), c.line, c.col);
         EXPECT_EQ(caret(*d), c.want);
     }
@@ -48,7 +48,7 @@ TEST(GoToPos, CountsCharactersAndClampsTheLine) {
 
 // Real files, the open road's hooks recording folders, and the launch hooks
 // recording what a second launch asks of the platform.
-class CliOpenTest : public testing::Test {
+class CliOpenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedOpen_ = openHooks();

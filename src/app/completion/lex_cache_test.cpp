@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/completion/text_compare.h"
+#include "base/random_testing.h"
 #include "rope/tree.h"
 
 namespace tolva::app::completion {
@@ -27,43 +28,44 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 TEST(LexCache, RepairsEqualAFullPropagationUnderRandomEdits) {
-    const unsigned seed = std::random_device{}();
-    std::mt19937 rng(seed);
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    struct Case {
-        std::string_view language;
-        std::vector<std::string> pool;
-    };
-    const Case cases[] = {
-        {"C",
-         {"int x;", "/* open", "close */", "// line /* not", "\"str /* not\"", "a /* b */ c", "",
-          "  code();", "'*' /", "\"open", "*/ x /*"}},
-        {"Markdown",
-         {"# head", "text", "```", "<!-- open", "close -->", "", "    indented", "~~~", "`code`",
-          "> quote"}},
-    };
-    for (const Case& c : cases) {
-        const editor::Language& l = lang(c.language);
-        std::vector<std::string> lines(300);
-        for (std::string& s : lines)
-            s = c.pool[rng() % c.pool.size()];
-        LexCache cache;
-        uint64_t version = 1;
-        for (int round = 0; round < 150; ++round) {
-            // Replace a few lines by a few others, anywhere.
-            const std::size_t at = rng() % (lines.size() + 1);
-            const std::size_t drop = std::min<std::size_t>(rng() % 4, lines.size() - at);
-            lines.erase(lines.begin() + std::ptrdiff_t(at),
-                        lines.begin() + std::ptrdiff_t(at + drop));
-            for (int k = int(rng() % 4); k > 0; --k)
-                lines.insert(lines.begin() + std::ptrdiff_t(at), c.pool[rng() % c.pool.size()]);
-            if (lines.empty()) lines.push_back("");
-            const editor::Snapshot snap(rope::Text(rope::Build(joined(lines))), ++version, {},
-                                        nullptr);
-            for (int q = 0; q < 3; ++q) {
-                const auto line = int64_t(rng() % lines.size());
-                ASSERT_EQ(stateAt(&cache, snap, l, line), stateAt(nullptr, snap, l, line))
-                    << c.language << " round " << round << " line " << line;
+    for (uint64_t seed : tolva::testing::seeds(30, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        struct Case {
+            std::string_view language;
+            std::vector<std::string> pool;
+        };
+        const Case cases[] = {
+            {"C",
+             {"int x;", "/* open", "close */", "// line /* not", "\"str /* not\"", "a /* b */ c",
+              "", "  code();", "'*' /", "\"open", "*/ x /*"}},
+            {"Markdown",
+             {"# head", "text", "```", "<!-- open", "close -->", "", "    indented", "~~~",
+              "`code`", "> quote"}},
+        };
+        for (const Case& c : cases) {
+            const editor::Language& l = lang(c.language);
+            std::vector<std::string> lines(300);
+            for (std::string& s : lines)
+                s = c.pool[rng() % c.pool.size()];
+            LexCache cache;
+            uint64_t version = 1;
+            for (int round = 0; round < 150; ++round) {
+                // Replace a few lines by a few others, anywhere.
+                const std::size_t at = rng() % (lines.size() + 1);
+                const std::size_t drop = std::min<std::size_t>(rng() % 4, lines.size() - at);
+                lines.erase(lines.begin() + std::ptrdiff_t(at),
+                            lines.begin() + std::ptrdiff_t(at + drop));
+                for (int k = int(rng() % 4); k > 0; --k)
+                    lines.insert(lines.begin() + std::ptrdiff_t(at), c.pool[rng() % c.pool.size()]);
+                if (lines.empty()) lines.push_back("");
+                const editor::Snapshot snap(rope::Text(rope::Build(joined(lines))), ++version, {},
+                                            nullptr);
+                for (int q = 0; q < 3; ++q) {
+                    const auto line = int64_t(rng() % lines.size());
+                    ASSERT_EQ(stateAt(&cache, snap, l, line), stateAt(nullptr, snap, l, line))
+                        << c.language << " round " << round << " line " << line;
+                }
             }
         }
     }
@@ -145,38 +147,39 @@ rope::Text pieces(std::string_view s, std::mt19937& rng) {
 }
 
 TEST(TextCompare, PrefixAndSuffixAgreeWithNaiveOnesAcrossPieces) {
-    const unsigned seed = std::random_device{}();
-    std::mt19937 rng(seed);
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    for (int round = 0; round < 120; ++round) {
-        std::string a(std::size_t(rng() % 20000), 'x');
-        for (char& ch : a)
-            ch = char('a' + rng() % 3);
-        std::string b = a;
-        const std::size_t at = b.empty() ? 0 : rng() % b.size();
-        b.replace(at, std::min<std::size_t>(rng() % 50, b.size() - at),
-                  std::string(rng() % 50, char('a' + rng() % 4)));
-        const rope::Text ta = pieces(a, rng), tb = pieces(b, rng);
-        const auto limit = int64_t(rng() % 25000);
-        std::size_t prefix = 0;
-        while (prefix < std::min({a.size(), b.size(), std::size_t(limit)}) &&
-               a[prefix] == b[prefix])
-            ++prefix;
-        ASSERT_EQ(commonPrefix(ta, tb, limit), int64_t(prefix));
-        const auto p = int64_t(prefix);
-        int64_t suffix = 0;
-        const int64_t m = std::min(int64_t(a.size()) - p, int64_t(b.size()) - p);
-        while (suffix < m &&
-               a[a.size() - 1 - std::size_t(suffix)] == b[b.size() - 1 - std::size_t(suffix)])
-            ++suffix;
-        ASSERT_EQ(commonSuffix(ta, tb, p), suffix);
-        const auto from = int64_t(rng() % (a.size() + 1));
-        const auto to = std::min<int64_t>(int64_t(a.size()), from + int64_t(rng() % 9000));
-        const auto bFrom = int64_t(rng() % (b.size() + 1));
-        const bool same = bFrom + (to - from) <= int64_t(b.size()) &&
-                          a.compare(std::size_t(from), std::size_t(to - from), b,
-                                    std::size_t(bFrom), std::size_t(to - from)) == 0;
-        ASSERT_EQ(sameSnapshotSlice(ta, from, to, tb, bFrom), same);
+    for (uint64_t seed : tolva::testing::seeds(148, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        for (int round = 0; round < 120; ++round) {
+            std::string a(std::size_t(rng() % 20000), 'x');
+            for (char& ch : a)
+                ch = char('a' + rng() % 3);
+            std::string b = a;
+            const std::size_t at = b.empty() ? 0 : rng() % b.size();
+            b.replace(at, std::min<std::size_t>(rng() % 50, b.size() - at),
+                      std::string(rng() % 50, char('a' + rng() % 4)));
+            const rope::Text ta = pieces(a, rng), tb = pieces(b, rng);
+            const auto limit = int64_t(rng() % 25000);
+            std::size_t prefix = 0;
+            while (prefix < std::min({a.size(), b.size(), std::size_t(limit)}) &&
+                   a[prefix] == b[prefix])
+                ++prefix;
+            ASSERT_EQ(commonPrefix(ta, tb, limit), int64_t(prefix));
+            const auto p = int64_t(prefix);
+            int64_t suffix = 0;
+            const int64_t m = std::min(int64_t(a.size()) - p, int64_t(b.size()) - p);
+            while (suffix < m &&
+                   a[a.size() - 1 - std::size_t(suffix)] == b[b.size() - 1 - std::size_t(suffix)])
+                ++suffix;
+            ASSERT_EQ(commonSuffix(ta, tb, p), suffix);
+            const auto from = int64_t(rng() % (a.size() + 1));
+            const auto to = std::min<int64_t>(int64_t(a.size()), from + int64_t(rng() % 9000));
+            const auto bFrom = int64_t(rng() % (b.size() + 1));
+            const bool same = bFrom + (to - from) <= int64_t(b.size()) &&
+                              a.compare(std::size_t(from), std::size_t(to - from), b,
+                                        std::size_t(bFrom), std::size_t(to - from)) == 0;
+            ASSERT_EQ(sameSnapshotSlice(ta, from, to, tb, bFrom), same);
+        }
     }
 }
 

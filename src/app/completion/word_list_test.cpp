@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/symbols/words.h"
+#include "base/random_testing.h"
 #include "base/utf8.h"
 #include "platform/unicode/properties.h"
 #include "rope/tree.h"
@@ -104,27 +105,28 @@ TEST(WordList, TheWordRule) {
 }
 
 TEST(WordList, PiecesScanAsOneText) {
-    const unsigned seed = std::random_device{}();
-    std::mt19937 rng(seed);
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    const std::string_view parts[] = {
-        "ab",       "c",    "_",  "9",    " ", "\n", "é", "日本", "$", "-", "\xF0\x9F\x98\x80",
-        "\xE6\x97", "\xFF", "x1", "Größe"};
-    for (int round = 0; round < 200; ++round) {
-        std::string s;
-        const int n = 1 + int(rng() % 300);
-        for (int i = 0; i < n; ++i)
-            s += parts[rng() % std::size(parts)];
-        std::vector<std::size_t> cuts;
-        for (int i = int(rng() % 40); i > 0; --i)
-            cuts.push_back(rng() % s.size());
-        const rope::Text t = cutAt(s, cuts);
-        ASSERT_EQ(t.String(), s);
-        const std::string_view extra = round % 2 ? "$" : "";
-        const WordList l = scanWords(snapOf(t), extra);
-        const auto [words, counts] = naive(s, extra);
-        ASSERT_EQ(l.words(), words) << s;
-        ASSERT_EQ(l.counts(), counts) << s;
+    for (uint64_t seed : tolva::testing::seeds(107, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        const std::string_view parts[] = {
+            "ab",       "c",    "_",  "9",    " ", "\n", "é", "日本", "$", "-", "\xF0\x9F\x98\x80",
+            "\xE6\x97", "\xFF", "x1", "Größe"};
+        for (int round = 0; round < 200; ++round) {
+            std::string s;
+            const int n = 1 + int(rng() % 300);
+            for (int i = 0; i < n; ++i)
+                s += parts[rng() % std::size(parts)];
+            std::vector<std::size_t> cuts;
+            for (int i = int(rng() % 40); i > 0; --i)
+                cuts.push_back(rng() % s.size());
+            const rope::Text t = cutAt(s, cuts);
+            ASSERT_EQ(t.String(), s);
+            const std::string_view extra = round % 2 ? "$" : "";
+            const WordList l = scanWords(snapOf(t), extra);
+            const auto [words, counts] = naive(s, extra);
+            ASSERT_EQ(l.words(), words) << s;
+            ASSERT_EQ(l.counts(), counts) << s;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/fileicons/rules.h"
+#include "base/random_testing.h"
 
 namespace tolva::app::fileicons {
 namespace {
@@ -191,21 +192,22 @@ void expectSameAsLinear(const IconIndex& index, std::string_view name, std::stri
 }
 
 TEST(IconLookup, MatchesTheLinearScanForGeneratedNames) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::mt19937 rng(seed);
-    const IconIndex& index = iconIndex();
-    const std::string_view dirs[] = {"/home/u/.ssh/",
-                                     "/srv/roles/web/tasks/",
-                                     "/p/.github/workflows/",
-                                     "/etc/",
-                                     "/p/.vscode/",
-                                     "/p/.git/",
-                                     "/p/tests/",
-                                     "/p/src/",
-                                     "/p/.SSH\\"};
-    for (const std::string& n : generatedNames(rng))
-        expectSameAsLinear(index, n, std::string(dirs[rng() % std::size(dirs)]) + n);
+    for (uint64_t seed : tolva::testing::seeds(194, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        const IconIndex& index = iconIndex();
+        const std::string_view dirs[] = {"/home/u/.ssh/",
+                                         "/srv/roles/web/tasks/",
+                                         "/p/.github/workflows/",
+                                         "/etc/",
+                                         "/p/.vscode/",
+                                         "/p/.git/",
+                                         "/p/tests/",
+                                         "/p/src/",
+                                         "/p/.SSH\\"};
+        for (const std::string& n : generatedNames(rng))
+            expectSameAsLinear(index, n, std::string(dirs[rng() % std::size(dirs)]) + n);
+    }
 }
 
 TEST(IconLookup, MatchesTheLinearScanForInstalledFiles) {

@@ -1,8 +1,9 @@
 // Writes the message accessors of the application catalog from its English
 // file: one method of `Messages` and one free function per message key, their
-// parameters the placeholders in order of first appearance.
+// parameters the placeholders in order of first appearance; and, for the
+// catalog's tests, a table calling every accessor (app/messages_testing.h).
 //
-//   tolva_catalog_gen locales/en.json messages.h messages.cpp
+//   tolva_catalog_gen locales/en.json messages.h messages.cpp messages_table.cpp
 #include <fmt/format.h>
 
 #include <cstdio>
@@ -209,6 +210,39 @@ using platform::msgfmt::Arg;
     return out + "}  // namespace tolva::app\n";
 }
 
+// Every accessor in both shapes, called with a sample argument per parameter.
+std::string table(const std::vector<Accessor>& accessors) {
+    std::string out = R"(// Generated from locales/en.json by tolva_catalog_gen; do not edit.
+#include "app/messages_testing.h"
+
+namespace tolva::app {
+namespace {
+
+const MessageAccessor kAccessors[] = {
+)";
+    for (const auto& a : accessors) {
+        std::string samples;
+        for (const auto& p : a.params) {
+            if (!samples.empty()) samples += ", ";
+            samples += p.integer ? "2" : "\"x\"";
+        }
+        out += fmt::format(
+            "    {{\"{}\", [](const Messages& m) {{ return m.{}({}); }}, [] {{ return {}({}); "
+            "}}}},\n",
+            a.key, accessorName(a.key), samples, accessorName(a.key), samples);
+    }
+    return out + R"(};
+
+}  // namespace
+
+std::span<const MessageAccessor> messageAccessors() {
+    return kAccessors;
+}
+
+}  // namespace tolva::app
+)";
+}
+
 // Rewrites `path` only when its text changes, so dependents are not rebuilt for nothing.
 void write(const std::string& path, const std::string& text) {
     {
@@ -225,9 +259,11 @@ void write(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) stop("usage: tolva_catalog_gen en.json messages.h messages.cpp");
+    if (argc != 5)
+        stop("usage: tolva_catalog_gen en.json messages.h messages.cpp messages_table.cpp");
     const auto accessors = readAccessors(argv[1]);
     write(argv[2], header(accessors));
     write(argv[3], source(accessors));
+    write(argv[4], table(accessors));
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "app/panel/goto_panel.h"
 #include "app/project/project_testing.h"
 #include "app/workspace/workspace_testing.h"
+#include "base/random_testing.h"
 
 namespace tolva::app::panel {
 namespace {
@@ -171,34 +172,35 @@ std::vector<std::string> seededPaths(std::mt19937& rng, int n, bool nonAscii) {
 }
 
 TEST_F(GotoWindow, LabelMatchesRankAboveDetailMatchesAndPruningChangesNothing) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    std::mt19937 rng(seed);
-    proj().folders = {"/proj"};
-    proj().files = seededPaths(rng, 3000, true);
-    proj().filesGen = 1;
-    const auto& entries = cache.list(a);
-    for (const char* query :
-         {"m", "ap", "view", "srcmain", "gofi", "\xe6\x96\x87", "ui/io", "zz"}) {
-        SCOPED_TRACE(query);
-        const fuzzy::FuzzyQuery q = fuzzy::prepareFuzzyQuery(query);
-        auto rows = list(query);
-        ASSERT_TRUE(rows);
-        bool detailSeen = false;
-        for (const Item& r : *rows) {
-            const bool byLabel = bool(fuzzy::fuzzy(query, r.label));
-            EXPECT_FALSE(detailSeen && byLabel) << r.label;
-            detailSeen = detailSeen || !byLabel;
+    for (uint64_t seed : tolva::testing::seeds(174, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        proj().folders = {"/proj"};
+        proj().files = seededPaths(rng, 3000, true);
+        ++proj().filesGen;
+        const auto& entries = cache.list(a);
+        for (const char* query :
+             {"m", "ap", "view", "srcmain", "gofi", "\xe6\x96\x87", "ui/io", "zz"}) {
+            SCOPED_TRACE(query);
+            const fuzzy::FuzzyQuery q = fuzzy::prepareFuzzyQuery(query);
+            auto rows = list(query);
+            ASSERT_TRUE(rows);
+            bool detailSeen = false;
+            for (const Item& r : *rows) {
+                const bool byLabel = bool(fuzzy::fuzzy(query, r.label));
+                EXPECT_FALSE(detailSeen && byLabel) << r.label;
+                detailSeen = detailSeen || !byLabel;
+            }
+            // The same as scoring every entry and sorting stably.
+            std::vector<std::pair<int64_t, std::size_t>> all;
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                if (auto s = scoreGotoFile(q, entries[i], std::numeric_limits<int64_t>::min()))
+                    all.push_back({*s, i});
+            std::ranges::stable_sort(all, [](auto x, auto y) { return x.first > y.first; });
+            ASSERT_EQ(rows->size(), std::min<std::size_t>(all.size(), 100));
+            for (std::size_t i = 0; i < rows->size(); ++i)
+                EXPECT_EQ((*rows)[i].detail, entries[all[i].second].detail) << i;
         }
-        // The same as scoring every entry and sorting stably.
-        std::vector<std::pair<int64_t, std::size_t>> all;
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (auto s = scoreGotoFile(q, entries[i], std::numeric_limits<int64_t>::min()))
-                all.push_back({*s, i});
-        std::ranges::stable_sort(all, [](auto x, auto y) { return x.first > y.first; });
-        ASSERT_EQ(rows->size(), std::min<std::size_t>(all.size(), 100));
-        for (std::size_t i = 0; i < rows->size(); ++i)
-            EXPECT_EQ((*rows)[i].detail, entries[all[i].second].detail) << i;
     }
 }
 

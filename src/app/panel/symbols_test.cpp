@@ -31,7 +31,7 @@ std::vector<Symbol> headings(std::string_view text) {
     return out;
 }
 
-struct SymbolWindow : testing::Test {
+struct SymbolWindow : ::testing::Test {
     project::fake::Hooks hooks;
     SymbolHooks saved = symbolHooks();
     std::vector<platform::shell::Step> held;

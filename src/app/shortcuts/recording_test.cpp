@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/shortcuts/shortcuts_testing.h"
+#include "base/random_testing.h"
 
 namespace tolva::app::testing {
 namespace {
@@ -89,83 +90,85 @@ void expectSame(ShortcutsFixture& f, const Model& m, std::string_view id, const 
 }
 
 TEST(ShortcutRecording, RandomStrokesAndActionsFollowTheStateTable) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    std::mt19937 rng(seed);
-    ShortcutsFixture f;
-    const std::string id = "new_file";
-    const KeyId editorOnly = *std::ranges::find_if(reservedKeys(), [](const KeyId& k) {
-        return k != KeyId{mods::Alt, keys::F4, false};
-    });
-    const KeyId own = f.t->keys->keys.at(id)->front().keyId();
-    const KeyId closeKey = f.t->keys->keys.at("close")->front().keyId();
-    const std::vector<Stroke> strokes{
-        {"Ctrl alone", mods::Ctrl, 0},
-        {"A", 0, keys::A},
-        {"Shift+A", mods::Shift, keys::A},
-        {"Enter", 0, keys::Enter},
-        {"F5", 0, keys::F5},
-        {"Shift+Escape", mods::Shift, keys::Escape},
-        {"Ctrl+K", mods::Ctrl, keys::K},
-        {"Ctrl+Shift+K", mods::Ctrl | mods::Shift, keys::K},
-        {"Escape", 0, keys::Escape},
-        {"Alt+F4", mods::Alt, keys::F4},
-        {"editor-only key", editorOnly.mods, editorOnly.key},
-        {"close's key", closeKey.mods, closeKey.key},
-        {"own key", own.mods, own.key},
-        {"Ctrl+Alt+J", mods::Ctrl | mods::Alt, keys::J},
-        {"Ctrl+Alt+Shift+F9", mods::Ctrl | mods::Alt | mods::Shift, keys::F9},
-    };
-    enum Action { Cancel, KeepBoth, Replace, FocusLoss, FilteredAway, Count };
-    const char* actionNames[] = {"Cancel", "Keep Both", "Replace", "focus loss", "filtered away"};
-    Model m(*f.t->keys);
-    for (int step = 0; step < 300; ++step) {
-        if (!m.on) {
-            f.recordKeys(id);
-            m.on = true;
-        }
-        std::string what;
-        if (rng() % 4 != 0) {
-            const Stroke& s = strokes[rng() % strokes.size()];
-            what = s.name;
-            f.h->keyDown(s.key, s.mods);
-            f.h->keyUp(s.key, s.mods);
-            m.press(id, s.mods, s.key);
-        } else {
-            const auto a = Action(rng() % Count);
-            what = actionNames[a];
-            if (a <= Replace && !m.pending) continue;
-            const KeyId k = m.pending ? *m.pending : KeyId{};
-            switch (a) {
-                case Cancel:
-                    f.h->click(ui::Key("conflict cancel"));
-                    m.stop();
-                    break;
-                case KeepBoth:
-                    f.h->click(ui::Key("conflict keep both"));
-                    m.add(id, k, {});
-                    break;
-                case Replace:
-                    f.h->click(ui::Key("conflict replace"));
-                    m.add(id, k, m.others(k, id));
-                    break;
-                case FocusLoss:
-                    f.h->click(ui::Key("shortcuts search"));
-                    m.stop();
-                    break;
-                case FilteredAway:
-                    f.prefs().query = "nothing is called this";
-                    f.redraw();
-                    f.prefs().query.clear();
-                    m.stop();
-                    break;
-                case Count:
-                    break;
+    for (uint64_t seed : tolva::testing::seeds(92, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        ShortcutsFixture f;
+        const std::string id = "new_file";
+        const KeyId editorOnly = *std::ranges::find_if(reservedKeys(), [](const KeyId& k) {
+            return k != KeyId{mods::Alt, keys::F4, false};
+        });
+        const KeyId own = f.t->keys->keys.at(id)->front().keyId();
+        const KeyId closeKey = f.t->keys->keys.at("close")->front().keyId();
+        const std::vector<Stroke> strokes{
+            {"Ctrl alone", mods::Ctrl, 0},
+            {"A", 0, keys::A},
+            {"Shift+A", mods::Shift, keys::A},
+            {"Enter", 0, keys::Enter},
+            {"F5", 0, keys::F5},
+            {"Shift+Escape", mods::Shift, keys::Escape},
+            {"Ctrl+K", mods::Ctrl, keys::K},
+            {"Ctrl+Shift+K", mods::Ctrl | mods::Shift, keys::K},
+            {"Escape", 0, keys::Escape},
+            {"Alt+F4", mods::Alt, keys::F4},
+            {"editor-only key", editorOnly.mods, editorOnly.key},
+            {"close's key", closeKey.mods, closeKey.key},
+            {"own key", own.mods, own.key},
+            {"Ctrl+Alt+J", mods::Ctrl | mods::Alt, keys::J},
+            {"Ctrl+Alt+Shift+F9", mods::Ctrl | mods::Alt | mods::Shift, keys::F9},
+        };
+        enum Action { Cancel, KeepBoth, Replace, FocusLoss, FilteredAway, Count };
+        const char* actionNames[] = {"Cancel", "Keep Both", "Replace", "focus loss",
+                                     "filtered away"};
+        Model m(*f.t->keys);
+        for (int step = 0; step < 300; ++step) {
+            if (!m.on) {
+                f.recordKeys(id);
+                m.on = true;
             }
+            std::string what;
+            if (rng() % 4 != 0) {
+                const Stroke& s = strokes[rng() % strokes.size()];
+                what = s.name;
+                f.h->keyDown(s.key, s.mods);
+                f.h->keyUp(s.key, s.mods);
+                m.press(id, s.mods, s.key);
+            } else {
+                const auto a = Action(rng() % Count);
+                what = actionNames[a];
+                if (a <= Replace && !m.pending) continue;
+                const KeyId k = m.pending ? *m.pending : KeyId{};
+                switch (a) {
+                    case Cancel:
+                        f.h->click(ui::Key("conflict cancel"));
+                        m.stop();
+                        break;
+                    case KeepBoth:
+                        f.h->click(ui::Key("conflict keep both"));
+                        m.add(id, k, {});
+                        break;
+                    case Replace:
+                        f.h->click(ui::Key("conflict replace"));
+                        m.add(id, k, m.others(k, id));
+                        break;
+                    case FocusLoss:
+                        f.h->click(ui::Key("shortcuts search"));
+                        m.stop();
+                        break;
+                    case FilteredAway:
+                        f.prefs().query = "nothing is called this";
+                        f.redraw();
+                        f.prefs().query.clear();
+                        m.stop();
+                        break;
+                    case Count:
+                        break;
+                }
+            }
+            f.redraw();
+            expectSame(f, m, id, fmt::format("step {}: {}", step, what));
+            if (::testing::Test::HasFailure()) return;
         }
-        f.redraw();
-        expectSame(f, m, id, fmt::format("step {}: {}", step, what));
-        if (::testing::Test::HasFailure()) return;
     }
 }
 

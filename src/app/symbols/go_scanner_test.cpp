@@ -9,6 +9,7 @@
 
 #include "app/symbols/go_groups.h"
 #include "app/symbols/scanner.h"
+#include "base/random_testing.h"
 #include "editor/syntax/languages.h"
 
 namespace tolva::app::symbols {
@@ -132,48 +133,49 @@ TEST(GoScanner, OffsetsOfGroupsCountFromTheParen) {
 }
 
 TEST(GoScanner, RandomBytesNeverCrash) {
-    const unsigned seed = std::random_device{}();
-    std::mt19937 rng(seed);
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    const std::string_view alphabet[] = {"(",    ")",
-                                         "[",    "]",
-                                         "{",    "}",
-                                         "\n",   " ",
-                                         "\"",   "'",
-                                         "`",    "/*",
-                                         "*/",   "//",
-                                         "\\",   "0x",
-                                         "1.",   "e",
-                                         "p",    "_",
-                                         "type", "const",
-                                         "ä",    "\xE6\x97",
-                                         "\xFF", std::string_view("\0", 1),
-                                         ",",    ";",
-                                         "=",    "a"};
-    const editor::Language* go = editor::LanguageNamed("Go");
-    ASSERT_NE(go, nullptr);
-    for (int round = 0; round < 400; ++round) {
-        std::string src;
-        const int n = int(rng() % 200);
-        for (int i = 0; i < n; ++i) {
-            if (rng() % 4 == 0)
-                src += char(rng() % 256);
-            else
-                src += alphabet[rng() % std::size(alphabet)];
+    for (uint64_t seed : tolva::testing::seeds(135, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        const std::string_view alphabet[] = {"(",    ")",
+                                             "[",    "]",
+                                             "{",    "}",
+                                             "\n",   " ",
+                                             "\"",   "'",
+                                             "`",    "/*",
+                                             "*/",   "//",
+                                             "\\",   "0x",
+                                             "1.",   "e",
+                                             "p",    "_",
+                                             "type", "const",
+                                             "ä",    "\xE6\x97",
+                                             "\xFF", std::string_view("\0", 1),
+                                             ",",    ";",
+                                             "=",    "a"};
+        const editor::Language* go = editor::LanguageNamed("Go");
+        ASSERT_NE(go, nullptr);
+        for (int round = 0; round < 400; ++round) {
+            std::string src;
+            const int n = int(rng() % 200);
+            for (int i = 0; i < n; ++i) {
+                if (rng() % 4 == 0)
+                    src += char(rng() % 256);
+                else
+                    src += alphabet[rng() % std::size(alphabet)];
+            }
+            GoScanner s(src);
+            int64_t last = -1;
+            int tokens = 0;
+            for (GoToken t = s.next(); t.kind != GoKind::end; t = s.next()) {
+                ASSERT_GE(t.start, last) << src;
+                ASSERT_LE(t.end, int64_t(src.size()));
+                last = t.start;
+                ASSERT_LT(++tokens, 4 * n + 4) << src;
+            }
+            const GoGroup g = goGroupSymbols(src, 0, rng() % 2 == 0);
+            EXPECT_LE(g.end, int64_t(src.size()));
+            for (const Symbol& sym : symbols(go, rope::Text(rope::Build(src))))
+                EXPECT_LE(sym.at + int64_t(sym.name.size()), int64_t(src.size()));
         }
-        GoScanner s(src);
-        int64_t last = -1;
-        int tokens = 0;
-        for (GoToken t = s.next(); t.kind != GoKind::end; t = s.next()) {
-            ASSERT_GE(t.start, last) << src;
-            ASSERT_LE(t.end, int64_t(src.size()));
-            last = t.start;
-            ASSERT_LT(++tokens, 4 * n + 4) << src;
-        }
-        const GoGroup g = goGroupSymbols(src, 0, rng() % 2 == 0);
-        EXPECT_LE(g.end, int64_t(src.size()));
-        for (const Symbol& sym : symbols(go, rope::Text(rope::Build(src))))
-            EXPECT_LE(sym.at + int64_t(sym.name.size()), int64_t(src.size()));
     }
 }
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <numbers>
 #include <random>
 
 #include "app/effects/fx_tests/effects_testing.h"
+#include "base/random_testing.h"
 
 namespace tolva::app::effects {
 namespace {
@@ -149,32 +149,33 @@ TEST(CaretEffects, OnlyTheCaretsOnTheShownLinesAreDrawn) {
 }
 
 TEST(CaretEffects, TheSearchFindsWhatAScanOfEverySelectionFinds) {
-    const unsigned seed = std::random_device{}();
-    std::printf("seed %u\n", seed);
-    std::mt19937 gen(seed);
-    FxWindow w(lines(500, 20));
-    const int64_t len = w.st.Document->Len();
-    for (int round = 0; round < 30; ++round) {
-        SCOPED_TRACE(round);
-        const int n = std::uniform_int_distribution<int>(1, 60)(gen);
-        std::vector<editor::Selection> sels;
-        for (int i = 0; i < n; ++i) {
-            const int64_t a = std::uniform_int_distribution<int64_t>(0, len)(gen);
-            const int64_t b = std::clamp<int64_t>(
-                a + std::uniform_int_distribution<int64_t>(-40, 40)(gen), 0, len);
-            sels.push_back({a, b});
-        }
-        w.st.SetSelections(sels);
-        w.frame();
-        w.st.SetScrollY(std::uniform_real_distribution<double>(0, 5000)(gen));
-        w.frame();
-        std::vector<ui::Rect> found, scanned;
-        caretRects(w.st, w.box, found);
-        caretRectsByScan(w.st, w.box, scanned);
-        ASSERT_EQ(found.size(), scanned.size());
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            EXPECT_EQ(found[i].x, scanned[i].x);
-            EXPECT_EQ(found[i].y, scanned[i].y);
+    for (uint64_t seed : tolva::testing::seeds(41, 1)) {
+        TOLVA_SEED_TRACE(seed);
+        std::mt19937 gen(static_cast<uint32_t>(seed));
+        FxWindow w(lines(500, 20));
+        const int64_t len = w.st.Document->Len();
+        for (int round = 0; round < 30; ++round) {
+            SCOPED_TRACE(round);
+            const int n = std::uniform_int_distribution<int>(1, 60)(gen);
+            std::vector<editor::Selection> sels;
+            for (int i = 0; i < n; ++i) {
+                const int64_t a = std::uniform_int_distribution<int64_t>(0, len)(gen);
+                const int64_t b = std::clamp<int64_t>(
+                    a + std::uniform_int_distribution<int64_t>(-40, 40)(gen), 0, len);
+                sels.push_back({a, b});
+            }
+            w.st.SetSelections(sels);
+            w.frame();
+            w.st.SetScrollY(std::uniform_real_distribution<double>(0, 5000)(gen));
+            w.frame();
+            std::vector<ui::Rect> found, scanned;
+            caretRects(w.st, w.box, found);
+            caretRectsByScan(w.st, w.box, scanned);
+            ASSERT_EQ(found.size(), scanned.size());
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                EXPECT_EQ(found[i].x, scanned[i].x);
+                EXPECT_EQ(found[i].y, scanned[i].y);
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "app/menu/menu.h"
 #include "app/menu/menu_testing.h"
+#include "app/window/window_tests/real_window_testing.h"
 #include "platform/shell/application.h"
 #include "platform/ui/harness.h"
 
@@ -34,12 +35,11 @@ shell::WindowOptions titled(std::string title, int x) {
     return o;
 }
 
-TEST(MenuWindows, FullScreenTogglesAndAWindowItemFocusesItsWindow) {
+// Two windows of their own and no script: the fixture's application only.
+using MenuWindows = window::testing_ui::RealWindowTest;
+
+TEST_F(MenuWindows, FullScreenTogglesAndAWindowItemFocusesItsWindow) {
     fake::MenuRecorder rec;
-    shell::ApplicationOptions options;
-    options.watchSystemAppearance = false;
-    auto app = shell::Application::create(options);
-    ASSERT_TRUE(app) << app.error().message;
     auto t = newTolva("", Settings{});
     auto one = t->newWindow(), two = t->newWindow();
     std::shared_ptr<shell::Window> first, second;
@@ -54,9 +54,9 @@ TEST(MenuWindows, FullScreenTogglesAndAWindowItemFocusesItsWindow) {
         h.click(ui::centerOf(h.findByLabel(label)->rect));
     };
     bool fullAfterOne = false, fullAfterTwo = true;
-    (*app)->onReady([&] {
-        first = *(*app)->createWindow(titled("one", 40));
-        second = *(*app)->createWindow(titled("two", 420));
+    app().onReady([&] {
+        first = *app().createWindow(titled("one", 40));
+        second = *app().createWindow(titled("two", 420));
         installMenu(*t);
         h.window().rebuild();
         h.frame();
@@ -65,13 +65,13 @@ TEST(MenuWindows, FullScreenTogglesAndAWindowItemFocusesItsWindow) {
         choose("View", "Toggle Full Screen");
         fullAfterTwo = first->isFullScreen();
         first->focus();
-        (*app)->timers().after(std::chrono::milliseconds(300), [&] {
+        app().timers().after(std::chrono::milliseconds(300), [&] {
             choose("Window", "two");
-            (*app)->timers().after(std::chrono::milliseconds(300), [&] { (*app)->quit(); });
+            app().timers().after(std::chrono::milliseconds(300), [&] { app().quit(); });
         });
-        (*app)->timers().after(std::chrono::seconds(20), [&] { (*app)->quit(); });
+        app().timers().after(std::chrono::seconds(20), [&] { app().quit(); });
     });
-    ASSERT_TRUE((*app)->run());
+    ASSERT_TRUE(app().run());
     EXPECT_TRUE(fullAfterOne);
     EXPECT_FALSE(fullAfterTwo);
     EXPECT_TRUE(second->hasFocus());

@@ -4,48 +4,28 @@
 // folder; keys typed by xdotool while recording reach only the recorder.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <future>
-#include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/commands/package_init.h"
 #include "app/keys/keymap.h"
 #include "app/settings_dialog/prefs.h"
 #include "app/settings_dialog/settings_dialog.h"
 #include "app/shortcuts/install.h"
 #include "app/shortcuts/page.h"
 #include "app/window/images.h"
-#include "app/window/window_tests/ui_thread_testing.h"
+#include "app/window/window_tests/real_window_testing.h"
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
-#include "platform/gfx/window_painter.h"
 #include "platform/shell/application.h"
-#include "platform/text/harfbuzz_text_system.h"
 #include "platform/ui/palette.h"
 
 namespace tolva::app {
 namespace {
 
-using namespace std::chrono_literals;
 namespace ui = platform::ui;
-namespace gfx = platform::gfx;
 namespace shell = platform::shell;
-using window::testing_ui::eventually;
-using window::testing_ui::focusWindow;
-using window::testing_ui::onUiThread;
-using window::testing_ui::run;
-using window::testing_ui::saveFrame;
 
 constexpr const char* kTitle = "tolva-shortcuts-page-test";
-
-std::string onWindow(const std::string& rest) {
-    return std::string("xdotool search --name '^") + kTitle + "$' " + rest;
-}
 
 std::vector<std::string> keysOf(const Tolva& t, const std::string& id) {
     std::vector<std::string> out;
@@ -54,14 +34,9 @@ std::vector<std::string> keysOf(const Tolva& t, const std::string& id) {
     return out;
 }
 
-TEST(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEveryKey) {
-    initPackage();
-    shell::ApplicationOptions options;
-    options.watchSystemAppearance = false;
-    auto created = shell::Application::create(options);
-    ASSERT_TRUE(created) << created.error().message;
-    shell::Application& app = **created;
+using ShortcutsPageReal = window::testing_ui::RealWindowTest;
 
+TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEveryKey) {
     fake::Workspace ws;
     ws.w->set->ContentFont = "DejaVu Sans Mono";
     // One shared key, so that the banner and the conflicts view show.
@@ -69,128 +44,109 @@ TEST(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEveryKe
     Tolva& t = *ws.w->l.lock();
     t.seams.changeKeys = [](Tolva& t, const auto& edit) { edit(t.set->Keys); };
     keysChanged(t);
-    platform::text::HarfBuzzTextSystem text;
-    std::shared_ptr<shell::Window> native;
     window::WindowView view(ws.w);
-    ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app.clock(), text);
+    ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app().clock(), text);
     toolkit.setTheme(ui::defaultTheme(true));
     view.attach(toolkit);
-    window::ImageStore images;
     window::IconCache icons(images);
     installSettingsDialog(view.core().hooks, ws.w, view, icons, text,
                           installShortcuts(view.core().hooks, ws.w, view));
-    std::unique_ptr<gfx::WindowPainter> painter;
 
-    std::string shotName;
-    int shots = 0, wanted = 0;
-    bool found = false;
     std::vector<std::string> recorded;
     size_t groupsBefore = 0, groupsAfter = 0;
-    std::thread script;
-    app.onReady([&] {
-        shell::WindowOptions o;
-        o.title = kTitle;
-        o.width = 1000;
-        o.height = 640;
-        native = *app.createWindow(o);
-        ws.w->win = std::make_shared<NativeWindow>();
-        painter = std::make_unique<gfx::WindowPainter>(*native, toolkit, text, images.source());
-        native->onFrame([&](const shell::Frame& f) {
-            painter->paint(f);
-            if (shotName.empty()) return;
-            if (saveFrame(f, shotName)) ++shots;
-            shotName.clear();
-        });
-        script = std::thread([&] {
-            found = focusWindow(kTitle);
-            auto setUp = [&](bool dark, const std::string& locale, bool conflicts) {
-                onUiThread(app, [&] {
-                    ws.w->set->Appearance = dark ? "dark" : "light";
-                    toolkit.setLocale(locale);
-                    showSettings(*ws.w);
-                    prefsOf(*ws.w).page = "shortcuts";
-                    prefsOf(*ws.w).conflicts = conflicts;
-                    native->requestRebuild();
-                    return true;
-                });
-                std::this_thread::sleep_for(150ms);
-            };
-            auto shoot = [&](const std::string& name) {
-                std::this_thread::sleep_for(150ms);
-                onUiThread(app, [&] {
-                    shotName = name;
-                    native->requestRebuild();
-                    return true;
-                });
-                ++wanted;
-                eventually(app, [&] { return shotName.empty(); });
-            };
-            // Keys typed from now on reach the recorder.
-            auto recorderFocused = [&] {
-                eventually(app, [&] { return prefsOf(*ws.w).rec.focused; });
-            };
-            auto hover = [&](ui::Key k) {
-                auto r = onUiThread(app, [&] { return toolkit.boundsOf(k); });
-                if (r)
-                    run(onWindow("mousemove --window %1 " + std::to_string(int(r->x + r->w / 2)) +
-                                 " " + std::to_string(int(r->y + r->h / 2))));
-            };
-            for (const char* locale : {"", "zh-Hans"})
-                for (bool dark : {true, false}) {
-                    const std::string tail =
-                        std::string(dark ? "dark" : "light") + (*locale ? "-zh-Hans" : "");
-                    setUp(dark, locale, false);
-                    hover(ui::Key("shortcut row") / "save" / "");
-                    shoot("shortcuts-list-" + tail + ".png");
-                    setUp(dark, locale, true);
-                    shoot("shortcuts-conflicts-" + tail + ".png");
-                    setUp(dark, locale, false);
-                    onUiThread(app, [&] {
-                        startRecording(*ws.w, "new_file");
-                        native->requestRebuild();
-                        return true;
-                    });
-                    recorderFocused();
-                    run(onWindow("key --window %1 ctrl+w"));
-                    shoot("shortcuts-panel-" + tail + ".png");
-                    onUiThread(app, [&] {
-                        stopRecording(*ws.w);
-                        return true;
-                    });
-                }
-            // Recording: the window's own keys reach only the recorder.
-            setUp(true, "", false);
-            groupsBefore = *onUiThread(app, [&] { return ws.w->groups.size(); });
-            for (const char* keys : {"ctrl+w", "ctrl+k a", "ctrl+shift+p"}) {
-                onUiThread(app, [&] {
-                    startRecording(*ws.w, "save_all");
+    shell::WindowOptions o;
+    o.title = kTitle;
+    o.width = 1000;
+    o.height = 640;
+    ASSERT_TRUE(runWindow(o, toolkit, *ws.w, [&] {
+        // A failed step ends the script at its next pass.
+        auto setUp = [&](bool dark, const std::string& locale, bool conflicts) {
+            onUi([&] {
+                ws.w->set->Appearance = dark ? "dark" : "light";
+                toolkit.setLocale(locale);
+                showSettings(*ws.w);
+                prefsOf(*ws.w).page = "shortcuts";
+                prefsOf(*ws.w).conflicts = conflicts;
+                native->requestRebuild();
+                return true;
+            });
+            ASSERT_TRUE(settled()) << "the page shown";
+        };
+        auto shootSettled = [&](const std::string& name) {
+            ASSERT_TRUE(settled()) << "the window settled before " << name;
+            shoot(name);
+        };
+        // Keys typed from now on reach the recorder.
+        auto recorderFocused = [&] {
+            ASSERT_TRUE(eventually([&] { return focusIn(ui::Key("recorder")); }))
+                << "the recorder has the focus";
+        };
+        auto hover = [&](ui::Key k) {
+            auto r = onUi([&] { return toolkit.boundsOf(k); });
+            ASSERT_TRUE(r && !r->empty()) << "the row is shown";
+            run(onWindow("mousemove --window %1 " + std::to_string(int(r->x + r->w / 2)) + " " +
+                         std::to_string(int(r->y + r->h / 2))));
+            // A hovered row shows its Add Shortcut button.
+            ASSERT_TRUE(eventually([&] { return toolkit.find(k / "add") != nullptr; }))
+                << "the row is hovered";
+        };
+        // The last key taken: recorded, which ends the recording, or waiting
+        // for the user.
+        auto keyTaken = [&] {
+            ASSERT_TRUE(eventually([&] {
+                const Recording& rec = prefsOf(*ws.w).rec;
+                return rec.id.empty() || rec.pending.key != 0;
+            })) << "the recorder took the key";
+        };
+        for (const char* locale : {"", "zh-Hans"})
+            for (bool dark : {true, false}) {
+                if (HasFatalFailure()) return;
+                const std::string tail =
+                    std::string(dark ? "dark" : "light") + (*locale ? "-zh-Hans" : "");
+                setUp(dark, locale, false);
+                hover(ui::Key("shortcut row") / "save" / "");
+                shootSettled("shortcuts-list-" + tail + ".png");
+                setUp(dark, locale, true);
+                shootSettled("shortcuts-conflicts-" + tail + ".png");
+                setUp(dark, locale, false);
+                onUi([&] {
+                    startRecording(*ws.w, "new_file");
                     native->requestRebuild();
                     return true;
                 });
                 recorderFocused();
-                run(onWindow(std::string("key --window %1 --delay 40 ") + keys));
-                // The last key taken: recorded, which ends the recording, or
-                // waiting for the user.
-                eventually(app, [&] {
-                    const Recording& rec = prefsOf(*ws.w).rec;
-                    return rec.id.empty() || rec.pending.key != 0;
-                });
-                // A key another command has waits for the user: keep both.
-                onUiThread(app, [&] {
-                    const Recording& rec = prefsOf(*ws.w).rec;
-                    if (rec.pending.key) addKey(*ws.w, "save_all", rec.pending, {});
+                run(onWindow("key --window %1 ctrl+w"));
+                keyTaken();
+                shootSettled("shortcuts-panel-" + tail + ".png");
+                onUi([&] {
+                    stopRecording(*ws.w);
                     return true;
                 });
             }
-            groupsAfter = *onUiThread(app, [&] { return ws.w->groups.size(); });
-            recorded = *onUiThread(app, [&] { return keysOf(t, "save_all"); });
-            eventually(app, [&] { return shots == wanted; });
-            app.post([&] { app.quit(); });
-        });
-    });
-    ASSERT_TRUE(app.run());
-    script.join();
-    painter.reset();
+        // Recording: the window's own keys reach only the recorder.
+        setUp(true, "", false);
+        groupsBefore = *onUi([&] { return ws.w->groups.size(); });
+        for (const char* keys : {"ctrl+w", "ctrl+k a", "ctrl+shift+p"}) {
+            if (HasFatalFailure()) return;
+            onUi([&] {
+                startRecording(*ws.w, "save_all");
+                native->requestRebuild();
+                return true;
+            });
+            recorderFocused();
+            run(onWindow(std::string("key --window %1 --delay 40 ") + keys));
+            keyTaken();
+            // A key another command has waits for the user: keep both.
+            onUi([&] {
+                const Recording& rec = prefsOf(*ws.w).rec;
+                if (rec.pending.key) addKey(*ws.w, "save_all", rec.pending, {});
+                return true;
+            });
+        }
+        groupsAfter = *onUi([&] { return ws.w->groups.size(); });
+        recorded = *onUi([&] { return keysOf(t, "save_all"); });
+        EXPECT_TRUE(allShot()) << "every picture written";
+    }));
     ASSERT_TRUE(found) << "xdotool found no window";
     EXPECT_EQ(shots, wanted);
     EXPECT_EQ(groupsAfter, groupsBefore);

@@ -6,25 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <future>
-#include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 
-#include "app/commands/package_init.h"
 #include "app/project/file_actions.h"
 #include "app/project/project_testing.h"
 #include "app/sidebar/side_bar.h"
-#include "app/window/images.h"
-#include "app/window/window_tests/ui_thread_testing.h"
+#include "app/window/window_tests/real_window_testing.h"
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
-#include "platform/gfx/window_painter.h"
 #include "platform/msgfmt/registry.h"
 #include "platform/shell/application.h"
-#include "platform/text/harfbuzz_text_system.h"
 #include "platform/ui/palette.h"
 
 namespace tolva::app::sidebar {
@@ -32,32 +24,17 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace ui = platform::ui;
-namespace gfx = platform::gfx;
 namespace shell = platform::shell;
-using window::testing_ui::eventually;
-using window::testing_ui::focusWindow;
-using window::testing_ui::onUiThread;
-using window::testing_ui::run;
-using window::testing_ui::saveFrame;
 
 constexpr const char* kTitle = "tolva-side-bar-test";
-
-std::string onWindow(const std::string& rest) {
-    return std::string("xdotool search --name '^") + kTitle + "$' " + rest;
-}
 
 std::string chineseLocale() {
     return "zh-Hans";
 }
 
-TEST(SideBarReal, TreeCreationAndEmptyState) {
-    initPackage();
-    shell::ApplicationOptions options;
-    options.watchSystemAppearance = false;
-    auto created = shell::Application::create(options);
-    ASSERT_TRUE(created) << created.error().message;
-    shell::Application& app = **created;
+using SideBarReal = window::testing_ui::RealWindowTest;
 
+TEST_F(SideBarReal, TreeCreationAndEmptyState) {
     project::fake::Hooks hooks;
     project::fake::TempDir dir;
     for (const char* f : {"proj/src/main.cpp", "proj/src/window.cpp", "proj/src/changed.cpp",
@@ -72,7 +49,6 @@ TEST(SideBarReal, TreeCreationAndEmptyState) {
     ws.w->side = SidePanel::files;
     ws.w->set->SideBarWidth = 300;
 
-    platform::text::HarfBuzzTextSystem text;
     window::WindowView view(ws.w);
     SideBarSeams seams;
     seams.mark = [](std::string_view path) {
@@ -89,109 +65,71 @@ TEST(SideBarReal, TreeCreationAndEmptyState) {
             .child(ui::box().grow())
             .child(bar->panelButtons(c));
     };
-    ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app.clock(), text);
+    ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app().clock(), text);
     toolkit.setTheme(ui::defaultTheme(true));
     view.attach(toolkit);
-    window::ImageStore images;
-    std::unique_ptr<gfx::WindowPainter> painter;
-    std::shared_ptr<shell::Window> native;
 
-    std::string shotName;
-    int shots = 0;
-    struct Seen {
-        bool found = false, opened = false, typed = false, emptied = false;
-    } seen;
-    std::thread script;
-    const auto shoot = [&](std::string name, bool dark) {
-        onUiThread(app, [&, name, dark] {
-            view.setBaseTheme(ui::defaultTheme(dark));
-            shotName = name;
+    const auto shootIn = [&](std::string name, bool dark) {
+        shoot(name, [&, dark] { view.setBaseTheme(ui::defaultTheme(dark)); });
+    };
+    const auto rowCentre = [&](const std::string& path) {
+        return onUi([&, path] {
+                   const ui::Rect r = toolkit.boundsOf(ui::Key(0) / ui::Key(path));
+                   return std::to_string(int(r.x + 60)) + " " + std::to_string(int(r.y + r.h / 2));
+               })
+            .value_or("0 0");
+    };
+    shell::WindowOptions o;
+    o.title = kTitle;
+    o.width = 900;
+    o.height = 560;
+    ASSERT_TRUE(runWindow(o, toolkit, *ws.w, [&] {
+        ASSERT_TRUE(found) << "xdotool found no window";
+        run(onWindow("mousemove --window %1 " + rowCentre(dir.at("proj/src")) + " click 1"));
+        ASSERT_TRUE(eventually([&] {
+            return !toolkit.boundsOf(ui::Key(0) / ui::Key(dir.at("proj/src/main.cpp"))).empty();
+        })) << "a click opens the folder";
+        onUi([&] {
+            project::startCreate(*ws.w, dir.at("proj/docs"), false);
             native->requestRebuild();
             return true;
         });
-        eventually(app, [&] { return shotName.empty(); });
-    };
-    const auto rowCentre = [&](const std::string& path) {
-        return onUiThread(app,
-                          [&, path] {
-                              const ui::Rect r = toolkit.boundsOf(ui::Key(0) / ui::Key(path));
-                              return std::to_string(int(r.x + 60)) + " " +
-                                     std::to_string(int(r.y + r.h / 2));
-                          })
-            .value_or("0 0");
-    };
-    app.onReady([&] {
-        shell::WindowOptions o;
-        o.title = kTitle;
-        o.width = 900;
-        o.height = 560;
-        native = *app.createWindow(o);
-        ws.w->win = std::make_shared<NativeWindow>();
-        painter = std::make_unique<gfx::WindowPainter>(*native, toolkit, text, images.source());
-        native->onFrame([&](const shell::Frame& f) {
-            painter->paint(f);
-            if (shotName.empty()) return;
-            if (saveFrame(f, shotName)) ++shots;
-            shotName.clear();
+        // Typed once the new file's field has the keys.
+        ASSERT_TRUE(eventually([&] {
+            return focusIn(ui::Key("create") / ui::Key(dir.at("proj/docs")) / ui::Key(0) / "field");
+        })) << "the new file's field has the focus";
+        run("xdotool type --delay 20 notes.md");
+        ASSERT_TRUE(eventually([&] {
+            const auto& c = hooks.host(*ws.w).proj.create;
+            return c && c->name == "notes.md";
+        })) << "the new file's field takes the typing";
+        // The row's hover shows nothing the script can ask for.
+        run(onWindow("mousemove --window %1 " + rowCentre(dir.at("proj/src/window.cpp"))));
+        std::this_thread::sleep_for(200ms);
+        shootIn("side-bar-dark.png", true);
+        shootIn("side-bar-light.png", false);
+        onUi([&] {
+            platform::msgfmt::setLocaleHook(chineseLocale);
+            toolkit.setLocale("zh-Hans");
+            return true;
         });
-        script = std::thread([&] {
-            seen.found = focusWindow(kTitle);
-            if (seen.found) {
-                run(onWindow("mousemove --window %1 " + rowCentre(dir.at("proj/src")) +
-                             " click 1"));
-                seen.opened = eventually(app, [&] {
-                    return !toolkit.boundsOf(ui::Key(0) / ui::Key(dir.at("proj/src/main.cpp")))
-                                .empty();
-                });
-                onUiThread(app, [&] {
-                    project::startCreate(*ws.w, dir.at("proj/docs"), false);
-                    native->requestRebuild();
-                    return true;
-                });
-                // Typed once the new file's field has the keys.
-                eventually(app, [&] {
-                    const auto& c = hooks.host(*ws.w).proj.create;
-                    return c && c->focused;
-                });
-                run("xdotool type --delay 20 notes.md");
-                seen.typed = eventually(app, [&] {
-                    const auto& c = hooks.host(*ws.w).proj.create;
-                    return c && c->name == "notes.md";
-                });
-                run(onWindow("mousemove --window %1 " + rowCentre(dir.at("proj/src/window.cpp"))));
-                std::this_thread::sleep_for(200ms);
-                shoot("side-bar-dark.png", true);
-                shoot("side-bar-light.png", false);
-                onUiThread(app, [&] {
-                    platform::msgfmt::setLocaleHook(chineseLocale);
-                    toolkit.setLocale("zh-Hans");
-                    return true;
-                });
-                shoot("side-bar-chinese.png", true);
-                onUiThread(app, [&] {
-                    hooks.host(*ws.w).proj.create.reset();
-                    hooks.host(*ws.w).proj.folders.clear();
-                    return true;
-                });
-                shoot("side-bar-empty-chinese.png", false);
-                onUiThread(app, [&] {
-                    platform::msgfmt::setLocaleHook(nullptr);
-                    toolkit.setLocale("en");
-                    return true;
-                });
-                shoot("side-bar-empty.png", true);
-                seen.emptied = eventually(app, [&] { return shots == 5; });
-            }
-            app.post([&] { app.quit(); });
+        shootIn("side-bar-chinese.png", true);
+        onUi([&] {
+            hooks.host(*ws.w).proj.create.reset();
+            hooks.host(*ws.w).proj.folders.clear();
+            return true;
         });
-    });
-    ASSERT_TRUE(app.run());
-    script.join();
-    painter.reset();
-    ASSERT_TRUE(seen.found) << "xdotool found no window";
-    EXPECT_TRUE(seen.opened) << "a click opens the folder";
-    EXPECT_TRUE(seen.typed) << "the new file's field takes the typing";
-    EXPECT_TRUE(seen.emptied) << "five pictures";
+        shootIn("side-bar-empty-chinese.png", false);
+        onUi([&] {
+            platform::msgfmt::setLocaleHook(nullptr);
+            toolkit.setLocale("en");
+            return true;
+        });
+        shootIn("side-bar-empty.png", true);
+        ASSERT_TRUE(eventually([&] { return shots == 5; })) << "five pictures";
+    }));
+    ASSERT_TRUE(found) << "xdotool found no window";
+    EXPECT_EQ(shots, 5);
 }
 
 }  // namespace

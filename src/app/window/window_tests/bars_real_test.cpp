@@ -5,60 +5,34 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <future>
-#include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 
-#include "app/commands/package_init.h"
 #include "app/window/bars.h"
 #include "app/window/element_keys.h"
 #include "app/window/images.h"
 #include "app/window/notices.h"
-#include "app/window/window_tests/ui_thread_testing.h"
+#include "app/window/window_tests/real_window_testing.h"
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
 #include "editor/syntax/languages.h"
-#include "platform/gfx/window_painter.h"
 #include "platform/shell/application.h"
-#include "platform/text/harfbuzz_text_system.h"
 #include "platform/ui/palette.h"
 
 namespace tolva::app::window {
 namespace {
 
-using namespace std::chrono_literals;
 namespace ui = platform::ui;
-namespace gfx = platform::gfx;
 namespace shell = platform::shell;
 
 constexpr const char* kTitle = "tolva-bars-test";
-
-using testing_ui::eventually;
-using testing_ui::focusWindow;
-using testing_ui::onUiThread;
-using testing_ui::run;
-using testing_ui::saveFrame;
-
-std::string onWindow(const std::string& rest) {
-    return std::string("xdotool search --name '^") + kTitle + "$' " + rest;
-}
 
 std::string at(ui::Point p) {
     return std::to_string(int(p.x)) + " " + std::to_string(int(p.y));
 }
 
-TEST(BarsReal, TabsStatusAndSwitcherPictures) {
-    initPackage();
-    shell::ApplicationOptions options;
-    options.watchSystemAppearance = false;
-    auto created = shell::Application::create(options);
-    ASSERT_TRUE(created) << created.error().message;
-    shell::Application& app = **created;
+using BarsReal = testing_ui::RealWindowTest;
 
+TEST_F(BarsReal, TabsStatusAndSwitcherPictures) {
     fake::Workspace ws;
     ws.w->setLayout(*layoutNamed("Columns: 2"));
     ws.w->set->ContentFont = "DejaVu Sans Mono";
@@ -80,55 +54,30 @@ TEST(BarsReal, TabsStatusAndSwitcherPictures) {
     ws.w->show(ws.w->groups[0]->docs[5]);
     ws.w->focused = {ws.w->groups[0], ws.w->groups[0]->docs[5]};
 
-    platform::text::HarfBuzzTextSystem text;
-    std::shared_ptr<shell::Window> native;
     WindowView view(ws.w);
-    ImageStore images;
     IconCache icons(images);
     BarsEnv env;
     env.icons = &icons;
-    env.timers = &app.timers();
+    env.timers = &app().timers();
     installBars(view, env);
-    ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app.clock(), text);
+    ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app().clock(), text);
     toolkit.setTheme(ui::defaultTheme(true));
     view.attach(toolkit);
-    std::unique_ptr<gfx::WindowPainter> painter;
-
-    std::string shotName;
-    int shots = 0;
-    bool found = false, hoverMark = false, listOpen = false;
-    std::thread script;
-    auto shoot = [&](const std::string& name) {
-        onUiThread(app, [&, name] {
-            shotName = name;
-            native->requestRebuild();
-            return true;
-        });
-        eventually(app, [&] { return shotName.empty(); });
-    };
-    app.onReady([&] {
-        shell::WindowOptions o;
-        o.title = kTitle;
-        o.width = 1200;
-        o.height = 560;
-        native = *app.createWindow(o);
-        ws.w->win = std::make_shared<NativeWindow>();
-        ws.w->win->rebuild = [&] { native->requestRebuild(); };
-        painter = std::make_unique<gfx::WindowPainter>(*native, toolkit, text, images.source());
-        native->onFrame([&](const shell::Frame& f) {
-            painter->paint(f);
-            if (shotName.empty()) return;
-            if (saveFrame(f, shotName)) ++shots;
-            shotName.clear();
-        });
-        script = std::thread([&] {
-            found = focusWindow(kTitle);
+    bool hoverMark = false, listOpen = false;
+    shell::WindowOptions o;
+    o.title = kTitle;
+    o.width = 1200;
+    o.height = 560;
+    const auto ready = [&] { ws.w->win->rebuild = [&] { native->requestRebuild(); }; };
+    ASSERT_TRUE(runWindow(
+        o, toolkit, *ws.w,
+        [&] {
             const ui::Key tabKey = ui::Key("tab") / elementKey(key(*modified));
             const ui::Key listKey = ui::Key("tab bar") / elementKey(key(*ws.w->groups[0])) / "list";
             for (const char* locale : {"en", "zh-Hans"}) {
                 for (bool dark : {true, false}) {
                     const std::string tag = std::string(dark ? "dark" : "light") + "-" + locale;
-                    onUiThread(app, [&, dark, locale] {
+                    onUi([&, dark, locale] {
                         toolkit.setLocale(locale);
                         view.setBaseTheme(ui::defaultTheme(dark));
                         // The last pass's cycling scrolled the tabs: start
@@ -140,51 +89,47 @@ TEST(BarsReal, TabsStatusAndSwitcherPictures) {
                                                                        : "没有 Git 仓库");
                         return true;
                     });
-                    std::this_thread::sleep_for(300ms);
-                    auto tab = onUiThread(app, [&] { return toolkit.boundsOf(tabKey); });
+                    ASSERT_TRUE(settled()) << "the tabs shown";
+                    auto tab = onUi([&] { return toolkit.boundsOf(tabKey); });
                     if (found && tab) {
                         run(onWindow("mousemove --window %1 " +
                                      at({tab->x + tab->w / 2, tab->y + tab->h / 2})));
-                        hoverMark = eventually(app, [&] {
+                        hoverMark = eventually([&] {
                             return toolkit.find(tabKey / "mark") &&
                                    toolkit.find(tabKey / "mark")->first->text->text == "\u00d7";
                         });
                     }
-                    std::this_thread::sleep_for(300ms);
+                    ASSERT_TRUE(settled()) << "the hovered tab shown";
                     shoot("bars-tabs-" + tag + ".png");
-                    auto list = onUiThread(app, [&] { return toolkit.boundsOf(listKey); });
+                    auto list = onUi([&] { return toolkit.boundsOf(listKey); });
                     if (found && list) {
                         run(onWindow("mousemove --window %1 " +
                                      at({list->x + list->w / 2, list->y + list->h / 2})) +
                             " click 1");
-                        listOpen = eventually(app, [&] { return !toolkit.overlays().empty(); });
-                        std::this_thread::sleep_for(300ms);
+                        listOpen = eventually([&] { return !toolkit.overlays().empty(); });
+                        ASSERT_TRUE(settled()) << "the tab list shown";
                         shoot("bars-tab-list-" + tag + ".png");
                         run("xdotool key Escape");
                     }
                     // The switcher shows while Ctrl is held.
-                    onUiThread(app, [&] {
+                    onUi([&] {
                         toolkit.dispatch(
                             ui::KeyDown{ui::keys::None, ui::keys::None, ui::mods::Ctrl});
                         ws.w->cycleTabs(1);
                         ws.w->cycleTabs(1);
                         return true;
                     });
-                    std::this_thread::sleep_for(300ms);
+                    ASSERT_TRUE(settled()) << "the switcher shown";
                     shoot("bars-switcher-" + tag + ".png");
-                    onUiThread(app, [&] {
+                    onUi([&] {
                         ws.w->cancelCycle();
                         toolkit.dispatch(ui::KeyUp{ui::keys::None, ui::keys::None, ui::mods::None});
                         return true;
                     });
                 }
             }
-            app.post([&] { app.quit(); });
-        });
-    });
-    ASSERT_TRUE(app.run());
-    script.join();
-    painter.reset();
+        },
+        ready));
     ASSERT_TRUE(found) << "xdotool found no window";
     EXPECT_TRUE(hoverMark) << "the modified tab under the pointer shows ×";
     EXPECT_TRUE(listOpen) << "the tab list opened";

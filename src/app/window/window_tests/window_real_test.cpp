@@ -6,31 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <future>
-#include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 
-#include "app/commands/package_init.h"
 #include "app/window/element_keys.h"
-#include "app/window/images.h"
-#include "app/window/window_tests/ui_thread_testing.h"
+#include "app/window/window_tests/real_window_testing.h"
 #include "app/window/window_view.h"
 #include "app/workspace/workspace_testing.h"
 #include "editor/syntax/languages.h"
-#include "platform/gfx/window_painter.h"
 #include "platform/shell/application.h"
-#include "platform/text/harfbuzz_text_system.h"
 #include "platform/ui/palette.h"
 
 namespace tolva::app::window {
 namespace {
 
-using namespace std::chrono_literals;
 namespace ui = platform::ui;
-namespace gfx = platform::gfx;
 namespace shell = platform::shell;
 
 constexpr const char* kTitle = "tolva-window-view-test";
@@ -43,28 +32,13 @@ const char* const kTexts[] = {
 };
 const char* const kNames[] = {"main.go", "notes.md", "tolva.json", "main.c"};
 
-using testing_ui::eventually;
-using testing_ui::focusWindow;
-using testing_ui::onUiThread;
-using testing_ui::run;
-using testing_ui::saveFrame;
-
 std::string at(float x, float y) {
     return std::to_string(int(x)) + " " + std::to_string(int(y));
 }
 
-std::string onWindow(const std::string& rest) {
-    return std::string("xdotool search --name '^") + kTitle + "$' " + rest;
-}
+using WindowReal = testing_ui::RealWindowTest;
 
-TEST(WindowReal, DividerChordAndPictures) {
-    initPackage();
-    shell::ApplicationOptions options;
-    options.watchSystemAppearance = false;
-    auto created = shell::Application::create(options);
-    ASSERT_TRUE(created) << created.error().message;
-    shell::Application& app = **created;
-
+TEST_F(WindowReal, DividerChordAndPictures) {
     fake::Workspace ws;
     ws.w->setLayout(*layoutNamed("Grid: 4"));
     for (int i = 0; i < 4; ++i) {
@@ -76,90 +50,58 @@ TEST(WindowReal, DividerChordAndPictures) {
     ws.w->focused = {ws.w->groups[0], ws.w->groups[0]->docs[0]};
     ws.w->set->ContentFont = "DejaVu Sans Mono";
 
-    platform::text::HarfBuzzTextSystem text;
-    std::shared_ptr<shell::Window> native;
     // The title stays the test's own (no setTitle hook), so xdotool finds the
     // window by it.
     WindowView view(ws.w);
-    ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app.clock(), text);
+    ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app().clock(), text);
     toolkit.setTheme(ui::defaultTheme(true));
     view.attach(toolkit);
-    ImageStore images;
-    std::unique_ptr<gfx::WindowPainter> painter;
 
-    std::string shotName;  // set on the UI thread: the next frame is kept
-    int shots = 0;
     struct Seen {
-        bool found = false;
         float colsBefore = 0, colsAfter = 0;
         bool typingOn = false, typingOffInChord = false, ran = false;
         bool pictures = false;
     } seen;
-    std::thread script;
-    app.onReady([&] {
-        shell::WindowOptions o;
-        o.title = kTitle;
-        o.width = 1000;
-        o.height = 640;
-        native = *app.createWindow(o);
-        ws.w->win = std::make_shared<NativeWindow>();
-        painter = std::make_unique<gfx::WindowPainter>(*native, toolkit, text, images.source());
-        native->onFrame([&](const shell::Frame& f) {
-            painter->paint(f);
-            if (shotName.empty()) return;
-            if (saveFrame(f, shotName)) ++shots;
-            shotName.clear();
+    shell::WindowOptions o;
+    o.title = kTitle;
+    o.width = 1000;
+    o.height = 640;
+    ASSERT_TRUE(runWindow(o, toolkit, *ws.w, [&] {
+        auto rects = onUi([&] {
+            return std::pair(toolkit.boundsOf(elementKey(key(*ws.w->groups[0]))),
+                             toolkit.boundsOf(elementKey(key(*ws.w->groups[1]))));
         });
-        script = std::thread([&] {
-            seen.found = focusWindow(kTitle);
-            auto rects = onUiThread(app, [&] {
-                return std::pair(toolkit.boundsOf(elementKey(key(*ws.w->groups[0]))),
-                                 toolkit.boundsOf(elementKey(key(*ws.w->groups[1]))));
-            });
-            if (seen.found && rects) {
-                auto [g0, g1] = *rects;
-                seen.colsBefore = onUiThread(app, [&] { return ws.w->cols.at(0); }).value_or(0);
-                // The divider lies in the gap between the two top groups.
-                const float x = (g0.right() + g1.x) / 2;
-                const float y = g0.y + g0.h / 2;
-                run(onWindow("mousemove --window %1 " + at(x, y)) +
-                    " && xdotool mousedown 1 && sleep 0.1 && " +
-                    onWindow("mousemove --window %1 " + at(x - 150, y)) +
-                    " && sleep 0.1 && xdotool mouseup 1");
-                eventually(app, [&] { return ws.w->cols.at(0) < seen.colsBefore - 5; });
-                seen.colsAfter = onUiThread(app, [&] { return ws.w->cols.at(0); }).value_or(0);
+        if (found && rects) {
+            auto [g0, g1] = *rects;
+            seen.colsBefore = onUi([&] { return ws.w->cols.at(0); }).value_or(0);
+            // The divider lies in the gap between the two top groups.
+            const float x = (g0.right() + g1.x) / 2;
+            const float y = g0.y + g0.h / 2;
+            run(onWindow("mousemove --window %1 " + at(x, y)) +
+                " && xdotool mousedown 1 && sleep 0.1 && " +
+                onWindow("mousemove --window %1 " + at(x - 150, y)) +
+                " && sleep 0.1 && xdotool mouseup 1");
+            ASSERT_TRUE(eventually([&] { return ws.w->cols.at(0) < seen.colsBefore - 5; }))
+                << "the fraction follows the divider";
+            seen.colsAfter = onUi([&] { return ws.w->cols.at(0); }).value_or(0);
 
-                run(onWindow("mousemove --window %1 " + at(g0.x + 40, g0.y + g0.h / 2)) +
-                    " click 1");
-                seen.typingOn =
-                    eventually(app, [&] { return SDL_IsTextInputActive() == SDL_TRUE; });
-                run("xdotool key --delay 30 ctrl+k");
-                // The editor turns its input method off; the platform's text
-                // events go on, and the window's glue swallows them.
-                seen.typingOffInChord = eventually(
-                    app, [&] { return view.core().chords.chord && !toolkit.inputMethodEnabled(); });
-                run("xdotool key --delay 30 ctrl+Right");  // focus_next_group
-                seen.ran =
-                    eventually(app, [&] { return ws.w->focus == 1 && !view.core().chords.chord; });
+            run(onWindow("mousemove --window %1 " + at(g0.x + 40, g0.y + g0.h / 2)) + " click 1");
+            seen.typingOn = eventually([&] { return SDL_IsTextInputActive() == SDL_TRUE; });
+            run("xdotool key --delay 30 ctrl+k");
+            // The editor turns its input method off; the platform's text
+            // events go on, and the window's glue swallows them.
+            seen.typingOffInChord = eventually(
+                [&] { return view.core().chords.chord && !toolkit.inputMethodEnabled(); });
+            run("xdotool key --delay 30 ctrl+Right");  // focus_next_group
+            seen.ran = eventually([&] { return ws.w->focus == 1 && !view.core().chords.chord; });
 
-                for (bool dark : {true, false}) {
-                    onUiThread(app, [&, dark] {
-                        view.setBaseTheme(ui::defaultTheme(dark));
-                        shotName = std::string("window-grid-") + (dark ? "dark" : "light") + ".png";
-                        native->requestRebuild();
-                        return true;
-                    });
-                    eventually(app, [&] { return shotName.empty(); });
-                }
-                seen.pictures = eventually(app, [&] { return shots == 2; });
-            }
-            app.post([&] { app.quit(); });
-        });
-    });
-    ASSERT_TRUE(app.run());
-    script.join();
-    painter.reset();
-    ASSERT_TRUE(seen.found) << "xdotool found no window";
+            for (bool dark : {true, false})
+                shoot(std::string("window-grid-") + (dark ? "dark" : "light") + ".png",
+                      [&, dark] { view.setBaseTheme(ui::defaultTheme(dark)); });
+            seen.pictures = eventually([&] { return shots == 2; });
+        }
+    }));
+    ASSERT_TRUE(found) << "xdotool found no window";
     EXPECT_LT(seen.colsAfter, seen.colsBefore - 5) << "the fraction follows the divider";
     EXPECT_TRUE(seen.typingOn) << "text input on in the editor";
     EXPECT_TRUE(seen.typingOffInChord) << "the input method off while the chord waits";
