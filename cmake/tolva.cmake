@@ -131,9 +131,10 @@ endfunction()
 # Registers a test that opens real windows under the virtual X server: one
 # display test at a time (they share the server's focus and pointer), beside
 # the tests that open no window, on SDL's X11 driver. Its time limit is for a
-# hang only: the longest takes three and a half minutes on a quiet machine. In the sanitizer build the GL driver is kept
-# loaded to the end (tests/support): once it is unloaded the leak checker
-# cannot name the caches it leaves, to leave them out.
+# hang only: the longest takes half a minute on a loaded machine. In the
+# sanitizer build the GL driver is kept loaded to the end (tests/support): once
+# it is unloaded the leak checker cannot name the caches it leaves, to leave
+# them out.
 #
 #   tolva_display_test(tolva_editor_window tolva_editor_window_test)
 function(tolva_display_test name target)

@@ -183,7 +183,8 @@ TEST(EditorWindow, TypeSelectScrollComposeCopyAndMenu) {
 
     struct Seen {
         bool found = false, typed = false, selected = false, copied = false, scrolled = false;
-        bool marked = false, committed = false, menu = false, menuChinese = false;
+        bool marked = false, committed = false, menu = false, menuClosed = false;
+        bool menuChinese = false;
         std::string selection, otherRead, text;
     } seen;
     std::thread script;
@@ -287,7 +288,7 @@ TEST(EditorWindow, TypeSelectScrollComposeCopyAndMenu) {
                 seen.menu = eventually(app, menuOpen);
                 shoot("dark-menu");
                 run("xdotool key --delay 20 Escape");
-                eventually(app, [&] { return !menuOpen(); });
+                seen.menuClosed = eventually(app, [&] { return !menuOpen(); });
                 onUiThread(app, [&] {
                     toolkit.setTheme(ui::defaultTheme(false));
                     toolkit.setLocale("zh-Hans");
@@ -319,6 +320,7 @@ TEST(EditorWindow, TypeSelectScrollComposeCopyAndMenu) {
     EXPECT_TRUE(seen.marked);
     EXPECT_TRUE(seen.committed) << seen.text.substr(0, 40);
     EXPECT_TRUE(seen.menu);
+    EXPECT_TRUE(seen.menuClosed) << "Escape closes the menu";
     EXPECT_TRUE(seen.menuChinese);
     EXPECT_EQ(shots.paths.size(), 6u);
     for (const std::string& p : shots.paths)

@@ -60,7 +60,9 @@ TEST_F(SearchWindow, FindFromTheBarAndPictures) {
             return true;
         });
         // The bar focuses its Find field: type the query and run it.
-        run("sleep 0.3 && xdotool type --delay 40 window && xdotool key --delay 40 Return");
+        ASSERT_TRUE(eventually([&] { return focusIn(ui::Key("find in files") / "query"); }, 8s))
+            << "the Find field has the focus";
+        run("xdotool type --delay 40 window && xdotool key --delay 40 Return");
         searched = eventually(
             [&] {
                 const auto tab = search->fif.tab.lock();
@@ -91,7 +93,7 @@ TEST_F(SearchWindow, FindFromTheBarAndPictures) {
             native->requestRebuild();
             return true;
         });
-        run("sleep 0.4");
+        ASSERT_TRUE(settled(8s)) << "the find bar shown";
         for (bool dark : {true, false})
             picture("search-find-bar", dark);
         pictures = eventually([&] { return shots == 4; }, 8s);
