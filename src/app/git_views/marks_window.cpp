@@ -27,9 +27,9 @@ void installMarks(const std::shared_ptr<App>& a, window::WindowView& view,
     std::erase_if(registry(), [](const auto& entry) { return entry.second.expired(); });
     auto marks = std::make_shared<GitMarks>();
     registry()[a.get()] = marks;
-    seams.mark = [marks](std::string_view path) { return int(marks->mark(path)); };
-    seams.tint = [&view](int mark) {
-        return view.scheme ? gitTint(*view.scheme, GitMark(mark)) : theme::Color{};
+    seams.mark = [marks](std::string_view path) { return marks->mark(path); };
+    seams.tint = [&view](GitMark mark) {
+        return view.scheme ? gitTint(*view.scheme, mark) : theme::Color{};
     };
     seams.markFolders = [marks] { return marks->folders; };
 }

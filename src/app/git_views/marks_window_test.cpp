@@ -58,10 +58,10 @@ TEST_F(MarksWindowTest, ReadsWhileTheFilesPanelShowsOneAtATime) {
     readMarks(window());
     readMarks(window());
     EXPECT_TRUE(marks.again);
-    EXPECT_EQ(seams_.mark(repo + "/f"), 0);
+    EXPECT_EQ(seams_.mark(repo + "/f"), GitMark::none);
 
     host_->queue.finish(1);
-    EXPECT_EQ(seams_.mark(repo + "/f"), int(GitMark::added));
+    EXPECT_EQ(seams_.mark(repo + "/f"), GitMark::added);
     // The requests during the read made one more.
     EXPECT_TRUE(marks.reading);
     EXPECT_FALSE(marks.again);
@@ -71,7 +71,7 @@ TEST_F(MarksWindowTest, ReadsWhileTheFilesPanelShowsOneAtATime) {
     commitAll(repo, "one");
     readMarks(window());
     host_->queue.finish(1);
-    EXPECT_EQ(seams_.mark(repo + "/f"), 0);
+    EXPECT_EQ(seams_.mark(repo + "/f"), GitMark::none);
 
     // Hiding the panel forgets the folders and keeps the marks.
     write("r/f", "2\n");
@@ -86,8 +86,8 @@ TEST_F(MarksWindowTest, ReadsWhileTheFilesPanelShowsOneAtATime) {
 TEST_F(MarksWindowTest, TintsComeFromTheWindowsScheme) {
     const theme::Scheme& s = *view_->scheme;
     for (const GitMark m : {GitMark::added, GitMark::deleted, GitMark::modified, GitMark::conflict})
-        EXPECT_EQ(seams_.tint(int(m)), gitTint(s, m));
-    EXPECT_NE(seams_.tint(int(GitMark::added)), seams_.tint(int(GitMark::deleted)));
+        EXPECT_EQ(seams_.tint(m), gitTint(s, m));
+    EXPECT_NE(seams_.tint(GitMark::added), seams_.tint(GitMark::deleted));
 }
 
 }  // namespace

@@ -120,11 +120,11 @@ ui::El SideBar::treeRow(ui::Context& c, const Frame& f, const TreeRowItem& row, 
         icon = text = t.textOnAccent;
     } else {
         if (c.pointer(key).hovered) el.background(t.surfaceHovered);
-        const int mark = seams_.mark ? seams_.mark(row.path) : 0;
-        if (mark == 1) {
+        const git::GitMark mark = seams_.mark ? seams_.mark(row.path) : git::GitMark::none;
+        if (mark == git::GitMark::ignored) {
             icon = ui::withAlpha(icon, 0.5f);
             text = ui::withAlpha(text, 0.5f);
-        } else if (mark >= 2 && seams_.tint) {
+        } else if (mark != git::GitMark::none && seams_.tint) {
             text = seams_.tint(mark);
         }
     }

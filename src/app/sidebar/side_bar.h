@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/git/marks.h"
 #include "app/project/folders.h"
 #include "app/sidebar/drag_table.h"
 #include "app/sidebar/tree_rows.h"
@@ -38,10 +39,10 @@ struct SideBarSeams {
     std::function<ui::El(std::string_view path, bool isDir, bool open, float size, ui::Color tint)>
         iconView;
     std::function<std::optional<ui::Color>(std::string_view path, bool isDir)> iconColor;
-    // The git mark of a path (0 none, 1 ignored, 2 and above a state) and the
-    // scheme's tint of a mark.
-    std::function<int(std::string_view path)> mark;
-    std::function<ui::Color(int mark)> tint;
+    // The git mark of a path and the scheme's tint of a mark other than
+    // none and ignored.
+    std::function<git::GitMark(std::string_view path)> mark;
+    std::function<ui::Color(git::GitMark mark)> tint;
     // The folders the git marks were read for; unset: they never differ.
     std::function<std::vector<std::string>()> markFolders;
     // The window's repository, and the git panel below the title band (tabs,

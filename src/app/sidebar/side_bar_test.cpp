@@ -254,9 +254,12 @@ TEST(SideBar, AHundredThousandFilesBuildOnlyTheRowsInView) {
 TEST(SideBar, RowsShowTheActiveDocumentUntintedAndMarksDimOrTint) {
     SideBarSeams seams;
     seams.mark = [](std::string_view path) {
-        return path.ends_with("ignored") ? 1 : path.ends_with("changed") ? 2 : 0;
+        using M = git::GitMark;
+        return path.ends_with("ignored")   ? M::ignored
+               : path.ends_with("changed") ? M::modified
+                                           : M::none;
     };
-    seams.tint = [](int) { return ui::Color::rgb(0xFF0000); };
+    seams.tint = [](git::GitMark) { return ui::Color::rgb(0xFF0000); };
     SideBarFixture f({900, 600}, seams);
     const std::string active = f.dir.write("proj/changed");
     f.dir.write("proj/ignored");

@@ -52,9 +52,12 @@ TEST_F(SideBarReal, TreeCreationAndEmptyState) {
     window::WindowView view(ws.w);
     SideBarSeams seams;
     seams.mark = [](std::string_view path) {
-        return path.ends_with(".ignored") ? 1 : path.ends_with("changed.cpp") ? 2 : 0;
+        using M = git::GitMark;
+        return path.ends_with(".ignored")      ? M::ignored
+               : path.ends_with("changed.cpp") ? M::modified
+                                               : M::none;
     };
-    seams.tint = [](int) { return ui::Color::rgb(0xD7A13B); };
+    seams.tint = [](git::GitMark) { return ui::Color::rgb(0xD7A13B); };
     auto bar = installSideBar(view.core().hooks, ws.w, view, seams);
     view.core().hooks.statusBar = [&](ui::Context& c) {
         return ui::row()
