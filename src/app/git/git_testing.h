@@ -1,7 +1,9 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -139,18 +141,30 @@ private:
     Hosting saved_;
 };
 
+// The bytes of a file under /proc, empty once its process has gone: a
+// process that ends while it is read fails the read with ESRCH, which a
+// stream iterator would throw.
+inline std::string readProcFile(const std::filesystem::path& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return text;
+}
+
 // Whether a process whose command line is exactly `argv` still runs.
 inline bool running(const std::vector<std::string>& argv) {
     std::string wanted;
     for (const auto& a : argv)
         wanted += a + '\0';
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(cmdline)), {});
-        if (text != wanted) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        if (readProcFile(entry.path() / "cmdline") != wanted) continue;
+        const std::string stat = readProcFile(entry.path() / "stat");
+        const std::string line = stat.substr(0, stat.find('\n'));
         auto close = line.rfind(')');
         if (close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z')
             return true;
