@@ -112,10 +112,42 @@ start_tolva() {
   mkdir -p "$E2E_LOG_DIR"
   local preload=""
   [[ -f "$E2E_KEEP_MODULES" ]] && preload="$E2E_KEEP_MODULES"
-  (cd "$WORK" && LD_PRELOAD="$preload" exec setsid "$E2E_PROGRAM" --e2e="$E2E_LOG_DIR" "$@") \
-    >> "$E2E_OUT/tolva.stdout" 2>> "$E2E_OUT/tolva.stderr" &
-  TOLVA_PID=$!
-  E2E_PIDS+=("$TOLVA_PID")
+  local attempt errors
+  for attempt in 1 2; do
+    errors=$(wc -l < "$E2E_OUT/tolva.stderr" 2> /dev/null || echo 0)
+    (cd "$WORK" && LD_PRELOAD="$preload" exec setsid "$E2E_PROGRAM" --e2e="$E2E_LOG_DIR" "$@") \
+      >> "$E2E_OUT/tolva.stdout" 2>> "$E2E_OUT/tolva.stderr" &
+    TOLVA_PID=$!
+    E2E_PIDS+=("$TOLVA_PID")
+    # A fresh Xvfb on a busy machine has once refused the program's first
+    # connection after answering xdotool's: then the program ends at once
+    # without a window, and is started again, once.
+    refused_at_start "$errors" || return 0
+    note "the X server refused the program's first connection; starting it again"
+  done
+}
+
+# Whether the program just started ended at once, unable to reach the X
+# server (its standard error past line ERRORS says so).
+refused_at_start() {
+  local errors="$1" deadline=$((SECONDS + E2E_PATIENCE)) frames
+  frames=$(frame_count)
+  while ((SECONDS <= deadline)); do
+    if ! kill -0 "$TOLVA_PID" 2> /dev/null; then
+      local said
+      said=$(tail -n +"$((errors + 1))" "$E2E_OUT/tolva.stderr" 2> /dev/null)
+      [[ "$said" == *"cannot start the window system"* ]]
+      return
+    fi
+    (($(frame_count) > frames)) && return 1
+    sleep "$E2E_TICK"
+  done
+  return 1
+}
+
+# How many frames of any window the log holds.
+frame_count() {
+  if [[ -s "$FRAMES" ]]; then grep -c '^frame' "$FRAMES" || true; else echo 0; fi
 }
 
 # Waits for the process to end; STATUS is its exit status, or "alive".
