@@ -260,6 +260,8 @@ public:
     const FrameTimes& frameTimes() const { return times_; }
     std::uint64_t focusedId() const { return focused_; }
     Node* focusedNode() const;
+    // The innermost node under the pointer, as of the last event.
+    Node* hoveredNode() const { return hovered_; }
     // The laid-out box of a keyed element of the current tree; empty when
     // the element is not in it.
     Rect boundsOf(Key k) const;

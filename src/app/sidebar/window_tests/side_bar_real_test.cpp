@@ -106,9 +106,14 @@ TEST_F(SideBarReal, TreeCreationAndEmptyState) {
             const auto& c = hooks.host(*ws.w).proj.create;
             return c && c->name == "notes.md";
         })) << "the new file's field takes the typing";
-        // The row's hover shows nothing the script can ask for.
         run(onWindow("mousemove --window %1 " + rowCentre(dir.at("proj/src/window.cpp"))));
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(eventually([&] {
+            const ui::Key row = ui::Key(0) / ui::Key(dir.at("proj/src/window.cpp"));
+            for (const ui::Node* n = toolkit.hoveredNode(); n; n = n->parent)
+                if (n->id == row.hash()) return true;
+            return false;
+        })) << "the pointer rests on the row";
+        ASSERT_TRUE(settled()) << "the hovered row is drawn";
         shootIn("side-bar-dark.png", true);
         shootIn("side-bar-light.png", false);
         onUi([&] {

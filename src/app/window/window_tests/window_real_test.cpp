@@ -77,12 +77,18 @@ TEST_F(WindowReal, DividerChordAndPictures) {
             // The divider lies in the gap between the two top groups.
             const float x = (g0.right() + g1.x) / 2;
             const float y = g0.y + g0.h / 2;
-            run(onWindow("mousemove --window %1 " + at(x, y)) +
-                " && xdotool mousedown 1 && sleep 0.1 && " +
-                onWindow("mousemove --window %1 " + at(x - 150, y)) +
-                " && sleep 0.1 && xdotool mouseup 1");
-            ASSERT_TRUE(eventually([&] { return ws.w->cols.at(0) < seen.colsBefore - 5; }))
-                << "the fraction follows the divider";
+            run(onWindow("mousemove --window %1 " + at(x, y)) + " && xdotool mousedown 1");
+            // The pointer moves on until the press has reached the divider and
+            // the divider follows, then lets go.
+            const auto followed = [&] { return ws.w->cols.at(0) < seen.colsBefore - 5; };
+            bool dragged = false;
+            for (int step = 0; step < 300 && !dragged; ++step) {
+                run(onWindow("mousemove --window %1 " + at(x - 150 - float(step % 2), y)));
+                dragged = eventually(followed, std::chrono::milliseconds(100));
+            }
+            run("xdotool mouseup 1");
+            ASSERT_TRUE(dragged) << "the fraction follows the divider";
+            ASSERT_TRUE(settled()) << "the release is taken";
             seen.colsAfter = onUi([&] { return ws.w->cols.at(0); }).value_or(0);
 
             run(onWindow("mousemove --window %1 " + at(g0.x + 40, g0.y + g0.h / 2)) + " click 1");
