@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/package_init.h"
-#include "app/window/bars.h"
-#include "app/window/status_text.h"
-#include "app/window/window_view.h"
-#include "app/workspace/workspace_testing.h"
+#include "app/model/workspace/workspace_testing.h"
+#include "app/program/startup/package_init.h"
+#include "app/ui/window/bars.h"
+#include "app/ui/window/status_text.h"
+#include "app/ui/window/window_view.h"
 #include "base/alloc_testing.h"
 #include "platform/ui/harness.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/git/bases.h"
-#include "app/git/git.h"
+#include "app/services/git/bases.h"
+#include "app/services/git/git.h"
 
 namespace tolva::app::git {
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/git/blame.h"
-#include "app/git/git.h"
-#include "app/git/history.h"
-#include "app/git_views/blaming.h"
-#include "app/workspace/workspace.h"
+#include "app/model/workspace/workspace.h"
+#include "app/services/git/blame.h"
+#include "app/services/git/git.h"
+#include "app/services/git/history.h"
+#include "app/ui/git_views/blaming.h"
 
 namespace {
 

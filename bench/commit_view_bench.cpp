@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/git/commit_read.h"
-#include "app/git/git.h"
-#include "app/git_views/commit_rows.h"
-#include "app/git_views/commit_tab.h"
-#include "app/theme/derive.h"
-#include "app/workspace/workspace_testing.h"
+#include "app/model/theme/derive.h"
+#include "app/model/workspace/workspace_testing.h"
+#include "app/services/git/commit_read.h"
+#include "app/services/git/git.h"
+#include "app/ui/git_views/commit_rows.h"
+#include "app/ui/git_views/commit_tab.h"
 #include "platform/ui/harness.h"
 
 namespace {

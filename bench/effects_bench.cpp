@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/effects/carets.h"
-#include "app/effects/rampage.h"
+#include "app/ui/effects/carets.h"
+#include "app/ui/effects/rampage.h"
 #include "base/alloc_testing.h"
 #include "editor/document/buffer.h"
 #include "editor/view/widget.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/fileicons/index.h"
-#include "app/fileicons/rules.h"
+#include "app/ui/fileicons/index.h"
+#include "app/ui/fileicons/rules.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/fuzzy/fuzzy.h"
-#include "app/fuzzy/rank.h"
+#include "app/services/fuzzy/fuzzy.h"
+#include "app/services/fuzzy/rank.h"
 #include "base/alloc_testing.h"
 
 // Ranking a go-to-file list: 100,000 paths of a generated project tree, K =

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/git/git.h"
+#include "app/services/git/git.h"
 
 namespace tolva::bench {
 

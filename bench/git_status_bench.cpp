@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/git/changes.h"
-#include "app/git/git.h"
-#include "app/git/status.h"
-#include "app/git_views/changes_panel.h"
+#include "app/services/git/changes.h"
+#include "app/services/git/git.h"
+#include "app/services/git/status.h"
+#include "app/ui/git_views/changes_panel.h"
 #include "generated_repo.h"
 #include "platform/ui/harness.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/package_init.h"
-#include "app/fuzzy/rank.h"
-#include "app/panel/goto_panel.h"
-#include "app/panel/panel_view.h"
-#include "app/project/project_testing.h"
-#include "app/theme/scheme.h"
-#include "app/workspace/workspace_testing.h"
+#include "app/model/theme/scheme.h"
+#include "app/model/workspace/workspace_testing.h"
+#include "app/program/startup/package_init.h"
+#include "app/services/fuzzy/rank.h"
+#include "app/services/project/project_testing.h"
+#include "app/ui/panel/goto_panel.h"
+#include "app/ui/panel/panel_view.h"
 #include "base/alloc_testing.h"
 #include "platform/shell/file_dialogs.h"
 #include "platform/ui/harness.h"

@@ -15,11 +15,11 @@
 #include <string>
 #include <thread>
 
-#include "app/commands/package_init.h"
-#include "app/window/bars.h"
-#include "app/window/image_preview.h"
-#include "app/window/window_view.h"
-#include "app/workspace/workspace_testing.h"
+#include "app/model/workspace/workspace_testing.h"
+#include "app/program/startup/package_init.h"
+#include "app/ui/window/bars.h"
+#include "app/ui/window/image_preview.h"
+#include "app/ui/window/window_view.h"
 #include "platform/gfx/image_decode_async.h"
 #include "platform/ui/harness.h"
 

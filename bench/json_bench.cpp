@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "app/commands/json_layout.h"
+#include "app/services/commands/json_layout.h"
 
 // Formatting and minifying 50 MB of JSON beside nlohmann's parse followed by
 // dump(4) and dump() of the same text.

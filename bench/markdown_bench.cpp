@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "app/markdown/preview_tab.h"
-#include "app/workspace/workspace.h"
+#include "app/model/workspace/workspace.h"
+#include "app/ui/markdown/preview_tab.h"
 #include "platform/shell/file_dialogs.h"
 #include "platform/ui/harness.h"
 #include "platform/ui/virtual_list.h"

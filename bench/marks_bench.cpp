@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/git/git.h"
-#include "app/git/marks.h"
+#include "app/services/git/git.h"
+#include "app/services/git/marks.h"
 #include "generated_repo.h"
 
 namespace {

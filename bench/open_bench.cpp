@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/opening/read_open.h"
-#include "app/workspace/workspace.h"
+#include "app/model/workspace/workspace.h"
+#include "app/services/opening/read_open.h"
 #include "editor/editor.h"
 #include "editor/view/measure/line_view.h"
 #include "editor/view/paint/paint.h"

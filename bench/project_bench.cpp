@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "app/project/exclude.h"
-#include "app/project/index.h"
-#include "app/project/matcher.h"
+#include "app/services/project/exclude.h"
+#include "app/services/project/index.h"
+#include "app/services/project/matcher.h"
 
 extern char** environ;
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "app/project/matcher.h"
-#include "app/project/where.h"
-#include "app/search/search_files.h"
+#include "app/services/project/matcher.h"
+#include "app/services/project/where.h"
+#include "app/services/search/search_files.h"
 
 extern char** environ;
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/package_init.h"
-#include "app/settings/settings.h"
-#include "app/shortcuts/catalogue.h"
-#include "app/shortcuts/page.h"
-#include "app/theme/choice.h"
-#include "app/theme/derive.h"
-#include "app/workspace/workspace_testing.h"
+#include "app/model/settings/settings.h"
+#include "app/model/theme/choice.h"
+#include "app/model/theme/derive.h"
+#include "app/model/workspace/workspace_testing.h"
+#include "app/program/startup/package_init.h"
+#include "app/ui/shortcuts/catalogue.h"
+#include "app/ui/shortcuts/page.h"
 #include "platform/ui/harness.h"
 
 namespace {

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/package_init.h"
-#include "app/project/exclude.h"
-#include "app/project/project_testing.h"
-#include "app/sidebar/side_bar.h"
-#include "app/sidebar/tree_rows.h"
-#include "app/theme/scheme.h"
-#include "app/window/window_view.h"
-#include "app/workspace/workspace_testing.h"
+#include "app/model/theme/scheme.h"
+#include "app/model/workspace/workspace_testing.h"
+#include "app/program/startup/package_init.h"
+#include "app/services/project/exclude.h"
+#include "app/services/project/project_testing.h"
+#include "app/ui/sidebar/side_bar.h"
+#include "app/ui/sidebar/tree_rows.h"
+#include "app/ui/window/window_view.h"
 #include "base/alloc_testing.h"
 #include "platform/ui/harness.h"
 #include "platform/ui/virtual_list.h"

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/completion/lex_cache.h"
-#include "app/completion/word_list.h"
-#include "app/symbols/scanner.h"
+#include "app/services/completion/lex_cache.h"
+#include "app/services/completion/word_list.h"
+#include "app/services/symbols/scanner.h"
 #include "editor/document/changelog.h"
 #include "editor/syntax/languages.h"
 #include "go_source.h"

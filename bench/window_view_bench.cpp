@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/package_init.h"
-#include "app/menu/menu.h"
-#include "app/window/window_view.h"
-#include "app/workspace/workspace_testing.h"
+#include "app/model/workspace/workspace_testing.h"
+#include "app/program/startup/package_init.h"
+#include "app/ui/menu/menu.h"
+#include "app/ui/window/window_view.h"
 #include "base/alloc_testing.h"
 #include "editor/view/measure/view_config.h"
 #include "go_source.h"

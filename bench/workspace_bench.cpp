@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/workspace/workspace.h"
+#include "app/model/workspace/workspace.h"
 #include "rope/tree.h"
 
 // The modified test over a window of 100 tabs of 1 MB each, beside memcmp

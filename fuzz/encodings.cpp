@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/files/text_decoding.h"
+#include "app/model/files/text_decoding.h"
 #include "fuzz/harness.h"
 #include "platform/encoding/codec.h"
 

@@ -3,12 +3,12 @@
 // every rule's "!" flips the answer for a path some rule matches, while a
 // path no rule matches stays kept either way.
 
-#include "app/project/ignore.h"
+#include "app/services/project/ignore.h"
 
 #include <string>
 #include <vector>
 
-#include "app/project/wildmatch.h"
+#include "app/services/project/wildmatch.h"
 #include "fuzz/harness.h"
 #include "fuzz/input.h"
 

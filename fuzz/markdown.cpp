@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/markdown/preview.h"
+#include "app/ui/markdown/preview.h"
 #include "fuzz/harness.h"
 #include "platform/markdown/view.h"
 #include "platform/ui/harness.h"

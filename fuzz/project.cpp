@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/project/jsonc.h"
-#include "app/project/project_file.h"
+#include "app/services/project/jsonc.h"
+#include "app/services/project/project_file.h"
 #include "fuzz/harness.h"
 
 using namespace tolva::app::project;

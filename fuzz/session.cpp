@@ -2,7 +2,7 @@
 // as a file that decodes to the same records; and a file that is refused is
 // kept aside, byte for byte, before anything can write a session over it.
 
-#include "app/session/session.h"
+#include "app/services/session/session.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/session/records.h"
+#include "app/services/session/records.h"
 #include "fuzz/harness.h"
 
 using namespace tolva::app;

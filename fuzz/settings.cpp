@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string>
 
-#include "app/settings/codec.h"
-#include "app/settings/lifecycle.h"
+#include "app/model/settings/codec.h"
+#include "app/services/settings/lifecycle.h"
 #include "fuzz/harness.h"
 
 namespace app = tolva::app;

@@ -4,10 +4,10 @@
 // The end-to-end scenarios walk this list to run every command.
 #include <fmt/core.h>
 
-#include "app/commands/command.h"
-#include "app/commands/package_init.h"
-#include "app/keys/keymap.h"
 #include "app/messages.h"
+#include "app/program/startup/package_init.h"
+#include "app/services/commands/command.h"
+#include "app/services/keys/keymap.h"
 
 int main() {
     using namespace tolva::app;

@@ -9,7 +9,7 @@ source_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 scheme=Monokai
 # The scheme's background, from its row in the built-in table.
 bg="$(awk -F'"' -v n="$scheme" '$2 == n { print $4; exit }' \
-  "$source_root/src/app/theme/scheme_table.cpp" | tr -d '#' | tr 'A-F' 'a-f')"
+  "$source_root/src/app/model/theme/scheme_table.cpp" | tr -d '#' | tr 'A-F' 'a-f')"
 [[ "$bg" =~ ^[0-9a-f]{6}$ ]] || fail "no background for $scheme in the scheme table"
 
 # The menu bar's titles, in order, and those a catalog gives them.

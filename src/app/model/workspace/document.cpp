@@ -1,0 +1,126 @@
+#include "app/model/files/line_endings.h"
+#include "app/model/workspace/workspace.h"
+#include "editor/syntax/languages.h"
+#include "platform/sys/files.h"
+#include "platform/ui/key.h"
+
+namespace tolva::app {
+
+namespace {
+
+// A document over its buffer; `ending` is what new breaks are written as.
+std::shared_ptr<Doc> docOver(std::string path, std::shared_ptr<editor::Buffer> buffer,
+                             std::string_view ending, Stamp disk) {
+    auto d = std::make_shared<Doc>();
+    d->st.Document = std::move(buffer);
+    d->st.Bindings = docHooks().editorKeyTable();
+    d->st.NoActiveLine = true;
+    d->keyAny = platform::ui::nextKeyNumber();
+    d->path = std::move(path);
+    d->peak = d->st.Document->Len();
+    // The text as it was read, before its breaks are given one ending.
+    d->saved = d->st.Document->Snapshot();
+    d->savedEnding = std::string(ending);
+    d->cr = ending == "\r";
+    d->st.Document->SetLineEnding(ending);
+    if (d->path.empty()) return d;
+    d->st.Document->SetLanguage(editor::LanguageFor(d->path));
+    d->disk = disk;
+    return d;
+}
+
+}  // namespace
+
+std::shared_ptr<Doc> newDocWithStamp(std::string path, std::string text, Stamp disk) {
+    auto split = splitLines(std::move(text));
+    bool withBase = !path.empty() && int64_t(split.text.size()) <= kMaxDiffBase;
+    std::string baseText = withBase ? split.text : std::string();
+    auto d = docOver(std::move(path), editor::NewBuffer(std::move(split.text)), split.ending, disk);
+    if (withBase) setDiffBase(*d, "", std::move(baseText));
+    return d;
+}
+
+std::shared_ptr<Doc> newDocFolded(std::string path, rope::Text text, editor::LineEnds ends,
+                                  Stamp disk) {
+    // The ending splitLines picks: CRLF when any break is one, else LF unless
+    // every break is a lone CR, which then read as LF breaks of a CR document.
+    const int64_t lf = ends.breaks() - ends.crlf - ends.cr;
+    std::string_view ending = "\n";
+    if (ends.crlf > 0) {
+        ending = "\r\n";
+    } else if (ends.cr > 0 && lf == 0) {
+        ending = "\r";
+        ends = ends.convert(editor::kLF);
+    }
+    return docOver(std::move(path), editor::NewBuffer(std::move(text), std::move(ends)), ending,
+                   disk);
+}
+
+std::shared_ptr<Doc> newDoc(std::string path, std::string text) {
+    auto d = newDocWithStamp(std::move(path), std::move(text), Stamp{});
+    if (!d->path.empty()) d->disk = stampOf(d->path);
+    return d;
+}
+
+void setDiffBase(Doc& d, std::string blob, std::string text) {
+    if (int64_t(text.size()) > kMaxDiffBase) {
+        d.st.DiffBase = nullptr;
+        d.base.clear();
+        return;
+    }
+    d.base = std::move(blob);
+    if (d.st.DiffBase) {
+        d.st.DiffBase->Reset(std::move(text));
+    } else {
+        d.st.DiffBase = editor::NewBuffer(std::move(text));
+    }
+}
+
+void diffDisk(Doc& d) {
+    setDiffBase(d, "", d.saved.String());
+}
+
+std::string Doc::name(const Messages& m) const {
+    if (cmp) return cmp->title();
+    if (commit) return commit->title();
+    if (results) return m.FindResults();
+    if (md) return md->title();
+    if (!path.empty()) return std::string(platform::sys::baseName(path));
+    return m.Untitled();
+}
+
+std::shared_ptr<Doc> Doc::source() {
+    if (cmp) return cmp->source();
+    return shared_from_this();
+}
+
+bool Doc::changedOnDisk() const {
+    if (path.empty()) return false;
+    Stamp now = stampOf(path);
+    return !now.zero() && now != disk;
+}
+
+std::string_view Doc::lineEnding() {
+    if (cr) return "\r";
+    return st.Document ? st.Document->LineEnding() : std::string_view("\n");
+}
+
+std::shared_ptr<Group> newGroup() {
+    auto g = std::make_shared<Group>();
+    g->keyAny = platform::ui::nextKeyNumber();
+    return g;
+}
+
+std::shared_ptr<Doc> Group::activeDoc() const {
+    if (active < 0 || active >= int(docs.size())) return nullptr;
+    return docs[size_t(active)];
+}
+
+int Group::indexOf(const Doc* d) const {
+    for (size_t i = 0; i < docs.size(); ++i) {
+        if (docs[i].get() == d) return int(i);
+    }
+    return -1;
+}
+
+}  // namespace tolva::app

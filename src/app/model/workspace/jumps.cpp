@@ -1,0 +1,67 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/model/workspace/workspace.h"
+
+namespace tolva::app {
+namespace {
+
+// Lines a caret must move within one document to count as a jump.
+constexpr int64_t kJumpLines = 10;
+
+bool far(const Spot& a, const Spot& b) {
+    return a.d != b.d || std::abs(a.pos.Line - b.pos.Line) >= kJumpLines;
+}
+
+}  // namespace
+
+void Jumps::forget(const Doc* d) {
+    auto inDoc = [&](const Spot& s) { return s.d.get() == d; };
+    std::erase_if(back, inDoc);
+    std::erase_if(forward, inDoc);
+    if (last.d.get() == d) last = {};
+}
+
+Spot App::here() const {
+    auto d = current();
+    if (!d) return {};
+    return {d, d->st.CursorPos()};
+}
+
+void App::trackJumps() {
+    if (seams().panelOpen(*this) || cycle) return;
+    auto d = current();
+    if (d && d->kind == DocKind::text && !d->cmp && !d->commit) {
+        const auto& focusedEditor = seams().editorFocused;
+        bool hasFocus = focusedEditor ? focusedEditor(*d) : d->st.Focused();
+        if (!hasFocus) return;
+    }
+    keepJump();
+}
+
+void App::keepJump() {
+    Spot h = here();
+    if (jumps.last.d && far(jumps.last, h)) {
+        jumps.back.push_back(jumps.last);
+        jumps.forward.clear();
+    }
+    jumps.last = h;
+}
+
+void App::jump(std::vector<Spot>& from, std::vector<Spot>& to) {
+    if (seams().panelOpen(*this)) return;
+    keepJump();
+    Spot c = jumps.last;
+    while (!from.empty()) {
+        Spot s = from.back();
+        from.pop_back();
+        if (!far(s, c)) continue;
+        if (c.d) to.push_back(c);
+        show(s.d);
+        s.d->st.GoTo(s.pos);
+        jumps.last = here();
+        return;
+    }
+}
+
+}  // namespace tolva::app

@@ -1,0 +1,10 @@
+#include "app/model/workspace/seams.h"
+
+namespace tolva::app {
+
+DocHooks& docHooks() {
+    static DocHooks hooks;
+    return hooks;
+}
+
+}  // namespace tolva::app

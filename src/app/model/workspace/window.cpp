@@ -1,0 +1,121 @@
+#include <algorithm>
+
+#include "app/model/workspace/workspace.h"
+
+namespace tolva::app {
+
+std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, Seams seams) {
+    auto t = std::make_shared<Tolva>();
+    t->dir = std::move(dir);
+    t->set = std::make_shared<Settings>(std::move(settings));
+    t->seams = std::move(seams);
+    t->keys = docHooks().newKeymap(t->set->Keys);
+    return t;
+}
+
+std::shared_ptr<App> Tolva::newWindow() {
+    auto w = std::make_shared<App>();
+    w->l = weak_from_this();
+    w->set = set;
+    w->layout = &layouts().front();
+    w->groups.push_back(newGroup());
+    w->focus = 0;
+    if (set && set->SideBar) w->side = SidePanel::files;
+    wins.push_back(w);
+    if (last.expired()) last = w;
+    return w;
+}
+
+std::shared_ptr<App> Tolva::at(const NativeWindow* win) const {
+    if (win != nullptr) {
+        for (const auto& w : wins) {
+            if (w->win.get() == win) return w;
+        }
+    }
+    return last.lock();
+}
+
+const Seams& App::seams() const {
+    static const Seams none;
+    auto t = l.lock();
+    return t ? t->seams : none;
+}
+
+std::shared_ptr<Doc> App::current() const {
+    if (focus < 0 || focus >= int(groups.size())) return nullptr;
+    return groups[size_t(focus)]->activeDoc();
+}
+
+std::vector<std::shared_ptr<Doc>> App::allDocs() const {
+    std::vector<std::shared_ptr<Doc>> all;
+    for (const auto& g : groups)
+        all.insert(all.end(), g->docs.begin(), g->docs.end());
+    return all;
+}
+
+int App::groupIndex(const Group* g) const {
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (groups[i].get() == g) return int(i);
+    }
+    return -1;
+}
+
+std::shared_ptr<Group> App::groupOf(const Doc* d) const {
+    for (const auto& g : groups) {
+        if (g->indexOf(d) >= 0) return g;
+    }
+    return nullptr;
+}
+
+void App::show(const std::shared_ptr<Doc>& d) {
+    for (size_t i = 0; i < groups.size(); ++i) {
+        int at = groups[i]->indexOf(d.get());
+        if (at < 0) continue;
+        groups[i]->active = at;
+        focus = int(i);
+        focused = {groups[i], d};
+        if (!cycle) touch(d);
+        return;
+    }
+}
+
+void App::focusGroup(int i) {
+    if (i < 0 || i >= int(groups.size())) return;
+    const auto& g = groups[size_t(i)];
+    if (auto d = g->activeDoc()) {
+        show(d);
+        return;
+    }
+    if (!g->blank) {
+        g->blank = newDoc("", "");
+        g->blank->st.NoFolding = true;
+    }
+    focus = i;
+    focused = {g, g->blank};
+}
+
+void App::touch(const std::shared_ptr<Doc>& d) {
+    std::erase(mru, d);
+    mru.insert(mru.begin(), d);
+}
+
+void App::syncFocus(bool keepCycle) {
+    if (cycle && !keepCycle) commitCycle();
+    if (!focused.d) return;
+    int at = groupIndex(focused.g.get());
+    if (at >= 0) focus = at;
+    bool placeholder = focused.g && focused.g->blank == focused.d;
+    if (!cycle && !placeholder && (mru.empty() || mru.front() != focused.d)) touch(focused.d);
+    if (focused.d->kind != DocKind::text && focused.d->kind != DocKind::results) focused = {};
+}
+
+void App::adopt(Group& g) {
+    if (!g.blank || g.blank->st.Document->Version() == 0) return;
+    auto d = std::move(g.blank);
+    g.blank = nullptr;
+    d->st.NoFolding = false;
+    g.docs.push_back(d);
+    show(d);
+}
+
+}  // namespace tolva::app

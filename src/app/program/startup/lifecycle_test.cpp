@@ -1,0 +1,195 @@
+#include "app/program/startup/lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include "app/messages.h"
+#include "app/model/workspace/workspace_testing.h"
+
+namespace tolva::app {
+namespace {
+
+namespace shell = platform::shell;
+
+// Lifecycle hooks that record what they were asked; boxes wait for the test
+// to answer them.
+struct LifeFixture {
+    fake::Workspace ws;
+    int sessionWrites = 0;
+    bool sessionFails = false;
+    int settingsWrites = 0;
+    int quits = 0;
+    bool saveAllSucceeds = true;
+    int saveAlls = 0;
+    std::vector<std::string> errors;
+    struct Asked {
+        App* window;
+        platform::ui::widgets::MessageBox box;
+        std::function<void(Result<int>)> answer;
+    };
+    std::vector<Asked> asked;
+    std::vector<std::shared_ptr<Doc>> removed;
+    std::unique_ptr<Lifecycle> life;
+
+    LifeFixture() {
+        LifeHooks h;
+        h.saveSession = [this]() -> Result<void> {
+            ++sessionWrites;
+            if (sessionFails) return fail("disk full");
+            return {};
+        };
+        h.saveSettings = [this](Tolva&) { ++settingsWrites; };
+        h.askMessage = [this](App& a, platform::ui::widgets::MessageBox box,
+                              std::function<void(Result<int>)> answer) {
+            asked.push_back({&a, std::move(box), std::move(answer)});
+        };
+        h.showError = [this](Tolva&, std::string title, std::string detail) {
+            errors.push_back(title + " | " + detail);
+        };
+        h.saveAll = [this](App& a, std::function<void(bool)> then) {
+            ++saveAlls;
+            if (saveAllSucceeds)
+                for (const auto& d : a.allDocs())
+                    d->saved = d->st.Document->Snapshot();
+            then(saveAllSucceeds);
+        };
+        h.remove = [this](App& a, const std::shared_ptr<Doc>& d) {
+            removed.push_back(d);
+            a.take(d);
+        };
+        h.quit = [this] { ++quits; };
+        life = std::make_unique<Lifecycle>(ws.tolva, std::move(h));
+    }
+
+    std::shared_ptr<Doc> dirty(App& a, const std::string& path) {
+        auto d = a.addDoc(newDocWithStamp(path, "saved", Stamp{}));
+        d->st.Document->Set("changed");
+        return d;
+    }
+    // A second window with a native window of its own.
+    std::shared_ptr<App> second() {
+        auto w = ws.tolva->newWindow();
+        w->win = ws.tolva->seams.makeWindow(*w, {});
+        return w;
+    }
+    int closesOf(size_t window) const { return *ws.log->closes.at(window); }
+};
+
+TEST(Lifecycle, TheLastWindowKeepsEverythingWithoutAsking) {
+    LifeFixture f;
+    f.dirty(*f.ws.w, "/tmp/a.txt");
+    shell::Refusable r;
+    f.life->closing(*f.ws.w, r);
+    EXPECT_FALSE(r.refused());
+    EXPECT_TRUE(f.asked.empty());
+    EXPECT_EQ(f.sessionWrites, 1);
+    EXPECT_EQ(f.settingsWrites, 1);
+    EXPECT_TRUE(f.ws.tolva->quitting);
+
+    // Once the last window is gone, a quit writes nothing more.
+    f.life->closed(*f.ws.w);
+    shell::Refusable quit;
+    f.life->quitRequested(quit);
+    EXPECT_FALSE(quit.refused());
+    EXPECT_EQ(f.sessionWrites, 1);
+    EXPECT_EQ(f.settingsWrites, 1);
+}
+
+TEST(Lifecycle, AFailedSessionWriteRefusesAndSaysSo) {
+    LifeFixture f;
+    f.sessionFails = true;
+    shell::Refusable r;
+    f.life->closing(*f.ws.w, r);
+    EXPECT_TRUE(r.refused());
+    EXPECT_FALSE(f.ws.tolva->quitting);
+    ASSERT_EQ(f.errors.size(), 1u);
+    EXPECT_EQ(f.errors[0], DialogUnableToKeepFiles() + " | disk full");
+
+    f.sessionFails = false;
+    shell::Refusable again;
+    f.life->quitRequested(again);
+    EXPECT_FALSE(again.refused());
+    EXPECT_TRUE(f.ws.tolva->quitting);
+}
+
+TEST(Lifecycle, ClosingOneOfTwoWindowsAsksOnceAboutItsModifiedFiles) {
+    enum class Answer { dontSave, cancel, saveFails, saves };
+    for (Answer answer : {Answer::dontSave, Answer::cancel, Answer::saveFails, Answer::saves}) {
+        LifeFixture f;
+        auto w = f.second();
+        for (const char* p : {"/tmp/a", "/tmp/b", "/tmp/c"})
+            f.dirty(*w, p);
+        shell::Refusable r;
+        f.life->closing(*w, r);
+        EXPECT_TRUE(r.refused());
+        ASSERT_EQ(f.asked.size(), 1u);
+        EXPECT_EQ(f.asked[0].box.message, DialogSaveWindowChanges(3));
+        EXPECT_EQ(f.asked[0].box.destructive, std::vector<int>{1});
+        shell::Refusable meanwhile;
+        f.life->closing(*w, meanwhile);
+        EXPECT_TRUE(meanwhile.refused());
+        EXPECT_EQ(f.asked.size(), 1u) << "no second box while one is open";
+
+        f.saveAllSucceeds = answer == Answer::saves;
+        const int button = answer == Answer::dontSave ? 1 : answer == Answer::cancel ? 2 : 0;
+        f.asked[0].answer(button);
+        const bool closes = answer == Answer::dontSave || answer == Answer::saves;
+        EXPECT_EQ(f.closesOf(0), closes ? 1 : 0) << int(answer);
+        EXPECT_EQ(f.removed.size(), answer == Answer::dontSave ? 3u : 0u);
+        EXPECT_EQ(f.sessionWrites, 0);
+        if (closes) {
+            // The close comes back and now finds nothing to ask.
+            shell::Refusable back;
+            f.life->closing(*w, back);
+            EXPECT_FALSE(back.refused());
+        } else {
+            EXPECT_EQ(w->allDocs().size(), 3u);
+        }
+    }
+}
+
+TEST(Lifecycle, WithoutADataFolderQuittingAsksAboutModifiedFiles) {
+    for (int button : {0, 1, 2}) {
+        LifeFixture f;
+        f.ws.tolva->dir.clear();
+        auto w = f.second();
+        f.dirty(*f.ws.w, "/tmp/a");
+        f.dirty(*w, "/tmp/b");
+        shell::Refusable r;
+        f.life->quitRequested(r);
+        EXPECT_TRUE(r.refused());
+        ASSERT_EQ(f.asked.size(), 1u);
+        EXPECT_EQ(f.asked[0].box.message, DialogSaveWindowChanges(2));
+        f.asked[0].answer(button);
+        EXPECT_EQ(f.saveAlls, button == 0 ? 2 : 0);
+        EXPECT_EQ(f.quits, button == 2 ? 0 : 1) << button;
+        shell::Refusable next;
+        f.life->quitRequested(next);
+        EXPECT_EQ(next.refused(), button == 2) << button;
+        EXPECT_EQ(f.sessionWrites, 0);
+    }
+}
+
+TEST(Lifecycle, ReopenBringsBackAWindowWithATab) {
+    LifeFixture f;
+    f.life->closed(*f.ws.w);
+    EXPECT_TRUE(f.ws.tolva->wins.empty());
+    EXPECT_FALSE(f.ws.tolva->last.lock());
+    f.life->reopen();
+    ASSERT_EQ(f.ws.tolva->wins.size(), 1u);
+    const auto& w = f.ws.tolva->wins[0];
+    EXPECT_EQ(w->allDocs().size(), 1u);
+    EXPECT_TRUE(w->win);
+}
+
+TEST(Lifecycle, ClosingTheLastFocusedWindowFocusesTheLastOneLeft) {
+    LifeFixture f;
+    auto w2 = f.second();
+    auto w3 = f.second();
+    f.ws.tolva->last = w2;
+    f.life->closed(*w2);
+    EXPECT_EQ(f.ws.tolva->wins.size(), 2u);
+    EXPECT_EQ(f.ws.tolva->last.lock(), w3);
+}
+
+}  // namespace
+}  // namespace tolva::app

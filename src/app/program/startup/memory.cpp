@@ -1,0 +1,98 @@
+#include "app/program/startup/memory.h"
+
+#include <thread>
+
+#include "app/model/workspace/workspace.h"
+#include "editor/edit/clipboard.h"
+#include "platform/sys/heap.h"
+
+namespace tolva::app {
+
+namespace {
+
+int64_t lengthOf(Doc& d) {
+    return d.st.Document ? d.st.Document->Len() : 0;
+}
+
+// The pieces repeat the text, so the text alone tells the size.
+int64_t clipboardBytes() {
+    return int64_t(editor::clipboard().text.size());
+}
+
+}  // namespace
+
+MemoryReleaser::MemoryReleaser(const Clock& clock, MemoryHooks hooks)
+    : clock_(clock), hooks_(std::move(hooks)) {
+    if (!hooks_.newTask)
+        hooks_.newTask = [](std::function<void()> f) { std::thread(std::move(f)).detach(); };
+}
+
+bool MemoryReleaser::pending() const {
+    std::lock_guard lock(mu_);
+    return pending_;
+}
+
+void MemoryReleaser::scheduleRelease() {
+    {
+        std::lock_guard lock(mu_);
+        if (pending_ || !hooks_.after) return;
+        pending_ = true;
+    }
+    hooks_.after(kReleaseDelay, [this] {
+        {
+            std::lock_guard lock(mu_);
+            pending_ = false;
+        }
+        // Trimming a large heap takes a while: off the UI thread, outside
+        // the lock.
+        if (hooks_.returnMemory) hooks_.newTask(hooks_.returnMemory);
+    });
+}
+
+void MemoryReleaser::release(const std::vector<std::shared_ptr<Doc>>& docs) {
+    for (const auto& d : docs) {
+        if (d && (d->peak > kLargeDocBytes || lengthOf(*d) > kLargeDocBytes)) {
+            scheduleRelease();
+            return;
+        }
+    }
+}
+
+void MemoryReleaser::reclaimMemory(Tolva& t, bool autosaved) {
+    if (clipboardBytes() > kLargeClipboardBytes) {
+        editor::resetClipboard();
+        needReclaim_ = true;
+    }
+    for (const auto& w : t.wins) {
+        for (const auto& d : w->allDocs()) {
+            const int64_t len = lengthOf(*d);
+            if (len > d->peak) {
+                d->peak = len;
+            } else if (d->peak > kLargeDocBytes && d->peak - len >= kLargeShrinkBytes) {
+                d->peak = len;
+                needReclaim_ = true;
+            }
+        }
+    }
+    // A tick that writes the session does not also trim; a due release waits
+    // for the next one.
+    if (autosaved) return;
+    const auto now = clock_.now();
+    if (needReclaim_) {
+        needReclaim_ = false;
+    } else {
+        if (lastReclaim_ && now - *lastReclaim_ < kIdleReleaseInterval) return;
+        if (!hooks_.heapMetric || hooks_.heapMetric() < kIdleReleaseBytes) return;
+    }
+    lastReclaim_ = now;
+    scheduleRelease();
+}
+
+MemoryHooks platformMemoryHooks() {
+    MemoryHooks h;
+    h.heapMetric = [] { return platform::sys::unreturnedHeapBytes(); };
+    h.returnMemory = [] { platform::sys::returnMemory(); };
+    return h;
+}
+
+}  // namespace tolva::app

@@ -1,0 +1,27 @@
+// The context menus' hooks: the tree's rename, trash and creation on the
+// window's operations, the project, and a terminal in a folder.
+#include "app/program/startup/program.h"
+#include "app/program/startup/window_parts.h"
+#include "app/services/commands/window_ops.h"
+#include "app/services/project/project_hooks.h"
+#include "app/ui/menu/context_menus.h"
+
+namespace tolva::app {
+
+void Program::wireContextMenus() {
+    ContextMenuHooks& menus = contextMenuHooks();
+    menus.project = [](App& a) { return project::hostOf(a); };
+    menus.promptRename = [](App& a, const std::string& path) { opsOf(a).promptRename(path); };
+    menus.trash = [](App& a, const std::string& path, bool folder) {
+        opsOf(a).trash(path, folder);
+    };
+    menus.startCreate = [](App& a, const std::string& folder, bool makeFolder) {
+        opsOf(a).startCreate(folder, makeFolder);
+    };
+    menus.openTerminalInDir = [this](App& a, const std::string& dir) {
+        if (WindowParts* p = partsOf(a); p && p->terminal)
+            p->terminal->dock->openTerminalInDir(dir);
+    };
+}
+
+}  // namespace tolva::app

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/model/workspace/workspace.h"
+#include "app/program/startup/lifecycle.h"
+#include "app/program/startup/memory.h"
+#include "app/services/session/session.h"
+#include "app/services/update/updater.h"
+#include "app/ui/fileicons/row_icon.h"
+#include "app/ui/window/images.h"
+#include "app/ui/window/window_view.h"
+#include "platform/net/http.h"
+#include "platform/shell/application.h"
+#include "platform/shell/single_instance.h"
+#include "platform/text/harfbuzz_text_system.h"
+
+// The running program: the platform's application, the model and the
+// services start-up joins to it. One exists; it lives on the main thread
+// from the start of `run` to the end of the run loop.
+namespace tolva::app {
+
+class FrameLog;
+struct ProgramWindow;
+class UpdateReporter;
+struct WindowParts;
+class WindowProject;
+
+// Registers the built-in catalogs and makes the interface locale the tag
+// `platformLocale` gives, resolved among their languages: before anything
+// asks for a message or the locale.
+void prepareLocale(std::function<std::string()> platformLocale);
+
+class Program {
+public:
+    Program();
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Start-up after the `--cli` check: the single-instance lock (a held one
+    // hands the command line over), the data folder, settings, session,
+    // theme source, locale, the command line's paths, untitled documents,
+    // then the run loop. Returns the process's exit status.
+    int run(const std::vector<std::string>& args);
+
+    // The native window of `a`, made and shown at `bounds` (ignored for the
+    // first window, which opens where it was last time).
+    std::shared_ptr<NativeWindow> makeWindow(App& a, platform::ui::Rect bounds);
+
+    platform::shell::Application& shell() { return *shell_; }
+    Tolva& tolva() { return *tolva_; }
+    session::SessionKeeper& keeper() { return *keeper_; }
+    Lifecycle& life() { return *life_; }
+    MemoryReleaser& memory() { return *memory_; }
+
+    // The git side and terminal dock of `a`; none once it has closed.
+    WindowParts* partsOf(const App& a) const;
+
+    // An error box in the last-focused window (the first when none has
+    // focus yet), shown once the window exists.
+    void showError(std::string title, std::string detail);
+
+private:
+    // Fills the program-wide hooks of every part with this program's
+    // (wiring.cpp).
+    void wireHooks();
+    // The context menus' hooks (menu_wiring.cpp).
+    void wireContextMenus();
+    window::WindowHooks windowHooks(App& a);
+    LifeHooks lifeHooks();
+    session::SessionHooks sessionHooks();
+    // The parts each window's view joins: quick panel, side bar, git,
+    // terminal dock, settings dialog, find, effects, bars. `native` is the
+    // window's platform window.
+    void installParts(App& a, window::WindowView& view, platform::shell::Window& native);
+    // What a later launch's hand-over asks of the platform.
+    void wireLaunch();
+    // Becomes the running instance, or hands the command line to the one
+    // running; an exit status when this process is to end.
+    std::optional<int> becomeTheInstance(const std::vector<std::string>& args);
+    void ready();
+    void focused(App& a);
+    void openFile(const std::string& path);
+    // The updater over this build's feed; off when the build names none.
+    Result<void> initUpdater();
+
+    std::unique_ptr<platform::shell::Application> shell_;
+    platform::text::HarfBuzzTextSystem text_;
+    window::ImageStore images_;
+    window::IconCache icons_{images_};
+    fileicons::IconFonts iconFonts_{[this](std::string_view family, std::span<const uint8_t> data) {
+        return text_.registerFont(family, data);
+    }};
+    std::shared_ptr<Tolva> tolva_;
+    std::shared_ptr<session::SessionKeeper> keeper_;
+    std::unique_ptr<MemoryReleaser> memory_;
+    std::unique_ptr<Lifecycle> life_;
+    std::shared_ptr<FrameLog> frameLog_;  // with --e2e only
+    std::unique_ptr<platform::shell::InstanceLock> lock_;
+    platform::net::HttpClient http_;
+    std::unique_ptr<update::Updater> updater_;
+    std::shared_ptr<UpdateReporter> updateReporter_;
+    // Native windows whose closed handler ran; let go of once the handler
+    // has returned.
+    std::vector<std::shared_ptr<NativeWindow>> graveyard_;
+    // Each window's project, until the window closes.
+    std::map<const App*, std::shared_ptr<WindowProject>> projects_;
+    // Each window's git side and terminal dock, until the window closes.
+    std::map<const App*, std::shared_ptr<WindowParts>> parts_;
+};
+
+}  // namespace tolva::app

@@ -1,0 +1,425 @@
+// Where the program joins the parts: every program-wide hook set, the hooks
+// of each window's view, the lifecycle's and the session's.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "app/messages.h"
+#include "app/model/workspace/window_bounds.h"
+#include "app/program/startup/diff_wiring.h"
+#include "app/program/startup/file_icons.h"
+#include "app/program/startup/program.h"
+#include "app/program/startup/program_ops.h"
+#include "app/program/startup/program_window.h"
+#include "app/program/startup/project_seams.h"
+#include "app/program/startup/window_parts.h"
+#include "app/program/startup/window_project.h"
+#include "app/services/cli/open_cli.h"
+#include "app/services/closing/close.h"
+#include "app/services/commands/command.h"
+#include "app/services/opening/open.h"
+#include "app/services/project/project_hooks.h"
+#include "app/services/project/window_project.h"
+#include "app/services/recent/recent.h"
+#include "app/services/reload/docwatch.h"
+#include "app/services/reload/follow.h"
+#include "app/services/reload/reload.h"
+#include "app/services/saving/save.h"
+#include "app/services/settings/lifecycle.h"
+#include "app/ui/completion/install.h"
+#include "app/ui/effects/install.h"
+#include "app/ui/git_views/avatar.h"
+#include "app/ui/git_views/commit_install.h"
+#include "app/ui/git_views/compare_find.h"
+#include "app/ui/git_views/history_install.h"
+#include "app/ui/git_views/marks_window.h"
+#include "app/ui/git_views/permalink_window.h"
+#include "app/ui/markdown/install.h"
+#include "app/ui/menu/menu.h"
+#include "app/ui/panel/install.h"
+#include "app/ui/panel/prompts.h"
+#include "app/ui/search/install.h"
+#include "app/ui/settings_dialog/settings_dialog.h"
+#include "app/ui/shortcuts/install.h"
+#include "app/ui/sidebar/side_bar.h"
+#include "app/ui/symbols/install.h"
+#include "app/ui/window/bars.h"
+#include "app/ui/window/image_preview.h"
+#include "app/ui/window/tab_drag.h"
+#include "platform/shell/file_dialogs.h"
+#include "platform/sys/paths.h"
+
+namespace tolva::app {
+
+namespace shell = platform::shell;
+namespace widgets = platform::ui::widgets;
+
+namespace {
+
+std::string searchPath() {
+    const char* path = std::getenv("PATH");
+    return path ? path : "";
+}
+
+std::string homeFolder() {
+    auto home = platform::sys::homeDirectory();
+    return home ? home->string() : std::string();
+}
+
+// The folder a prompt for a path starts in: the current document's, else the
+// first project folder, else the home folder.
+std::string promptFolder(App& a) {
+    if (auto d = a.current(); d && !d->path.empty())
+        return std::filesystem::path(d->path).parent_path().string();
+    if (auto host = project::hostOf(a); host && !host->project().folders.empty())
+        return host->project().folders.front();
+    return homeFolder();
+}
+
+// zenity when installed, else the window's own path prompt.
+void pickIn(App& a, bool save, std::string suggested, const shell::PickOptions& options,
+            shell::Picked then) {
+    ProgramWindow* pw = programWindow(a);
+    if (!pw) return then(std::vector<std::string>{});
+    auto fallback = [weak = a.weak_from_this(), save, folders = options.folders, suggested,
+                     then](Result<std::vector<std::string>> got) mutable {
+        auto a = weak.lock();
+        ProgramWindow* pw = a ? programWindow(*a) : nullptr;
+        if (got || !pw) return then(std::move(got));
+        const std::string title = save ? MenuSaveAs() : folders ? MenuOpenFolder() : MenuOpen();
+        panel::askPath(*a, title, suggested, promptFolder(*a), std::move(then));
+        pw->native->requestRebuild();
+    };
+    const shell::Poster poster(*pw->native);
+    if (save)
+        shell::pickSave(poster, "", suggested, options, searchPath(), std::move(fallback));
+    else
+        shell::pickOpen(poster, "", options, searchPath(), std::move(fallback));
+}
+
+void askIn(App& a, widgets::MessageBox box, std::move_only_function<void(int)> answer) {
+    if (ProgramWindow* pw = programWindow(a)) pw->ask(std::move(box), std::move(answer));
+}
+
+// Where a window is now: its native window's bounds, else the model's.
+platform::ui::Rect liveBounds(const App& a) {
+    ProgramWindow* pw = programWindow(a);
+    if (!pw) return a.bounds;
+    const shell::WindowBounds b = pw->native->bounds();
+    return {float(b.x), float(b.y), float(b.width), float(b.height)};
+}
+
+}  // namespace
+
+void Program::wireHooks() {
+    Tolva& t = *tolva_;
+    wireGitViewHooks([this](App& a) {
+        WindowParts* p = partsOf(a);
+        return p ? p->git.get() : nullptr;
+    });
+    followFiles(t);
+    wireMenu(t);
+    t.seams.makeWindow = [this](App& a, platform::ui::Rect at) { return makeWindow(a, at); };
+    windowBounds() = liveBounds;
+    t.seams.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
+
+    docWatchHooks().postToUI = [this](shell::Task task) { shell_->post(std::move(task)); };
+    git::installAvatars({.dataDir = t.dir,
+                         .poster = [this]() -> shell::Poster {
+                             auto a = tolva_->last.lock();
+                             if (!a && !tolva_->wins.empty()) a = tolva_->wins.front();
+                             ProgramWindow* pw = a ? programWindow(*a) : nullptr;
+                             return pw && pw->native ? shell::Poster(*pw->native) : shell::Poster();
+                         },
+                         .redraw =
+                             [this] {
+                                 for (const auto& w : tolva_->wins)
+                                     if (ProgramWindow* pw = programWindow(*w))
+                                         pw->native->requestRebuild();
+                             },
+                         .images = &images_,
+                         .icons = &icons_});
+
+    SettingsHooks& settings = settingsHooks();
+    settings.setLocale = [this](Tolva&, const std::string& locale) {
+        shell_->setInterfaceLocale(locale);
+    };
+    settings.repaint = [](App& a) {
+        if (ProgramWindow* pw = programWindow(a)) pw->native->requestRebuild();
+    };
+    settings.reloadChanged = [](App& a) { reloadChanged(a); };
+    settings.refreshFolders = [](App& a) {
+        if (auto host = project::hostOf(a)) project::refreshFolders(host);
+    };
+    settings.unwatch = [](App& a) {
+        if (auto host = project::hostOf(a)) host->project().unwatch();
+    };
+    settings.showError = [this](Tolva&, std::string title, std::string detail) {
+        showError(std::move(title), std::move(detail));
+    };
+
+    SaveHooks& save = saveHooks();
+    save.showError = showErrorIn;
+    save.messageBox = [](App& a, widgets::MessageBox box, std::function<void(Result<int>)> answer) {
+        if (!programWindow(a)) return answer(fail("the window has closed"));
+        askIn(a, std::move(box), [answer](int button) { answer(button); });
+    };
+    save.saveDialog = [](App& a, std::string suggested, std::function<void(std::string)> answer) {
+        pickIn(a, true, suggested, {}, [answer](Result<std::vector<std::string>> got) {
+            answer(got && !got->empty() ? got->front() : std::string());
+        });
+    };
+    save.projectFolders = [](const App& a) {
+        auto host = project::hostOf(a);
+        return host ? host->project().folders : std::vector<std::string>{};
+    };
+    save.refreshFolders = settings.refreshFolders;
+    save.readMarks = [](App& a) { git::readMarks(a); };
+
+    OpenHooks& open = openHooks();
+    open.fallbackEncoding = [](const App& a) {
+        return a.set ? a.set->FallbackEncoding : std::string("Western (Windows 1252)");
+    };
+    open.detectIndentation = [](const App& a) { return !a.set || a.set->DetectIndentation; };
+    open.addFolder = [](App& a, const std::string& folder) {
+        if (auto host = project::hostOf(a)) project::addFolder(host, folder);
+    };
+    open.showError = showErrorIn;
+    open.loopPoster = [this] { return shell_->loopPoster(); };
+    open.openDialog = [](App& a, std::function<void(std::vector<std::string>)> answer) {
+        shell::PickOptions options;
+        options.several = true;
+        pickIn(a, false, "", options, [answer](Result<std::vector<std::string>> got) {
+            answer(got ? std::move(*got) : std::vector<std::string>{});
+        });
+    };
+
+    wireGitHooks([this](const App& a) {
+        WindowParts* p = partsOf(a);
+        return p ? p->git.get() : nullptr;
+    });
+    wireContextMenus();
+    wireDiffEditor();
+    wireTerminalHold([this](const App& a) -> const TerminalWindow* {
+        const WindowParts* parts = partsOf(a);
+        return parts ? parts->terminal.get() : nullptr;
+    });
+
+    closeHooks().release = [this](App&, const std::shared_ptr<Doc>& d) { memory_->release({d}); };
+
+    project::ProjectHooks& proj = project::projectHooks();
+    proj.host = [this](const App& a) -> std::shared_ptr<project::ProjectHost> {
+        auto& host = projects_[&a];
+        if (!host) host = std::make_shared<WindowProject>(const_cast<App&>(a).weak_from_this());
+        return host;
+    };
+    proj.showError = showErrorIn;
+    proj.askMessage = askIn;
+    proj.pickOpen = [](App& a, const shell::PickOptions& options, shell::Picked then) {
+        pickIn(a, false, "", options, std::move(then));
+    };
+    proj.pickSave = [](App& a, std::string suggested, const shell::PickOptions& options,
+                       shell::Picked then) {
+        pickIn(a, true, std::move(suggested), options, std::move(then));
+    };
+    proj.askText = [](App& a, std::string prompt, std::string initial,
+                      std::function<void(std::string)> submit) {
+        git::Panel p;
+        p.query = std::move(initial);
+        p.prompt = std::move(prompt);
+        p.submit = [submit](std::string_view text) { submit(std::string(text)); };
+        panel::openGitPanel(a, std::move(p));
+    };
+
+    MenuHooks& menu = menuHooks();
+    menu.nativeOf = [](const App& a) -> std::shared_ptr<shell::Window> {
+        ProgramWindow* pw = programWindow(a);
+        return pw ? pw->native : nullptr;
+    };
+    menu.reopen = [this](Tolva&) { life_->reopen(); };
+    menu.chordPending = [](const App& a) {
+        ProgramWindow* pw = programWindow(a);
+        if (!pw) return false;
+        const window::Chords& ch = pw->view->core().chords;
+        return ch.chord || ch.chordKeyUp != 0;
+    };
+    menu.recording = recordingKeys;
+    menu.schemeOf = [](const App& a) -> const theme::Scheme* {
+        ProgramWindow* pw = programWindow(a);
+        return pw ? pw->view->scheme : nullptr;
+    };
+
+    RecentHooks& recent = recentHooks();
+    recent.nativeOf = [this](platform::ui::Window& toolkit) -> const NativeWindow* {
+        for (const auto& w : tolva_->wins)
+            if (ProgramWindow* pw = programWindow(*w); pw && pw->toolkit.get() == &toolkit)
+                return pw;
+        return nullptr;
+    };
+    recent.postTo = [](App& a, std::function<void(App&)> action) {
+        if (ProgramWindow* pw = programWindow(a))
+            pw->post([weak = a.weak_from_this(), action] {
+                if (auto a = weak.lock()) action(*a);
+            });
+    };
+    recent.raise = [](App& a) {
+        if (ProgramWindow* pw = programWindow(a)) {
+            pw->native->restore();
+            pw->native->raise();
+            pw->native->focus();
+        }
+    };
+    recent.addFolder = open.addFolder;
+    recent.readProject = project::projectStep;
+    recent.showError = showErrorIn;
+    recent.projectFolders = save.projectFolders;
+    recent.projectFile = [](const App& a) {
+        auto host = project::hostOf(a);
+        return host ? host->project().path : std::string();
+    };
+}
+
+window::WindowHooks Program::windowHooks(App& a) {
+    installOps(a, std::make_shared<ProgramOps>(*this));
+    window::WindowHooks h;
+    h.syncMenu = [](App& a, const window::Chords&) { syncMenu(a); };
+    h.scheduleRelease = [this] { memory_->scheduleRelease(); };
+    h.setThemeSource = [this](std::string_view source) { shell_->setThemeSource(source); };
+    std::weak_ptr<App> weak = a.weak_from_this();
+    h.setTitle = [weak](std::string_view title) {
+        auto a = weak.lock();
+        if (ProgramWindow* pw = a ? programWindow(*a) : nullptr) pw->native->setTitle(title);
+    };
+    return h;
+}
+
+void Program::installParts(App& a, window::WindowView& view, shell::Window& native) {
+    const std::shared_ptr<App> window = a.shared_from_this();
+    window::WindowHooks& hooks = view.core().hooks;
+    panel::installPanel(hooks, window, view);
+    sidebar::SideBarSeams seams;
+    window::BarsEnv bars;
+    wireFileIcons(view, icons_, iconFonts_, seams, bars);
+    git::installMarks(window, view, seams);
+    git::installPermalinks(hooks, window);
+    git::installCommitViews(
+        hooks, window, view,
+        [icon = seams.iconView](std::string_view path, float size, platform::ui::Color tint) {
+            return icon(path, false, false, size, tint);
+        });
+    auto parts = std::make_shared<WindowParts>();
+    installGit(hooks, window, view, seams, parts->git);
+    wireCommitViews(*parts->git, window);
+    wireHistoryView(*parts->git, window);
+    parts->terminal = installTerminal(hooks, window, view, seams, shell::Poster(native));
+    parts_[&a] = parts;
+    std::shared_ptr<sidebar::SideBar> side =
+        sidebar::installSideBar(hooks, window, view, std::move(seams));
+    installSettingsDialog(hooks, window, view, icons_, text_,
+                          installShortcuts(hooks, window, view));
+    search::installSearch(hooks, window, view)->comparisonTarget = git::comparisonFindTarget;
+    effects::installEffects(hooks, view, effects::systemUnit());
+    markdown::installMarkdown(hooks, window, view, images_, [weak = a.weak_from_this()] {
+        auto w = weak.lock();
+        ProgramWindow* pw = w ? programWindow(*w) : nullptr;
+        return pw ? shell::Poster(*pw->native) : shell::Poster();
+    });
+    bars.icons = &icons_;
+    bars.timers = &shell_->timers();
+    bars.panelButtons = [weak = std::weak_ptr(side)](platform::ui::Context& c) {
+        auto side = weak.lock();
+        return side ? side->panelButtons(c) : platform::ui::El();
+    };
+    bars.rel = [](App& a, std::string_view path) {
+        auto host = project::hostOf(a);
+        return host ? host->project().rel(path) : project::tildePath(path);
+    };
+    window::ImagePreviews::Env images;
+    // A finished decode goes to the main loop rather than its window, which
+    // may have closed while the document moved on.
+    images.poster = [](App& a) -> platform::gfx::PostTo {
+        ProgramWindow* pw = programWindow(a);
+        if (!pw) return {};
+        return
+            [queue = pw->native->postQueue()](shell::Task task) { queue->post(std::move(task)); };
+    };
+    window::installImagePreview(hooks, bars, view, window::previewsOf(images_, std::move(images)));
+    window::installTabDrag(hooks, bars, view,
+                           window::nativeDragPlatform(*shell_, menuHooks().nativeOf));
+    git::installGitViews(hooks, bars, window, view, [this] {
+        auto text = shell_->clipboardText();
+        return text ? std::move(*text) : std::string();
+    });
+    window::installBars(view, std::move(bars));
+    symbols::installSymbols(hooks, window);
+    completion::installCompletion(hooks, window);
+}
+
+LifeHooks Program::lifeHooks() {
+    LifeHooks h;
+    h.saveSession = [this] { return keeper_->saveSession(); };
+    h.restoreSession = [this] { keeper_->restoreSession(); };
+    h.autosave = [this] { return keeper_->autosave(); };
+    h.reclaimMemory = [this](bool autosaved) { memory_->reclaimMemory(*tolva_, autosaved); };
+    h.release = [this](const std::vector<std::shared_ptr<Doc>>& docs) { memory_->release(docs); };
+    h.saveSettings = [](Tolva& t) { saveSettings(t); };
+    h.askMessage = saveHooks().messageBox;
+    h.showError = [this](Tolva&, std::string title, std::string detail) {
+        showError(std::move(title), std::move(detail));
+    };
+    h.saveAll = [](App& a, std::function<void(bool)> then) { saveAllThen(a, std::move(then)); };
+    h.remove = [](App& a, const std::shared_ptr<Doc>& d) { remove(a, d); };
+    h.unwatch = [this](App& a) {
+        if (auto host = project::hostOf(a)) host->project().unwatch();
+        projects_.erase(&a);
+        parts_.erase(&a);
+    };
+    h.closeAllTerminals = [this](App& a) {
+        if (WindowParts* p = partsOf(a); p && p->terminal) p->terminal->dock->closeAllTerminals();
+    };
+    h.syncMenu = [](App& a) { syncMenu(a); };
+    h.unpauseMenu = [](Tolva& t) { pauseMenu(t, false); };
+    h.quit = [this] { shell_->quit(); };
+    return h;
+}
+
+session::SessionHooks Program::sessionHooks() {
+    session::SessionHooks h;
+    h.recent = [this] { return tolva_->recent; };
+    h.setRecent = [this](RecentList l) { tolva_->recent = std::move(l); };
+    h.project = [](App& a) -> project::Project* {
+        auto host = project::hostOf(a);
+        return host ? &host->project() : nullptr;
+    };
+    h.loadProject = [](App& a, const std::string& path) { return project::openProject(a, path); };
+    h.nativeBounds = liveBounds;
+    h.fallbackEncoding = [this] { return tolva_->set->FallbackEncoding; };
+    h.detectIndentation = [this] { return tolva_->set->DetectIndentation; };
+    h.plainTextName = [] { return PlainText(); };
+    return h;
+}
+
+void Program::wireLaunch() {
+    cli::LaunchHooks& launch = cli::launchHooks();
+    launch.post = [](App& a, std::function<void(App&)> update) {
+        ProgramWindow* pw = programWindow(a);
+        if (!pw) return update(a);
+        pw->post([weak = a.weak_from_this(), update] {
+            if (auto a = weak.lock()) update(*a);
+        });
+    };
+    launch.activate = [this](App* a, const std::string& token) {
+        (void)token;
+        ProgramWindow* pw = a ? programWindow(*a) : nullptr;
+        if (!pw) return;
+        pw->native->restore();
+        pw->native->raise();
+        pw->native->focus();
+    };
+    launch.windowBounds = liveBounds;
+    launch.reopen = [this](Tolva&) { life_->reopen(); };
+    launch.restoreSession = [this](Tolva&) { keeper_->restoreSession(); };
+}
+
+}  // namespace tolva::app

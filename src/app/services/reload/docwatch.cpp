@@ -1,0 +1,117 @@
+#include "app/services/reload/docwatch.h"
+
+#include <set>
+#include <thread>
+
+#include "app/model/workspace/path_keys.h"
+#include "app/services/reload/reload.h"
+#include "platform/sys/files.h"
+
+namespace tolva::app {
+namespace {
+
+// Hands `step` to the UI thread, where it runs unless the watch was
+// cancelled meanwhile (cancelling happens on the UI thread too).
+void postStep(const DocWatchHooks& hooks, const CancelToken& token, std::function<void()> step) {
+    if (!hooks.postToUI) return;
+    hooks.postToUI([token, step = std::move(step)] {
+        if (!token.ended()) step();
+    });
+}
+
+}  // namespace
+
+DocWatchHooks& docWatchHooks() {
+    static DocWatchHooks hooks{
+        .docWatchEnabled = [](const App&) { return platform::sys::folderWatchAvailable(); },
+        .newDocWatcher =
+            [](const CancelToken&, const std::string& folder) {
+                return platform::sys::watchFolder(folder);
+            },
+        .postToUI = {},
+        .newTask = [](std::function<void()> task) { std::thread(std::move(task)).detach(); },
+    };
+    return hooks;
+}
+
+std::string docWatchDir(std::string_view path) {
+    if (path.empty()) return {};
+    return std::string(platform::sys::folderOf(openedPathKey(path)));
+}
+
+std::string watchTargetDir(Doc& d) {
+    if (d.path.empty() || d.kind != DocKind::text || d.cmp) return {};
+    if (d.watchPath != d.path) {
+        d.watchDir = docWatchDir(d.path);
+        d.watchPath = d.path;
+    }
+    return d.watchDir;
+}
+
+void syncDocWatches(Tolva& t) {
+    const DocWatchHooks& hooks = docWatchHooks();
+    std::set<std::string> wanted;
+    for (const auto& w : t.wins) {
+        if (!hooks.docWatchEnabled(*w)) continue;
+        for (const auto& d : w->allDocs()) {
+            if (auto folder = watchTargetDir(*d); !folder.empty()) wanted.insert(std::move(folder));
+        }
+    }
+    for (auto it = t.docWatches.begin(); it != t.docWatches.end();) {
+        if (wanted.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second();
+        it = t.docWatches.erase(it);
+    }
+    for (const auto& folder : wanted) {
+        if (!t.docWatches.contains(folder)) watchDocDir(t, folder);
+    }
+}
+
+void watchDocDir(Tolva& t, const std::string& folder) {
+    CancelSource source;
+    CancelToken token = source.token();
+    t.docWatches[folder] = [source] { source.cancel(); };
+    const DocWatchHooks& hooks = docWatchHooks();
+    hooks.newTask([hooks, token, folder, weak = t.weak_from_this()] {
+        auto watcher = hooks.newDocWatcher(token, folder);
+        if (!watcher) return;
+        while (auto batch = (*watcher)->Next(token)) {
+            if (batch->count == 0) continue;
+            postStep(hooks, token, [weak, folder] {
+                if (auto t = weak.lock()) reloadWatchedDir(*t, folder);
+            });
+        }
+        if (!token.ended()) {
+            // Ended by itself (the folder went away): forget it and recheck,
+            // so the next synchronisation watches afresh.
+            postStep(hooks, token, [weak, folder] {
+                auto t = weak.lock();
+                if (!t) return;
+                if (auto it = t->docWatches.find(folder); it != t->docWatches.end()) {
+                    it->second();
+                    t->docWatches.erase(it);
+                }
+                reloadWatchedDir(*t, folder);
+            });
+        }
+        (void)(*watcher)->Close();
+    });
+}
+
+void reloadWatchedDir(Tolva& t, const std::string& folder) {
+    const DocWatchHooks& hooks = docWatchHooks();
+    auto wins = t.wins;
+    for (const auto& w : wins) {
+        if (!hooks.docWatchEnabled(*w)) continue;
+        std::vector<std::shared_ptr<Doc>> docs;
+        for (const auto& d : w->allDocs()) {
+            if (watchTargetDir(*d) == folder) docs.push_back(d);
+        }
+        reloadDocs(*w, docs);
+    }
+}
+
+}  // namespace tolva::app

@@ -1,0 +1,24 @@
+#include "app/services/reload/follow.h"
+
+#include "app/services/closing/close.h"
+#include "app/services/opening/open.h"
+#include "app/services/recent/recent.h"
+#include "app/services/reload/docwatch.h"
+#include "app/services/reload/reload.h"
+#include "app/services/saving/save.h"
+
+namespace tolva::app {
+
+void followFiles(Tolva& t) {
+    t.seams.closeViews = [](App& a, const std::shared_ptr<Doc>& d) { closeViews(a, d); };
+    t.seams.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
+    openHooks().addRecent = [](App& a, const std::vector<std::string>& files,
+                               const std::vector<std::string>& folders) {
+        if (auto l = a.l.lock()) addRecent(*l, files, folders);
+    };
+    saveHooks().reloadFromDisk = [](App& a, const std::shared_ptr<Doc>& d) {
+        reloadFromDisk(a, d);
+    };
+}
+
+}  // namespace tolva::app

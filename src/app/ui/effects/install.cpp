@@ -1,0 +1,31 @@
+#include "app/ui/effects/install.h"
+
+#include <memory>
+
+#include "app/model/workspace/workspace.h"
+#include "app/ui/effects/rampage.h"
+#include "base/random.h"
+
+namespace tolva::app::effects {
+
+Unit systemUnit() {
+    static const std::shared_ptr<Random> random = std::make_shared<Random>(Random::system());
+    return [r = random] { return r->unit(); };
+}
+
+void installEffects(window::WindowHooks& hooks, window::WindowView& view, Unit unit) {
+    auto shared = std::make_shared<Unit>(std::move(unit));
+    hooks.drawRampage = [v = &view, shared](ui::Painter& p, const ui::PaintArgs& args, Doc& d) {
+        const Settings& set = *v->app().set;
+        if (!v->scheme) return;
+        drawRampage(d.rampage, p, args, d.st, set.TypingMode, {v->scheme->caret, v->scheme->accent},
+                    *shared);
+    };
+    hooks.drawCarets = [v = &view, shared](ui::Painter& p, const ui::PaintArgs& args, Doc& d) {
+        const Settings& set = *v->app().set;
+        if (!v->scheme) return;
+        drawCarets(d.caret, p, args, d.st, set.CursorStyle, v->scheme->caret, *shared);
+    };
+}
+
+}  // namespace tolva::app::effects

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "app/ui/window/window_view.h"
+
+namespace tolva::app::git {
+
+// A file's icon at a size, tinted where it has no colour of its own.
+using CommitIconFn =
+    std::function<platform::ui::El(std::string_view path, float size, platform::ui::Color tint)>;
+
+// Gives the window `view` of `a` its commit tabs: fills the hooks'
+// `commitTab` slot (pass `view.core().hooks`). Hunk actions, notices, the
+// layout setting and links go through the window's operations; `icon`
+// draws the file headers' icons (unset: the panel's outline).
+void installCommitViews(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
+                        window::WindowView& view, CommitIconFn icon = {});
+
+}  // namespace tolva::app::git

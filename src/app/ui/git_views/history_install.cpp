@@ -1,0 +1,279 @@
+#include "app/ui/git_views/history_install.h"
+
+#include <chrono>
+#include <map>
+
+#include "app/messages.h"
+#include "app/model/theme/derive.h"
+#include "app/services/commands/window_ops.h"
+#include "app/services/project/project_hooks.h"
+#include "app/services/saving/save.h"
+#include "app/ui/git_views/blame_view.h"
+#include "app/ui/git_views/compare.h"
+#include "app/ui/git_views/compare_view.h"
+#include "app/ui/git_views/history_view.h"
+#include "app/ui/window/bars.h"
+#include "app/ui/window/window_view.h"
+
+namespace tolva::app::git {
+
+namespace ui = platform::ui;
+
+namespace {
+
+// UI thread only, like the windows it maps.
+std::map<const App*, GitViews*>& registry() {
+    static std::map<const App*, GitViews*> r;
+    return r;
+}
+
+int64_t wallSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool plainText(const Doc& d) {
+    return d.kind == DocKind::text && !d.cmp && !d.commit && !d.results && !d.md;
+}
+
+std::string relIn(App& a, std::string_view path) {
+    const auto host = project::hostOf(a);
+    return host ? host->project().rel(path) : std::string(path);
+}
+
+void installProcessHooks() {
+    saveHooks().diskChanged = [](App& a, const std::shared_ptr<Doc>& d) {
+        if (const auto t = a.l.lock(); t && d) diskChanged(*t, *d);
+    };
+    docHooks().baseRequested = [](Doc& d) {
+        for (const auto& [app, views] : registry())
+            views->staleBlame(d);
+    };
+}
+
+}  // namespace
+
+ViewHooks& viewHooks() {
+    static ViewHooks hooks;
+    return hooks;
+}
+
+GitViews::GitViews(const std::shared_ptr<App>& a, std::function<std::string()> clipboard)
+    : app_(a), clipboard_(std::move(clipboard)) {
+    if (a) registry()[a.get()] = this;
+}
+
+GitViews::~GitViews() {
+    std::erase_if(registry(), [this](const auto& entry) { return entry.second == this; });
+}
+
+void GitViews::openCommit(const std::string& root, const Commit& commit, const std::string& at) {
+    const auto a = app();
+    if (a && viewHooks().showCommitIn) viewHooks().showCommitIn(*a, root, commit, at);
+}
+
+// --- history ---
+
+ui::El GitViews::historyView(ui::Context& c, const ChangesEnv& env) {
+    const auto a = app();
+    if (!a) return {};
+    WindowOps& ops = opsOf(*a);
+    if (const std::string root = ops.root(); root != hist_->root || hist_->stale)
+        readHistory(hist_, root, ops.poster());
+    HistoryActions act;
+    if (const auto d = a->current(); d && d->commit && viewHooks().shownCommit)
+        act.selected = viewHooks().shownCommit(*d);
+    act.open = [this](size_t i) {
+        const History& h = *hist_;
+        if (i >= h.commits.size()) return;
+        openCommit(h.root, h.commits[i], i < h.paths.size() ? h.paths[i] : std::string());
+    };
+    act.showAll = [this] {
+        const auto a = app();
+        if (!a) return;
+        hist_->file.clear();
+        hist_->clearCommits();
+        readHistory(hist_, opsOf(*a).root(), opsOf(*a).poster());
+    };
+    return historyList(c, *hist_, env, act, wallSeconds());
+}
+
+void GitViews::repositoryChanged(bool historyShown) {
+    const auto a = app();
+    if (!a) return;
+    if (historyShown) {
+        readHistory(hist_, opsOf(*a).root(), opsOf(*a).poster());
+    } else {
+        hist_->stale = true;
+    }
+}
+
+void GitViews::fileHistory(std::string_view path) {
+    const auto a = app();
+    if (!a) return;
+    const std::string root = opsOf(*a).root();
+    if (root.empty()) return;
+    platform::shell::background(
+        opsOf(*a).poster(),
+        [this, weak = app_, root, path = std::string(path)]() -> platform::shell::Continuation {
+            auto rel = relativeIn(root, path);
+            return [this, weak, root, rel = std::move(rel)] {
+                const auto a = weak.lock();
+                if (!a || !rel || opsOf(*a).root() != root || gitViewsOf(*a) != this) return;
+                if (hist_->root != root) hist_->resetTo(root);
+                hist_->file = *rel;
+                hist_->clearCommits();
+                if (viewHooks().selectHistoryTab) viewHooks().selectHistoryTab(*a);
+                if (a->side == SidePanel::git) {
+                    readHistory(hist_, root, opsOf(*a).poster());
+                } else {
+                    hist_->stale = true;
+                    opsOf(*a).showPanel(SidePanel::git);
+                }
+            };
+        });
+}
+
+bool GitViews::tracked(std::string_view path) const {
+    const auto a = app();
+    if (!a) return false;
+    const WindowOps& ops = opsOf(*a);
+    return git::tracked(*a, ops.root(), ops.repo().dir, path);
+}
+
+// --- comparisons ---
+
+void GitViews::showCompare(Doc& d) {
+    const auto a = app();
+    if (a && plainText(d)) opsOf(*a).openPanel(comparePicker(*a, d.shared_from_this()));
+}
+
+void GitViews::compareClipboard(Doc& d) {
+    const auto a = app();
+    if (!a || !plainText(d)) return;
+    std::string text = clipboard_ ? clipboard_() : std::string();
+    compare(*a,
+            textComparison(d, std::move(text), CompareClipboard(), "", d.st.Document->Language()));
+}
+
+void GitViews::showUnsavedChanges(Doc& d) {
+    const auto a = app();
+    if (a && plainText(d)) compare(*a, unsavedComparison(d));
+}
+
+void GitViews::diffRun(Doc& d, editor::Command c) {
+    if (Comparison* cmp = comparisonOf(d)) cmp->diff.Run(c);
+}
+
+// --- blame ---
+
+bool GitViews::blameable() const {
+    const auto a = app();
+    const auto d = a ? a->current() : nullptr;
+    return d && git::blameable(*d);
+}
+
+void GitViews::toggleBlame() {
+    const auto a = app();
+    const auto d = a ? a->current() : nullptr;
+    if (!d || !git::blameable(*d)) return;
+    std::shared_ptr<Blaming>& b = blaming(*d);
+    b->shown = !b->shown;
+}
+
+std::shared_ptr<Blaming>& GitViews::blaming(Doc& d) {
+    std::erase_if(blames_, [](const auto& e) { return e.second.doc.expired(); });
+    Entry& e = blames_[&d];
+    if (!e.blame || e.doc.lock().get() != &d) e = {d.weak_from_this(), std::make_shared<Blaming>()};
+    return e.blame;
+}
+
+std::shared_ptr<Blaming> GitViews::blamingOf(const Doc& d) const {
+    const auto it = blames_.find(&d);
+    if (it == blames_.end() || it->second.doc.lock().get() != &d) return nullptr;
+    return it->second.blame;
+}
+
+void GitViews::staleBlame(const Doc& d) {
+    if (const auto b = blamingOf(d)) b->stale = true;
+}
+
+void GitViews::syncBlame(ui::Context& c, Doc& d) {
+    const auto a = app();
+    if (!a) return;
+    const bool inlineOn =
+        a->set && a->set->InlineBlame && a->current().get() == &d && d.st.Focused();
+    std::shared_ptr<Blaming> b = blamingOf(d);
+    if (!b) {
+        if (!inlineOn || !git::blameable(d)) return;
+        b = blaming(d);
+    }
+    if (!git::blameable(d)) {
+        b->shown = false;
+        b->hideInline(d.st);
+        return;
+    }
+    if (inlineOn || b->shown) {
+        readBlame(b, d, opsOf(*a).poster());
+        b->mapLines(d);
+    }
+    restBlame(*b, d, inlineOn, c.now(), wallSeconds(), [&c](ui::Time t) { c.requestFrameAt(t); });
+}
+
+ui::El GitViews::withBlame(ui::Context& c, Doc& d, ui::El editor) {
+    const auto a = app();
+    const std::shared_ptr<Blaming> b = blamingOf(d);
+    if (!a || !b) return editor;
+    BlameGutter g;
+    g.contentFont = a->set ? a->set->ContentFont : std::string();
+    g.open = [this, weak = std::weak_ptr(b)](const Blamed& line) {
+        if (const auto b = weak.lock()) openCommit(b->root, line, line.path);
+    };
+    return git::withBlame(c, b, d, editor, g);
+}
+
+GitViews* gitViewsOf(const App& a) {
+    const auto it = registry().find(&a);
+    return it == registry().end() ? nullptr : it->second;
+}
+
+ui::El historyView(ui::Context& c, App& a, const ChangesEnv& env) {
+    GitViews* v = gitViewsOf(a);
+    return v ? v->historyView(c, env) : ui::El();
+}
+
+std::shared_ptr<GitViews> installGitViews(window::WindowHooks& hooks, window::BarsEnv& bars,
+                                          const std::shared_ptr<App>& a, window::WindowView& view,
+                                          std::function<std::string()> clipboard) {
+    auto views = std::make_shared<GitViews>(a, std::move(clipboard));
+    const std::weak_ptr<App> weak = a;
+    window::WindowView* v = &view;
+    hooks.diffView = [weak, v](ui::Context& c, int, const std::shared_ptr<Doc>& d) {
+        const auto a = weak.lock();
+        if (!a || !v->scheme) return ui::El();
+        CompareFrame f;
+        f.scheme = v->scheme;
+        f.chrome = theme::shell(*v);
+        f.findBar = v->core().hooks.findBar;
+        f.rel = [weak](std::string_view path) {
+            const auto a = weak.lock();
+            return a ? relIn(*a, path) : std::string(path);
+        };
+        return diffView(c, *a, d, f);
+    };
+    hooks.syncBlame = [views](ui::Context& c, Doc& d) { views->syncBlame(c, d); };
+    hooks.withBlame = [views](ui::Context& c, Doc& d, ui::El editor) {
+        return views->withBlame(c, d, editor);
+    };
+    bars.diffCounts = [v](ui::Context& c, Doc& d) {
+        return v->scheme ? diffCounts(c, d, *v->scheme, theme::shell(*v)) : ui::El();
+    };
+    bars.diffLayoutButton = [v](ui::Context& c, Doc& d) {
+        return v->scheme ? diffLayoutButton(c, d, theme::shell(*v)) : ui::El();
+    };
+    installProcessHooks();
+    return views;
+}
+
+}  // namespace tolva::app::git

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+#include "app/model/workspace/workspace.h"
+#include "app/ui/window/window_view.h"
+
+// Wires the quick panel into one window.
+namespace tolva::app::panel {
+
+// Fills the window's `scrollBack` and `panelView` slots, lets the panel set
+// the view's "terminal panel focused" flag (the palette's font-size rows),
+// and points the application's `panelOpen` and `cancelPanel` seams and the
+// project's text prompt (`askText`) at the quick panel. Call it once per
+// window, before the view first builds.
+void installPanel(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
+                  window::WindowView& view);
+
+}  // namespace tolva::app::panel

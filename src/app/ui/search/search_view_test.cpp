@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "app/model/workspace/workspace_testing.h"
+#include "app/program/startup/package_init.h"
+#include "app/services/closing/close.h"
+#include "app/services/commands/window_ops_testing.h"
+#include "app/services/project/project_testing.h"
+#include "app/ui/menu/context_menus.h"
+#include "app/ui/search/install.h"
+#include "app/ui/window/element_keys.h"
+#include "platform/ui/harness.h"
+
+namespace tolva::app::search {
+namespace {
+
+namespace ui = platform::ui;
+namespace keys = ui::keys;
+
+// The window view with its find installed, in a headless harness.
+struct ViewedSearch : ::testing::Test {
+    ViewedSearch() {
+        initPackage();
+        installOps(*ws.w, std::make_shared<fake::RecordingOps>());
+        view = std::make_unique<window::WindowView>(ws.w);
+        s = installSearch(view->core().hooks, ws.w, *view);
+        s->knobs.workers = 2;
+        h = std::make_unique<ui::Harness>([this](ui::Context& c) { return view->build(c); },
+                                          ui::Size{1000, 700});
+        view->attach(h->window());
+        h->frame();
+    }
+    ~ViewedSearch() override {
+        closeHooks() = savedClose;
+        contextMenuHooks() = savedMenu;
+    }
+    void redraw() {
+        h->window().rebuild();
+        h->frame();
+    }
+    ui::Rect editorRect(Doc& d) { return h->rect(window::elementKey(window::key(d))); }
+
+    // The process-wide hooks installSearch points at the window's find.
+    CloseHooks savedClose = closeHooks();
+    ContextMenuHooks savedMenu = contextMenuHooks();
+    fake::Workspace ws;
+    std::unique_ptr<window::WindowView> view;
+    std::shared_ptr<Search> s;
+    std::unique_ptr<ui::Harness> h;
+    project::fake::TempDir t;
+};
+
+TEST_F(ViewedSearch, TheBarRunsAFindAndTheTabOpensHits) {
+    const std::string a = t.write("a.txt", "zero\none hit\n");
+    s->fif.where = t.path;
+    s->showFindInFiles("");
+    redraw();
+    ASSERT_TRUE(h->type("hit")) << "the Find field has the focus";
+    h->key(keys::Enter);
+    redraw();
+    const auto tab = s->fif.tab.lock();
+    ASSERT_TRUE(tab);
+    EXPECT_FALSE(s->fif.open);
+    EXPECT_NE(tab->st.Document->String().find("    2: one hit"), std::string::npos);
+    auto* res = dynamic_cast<Results*>(tab->results.get());
+    ASSERT_EQ(res->hits.size(), 1u);
+    EXPECT_EQ(tab->st.TextBackgrounds.size(), 1u) << "the match is highlighted";
+
+    // Enter on the hit's row opens it with the match selected.
+    tab->st.GoTo({3, 0});
+    redraw();
+    const std::string before = tab->st.Document->String();
+    h->key(keys::Enter);
+    redraw();
+    ASSERT_EQ(ws.w->current()->path, a);
+    EXPECT_EQ(ws.w->current()->st.SelectedText(), "hit");
+    EXPECT_EQ(tab->st.Document->String(), before) << "Enter inserts nothing";
+
+    // A double click on the heading opens it too.
+    ws.w->show(tab);
+    redraw();
+    const ui::Rect r = editorRect(*tab);
+    const float y = r.y + float(tab->st.LineTop(2)) + 4;
+    h->click({r.x + 40, y}, ui::buttons::Primary, 1);
+    h->click({r.x + 40, y}, ui::buttons::Primary, 2);
+    redraw();
+    EXPECT_EQ(ws.w->current()->path, a);
+    EXPECT_FALSE(tab->dirty());
+
+    // Closing the tab stops a find still running.
+    s->fif.finding.start();
+    remove(*ws.w, tab);
+    EXPECT_FALSE(s->fif.finding.running());
+}
+
+TEST_F(ViewedSearch, EscapeClosesTheBarAndAReplaceSearch) {
+    s->showFindInFiles("");
+    redraw();
+    EXPECT_TRUE(h->rect("find in files").h > 0);
+    h->key(keys::Escape);
+    redraw();
+    EXPECT_FALSE(s->fif.open);
+    EXPECT_EQ(h->rect("find in files").h, 0);
+}
+
+}  // namespace
+}  // namespace tolva::app::search

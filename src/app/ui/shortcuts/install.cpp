@@ -1,0 +1,27 @@
+#include "app/ui/shortcuts/install.h"
+
+#include "app/model/workspace/workspace.h"
+#include "app/ui/settings_dialog/prefs.h"
+#include "app/ui/shortcuts/page.h"
+
+namespace tolva::app {
+
+ShortcutsPage installShortcuts(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
+                               window::WindowView& view) {
+    hooks.recording = [w = std::weak_ptr(a)] {
+        auto a = w.lock();
+        return a && recordingKeys(*a);
+    };
+    AskFn ask = [v = &view](ui::widgets::MessageBox box,
+                            std::move_only_function<void(int)> answer) {
+        v->messageBoxes().ask(std::move(box), std::move(answer));
+    };
+    return {[ask](const DialogEnv& e, ui::Context& c) { return shortcutsBar(e, c, ask); },
+            [](const DialogEnv& e, ui::Context& c) { return shortcutsPage(e, c); }};
+}
+
+bool recordingKeys(const App& a) {
+    return a.prefs && !a.prefs->rec.id.empty();
+}
+
+}  // namespace tolva::app

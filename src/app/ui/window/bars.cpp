@@ -1,0 +1,45 @@
+#include "app/ui/window/bars.h"
+
+#include <algorithm>
+
+#include "app/model/workspace/notices.h"
+#include "app/ui/window/status_bar.h"
+#include "app/ui/window/tab_bar.h"
+#include "app/ui/window/tab_switcher.h"
+#include "app/ui/window/window_view.h"
+
+namespace tolva::app::window {
+namespace {
+
+// What the slots share: the environment and the window's position cache.
+struct Bars {
+    BarsEnv env;
+    PositionCache position;
+};
+
+}  // namespace
+
+float smallTextSize(ui::Context& c) {
+    return std::max(8.f, c.theme().fontSize - 1);
+}
+
+void installBars(WindowView& view, BarsEnv env) {
+    if (platform::shell::Timers* timers = env.timers) {
+        noticeTimer() = [timers](Clock::Duration delay, std::function<void()> task) {
+            timers->after(delay, std::move(task));
+        };
+    }
+    auto bars = std::make_shared<Bars>();
+    bars->env = std::move(env);
+    WindowHooks& hooks = view.core().hooks;
+    WindowView* v = &view;
+    hooks.statusBar = [bars, v](ui::Context& c) {
+        return statusBar(c, *v, bars->env, bars->position);
+    };
+    hooks.tabBar = [bars, v](ui::Context& c, Group& g, int index) {
+        return tabBar(c, *v, bars->env, g, index);
+    };
+    hooks.tabSwitcherView = [bars, v](ui::Context& c) { tabSwitcherView(c, *v, bars->env); };
+}
+
+}  // namespace tolva::app::window
