@@ -87,7 +87,7 @@ void Editor::sync() {
     if (!to.ok) {
         // The log no longer reaches back: every line is counted again.
         WrapRows& wraps = view.layout->lineHeights().wraps;
-        wraps.reset(view.text.LineCount(), wraps.on());
+        wraps.reset(view.text.LineCount(), wraps.on(), guessExtraRows(view));
         view.wrapScan.at = 0;
     }
     // Layouts are of the old text.

@@ -1,6 +1,7 @@
 #include "editor/view/measure/measure_wraps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ranges>
 
 #include "editor/editor.h"
@@ -78,6 +79,17 @@ bool fitsOnSums(const ViewState& v, int64_t start, std::string_view text) {
 }
 
 }  // namespace
+
+int64_t guessExtraRows(const ViewState& v) {
+    const int64_t lines = v.text.LineCount();
+    if (!v.wrap || lines <= 0 || !(v.charWidth > 0) || !(v.wrapWidth > 0)) return 0;
+    const auto columns = static_cast<int64_t>(std::floor(v.wrapWidth / v.charWidth));
+    if (columns < 1) return 0;
+    // The bytes of the text but its line breaks, per line, rounded up.
+    const int64_t content = v.text.Len() - (lines - 1);
+    const int64_t bytes = (content + lines - 1) / lines;
+    return std::max<int64_t>(0, (bytes + columns - 1) / columns - 1);
+}
 
 int64_t estimateRows(ViewState& v, int64_t line) {
     const int64_t start = v.text.LineStart(line);

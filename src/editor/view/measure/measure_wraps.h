@@ -15,9 +15,11 @@ namespace tolva::editor {
 struct ViewState;
 class WrapRows;
 
-// Where the onward row measurement goes on, and the hidden lines it last saw.
+// Where the onward row measurement goes on, when its next step is due (on
+// the frame clock), and the hidden lines it last saw.
 struct WrapScan {
     int64_t at = 0;
+    Clock::Duration due{};
     std::vector<LineSpan> hidden;
 };
 
@@ -28,6 +30,12 @@ int64_t estimateRows(ViewState& v, int64_t line);
 // hand; laid out in the view's scratch layout, so it allocates nothing once
 // that has grown to the longest line.
 int64_t estimateRows(ViewState& v, int64_t line, int64_t start, std::string_view text);
+
+// The extra rows a line of the view's text not measured yet counts: those of
+// a line of the text's average length in bytes, a column a byte, at the wrap
+// width. Exact for a file of lines of one length, and what keeps the scroll
+// bar of a large file still while its lines are measured.
+int64_t guessExtraRows(const ViewState& v);
 
 // A line's row count from its number, start offset and text.
 using RowCounter = FunctionRef<int64_t(int64_t line, int64_t start, std::string_view text)>;

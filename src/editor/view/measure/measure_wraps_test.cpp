@@ -12,6 +12,7 @@
 #include "editor/view/measure/line_layout.h"
 #include "editor/view/measure/line_view.h"
 #include "editor/view/measure/rows.h"
+#include "editor/view/measure/view_testing.h"
 #include "editor/view/measure/wrap_rows.h"
 #include "editor/view/widget.h"
 #include "platform/text/fake_text_system.h"
@@ -225,7 +226,8 @@ TEST(MeasureWraps, EditorsOfAWindowShareItsSpareTime) {
             EXPECT_EQ(states[i].ed->lineHeights().wraps.known(), before[i] + 256)
                 << "editor " << i << ", frame " << frame;
     }
-    EXPECT_TRUE(h.window().needsFrame());
+    // The rest comes in later steps, which the window is woken for.
+    EXPECT_TRUE(h.window().wakeAt().has_value());
 }
 
 // A narrower window measures every line again, not only those around the
@@ -239,18 +241,105 @@ TEST(MeasureWraps, APaintedViewMeasuresAgainAfterAResize) {
     s.SoftWrap = true;
     platform::ui::Harness h([&](platform::ui::Context& c) { return View(c, s).grow(); },
                             {800, 600});
+    const WrapRows* wraps = nullptr;
+    // Frames a tenth of a second apart, the onward steps' pace, until every
+    // line is measured.
     auto settle = [&] {
-        for (int i = 0; i < 1000 && h.window().needsFrame(); i++)
-            h.frame();
+        h.frame();
+        wraps = &s.ed->lineHeights().wraps;
+        for (int i = 0; i < 1000 && wraps->known() < wraps->lines(); i++)
+            h.step(std::chrono::milliseconds(100));
     };
     settle();
-    const WrapRows& wraps = s.ed->lineHeights().wraps;
-    ASSERT_EQ(wraps.known(), 3001);
-    EXPECT_EQ(wraps.extra(2500), 0);
+    ASSERT_EQ(wraps->known(), 3001);
+    EXPECT_EQ(wraps->extra(2500), 0);
     h.resize({120, 600});
     settle();
-    EXPECT_EQ(wraps.known(), 3001);
-    EXPECT_GT(wraps.extra(2500), 0);
+    EXPECT_EQ(wraps->known(), 3001);
+    EXPECT_GT(wraps->extra(2500), 0);
+}
+
+// Before any line is measured, lines of one length already stand where
+// measuring puts them; other texts guess the rows of their average line.
+TEST(MeasureWraps, UnmeasuredLinesCountTheGuess) {
+    struct Case {
+        std::string line;
+        int64_t lines;
+        float width;
+        int64_t guess;
+    };
+    const Case cases[] = {
+        {"aaaa bbbb cccc", 300, 65, 1},  // ten cells: two rows each
+        {"aaaa bbbb", 300, 65, 0},       // fits
+        {"aaaa bbbb cccc dddd eeee ffff", 300, 65, 2},
+        {"", 300, 65, 0},
+        {"aaaa bbbb cccc", 300, 130, 0},
+    };
+    platform::text::FakeTextSystem sys;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line + " at " + std::to_string(c.width));
+        Editor e;
+        setTextSystem(e.view, &sys);
+        e.init(NewBuffer(linesOf(c.lines, c.line).String()), {}, {});
+        setWrap(e.view, true, c.width);
+        WrapRows& wraps = e.view.layout->lineHeights().wraps;
+        EXPECT_EQ(wraps.guess(), c.guess);
+        EXPECT_EQ(wraps.known(), 0);
+        const int64_t guessed = wraps.before(c.lines);
+        ManualClock clock;
+        EXPECT_TRUE(measureWraps(e.view, 0, std::chrono::hours(1), clock));
+        EXPECT_EQ(wraps.before(c.lines), guessed);
+    }
+}
+
+// Measured in steps between random edits that split, join and change lines,
+// every line ends up counting what a full measurement of the last text
+// counts, and a line not measured meanwhile counts the guess.
+TEST(MeasureWraps, GuessedThenMeasuredMatchesAFullMeasurement) {
+    platform::text::FakeTextSystem sys;
+    for (uint64_t seed : tolva::testing::seeds(1, 30)) {
+        TOLVA_SEED_TRACE(seed);
+        tolva::testing::TestRng rng(seed);
+        auto words = [&rng] {
+            std::string s;
+            for (int64_t w = rng.below(7); w > 0; w--)
+                s += std::string(static_cast<size_t>(rng.between(1, 6)), 'a') + " ";
+            return s;
+        };
+        std::string text;
+        for (int64_t i = rng.between(1, 700); i > 0; i--)
+            text += words() + "\n";
+        Editor e;
+        setTextSystem(e.view, &sys);
+        e.init(NewBuffer(text), {}, {});
+        setWrap(e.view, true, 65);
+        ManualClock clock;
+        WrapRows& wraps = e.view.layout->lineHeights().wraps;
+        for (int step = 0; step < 12; step++) {
+            const int64_t lines = e.view.text.LineCount();
+            measureWraps(e.view, rng.below(lines), nanoseconds(0), clock);
+            const int64_t len = e.view.text.Len();
+            const int64_t a = rng.between(0, len), b = std::min(len, a + rng.below(80));
+            std::string put = rng.below(2) == 0 ? words() : words() + "\n" + words();
+            testing::editBuffer(*e.view.buf, {{a, b, put}});
+            e.sync();
+            const int64_t line = rng.below(e.view.text.LineCount());
+            if (!wraps.measured(line)) {
+                EXPECT_EQ(wraps.extra(line), wraps.guess()) << "line " << line;
+            }
+        }
+        EXPECT_TRUE(measureWraps(e.view, 0, std::chrono::hours(1), clock));
+        const int64_t lines = e.view.text.LineCount();
+        ASSERT_EQ(wraps.lines(), lines);
+        int64_t sum = 0;
+        for (int64_t line = 0; line < lines; line++) {
+            ASSERT_EQ(wraps.before(line), sum) << "line " << line;
+            const int64_t rows = estimateRows(e.view, line);
+            EXPECT_EQ(wraps.extra(line), rows - 1) << "line " << line;
+            sum += rows - 1;
+        }
+        EXPECT_EQ(wraps.before(lines), sum);
+    }
 }
 
 }  // namespace

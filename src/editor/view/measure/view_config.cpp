@@ -23,7 +23,7 @@ LineView* lineViewOf(const ViewState& v) {
 }
 
 void resetWraps(ViewState& v) {
-    v.layout->lineHeights().wraps.reset(v.text.LineCount(), v.wrap);
+    v.layout->lineHeights().wraps.reset(v.text.LineCount(), v.wrap, guessExtraRows(v));
     v.wrapScan.at = 0;
 }
 

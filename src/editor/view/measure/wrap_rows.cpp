@@ -27,8 +27,9 @@ std::vector<Big>::iterator bigFrom(std::vector<Big>& big, int64_t line) {
 
 }  // namespace
 
-void WrapRows::reset(int64_t lines, bool on) {
+void WrapRows::reset(int64_t lines, bool on, int64_t guess) {
     on_ = on;
+    guess_ = on ? std::clamp<int64_t>(guess, 0, kMaxExtra) : 0;
     version_++;
     known_ = 0;
     stale_ = true;
@@ -42,9 +43,11 @@ void WrapRows::reset(int64_t lines, bool on) {
         return;
     }
     extra_.assign(static_cast<size_t>(std::max<int64_t>(0, lines)), kUnmeasured);
-    // Every sum is 0: counts measured from now on update the tree in place.
-    tree_.assign(static_cast<size_t>(blocksOf(this->lines()) + 1), 0);
-    stale_ = false;
+    // Every block sums its lines' guesses: counts measured from now on update
+    // the tree in place.
+    const int64_t n = this->lines();
+    buildFrom(
+        [&](int64_t k) { return (std::min(n, (k + 1) * kBlockLines) - k * kBlockLines) * guess_; });
 }
 
 bool WrapRows::measured(int64_t line) const {
@@ -52,7 +55,8 @@ bool WrapRows::measured(int64_t line) const {
 }
 
 int64_t WrapRows::extra(int64_t line) const {
-    if (!measured(line)) return 0;
+    if (line < 0 || line >= lines()) return 0;
+    if (!measured(line)) return guess_;
     const uint8_t slot = extra_[static_cast<size_t>(line)];
     return slot == kBig ? bigFrom(big_, line)->second : slot;
 }
@@ -79,7 +83,7 @@ void WrapRows::set(int64_t line, int64_t rows) {
     const int64_t old = store(line, value);
     if (old < 0) known_++;
     version_++;
-    if (!stale_) addAt(line, value - std::max<int64_t>(old, 0));
+    if (!stale_) addAt(line, value - (old < 0 ? guess_ : old));
 }
 
 int64_t WrapRows::sumOf(int64_t a, int64_t b) const {
@@ -87,7 +91,7 @@ int64_t WrapRows::sumOf(int64_t a, int64_t b) const {
     bool anyBig = false;
     for (int64_t i = a; i < b; i++) {
         const uint8_t slot = extra_[static_cast<size_t>(i)];
-        sum += slot < kBig ? slot : 0;
+        sum += slot < kBig ? slot : slot == kUnmeasured ? guess_ : 0;
         anyBig |= slot == kBig;
     }
     if (!anyBig) return sum;
@@ -103,11 +107,16 @@ void WrapRows::addAt(int64_t line, int64_t delta) {
 }
 
 void WrapRows::build() {
-    const int64_t n = lines(), blocks = blocksOf(n);
+    const int64_t n = lines();
+    buildFrom(
+        [&](int64_t k) { return sumOf(k * kBlockLines, std::min(n, (k + 1) * kBlockLines)); });
+}
+
+void WrapRows::buildFrom(FunctionRef<int64_t(int64_t block)> sum) {
+    const int64_t blocks = blocksOf(lines());
     tree_.assign(static_cast<size_t>(blocks + 1), 0);
     for (int64_t k = 0; k < blocks; k++)
-        tree_[static_cast<size_t>(k + 1)] =
-            sumOf(k * kBlockLines, std::min(n, (k + 1) * kBlockLines));
+        tree_[static_cast<size_t>(k + 1)] = sum(k);
     for (int64_t j = 1; j <= blocks; j++) {
         const int64_t up = j + lowBit(j);
         if (up <= blocks) tree_[static_cast<size_t>(up)] += tree_[static_cast<size_t>(j)];
@@ -130,7 +139,7 @@ int64_t WrapRows::unmeasure(int64_t a, int64_t b) {
     for (int64_t i = a; i < b; i++) {
         if (!measured(i)) continue;
         const int64_t old = store(i, -1);
-        if (!stale_) addAt(i, -old);
+        if (!stale_) addAt(i, guess_ - old);
         count++;
     }
     return count;

@@ -40,13 +40,14 @@ TEST(WrapRows, HugeCountsSumPastThirtyTwoBits) {
 
 TEST(WrapRows, OffKeepsNothing) {
     WrapRows w;
-    w.reset(10, true);
+    w.reset(10, true, 2);
     w.set(3, 4);
     w.reset(10, false);
     w.set(3, 4);
     w.splice(0, 1, 5);
     EXPECT_EQ(w.before(10), 0);
     EXPECT_EQ(w.lines(), 0);
+    EXPECT_EQ(w.guess(), 0);
     EXPECT_FALSE(w.on());
 }
 
@@ -66,8 +67,9 @@ TEST(WrapRows, SpliceKeepsCountsOutsideTheEdit) {
 }
 
 // Random sets, splices, forgets and resets against a plain list of counts:
-// lists over several summed blocks, and now and then a line of more rows than
-// its byte holds.
+// lists over several summed blocks, now and then a line of more rows than its
+// byte holds, and unmeasured lines counting the guess of the last reset, so
+// what was guessed and then measured sums as a full measurement does.
 TEST(WrapRows, MatchesPlainList) {
     for (uint64_t seed : tolva::testing::seeds(1, 200)) {
         TOLVA_SEED_TRACE(seed);
@@ -75,7 +77,8 @@ TEST(WrapRows, MatchesPlainList) {
         const int64_t most = rng.below(2) == 0 ? 50 : 4 * WrapRows::kBlockLines + 7;
         WrapRows w;
         std::vector<int64_t> model(static_cast<size_t>(rng.below(most)), -1);  // -1 unmeasured
-        w.reset(static_cast<int64_t>(model.size()), true);
+        int64_t guess = rng.below(3);
+        w.reset(static_cast<int64_t>(model.size()), true, guess);
         for (int step = 0; step < 200; step++) {
             const auto n = static_cast<int64_t>(model.size());
             const int64_t op = rng.below(11);
@@ -100,7 +103,8 @@ TEST(WrapRows, MatchesPlainList) {
                     model[static_cast<size_t>(i)] = -1;
             } else {
                 model.assign(static_cast<size_t>(rng.below(most)), -1);
-                w.reset(static_cast<int64_t>(model.size()), true);
+                guess = rng.below(4) == 0 ? 300 : rng.below(3);
+                w.reset(static_cast<int64_t>(model.size()), true, guess);
             }
             ASSERT_EQ(w.lines(), static_cast<int64_t>(model.size()));
             EXPECT_EQ(w.known(), std::ranges::count_if(model, [](int64_t e) { return e >= 0; }));
@@ -108,12 +112,12 @@ TEST(WrapRows, MatchesPlainList) {
             int64_t sum = 0;
             for (int64_t i = 0; i < std::min<int64_t>(line, static_cast<int64_t>(model.size()));
                  i++)
-                sum += std::max<int64_t>(0, model[static_cast<size_t>(i)]);
+                sum += model[static_cast<size_t>(i)] < 0 ? guess : model[static_cast<size_t>(i)];
             EXPECT_EQ(w.before(line), sum) << "line " << line << " step " << step;
             if (line < static_cast<int64_t>(model.size())) {
                 const int64_t want = model[static_cast<size_t>(line)];
                 EXPECT_EQ(w.measured(line), want >= 0) << "line " << line << " step " << step;
-                EXPECT_EQ(w.extra(line), std::max<int64_t>(want, 0)) << "line " << line;
+                EXPECT_EQ(w.extra(line), want < 0 ? guess : want) << "line " << line;
             }
         }
     }

@@ -27,8 +27,11 @@ namespace {
 
 // Highlighting up to the lines in view gets this much of a frame; measuring
 // wraps ahead of them takes what the window's frame has spare, which every
-// editor of the window shares.
+// editor of the window shares, once every `kOnwardGap`: far lines count their
+// guess meanwhile, so a large file's rows are measured without holding a
+// core, and the frames of keys between two steps give them nothing.
 constexpr Clock::Duration kFrameBudget = milliseconds(4);
+constexpr Clock::Duration kOnwardGap = milliseconds(100);
 constexpr Clock::Duration kBlinkHalf = milliseconds(500);
 // The longest selection whose other occurrences are highlighted.
 constexpr int64_t kWordMost = 200;
@@ -172,7 +175,12 @@ void paint(Editor& e, ui::Painter& p, const ui::PaintArgs& args) {
     Heights& heights = v.layout->lineHeights();
     bool wrapsDone = true;
     // The view's own scan position, which edits and resets move back.
-    if (v.wrap) wrapsDone = measureWraps(v, e.anchorLine, args.spare(), Clock::system());
+    if (v.wrap) {
+        const bool due = e.frameNow >= v.wrapScan.due;
+        if (due) v.wrapScan.due = e.frameNow + kOnwardGap;
+        wrapsDone = measureWraps(v, e.anchorLine, due ? args.spare() : Clock::Duration::zero(),
+                                 Clock::system());
+    }
     if (!e.o.sharedScroll) {
         e.restoreScroll();
         e.doReveal();
@@ -222,7 +230,8 @@ void paint(Editor& e, ui::Painter& p, const ui::PaintArgs& args) {
     paintFrameGutter(e, p, f);
     paintScrollbars(e, p, box, [&v](Severity s) { return v.theme.SeverityColor(int(s)); });
 
-    if (!highlighted || !wrapsDone) args.requestFrame();
+    if (!highlighted) args.requestFrame();
+    if (!wrapsDone) args.requestFrameAt(v.wrapScan.due);
     if (lines) lines->cache().endFrame();
     v.shaped.endFrame();
 }
