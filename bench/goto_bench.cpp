@@ -61,16 +61,9 @@ std::vector<std::string> gotoPaths(double wideShare, std::uint64_t seed) {
 
 // A window with a project of the paths and an open go-to panel drawn in a
 // headless harness.
-// One set of project hooks for both worlds: a second set would take the
-// first world's host away.
-project::fake::Hooks& benchHooks() {
-    static project::fake::Hooks hooks;
-    return hooks;
-}
-
 struct GotoWorld {
-    project::fake::Hooks& hooks = benchHooks();
     fake::Workspace ws;
+    project::fake::Hooks hooks{*ws.services};
     std::shared_ptr<panel::SymbolFile> sf = std::make_shared<panel::SymbolFile>();
     std::shared_ptr<panel::GotoCache> cache = std::make_shared<panel::GotoCache>();
     std::shared_ptr<panel::Panel> p;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/services/session/session.h"
+#include "app/services/slots/services.h"
 
 // The session's change key over 200 tabs; a capture of ten modified 1 MiB
 // documents, its UI-thread part and its writer part apart; and restoring 200

@@ -43,8 +43,8 @@ std::vector<project::DirItem> flatItems(const std::string& folder, int count) {
 
 void BM_FilesPanelFrame(benchmark::State& state) {
     initPackage();
-    project::fake::Hooks hooks;
     fake::Workspace ws;
+    project::fake::Hooks hooks{*ws.services};
     const std::string root = "/tmp/bench-tree";
     hooks.host(*ws.w).proj.folders = {root};
     ws.w->side = SidePanel::files;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/services/session/records.h"
+#include "app/services/slots/services.h"
 #include "fuzz/harness.h"
 
 using namespace tolva::app;

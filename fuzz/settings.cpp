@@ -12,6 +12,7 @@
 
 #include "app/model/settings/codec.h"
 #include "app/services/settings/lifecycle.h"
+#include "app/services/slots/services.h"
 #include "fuzz/harness.h"
 
 namespace app = tolva::app;

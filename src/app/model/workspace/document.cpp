@@ -13,7 +13,7 @@ std::shared_ptr<Doc> docOver(std::string path, std::shared_ptr<editor::Buffer> b
                              std::string_view ending, Stamp disk) {
     auto d = std::make_shared<Doc>();
     d->st.Document = std::move(buffer);
-    d->st.Bindings = docHooks().editorKeyTable();
+    d->st.Bindings = newDocBindings();
     d->st.NoActiveLine = true;
     d->keyAny = platform::ui::nextKeyNumber();
     d->path = std::move(path);

@@ -59,7 +59,8 @@ bool equalFold(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool sameOpenedKeys(const std::string& a, const std::string& b) {
+bool sameOpenedKeys(const std::string& a, const std::string& b,
+                    const std::function<bool(std::string_view folder)>& folderIgnoresCase) {
     if (a == b) return true;
     if (!equalFold(a, b)) return false;
     auto x = sys::examine(a);
@@ -69,7 +70,7 @@ bool sameOpenedKeys(const std::string& a, const std::string& b) {
         return x.identity == y.identity;
     }
     if (x.presence == Presence::missing && y.presence == Presence::missing) {
-        return docHooks().folderIgnoresCase(sys::folderOf(a));
+        return folderIgnoresCase && folderIgnoresCase(sys::folderOf(a));
     }
     return false;
 }

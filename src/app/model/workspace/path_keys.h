@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,9 @@ std::string foldBucketKey(std::string_view key);
 
 // Whether two canonical keys name one file: equal texts; or texts equal under
 // simple case folding that are one file by identity, or are both missing in a
-// folder that ignores case (docHooks().folderIgnoresCase).
-bool sameOpenedKeys(const std::string& a, const std::string& b);
+// folder that ignores case (`folderIgnoresCase`; none: no folder does, as on
+// this platform).
+bool sameOpenedKeys(const std::string& a, const std::string& b,
+                    const std::function<bool(std::string_view folder)>& folderIgnoresCase = {});
 
 }  // namespace tolva::app

@@ -35,16 +35,6 @@ TEST(FoldBucketKey, CaseFoldedForms) {
     EXPECT_EQ(foldBucketKey("/caf\u00e9/ReadMe"), foldBucketKey("/CAF\u00c9/README"));
 }
 
-// Restores the process-wide hooks a test replaced.
-class HookScope {
-public:
-    HookScope() : saved_(docHooks()) {}
-    ~HookScope() { docHooks() = saved_; }
-
-private:
-    DocHooks saved_;
-};
-
 class PathKeys : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,23 +73,23 @@ TEST_F(PathKeys, CanonicalKeysAndSameFile) {
     EXPECT_FALSE(sameOpenedKeys(lower, real));
 }
 
-TEST_F(PathKeys, MissingNamesDifferingInCaseFollowTheHook) {
-    HookScope restore;
+TEST_F(PathKeys, MissingNamesDifferingInCaseFollowTheFolderCase) {
     std::string a = dir_ + "/Missing.txt";
     std::string b = dir_ + "/missing.TXT";
     std::string seenFolder;
-    docHooks().folderIgnoresCase = [&](std::string_view folder) {
+    const auto sensitive = [&](std::string_view folder) {
         seenFolder = folder;
         return false;
     };
+    const auto insensitive = [](std::string_view) { return true; };
     EXPECT_FALSE(sameOpenedKeys(a, b));
+    EXPECT_FALSE(sameOpenedKeys(a, b, sensitive));
     EXPECT_EQ(seenFolder, dir_);
-    docHooks().folderIgnoresCase = [](std::string_view) { return true; };
-    EXPECT_TRUE(sameOpenedKeys(a, b));
-    EXPECT_FALSE(sameOpenedKeys(a, dir_ + "/Missing.txu"));
+    EXPECT_TRUE(sameOpenedKeys(a, b, insensitive));
+    EXPECT_FALSE(sameOpenedKeys(a, dir_ + "/Missing.txu", insensitive));
     // One present, one missing: never the same.
     std::string present = file("Here.txt");
-    EXPECT_FALSE(sameOpenedKeys(present, dir_ + "/here.txt"));
+    EXPECT_FALSE(sameOpenedKeys(present, dir_ + "/here.txt", insensitive));
 }
 
 TEST_F(PathKeys, DocAtFindsOtherSpellings) {

@@ -1,10 +1,13 @@
 #include "app/model/workspace/seams.h"
 
+#include "app/model/keys/key_tables.h"
+
 namespace tolva::app {
 
-DocHooks& docHooks() {
-    static DocHooks hooks;
-    return hooks;
+std::vector<editor::Binding> newDocBindings() {
+    const auto table = editorKeyTable();
+    if (table.empty()) return editor::DefaultBindings();
+    return {table.begin(), table.end()};
 }
 
 }  // namespace tolva::app

@@ -82,26 +82,8 @@ struct Seams {
     std::function<void(Tolva&)> refreshMenu = [](Tolva&) {};
 };
 
-// Process-wide hooks of documents, replaceable (tests, other platforms).
-struct DocHooks {
-    // The editor key table a new document's editor gets (key map).
-    std::function<std::vector<editor::Binding>()> editorKeyTable = [] {
-        return editor::DefaultBindings();
-    };
-    // The keymap of the settings' key overrides (key map); none until the
-    // key tables are built.
-    std::function<std::shared_ptr<const Keymap>(std::span<const KeyChange>)> newKeymap =
-        [](std::span<const KeyChange>) { return std::shared_ptr<const Keymap>(); };
-    // Whether the file system of `folder` ignores letter case; false here.
-    std::function<bool(std::string_view folder)> folderIgnoresCase = [](std::string_view) {
-        return false;
-    };
-    // A new change-gutter base is on its way: the document's blame, when it
-    // has one, is out of date.
-    std::function<void(Doc&)> baseRequested = [](Doc&) {};
-};
-
-// The hooks in force; UI thread (tests replace them and restore the old ones).
-DocHooks& docHooks();
+// The editor key table a new document starts with: the built one (app/keys)
+// once package initialisation has built it, the editor's defaults before.
+std::vector<editor::Binding> newDocBindings();
 
 }  // namespace tolva::app

@@ -1,21 +1,14 @@
 #include <algorithm>
 
 #include "app/model/workspace/workspace.h"
+#include "base/assert.h"
 
 namespace tolva::app {
-
-std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, Seams seams) {
-    auto t = std::make_shared<Tolva>();
-    t->dir = std::move(dir);
-    t->set = std::make_shared<Settings>(std::move(settings));
-    t->seams = std::move(seams);
-    t->keys = docHooks().newKeymap(t->set->Keys);
-    return t;
-}
 
 std::shared_ptr<App> Tolva::newWindow() {
     auto w = std::make_shared<App>();
     w->l = weak_from_this();
+    w->svc = svc;
     w->set = set;
     w->layout = &layouts().front();
     w->groups.push_back(newGroup());
@@ -39,6 +32,16 @@ const Seams& App::seams() const {
     static const Seams none;
     auto t = l.lock();
     return t ? t->seams : none;
+}
+
+Services& App::services() const {
+    TOLVA_ASSERT(svc);
+    return *svc;
+}
+
+Services& Tolva::services() const {
+    TOLVA_ASSERT(svc);
+    return *svc;
 }
 
 std::shared_ptr<Doc> App::current() const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/model/workspace/workspace_testing.h"
+#include "app/services/slots/services.h"
 
 namespace tolva::app {
 namespace {

@@ -48,6 +48,7 @@ class WindowOps;
 struct AppMenu;
 struct SettingsPrefs;
 struct FontLists;
+struct Services;
 
 // What a tab shows. Comparison, commit, results and preview tabs are never
 // written to the session.
@@ -350,6 +351,10 @@ struct App : std::enable_shared_from_this<App> {
 
     // The application's hooks (do-nothing ones once it has gone).
     const Seams& seams() const;
+    // The slots of the application's parts (services.h), shared with the
+    // application and every window it made; a window always has them.
+    Services& services() const;
+    std::shared_ptr<Services> svc;
 
 private:
     // Ends a running cycle without showing anything.
@@ -387,6 +392,9 @@ struct Tolva : std::enable_shared_from_this<Tolva> {
     // its watch.
     std::map<std::string, std::function<void()>> docWatches;
     Seams seams;
+    // The slots of the application's parts (services.h); never none.
+    std::shared_ptr<Services> svc;
+    Services& services() const;
     // The menu bar's model, pause and synced marks (app/menu); made on first
     // use.
     std::shared_ptr<AppMenu> menu;
@@ -400,9 +408,6 @@ struct Tolva : std::enable_shared_from_this<Tolva> {
     // The window model of `win`; `last` when none is given or none matches.
     std::shared_ptr<App> at(const NativeWindow* win) const;
 };
-
-// The application for the data folder `dir` with `settings`; no window yet.
-std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, Seams seams = {});
 
 // --- document.cpp ---
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/model/workspace/workspace.h"
+#include "app/services/slots/services.h"
 
 // A recording fake of the application's seams, and small builders for tests.
 namespace tolva::app::fake {
@@ -43,10 +44,13 @@ inline Seams recordingSeams(const std::shared_ptr<SeamLog>& log) {
     return s;
 }
 
-// An application with recording seams and one window.
+// An application with recording seams, a fresh services record and one
+// window.
 struct Workspace {
     std::shared_ptr<SeamLog> log = std::make_shared<SeamLog>();
-    std::shared_ptr<Tolva> tolva = newTolva("/nonexistent-data", Settings{}, recordingSeams(log));
+    std::shared_ptr<Services> services = std::make_shared<Services>();
+    std::shared_ptr<Tolva> tolva =
+        newTolva("/nonexistent-data", Settings{}, recordingSeams(log), services);
     std::shared_ptr<App> w = tolva->newWindow();
 
     // A document of `path` (no file behind it) and text, placed by add.

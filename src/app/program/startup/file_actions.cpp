@@ -7,6 +7,7 @@
 #include "app/services/commands/window_ops.h"
 #include "app/services/files/reopen.h"
 #include "app/services/saving/save.h"
+#include "app/services/slots/services.h"
 #include "platform/msgfmt/registry.h"
 #include "platform/shell/background.h"
 
@@ -41,7 +42,7 @@ void applyReopened(App& a, const std::shared_ptr<Doc>& d, Reopened r) {
     d->savedEnding = std::string(r.text.ending);
     d->saved = buffer.Snapshot();
     diffDisk(*d);
-    const SaveHooks& hooks = saveHooks();
+    const SaveHooks& hooks = a.services().save;
     if (hooks.diskChanged) hooks.diskChanged(a, d);
     d->disk = r.stamp;
     if (hooks.readBases) hooks.readBases(a, d);

@@ -10,6 +10,7 @@
 #include "app/services/project/project_hooks.h"
 #include "app/services/saving/save.h"
 #include "app/services/settings/lifecycle.h"
+#include "app/services/slots/services.h"
 #include "app/ui/git_views/changes_slots.h"
 #include "app/ui/git_views/commit_view.h"
 #include "app/ui/git_views/history_install.h"
@@ -137,6 +138,8 @@ void titleButtons(ui::Context& c, ui::El row, App& a, const GitWindow& g,
 // The bases of `docs` in `a`'s window, by the diff target setting.
 void readBasesIn(App& a, const std::vector<std::shared_ptr<Doc>>& docs) {
     if (docs.empty()) return;
+    for (const auto& d : docs)
+        git::staleBlames(*d);
     git::readBases(docs, a.set ? a.set->GitDiffTarget : std::string("index"), opsOf(a).poster());
 }
 
@@ -196,9 +199,9 @@ void installGit(window::WindowHooks& hooks, const std::shared_ptr<App>& a, windo
     };
 }
 
-void wireGitHooks(std::function<GitWindow*(const App&)> of) {
-    openHooks().readBases = readBasesIn;
-    SaveHooks& save = saveHooks();
+void wireGitHooks(Services& services, std::function<GitWindow*(const App&)> of) {
+    services.open.readBases = readBasesIn;
+    SaveHooks& save = services.save;
     save.readBases = [](App& a, const std::shared_ptr<Doc>& d) { readBasesIn(a, {d}); };
     save.readWorktree = [of](App& a) {
         if (GitWindow* g = of(a))
@@ -230,8 +233,8 @@ void wireHistoryView(GitWindow& g, const std::weak_ptr<App>& a) {
     };
 }
 
-void wireGitViewHooks(std::function<GitWindow*(App&)> of) {
-    git::ViewHooks& h = git::viewHooks();
+void wireGitViewHooks(Services& services, std::function<GitWindow*(App&)> of) {
+    git::ViewHooks& h = services.gitView;
     h.showCommitIn = [](App& a, const std::string& root, const git::Commit& commit,
                         const std::string& at) { git::showCommitIn(a, root, commit)->at = at; };
     h.shownCommit = [](const Doc& d) {

@@ -60,7 +60,7 @@ void wireHistoryView(GitWindow& g, const std::weak_ptr<App>& a);
 
 // Points the history, blame and comparison views at the commit views and
 // at the git panel of the window `of` finds.
-void wireGitViewHooks(std::function<GitWindow*(App&)> of);
+void wireGitViewHooks(Services& services, std::function<GitWindow*(App&)> of);
 
 // The window's git side in its view: `syncGit` and the side bar's git seams
 // (repository, panel, its read on showing, the worktree, branch and sync
@@ -68,9 +68,9 @@ void wireGitViewHooks(std::function<GitWindow*(App&)> of);
 void installGit(window::WindowHooks& hooks, const std::shared_ptr<App>& a, window::WindowView& view,
                 sidebar::SideBarSeams& seams, const std::shared_ptr<GitWindow>& g);
 
-// The program-wide git hooks: the change-gutter bases after opening, reloading
+// The git slots of `services`: the change-gutter bases after opening, reloading
 // and saving, and the worktree views after a save. `of` finds a window's git
 // side.
-void wireGitHooks(std::function<GitWindow*(const App&)> of);
+void wireGitHooks(Services& services, std::function<GitWindow*(const App&)> of);
 
 }  // namespace tolva::app

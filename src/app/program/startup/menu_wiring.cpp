@@ -4,12 +4,13 @@
 #include "app/program/startup/window_parts.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/project/project_hooks.h"
+#include "app/services/slots/services.h"
 #include "app/ui/menu/context_menus.h"
 
 namespace tolva::app {
 
 void Program::wireContextMenus() {
-    ContextMenuHooks& menus = contextMenuHooks();
+    ContextMenuHooks& menus = services_->contextMenu;
     menus.project = [](App& a) { return project::hostOf(a); };
     menus.promptRename = [](App& a, const std::string& path) { opsOf(a).promptRename(path); };
     menus.trash = [](App& a, const std::string& path, bool folder) {

@@ -42,13 +42,9 @@ Result<void> buildSchemes() {
     return {};
 }
 
-// New documents start with the editor key table.
+// New documents start with the editor key table from here on.
 Result<void> buildKeyTables() {
     initKeyTables();
-    docHooks().editorKeyTable = [] {
-        auto table = editorKeyTable();
-        return std::vector<editor::Binding>(table.begin(), table.end());
-    };
     return {};
 }
 
@@ -56,7 +52,6 @@ Result<void> buildKeyTables() {
 Result<void> buildCommands() {
     initCommands();
     initKeys();
-    docHooks().newKeymap = newKeymap;
     return {};
 }
 

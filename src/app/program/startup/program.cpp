@@ -19,6 +19,7 @@
 #include "app/services/reload/docwatch.h"
 #include "app/services/reload/reload.h"
 #include "app/services/settings/lifecycle.h"
+#include "app/services/slots/services.h"
 #include "app/services/update/config.h"
 #include "app/ui/menu/menu.h"
 #include "platform/msgfmt/registry.h"
@@ -53,7 +54,13 @@ void prepareLocale(std::function<std::string()> locale) {
     platform::msgfmt::setLocaleHook(&interfaceLocale);
 }
 
-Program::Program() = default;
+Program::Program() : services_(std::make_shared<Services>()) {}
+
+void Program::wire(std::string dir) {
+    tolva_ = newTolva(std::move(dir), {}, services_);
+    wireHooks();
+    wireLaunch();
+}
 
 Program::~Program() {
     // The shells of windows still open when the run loop ended end here.
@@ -129,15 +136,13 @@ int Program::run(const std::vector<std::string>& args) {
         return 1;
     }
 
-    tolva_ = newTolva(dir);
-    wireHooks();
-    wireLaunch();
+    wire(dir);
     updateReporter_ = std::make_shared<UpdateReporter>(
         tolva_, UpdaterSteps{.check = [this] { updater_->checkNow(); },
                              .install = [this] { updater_->installOffer(); },
                              .dismiss = [this] { updater_->dismissOffer(); },
                              .quit = [this] { shell_->quit(); }});
-    wireUpdater(*updater_, updateReporter_);
+    wireUpdater(*services_, *updater_, updateReporter_);
     keeper_ = session::SessionKeeper::make(tolva_, sessionHooks());
     life_ = std::make_unique<Lifecycle>(tolva_, lifeHooks());
 

@@ -52,6 +52,12 @@ public:
     // first window, which opens where it was last time).
     std::shared_ptr<NativeWindow> makeWindow(App& a, platform::ui::Rect bounds);
 
+    // The application of the data folder `dir` with every part's slots filled
+    // with this program's: what `run` makes before the session. Needs no
+    // platform application until a slot runs.
+    void wire(std::string dir);
+    Services& services() { return *services_; }
+
     platform::shell::Application& shell() { return *shell_; }
     Tolva& tolva() { return *tolva_; }
     session::SessionKeeper& keeper() { return *keeper_; }
@@ -66,7 +72,7 @@ public:
     void showError(std::string title, std::string detail);
 
 private:
-    // Fills the program-wide hooks of every part with this program's
+    // Fills the slots of every part (`services_`) with this program's
     // (wiring.cpp).
     void wireHooks();
     // The context menus' hooks (menu_wiring.cpp).
@@ -96,6 +102,9 @@ private:
     fileicons::IconFonts iconFonts_{[this](std::string_view family, std::span<const uint8_t> data) {
         return text_.registerFont(family, data);
     }};
+    // The slots of every part, filled by `wireHooks`; the application and
+    // each of its windows hold them.
+    std::shared_ptr<Services> services_;
     std::shared_ptr<Tolva> tolva_;
     std::shared_ptr<session::SessionKeeper> keeper_;
     std::unique_ptr<MemoryReleaser> memory_;

@@ -14,7 +14,7 @@ namespace tolva::app::project {
 Result<std::function<void(App&)>> projectStep(const std::string& path);
 
 // Sets those hooks of `session` and `recent` to this folder's operations
-// (through `projectHooks().host`).
+// (through the window's `services().project.host`).
 void fillProjectSeams(session::SessionHooks& session, RecentHooks& recent);
 
 }  // namespace tolva::app::project

@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "app/services/commands/window_ops.h"
+#include "app/services/commands/window_ops_testing.h"
 #include "app/services/project/project_testing.h"
 
 namespace tolva::app::project {
 namespace {
 
 TEST(ProjectSeams, SessionAndSwitcherReachTheWindowsProject) {
-    fake::Hooks hooks;
-    fake::TempDir dir;
     app::fake::Workspace ws;
+    fake::Hooks hooks{*ws.services};
+    fake::TempDir dir;
     session::SessionHooks session;
     RecentHooks recent;
     fillProjectSeams(session, recent);
@@ -36,25 +37,25 @@ TEST(ProjectSeams, SessionAndSwitcherReachTheWindowsProject) {
 }
 
 TEST(ProjectSeams, WindowOpsRunTheProjectRowsAndItemMenusOnTheirWindow) {
-    fake::Hooks hooks;
-    fake::TempDir dir;
     app::fake::Workspace ws;
-    installOps(*ws.w, std::make_shared<WindowOps>());
+    fake::Hooks hooks{*ws.services};
+    fake::TempDir dir;
+    installOps(*ws.w, std::make_shared<app::fake::Ops>());
     Project& p = hooks.host(*ws.w).proj;
     p.folders = {dir.path};
     opsOf(*ws.w).startCreate(dir.path, true);
     ASSERT_TRUE(p.create);
     EXPECT_TRUE(p.create->folder);
     const std::string clean = dir.write("clean.txt");
-    projectHooks().moveToTrash = [](const std::string& path) -> Result<void> {
+    ws.services->project.moveToTrash = [](const std::string& path) -> Result<void> {
         std::filesystem::remove(path);
         return {};
     };
     opsOf(*ws.w).trash(clean, false);
     EXPECT_FALSE(fake::exists(clean));
     std::vector<std::string> prompts;
-    projectHooks().askText = [&](App&, std::string prompt, std::string initial,
-                                 std::function<void(std::string)> submit) {
+    ws.services->project.askText = [&](App&, std::string prompt, std::string initial,
+                                       std::function<void(std::string)> submit) {
         prompts.push_back(prompt + " " + initial);
         submit("renamed.txt");
     };

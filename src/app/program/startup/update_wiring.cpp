@@ -4,6 +4,7 @@
 
 #include "app/messages.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/slots/services.h"
 #include "app/ui/menu/menu.h"
 #include "platform/ui/widgets/dialog.h"
 
@@ -83,8 +84,9 @@ void UpdateReporter::changed(const update::UpdateStatus& status) {
     }
 }
 
-void wireUpdater(update::Updater& updater, const std::shared_ptr<UpdateReporter>& reporter) {
-    menuHooks().updaterItem =
+void wireUpdater(Services& services, update::Updater& updater,
+                 const std::shared_ptr<UpdateReporter>& reporter) {
+    services.menu.updaterItem =
         [weak = std::weak_ptr(reporter)](Tolva&) -> std::optional<widgets::MenuBarItem> {
         const auto r = weak.lock();
         if (!r) return std::nullopt;

@@ -50,6 +50,7 @@ private:
 
 // Puts the reporter's item into the menu bar and its answers behind
 // `updater`'s changes.
-void wireUpdater(update::Updater& updater, const std::shared_ptr<UpdateReporter>& reporter);
+void wireUpdater(Services& services, update::Updater& updater,
+                 const std::shared_ptr<UpdateReporter>& reporter);
 
 }  // namespace tolva::app

@@ -9,6 +9,7 @@
 #include "app/program/startup/program_window.h"
 #include "app/services/project/project_hooks.h"
 #include "app/services/recent/recent.h"
+#include "app/services/slots/services.h"
 #include "app/ui/git_views/marks_window.h"
 #include "app/ui/panel/panel.h"
 #include "platform/shell/file_dialogs.h"
@@ -49,8 +50,8 @@ void WindowProject::addRecentFolders(const std::vector<std::string>& folders) {
 
 void WindowProject::pickFolders(shell::Picked then) {
     auto a = window_.lock();
-    const auto& pick = project::projectHooks().pickOpen;
-    if (!a || !pick) return then(fail("the window has closed"));
+    if (!a || !a->services().project.pickOpen) return then(fail("the window has closed"));
+    const auto& pick = a->services().project.pickOpen;
     shell::PickOptions options;
     options.several = true;
     options.folders = true;

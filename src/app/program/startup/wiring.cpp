@@ -1,5 +1,5 @@
-// Where the program joins the parts: every program-wide hook set, the hooks
-// of each window's view, the lifecycle's and the session's.
+// Where the program joins the parts: every part's slots in the services
+// record, the hooks of each window's view, the lifecycle's and the session's.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +27,7 @@
 #include "app/services/reload/reload.h"
 #include "app/services/saving/save.h"
 #include "app/services/settings/lifecycle.h"
+#include "app/services/slots/services.h"
 #include "app/ui/completion/install.h"
 #include "app/ui/effects/install.h"
 #include "app/ui/git_views/avatar.h"
@@ -114,7 +115,7 @@ platform::ui::Rect liveBounds(const App& a) {
 
 void Program::wireHooks() {
     Tolva& t = *tolva_;
-    wireGitViewHooks([this](App& a) {
+    wireGitViewHooks(*services_, [this](App& a) {
         WindowParts* p = partsOf(a);
         return p ? p->git.get() : nullptr;
     });
@@ -124,7 +125,7 @@ void Program::wireHooks() {
     windowBounds() = liveBounds;
     t.seams.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
 
-    docWatchHooks().postToUI = [this](shell::Task task) { shell_->post(std::move(task)); };
+    services_->docWatch.postToUI = [this](shell::Task task) { shell_->post(std::move(task)); };
     git::installAvatars({.dataDir = t.dir,
                          .poster = [this]() -> shell::Poster {
                              auto a = tolva_->last.lock();
@@ -141,7 +142,7 @@ void Program::wireHooks() {
                          .images = &images_,
                          .icons = &icons_});
 
-    SettingsHooks& settings = settingsHooks();
+    SettingsHooks& settings = services_->settings;
     settings.setLocale = [this](Tolva&, const std::string& locale) {
         shell_->setInterfaceLocale(locale);
     };
@@ -159,7 +160,7 @@ void Program::wireHooks() {
         showError(std::move(title), std::move(detail));
     };
 
-    SaveHooks& save = saveHooks();
+    SaveHooks& save = services_->save;
     save.showError = showErrorIn;
     save.messageBox = [](App& a, widgets::MessageBox box, std::function<void(Result<int>)> answer) {
         if (!programWindow(a)) return answer(fail("the window has closed"));
@@ -177,7 +178,7 @@ void Program::wireHooks() {
     save.refreshFolders = settings.refreshFolders;
     save.readMarks = [](App& a) { git::readMarks(a); };
 
-    OpenHooks& open = openHooks();
+    OpenHooks& open = services_->open;
     open.fallbackEncoding = [](const App& a) {
         return a.set ? a.set->FallbackEncoding : std::string("Western (Windows 1252)");
     };
@@ -195,7 +196,7 @@ void Program::wireHooks() {
         });
     };
 
-    wireGitHooks([this](const App& a) {
+    wireGitHooks(*services_, [this](const App& a) {
         WindowParts* p = partsOf(a);
         return p ? p->git.get() : nullptr;
     });
@@ -206,9 +207,11 @@ void Program::wireHooks() {
         return parts ? parts->terminal.get() : nullptr;
     });
 
-    closeHooks().release = [this](App&, const std::shared_ptr<Doc>& d) { memory_->release({d}); };
+    services_->close.release = [this](App&, const std::shared_ptr<Doc>& d) {
+        memory_->release({d});
+    };
 
-    project::ProjectHooks& proj = project::projectHooks();
+    project::ProjectHooks& proj = services_->project;
     proj.host = [this](const App& a) -> std::shared_ptr<project::ProjectHost> {
         auto& host = projects_[&a];
         if (!host) host = std::make_shared<WindowProject>(const_cast<App&>(a).weak_from_this());
@@ -232,7 +235,7 @@ void Program::wireHooks() {
         panel::openGitPanel(a, std::move(p));
     };
 
-    MenuHooks& menu = menuHooks();
+    MenuHooks& menu = services_->menu;
     menu.nativeOf = [](const App& a) -> std::shared_ptr<shell::Window> {
         ProgramWindow* pw = programWindow(a);
         return pw ? pw->native : nullptr;
@@ -250,7 +253,7 @@ void Program::wireHooks() {
         return pw ? pw->view->scheme : nullptr;
     };
 
-    RecentHooks& recent = recentHooks();
+    RecentHooks& recent = services_->recent;
     recent.nativeOf = [this](platform::ui::Window& toolkit) -> const NativeWindow* {
         for (const auto& w : tolva_->wins)
             if (ProgramWindow* pw = programWindow(*w); pw && pw->toolkit.get() == &toolkit)
@@ -346,7 +349,7 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
     };
     window::installImagePreview(hooks, bars, view, window::previewsOf(images_, std::move(images)));
     window::installTabDrag(hooks, bars, view,
-                           window::nativeDragPlatform(*shell_, menuHooks().nativeOf));
+                           window::nativeDragPlatform(*shell_, services_->menu.nativeOf));
     git::installGitViews(hooks, bars, window, view, [this] {
         auto text = shell_->clipboardText();
         return text ? std::move(*text) : std::string();
@@ -364,7 +367,7 @@ LifeHooks Program::lifeHooks() {
     h.reclaimMemory = [this](bool autosaved) { memory_->reclaimMemory(*tolva_, autosaved); };
     h.release = [this](const std::vector<std::shared_ptr<Doc>>& docs) { memory_->release(docs); };
     h.saveSettings = [](Tolva& t) { saveSettings(t); };
-    h.askMessage = saveHooks().messageBox;
+    h.askMessage = services_->save.messageBox;
     h.showError = [this](Tolva&, std::string title, std::string detail) {
         showError(std::move(title), std::move(detail));
     };
@@ -401,7 +404,7 @@ session::SessionHooks Program::sessionHooks() {
 }
 
 void Program::wireLaunch() {
-    cli::LaunchHooks& launch = cli::launchHooks();
+    cli::LaunchHooks& launch = services_->launch;
     launch.post = [](App& a, std::function<void(App&)> update) {
         ProgramWindow* pw = programWindow(a);
         if (!pw) return update(a);

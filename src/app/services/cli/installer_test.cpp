@@ -9,6 +9,7 @@
 
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/commands/window_ops_testing.h"
 #include "platform/process/process.h"
 #include "platform/shell/test_dir.h"
 
@@ -88,7 +89,7 @@ TEST(Installer, RefusesAForeignFileAndAFolderWithAColon) {
 }
 
 // The window's operations, keeping the boxes asked for.
-class BoxOps : public WindowOps {
+class BoxOps : public app::fake::Ops {
 public:
     std::vector<platform::ui::widgets::MessageBox> boxes;
     void askMessage(platform::ui::widgets::MessageBox box,

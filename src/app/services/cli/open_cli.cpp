@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/services/opening/open.h"
+#include "app/services/slots/services.h"
+#include "base/assert.h"
 #include "base/utf8.h"
 #include "platform/sys/files.h"
 
@@ -23,8 +25,15 @@ void openInNewWindow(App& a, const std::vector<OpenArg>& args, const std::string
     if (a.allDocs().empty()) a.newFile();
 }
 
+// Every launch slot is required: its default is the harmless one.
+void checkLaunch(const LaunchHooks& h) {
+    TOLVA_ASSERT(h.post && h.activate && h.windowBounds && h.reopen && h.restoreSession);
+    (void)h;
+}
+
 void secondWithoutNewWindow(Tolva& t, const CliRequest& r, const std::string& token) {
-    const LaunchHooks& h = launchHooks();
+    const LaunchHooks& h = t.services().launch;
+    checkLaunch(h);
     if (t.wins.empty()) {
         if (t.ready) {
             h.reopen(t);
@@ -45,7 +54,8 @@ void secondWithoutNewWindow(Tolva& t, const CliRequest& r, const std::string& to
 }
 
 void secondWithNewWindow(Tolva& t, const CliRequest& r, const std::string& token) {
-    const LaunchHooks& h = launchHooks();
+    const LaunchHooks& h = t.services().launch;
+    checkLaunch(h);
     if (t.wins.empty()) {
         h.restoreSession(t);
         if (t.ready) {
@@ -83,11 +93,6 @@ int64_t byteColumn(std::string_view line, int col) {
 }
 
 }  // namespace
-
-LaunchHooks& launchHooks() {
-    static LaunchHooks hooks;
-    return hooks;
-}
 
 void goToPos(Doc* d, int line, int col) {
     if (!d || d->kind != DocKind::text || line < 1) return;

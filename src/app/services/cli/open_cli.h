@@ -37,9 +37,6 @@ struct LaunchHooks {
     std::function<void(Tolva&)> restoreSession = [](Tolva&) {};
 };
 
-// The hooks in force; UI thread (tests replace them and restore the old ones).
-LaunchHooks& launchHooks();
-
 // How far a window opened by a later launch with "-n" sits from the last
 // focused one, right and down.
 inline constexpr float kNewWindowOffset = 24;

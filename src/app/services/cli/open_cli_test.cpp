@@ -51,10 +51,8 @@ TEST(GoToPos, CountsCharactersAndClampsTheLine) {
 class CliOpenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedOpen_ = openHooks();
-        openHooks().addFolder = [this](App&, const std::string& f) { folders.push_back(f); };
-        savedLaunch_ = launchHooks();
-        LaunchHooks& h = launchHooks();
+        ws.services->open.addFolder = [this](App&, const std::string& f) { folders.push_back(f); };
+        LaunchHooks& h = ws.services->launch;
         h.post = [this](App& a, std::function<void(App&)> update) {
             posted.push_back(&a);
             update(a);
@@ -82,10 +80,6 @@ protected:
         }
         std::filesystem::create_directory(dir.path() / "folder");
     }
-    void TearDown() override {
-        openHooks() = savedOpen_;
-        launchHooks() = savedLaunch_;
-    }
 
     std::string file(const std::string& name) const { return (dir.path() / name).string(); }
     std::string wd() const { return dir.path().string(); }
@@ -111,10 +105,6 @@ protected:
     int reopens = 0;
     int restores = 0;
     int restoredWindows = 0;
-
-private:
-    OpenHooks savedOpen_;
-    LaunchHooks savedLaunch_;
 };
 
 TEST_F(CliOpenTest, OpensShowsAndCreatesInOrder) {

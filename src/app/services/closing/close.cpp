@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "app/services/saving/save.h"
+#include "app/services/slots/services.h"
 
 namespace tolva::app {
 namespace {
@@ -16,7 +17,7 @@ const FileEncoding& rowOf(const Doc& d) {
 // the memory. False when the window did not hold `d`.
 bool takeOut(App& a, const std::shared_ptr<Doc>& d) {
     if (!a.take(d)) return false;
-    const CloseHooks& hooks = closeHooks();
+    const CloseHooks& hooks = a.services().close;
     if (d->kind == DocKind::results && hooks.stopSearch) hooks.stopSearch(a, d);
     if (!d->path.empty()) a.closed.push_back(d->path);
     if (hooks.release) hooks.release(a, d);
@@ -54,11 +55,6 @@ widgets::MessageBox saveChangesBox(const Doc& d) {
 
 }  // namespace
 
-CloseHooks& closeHooks() {
-    static CloseHooks hooks;
-    return hooks;
-}
-
 void closeDoc(App& a, const std::shared_ptr<Doc>& d) {
     closeDoc(a, d, [](bool) {});
 }
@@ -70,7 +66,7 @@ void closeDoc(App& a, const std::shared_ptr<Doc>& d, std::function<void(bool goO
     }
     // Without a box to ask in, or with its question already open, `d` stays
     // and closing others goes on.
-    const auto& ask = saveHooks().messageBox;
+    const auto& ask = a.services().save.messageBox;
     if (d->prompting || !ask) return then(true);
     d->prompting = true;
     std::weak_ptr<Doc> weak = d;

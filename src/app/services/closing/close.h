@@ -20,9 +20,6 @@ struct CloseHooks {
     std::function<void(App&, const std::shared_ptr<Doc>&)> release;
 };
 
-// The hooks in force; UI thread (tests replace them and restore the old ones).
-CloseHooks& closeHooks();
-
 // Save / Don't Save / Cancel, in that order.
 enum class CloseChoice : uint8_t { save, dontSave, cancel };
 

@@ -51,28 +51,24 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "tolva-close-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
-        savedClose_ = closeHooks();
-        savedSave_ = saveHooks();
-        closeHooks().stopSearch = [this](App&, const std::shared_ptr<Doc>& d) {
+        ws.services->close.stopSearch = [this](App&, const std::shared_ptr<Doc>& d) {
             stopped.push_back(d);
         };
-        closeHooks().release = [this](App&, const std::shared_ptr<Doc>& d) {
+        ws.services->close.release = [this](App&, const std::shared_ptr<Doc>& d) {
             released.push_back(d);
         };
-        saveHooks().messageBox = [this](App&, platform::ui::widgets::MessageBox box,
-                                        std::function<void(Result<int>)> answer) {
+        ws.services->save.messageBox = [this](App&, platform::ui::widgets::MessageBox box,
+                                              std::function<void(Result<int>)> answer) {
             boxes.push_back(box);
             pendingBox = std::move(answer);
         };
-        saveHooks().saveDialog = [this](App&, std::string,
-                                        std::function<void(std::string)> answer) {
+        ws.services->save.saveDialog = [this](App&, std::string,
+                                              std::function<void(std::string)> answer) {
             ++dialogs;
             pendingPick = std::move(answer);
         };
     }
     void TearDown() override {
-        closeHooks() = savedClose_;
-        saveHooks() = savedSave_;
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -102,10 +98,6 @@ protected:
     std::function<void(std::string)> pendingPick;
     int dialogs = 0;
     std::vector<std::shared_ptr<Doc>> stopped, released;
-
-private:
-    CloseHooks savedClose_;
-    SaveHooks savedSave_;
 };
 
 TEST_F(Closing, CloseAsksOnlyForModifiedDocumentsAndFollowsTheAnswer) {

@@ -26,7 +26,7 @@ bool isTextDoc(const Doc* d) {
 }  // namespace
 
 WindowOps& opsOf(App& a) {
-    static WindowOps none;
+    static NoOps none;
     return a.ops ? *a.ops : none;
 }
 

@@ -12,6 +12,7 @@
 #include "app/services/commands/command.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/saving/save.h"
+#include "app/services/slots/services.h"
 #include "platform/shell/background.h"
 #include "platform/sys/read_file.h"
 
@@ -57,7 +58,7 @@ void applyRevert(App& a, const std::shared_ptr<Doc>& d, RevertRead read) {
     buffer.MarkSaved();
     d->saved = buffer.Snapshot();
     if (d->base.empty() || d->saved.Len() > kMaxDiffBase) diffDisk(*d);
-    const SaveHooks& hooks = saveHooks();
+    const SaveHooks& hooks = a.services().save;
     if (hooks.diskChanged) hooks.diskChanged(a, d);
     d->disk = read.stamp;
     if (hooks.readBases) hooks.readBases(a, d);
@@ -90,7 +91,7 @@ bool shows(const Doc& view, const Doc& d) {
 // one closed before) is passed by. Answers given at once go on in this loop,
 // so many clean tabs cost no stack; a later answer goes on from there.
 void closeInTurn(App& a, std::shared_ptr<std::vector<std::shared_ptr<Doc>>> docs, size_t next) {
-    const auto& close = docCommandHooks().closeDoc;
+    const auto& close = a.services().docCommand.closeDoc;
     if (!close) return;
     struct Turn {
         bool inCall = true;
@@ -113,15 +114,8 @@ void closeInTurn(App& a, std::shared_ptr<std::vector<std::shared_ptr<Doc>>> docs
 
 }  // namespace
 
-DocCommandHooks& docCommandHooks() {
-    static DocCommandHooks hooks = [] {
-        DocCommandHooks h;
-        h.closeDoc = [](App& a, const std::shared_ptr<Doc>& d, std::function<void(bool)> then) {
-            closeDoc(a, d, std::move(then));
-        };
-        return h;
-    }();
-    return hooks;
+void detail::closeDoc(App& a, const std::shared_ptr<Doc>& d, std::function<void(bool)> then) {
+    app::closeDoc(a, d, std::move(then));
 }
 
 void revert(App& a, const std::shared_ptr<Doc>& d) {
@@ -162,7 +156,7 @@ void revertDoc(App& a, const std::shared_ptr<Doc>& d) {
         if (!file) {
             return [window, path, message = file.error().message] {
                 auto w = window.lock();
-                const auto& show = saveHooks().showError;
+                const auto& show = w->services().save.showError;
                 if (w && show) show(*w, DialogUnableToOpen(baseName(path)), message);
             };
         }
@@ -180,7 +174,7 @@ void revertDoc(App& a, const std::shared_ptr<Doc>& d) {
 
 void closeOtherTabs(App& a, int group, const std::shared_ptr<Doc>& keep) {
     if (group < 0 || group >= static_cast<int>(a.groups.size()) || !keep) return;
-    const DocCommandHooks& hooks = docCommandHooks();
+    const DocCommandHooks& hooks = a.services().docCommand;
     const std::vector<std::shared_ptr<Doc>>& tabs = a.groups[size_t(group)]->docs;
     auto closing = std::make_shared<std::vector<std::shared_ptr<Doc>>>();
     const std::vector<std::shared_ptr<Doc>> kept =
@@ -202,7 +196,7 @@ void revealInSideBar(App& a, std::string_view given) {
     const auto holder = std::find_if(folders.begin(), folders.end(),
                                      [&](const std::string& f) { return folderHolds(f, path); });
     if (holder == folders.end()) return;
-    const DocCommandHooks& hooks = docCommandHooks();
+    const DocCommandHooks& hooks = a.services().docCommand;
     if (hooks.revealPath) hooks.revealPath(a, path);
     if (a.side != SidePanel::files) o.showPanel(SidePanel::files);
     if (!hooks.openFolder) return;

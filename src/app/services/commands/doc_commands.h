@@ -19,11 +19,16 @@ class WindowOps;
 // What these operations need of parts built elsewhere. Unset ones do
 // nothing (`closeDoc` defaults to tab closing's; unset, `builtOn` is what
 // the tab's comparison or preview shows).
+namespace detail {
+// Tab closing's `closeDoc`.
+void closeDoc(App& a, const std::shared_ptr<Doc>& d, std::function<void(bool goOn)> then);
+}  // namespace detail
+
 struct DocCommandHooks {
     // Closes `d` in `a`, asking first about unsaved changes (tab closing);
     // `then` gets whether closing more may go on.
     std::function<void(App&, const std::shared_ptr<Doc>&, std::function<void(bool goOn)> then)>
-        closeDoc;
+        closeDoc = detail::closeDoc;
     // The documents `d` is built on and that closing others keeps with it:
     // a comparison's compared and old-side documents, a preview's source.
     std::function<std::vector<std::shared_ptr<Doc>>(const Doc&)> builtOn;
@@ -32,9 +37,6 @@ struct DocCommandHooks {
     // Marks `folder` open in the window's project tree.
     std::function<void(App&, const std::string& folder)> openFolder;
 };
-
-// The hooks in force; UI thread (tests replace them and restore the old ones).
-DocCommandHooks& docCommandHooks();
 
 // Reverts a text document with a path to its file: at once when it is clean;
 // a dirty one asks first in the window's message box and reverts only on

@@ -17,6 +17,7 @@
 #include "app/messages.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/commands/window_ops_testing.h"
 #include "app/services/saving/save.h"
 #include "platform/shell/post_queue.h"
 
@@ -33,7 +34,7 @@ void writeFile(const fs::path& p, const std::string& bytes) {
 // A window's operations as these commands use them: message boxes wait for
 // the test's answer; with a queue, background work really runs on a thread
 // and its continuations wait for `drain`.
-class RevertOps : public WindowOps {
+class RevertOps : public app::fake::Ops {
 public:
     std::shared_ptr<platform::shell::PostQueue> queue;
     std::vector<widgets::MessageBox> boxes;
@@ -79,16 +80,14 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "tolva-doccmd-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
-        savedHooks = saveHooks();
-        savedDocHooks = docCommandHooks();
-        SaveHooks& h = saveHooks();
+        SaveHooks& h = ws.services->save;
         h.showError = [this](App&, std::string title, std::string detail) {
             errors.push_back(title);
             details.push_back(detail);
         };
         h.readBases = [this](App&, const std::shared_ptr<Doc>&) { ++baseReads; };
         h.diskChanged = [this](App&, const std::shared_ptr<Doc>&) { ++diskChanges; };
-        DocCommandHooks& d = docCommandHooks();
+        DocCommandHooks& d = ws.services->docCommand;
         d.closeDoc = [this](App&, const std::shared_ptr<Doc>& doc, std::function<void(bool)> then) {
             closed.push_back(doc->path);
             then(doc->path != keptAtQuestion);
@@ -98,8 +97,6 @@ protected:
         installOps(*w, ops);
     }
     void TearDown() override {
-        saveHooks() = savedHooks;
-        docCommandHooks() = savedDocHooks;
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -131,8 +128,6 @@ public:
     fake::Workspace ws;
     std::shared_ptr<App> w = ws.w;
     std::shared_ptr<RevertOps> ops = std::make_shared<RevertOps>();
-    SaveHooks savedHooks;
-    DocCommandHooks savedDocHooks;
     std::vector<std::string> errors, details, closed, revealed, opened;
     // The document whose save question the user answers with Cancel.
     std::string keptAtQuestion;
@@ -275,7 +270,7 @@ TEST_F(DocCommands, CloseOtherTabsKeepsWhatTheTabIsBuiltOn) {
     closeOtherTabs(*w, 0, cmp);
     EXPECT_EQ(closed, (std::vector<std::string>{"/other", "/old", "/preview"}));
 
-    docCommandHooks().builtOn = [&](const Doc& d) {
+    ws.services->docCommand.builtOn = [&](const Doc& d) {
         if (&d == cmp.get()) return std::vector<std::shared_ptr<Doc>>{src, old};
         if (&d == preview.get()) return std::vector<std::shared_ptr<Doc>>{src};
         return std::vector<std::shared_ptr<Doc>>{};

@@ -16,10 +16,11 @@
 
 // Everything a command row does to a window beyond the window model itself.
 // One object per window (`App::ops`); each part of the program that owns a
-// group of operations implements them in the window's adapter. The defaults
-// here do nothing, so a row whose part has not been wired is a no-op; only
-// the text commands' group has working defaults (window_ops.cpp), the
-// document and window ones acting on `window`.
+// group of operations implements them in the window's adapter. What the
+// program supplies is pure, so the program's set (`ProgramOps`) has to define
+// every operation a row reaches; only the text commands' group and the
+// document and window ones acting on `window` have working defaults
+// (window_ops.cpp). `NoOps` is the set of a window model without a program.
 // A `Doc&` argument is the window's document at the moment the row runs and
 // is valid only during the call; work that outlives it holds a weak_ptr.
 //
@@ -55,52 +56,52 @@ public:
 
     // Shows an in-window message box; `answer` gets the pressed button's
     // index, or -1 when the box ended without one.
-    virtual void askMessage(platform::ui::widgets::MessageBox, std::move_only_function<void(int)>) {
-    }
+    virtual void askMessage(platform::ui::widgets::MessageBox,
+                            std::move_only_function<void(int)>) = 0;
 
     // --- git::GitHost (the repository root, questions, notices, refreshes) ---
-    platform::shell::Poster poster() const override { return {}; }
-    std::string root() const override { return {}; }
-    void confirm(git::Confirmation, std::move_only_function<void(bool)>) override {}
-    void showFailure(git::Failure) override {}
+    platform::shell::Poster poster() const override = 0;
+    std::string root() const override = 0;
+    void confirm(git::Confirmation, std::move_only_function<void(bool)>) override = 0;
+    void showFailure(git::Failure) override = 0;
     // Notices go to the window's status bar.
     void notifyError(std::string_view text) override;
-    void refreshFolders() override {}
-    void reloadChangedAll() override {}
-    void readGit() override {}
-    void reloadWorktreeViews(const std::string&) override {}
+    void refreshFolders() override = 0;
+    void reloadChangedAll() override = 0;
+    void readGit() override = 0;
+    void reloadWorktreeViews(const std::string&) override = 0;
 
     // --- git::BranchHost (repository state, quick panel, the project) ---
-    git::GitRepo repo() const override { return {}; }
+    git::GitRepo repo() const override = 0;
     std::shared_ptr<App> app() const override { return window.lock(); }
-    std::shared_ptr<project::ProjectHost> projectHost() const override { return {}; }
-    std::optional<std::string> commitRoot(const Doc&) const override { return std::nullopt; }
+    std::shared_ptr<project::ProjectHost> projectHost() const override = 0;
+    std::optional<std::string> commitRoot(const Doc&) const override = 0;
     // Opens the picker or prompt in the window's quick panel.
     void openPanel(git::Panel panel) override;
     void notify(std::string_view text) override;
 
     // --- settings: the value of a setting (false when unknown), and a change
     // stored in the shared settings and saved (every window repaints) ---
-    virtual SettingValue setting(std::string_view) const { return {}; }
-    virtual void changeSetting(std::string_view, SettingValue) {}
-    virtual void showSettings() {}
+    virtual SettingValue setting(std::string_view) const = 0;
+    virtual void changeSetting(std::string_view, SettingValue) = 0;
+    virtual void showSettings() = 0;
 
     // --- files ---
-    virtual void promptOpen() {}
-    virtual void promptAddFolder() {}
-    virtual void reopenClosed() {}
-    virtual void save(Doc&) {}
-    virtual void saveAs(Doc&) {}
-    virtual void saveAll() {}
+    virtual void promptOpen() = 0;
+    virtual void promptAddFolder() = 0;
+    virtual void reopenClosed() = 0;
+    virtual void save(Doc&) = 0;
+    virtual void saveAs(Doc&) = 0;
+    virtual void saveAll() = 0;
     virtual void revert(Doc&);
-    virtual void closeCurrent() {}
+    virtual void closeCurrent() = 0;
     // Closes every other tab of the group but tab `tab` and what it is built on.
     virtual void closeOtherTabs(int group, int tab);
     virtual void revealInSideBar(std::string_view path);
-    virtual void revealInFolder(std::string_view) {}
-    virtual void copyText(std::string_view) {}
-    virtual void installCLI() {}
-    virtual void runFileAction(Doc&, const FileAction&) {}
+    virtual void revealInFolder(std::string_view) = 0;
+    virtual void copyText(std::string_view) = 0;
+    virtual void installCLI() = 0;
+    virtual void runFileAction(Doc&, const FileAction&) = 0;
 
     // --- text commands ---
     // Font sizes: the setters clamp and save only on a change.
@@ -113,77 +114,77 @@ public:
     // Format or minify; a failure is an error notice (`notifyError`).
     virtual void formatJSON(Doc&, bool minify);
     // Runs `c` on the focused side of a comparison tab.
-    virtual void diffRun(Doc&, editor::Command) {}
+    virtual void diffRun(Doc&, editor::Command) = 0;
 
     // --- pickers: the quick panel's, on `window` (picker_ops.cpp) ---
     virtual void showGoto(std::string_view query);
     virtual void showCommandPalette();
     virtual void showSchemes();
     virtual void showSyntaxes();
-    virtual void showWorkspaces() {}
+    virtual void showWorkspaces() = 0;
 
     // --- find ---
-    virtual void showFind(bool replace) { (void)replace; }
-    virtual void showFindInFiles() {}
-    virtual void stepResult(int) {}
-    virtual void findStep(editor::Command) {}
-    virtual void setFindQuery(std::string_view) {}
+    virtual void showFind(bool replace) = 0;
+    virtual void showFindInFiles() = 0;
+    virtual void stepResult(int) = 0;
+    virtual void findStep(editor::Command) = 0;
+    virtual void setFindQuery(std::string_view) = 0;
 
     // --- side bar, project ---
-    virtual void showPanel(SidePanel) {}
-    virtual std::vector<std::string> folders() const { return {}; }
+    virtual void showPanel(SidePanel) = 0;
+    virtual std::vector<std::string> folders() const = 0;
     // Project files and the tree's item menus act on `window`'s project
     // (project_ops.cpp); none does nothing.
     virtual void promptOpenProject();
     virtual void promptSaveProject();
     virtual void closeProject();
-    virtual void refreshProjectFolders() {}
+    virtual void refreshProjectFolders() = 0;
     virtual void promptRename(const std::string& path);
     virtual void trash(const std::string& path, bool isFolder);
     virtual void startCreate(const std::string& folder, bool isFolder);
 
     // --- terminal dock ---
-    virtual bool termPanelFocused() const { return false; }
-    virtual bool termFocused() const { return false; }
-    virtual bool terminalOpen() const { return false; }
-    virtual bool terminalFindOpen() const { return false; }
-    virtual int terminalCount() const { return 0; }
+    virtual bool termPanelFocused() const = 0;
+    virtual bool termFocused() const = 0;
+    virtual bool terminalOpen() const = 0;
+    virtual bool terminalFindOpen() const = 0;
+    virtual int terminalCount() const = 0;
     // Index of the active terminal tab, -1 for none.
-    virtual int terminalActive() const { return -1; }
-    virtual void toggleTerminal() {}
-    virtual void toggleBottomDock() {}
-    virtual void newTerminal() {}
-    virtual void closeTerminal() {}
-    virtual void clearTerminal() {}
-    virtual void toggleTerminalZoom() {}
-    virtual void selectTerminal(int) {}
-    virtual void showTerminalFind() {}
-    virtual void terminalFindStep(int) {}
+    virtual int terminalActive() const = 0;
+    virtual void toggleTerminal() = 0;
+    virtual void toggleBottomDock() = 0;
+    virtual void newTerminal() = 0;
+    virtual void closeTerminal() = 0;
+    virtual void clearTerminal() = 0;
+    virtual void toggleTerminalZoom() = 0;
+    virtual void selectTerminal(int) = 0;
+    virtual void showTerminalFind() = 0;
+    virtual void terminalFindStep(int) = 0;
 
     // --- previews ---
     // Whether `d` is a text document whose language is Markdown.
-    virtual bool markdown(const Doc&) const { return false; }
-    virtual void openPreview(Doc&, bool toTheSide) { (void)toTheSide; }
+    virtual bool markdown(const Doc&) const = 0;
+    virtual void openPreview(Doc&, bool toTheSide) = 0;
 
     // --- git ---
-    virtual bool tracked(std::string_view) const { return false; }
-    virtual bool blameable() const { return false; }
-    virtual bool linkable() const { return false; }
+    virtual bool tracked(std::string_view) const = 0;
+    virtual bool blameable() const = 0;
+    virtual bool linkable() const = 0;
     // The branch prompts and pickers and the remote commands of app/git, on
     // this set as their host.
     virtual void promptCreateBranch();
     virtual void showDeleteBranch();
     virtual void promptRenameBranch();
-    virtual void uncommit() {}
+    virtual void uncommit() = 0;
     virtual void push();
     virtual void pull();
     virtual void fetch();
-    virtual void fileHistory(std::string_view) {}
-    virtual void toggleBlame() {}
-    virtual void permalink(Doc&, bool open) { (void)open; }
-    virtual void showCompare(Doc&) {}
-    virtual void compareClipboard(Doc&) {}
-    virtual void showUnsavedChanges(Doc&) {}
+    virtual void fileHistory(std::string_view) = 0;
+    virtual void toggleBlame() = 0;
+    virtual void permalink(Doc&, bool open) = 0;
+    virtual void showCompare(Doc&) = 0;
+    virtual void compareClipboard(Doc&) = 0;
+    virtual void showUnsavedChanges(Doc&) = 0;
 
 private:
     // This set as its window holds it; none when the window has gone or holds
@@ -191,7 +192,78 @@ private:
     std::shared_ptr<git::BranchHost> self() const;
 };
 
-// The window's operations; a shared do-nothing set when none is wired.
+// The operations of a window model without a program (the model alone, as in
+// tests): each one the program supplies does nothing or answers none; those
+// with working defaults still act on `window`. `opsOf` falls back to one.
+class NoOps : public WindowOps {
+public:
+    void askMessage(platform::ui::widgets::MessageBox,
+                    std::move_only_function<void(int)>) override {}
+    platform::shell::Poster poster() const override { return {}; }
+    std::string root() const override { return {}; }
+    void confirm(git::Confirmation, std::move_only_function<void(bool)>) override {}
+    void showFailure(git::Failure) override {}
+    void refreshFolders() override {}
+    void reloadChangedAll() override {}
+    void readGit() override {}
+    void reloadWorktreeViews(const std::string&) override {}
+    git::GitRepo repo() const override { return {}; }
+    std::shared_ptr<project::ProjectHost> projectHost() const override { return {}; }
+    std::optional<std::string> commitRoot(const Doc&) const override { return std::nullopt; }
+    SettingValue setting(std::string_view) const override { return {}; }
+    void changeSetting(std::string_view, SettingValue) override {}
+    void showSettings() override {}
+    void promptOpen() override {}
+    void promptAddFolder() override {}
+    void reopenClosed() override {}
+    void save(Doc&) override {}
+    void saveAs(Doc&) override {}
+    void saveAll() override {}
+    void closeCurrent() override {}
+    void revealInFolder(std::string_view) override {}
+    void copyText(std::string_view) override {}
+    void installCLI() override {}
+    void runFileAction(Doc&, const FileAction&) override {}
+    void diffRun(Doc&, editor::Command) override {}
+    void showWorkspaces() override {}
+    void showFind(bool) override {}
+    void showFindInFiles() override {}
+    void stepResult(int) override {}
+    void findStep(editor::Command) override {}
+    void setFindQuery(std::string_view) override {}
+    void showPanel(SidePanel) override {}
+    std::vector<std::string> folders() const override { return {}; }
+    void refreshProjectFolders() override {}
+    bool termPanelFocused() const override { return false; }
+    bool termFocused() const override { return false; }
+    bool terminalOpen() const override { return false; }
+    bool terminalFindOpen() const override { return false; }
+    int terminalCount() const override { return 0; }
+    int terminalActive() const override { return -1; }
+    void toggleTerminal() override {}
+    void toggleBottomDock() override {}
+    void newTerminal() override {}
+    void closeTerminal() override {}
+    void clearTerminal() override {}
+    void toggleTerminalZoom() override {}
+    void selectTerminal(int) override {}
+    void showTerminalFind() override {}
+    void terminalFindStep(int) override {}
+    bool markdown(const Doc&) const override { return false; }
+    void openPreview(Doc&, bool) override {}
+    bool tracked(std::string_view) const override { return false; }
+    bool blameable() const override { return false; }
+    bool linkable() const override { return false; }
+    void uncommit() override {}
+    void fileHistory(std::string_view) override {}
+    void toggleBlame() override {}
+    void permalink(Doc&, bool) override {}
+    void showCompare(Doc&) override {}
+    void compareClipboard(Doc&) override {}
+    void showUnsavedChanges(Doc&) override {}
+};
+
+// The window's operations; a shared NoOps when none is installed.
 WindowOps& opsOf(App& a);
 // Makes `ops` the operations of `a` and `a` their window.
 void installOps(App& a, std::shared_ptr<WindowOps> ops);

@@ -11,13 +11,14 @@
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/command.h"
 #include "app/services/commands/doc_commands.h"
+#include "app/services/commands/window_ops_testing.h"
 #include "app/services/git/git_testing.h"
 
 namespace tolva::app {
 namespace {
 
 // The text commands' own operations, with only notices and settings kept.
-class NoticeOps : public WindowOps {
+class NoticeOps : public app::fake::Ops {
 public:
     std::vector<std::string> notices;
     std::map<std::string, SettingValue, std::less<>> settings;
@@ -99,9 +100,8 @@ TEST_F(TextRows, WindowRowsNeedTheirWindow) {
     auto a = w->addDoc(newDocWithStamp("/a", "", Stamp{}));
     auto b = w->addDoc(newDocWithStamp("/b", "", Stamp{}));
     std::vector<std::string> closed;
-    const DocCommandHooks saved = docCommandHooks();
-    docCommandHooks().closeDoc = [&](App&, const std::shared_ptr<Doc>& d,
-                                     std::function<void(bool)> then) {
+    w->services().docCommand.closeDoc = [&](App&, const std::shared_ptr<Doc>& d,
+                                            std::function<void(bool)> then) {
         closed.push_back(d->path);
         then(true);
     };
@@ -112,11 +112,10 @@ TEST_F(TextRows, WindowRowsNeedTheirWindow) {
     w->ops = std::make_shared<NoticeOps>();
     run(*w, "close_other_tabs");
     EXPECT_TRUE(closed.empty());
-    docCommandHooks() = saved;
 }
 
 // A window's set whose repository is a real one; panels are kept, not shown.
-class RepoOps : public WindowOps {
+class RepoOps : public app::fake::Ops {
 public:
     std::string rootDir;
     std::vector<git::Panel> panels;

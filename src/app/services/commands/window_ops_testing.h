@@ -9,13 +9,13 @@
 
 #include "app/services/commands/window_ops.h"
 
-// A recording double of a window's operations: every call is noted as its
-// name and arguments ("save /a.txt"); the queries answer from plain fields.
 namespace tolva::app::fake {
 
-class RecordingOps : public WindowOps {
+// The shared base of the test doubles of a window's operations: every
+// operation does nothing and the queries answer from plain fields, so a double
+// overrides only what it checks.
+class Ops : public NoOps {
 public:
-    std::vector<std::string> log;
     std::map<std::string, SettingValue, std::less<>> settings;
     std::string repoRoot;
     std::vector<std::string> projectFolders;
@@ -24,7 +24,6 @@ public:
     bool isMarkdown = false, isTracked = false, canBlame = false, canLink = false;
 
     std::string root() const override { return repoRoot; }
-    void notifyError(std::string_view text) override { note("notifyError", std::string(text)); }
     SettingValue setting(std::string_view name) const override {
         auto it = settings.find(name);
         return it == settings.end() ? SettingValue() : it->second;
@@ -40,6 +39,15 @@ public:
     bool tracked(std::string_view) const override { return isTracked; }
     bool blameable() const override { return canBlame; }
     bool linkable() const override { return canLink; }
+};
+
+// A recording double: every operation is noted as its name and arguments
+// ("save /a.txt").
+class RecordingOps : public Ops {
+public:
+    std::vector<std::string> log;
+
+    void notifyError(std::string_view text) override { note("notifyError", std::string(text)); }
 
     void changeSetting(std::string_view a0, SettingValue a1) override {
         settings[std::string(a0)] = a1;

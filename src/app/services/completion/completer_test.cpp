@@ -10,6 +10,7 @@
 
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/commands/window_ops_testing.h"
 #include "editor/edit/words.h"
 
 namespace tolva::app::completion {
@@ -171,7 +172,7 @@ TEST_F(WordCompletion, OtherTabsAreRebuiltOnlyWhenTheirListsChange) {
 
 // Window operations whose background work runs on a thread and whose
 // continuations wait until the test drains them.
-class QueuedOps : public WindowOps {
+class QueuedOps : public app::fake::Ops {
 public:
     std::shared_ptr<platform::shell::PostQueue> queue =
         std::make_shared<platform::shell::PostQueue>([] {});

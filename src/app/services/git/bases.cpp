@@ -54,7 +54,6 @@ void readBases(const std::vector<std::shared_ptr<Doc>>& docs, std::string_view d
                const platform::shell::Poster& poster) {
     std::vector<Noted> noted;
     for (const std::shared_ptr<Doc>& d : docs) {
-        docHooks().baseRequested(*d);
         d->baseGen++;
         if (d->path.empty() || d->saved.Len() > kMaxDiffBase) continue;
         noted.push_back(Noted{d, d->path, d->baseGen, d->base, d->enc ? d->enc : &utf8Encoding()});

@@ -70,6 +70,10 @@ void place(const Command& c, const AppKey& key, Keymap& km) {
 
 }  // namespace
 
+bool keysBuilt() {
+    return !defaults().keys.empty();
+}
+
 void initKeys() {
     Defaults& d = defaults();
     if (!d.keys.empty()) return;
@@ -164,6 +168,10 @@ void setKeys(Tolva& t, std::string_view id, const std::optional<std::vector<AppK
 void keysChanged(Tolva& t) {
     t.keys = t.set ? newKeymap(t.set->Keys) : newKeymap({});
     t.seams.refreshMenu(t);
+}
+
+std::shared_ptr<const Keymap> keymapOf(std::span<const KeyChange> overrides) {
+    return keysBuilt() ? newKeymap(overrides) : nullptr;
 }
 
 }  // namespace tolva::app

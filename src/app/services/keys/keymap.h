@@ -30,6 +30,8 @@ using KeysById = std::unordered_map<std::string, KeyList, TextHash, std::equal_t
 // reserved keys from the two key tables and the command table; a second call
 // does nothing. Package initialisation, right after the command table.
 void initKeys();
+// Whether initKeys has built the defaults.
+bool keysBuilt();
 // Each command's default keys: its window table rows in order, then the keys
 // the editor table files under it (chord false, id the command's).
 const KeysById& defaultKeys();
@@ -59,6 +61,9 @@ struct Keymap {
 // first, the later entry first, then the others in command table order.
 // Linear in the overrides and their texts.
 std::shared_ptr<const Keymap> newKeymap(std::span<const KeyChange> overrides);
+// The key map of the settings' key overrides; none until package
+// initialisation has built the key tables.
+std::shared_ptr<const Keymap> keymapOf(std::span<const KeyChange> overrides);
 
 // The text of the first key of `id` that `id` owns; empty when it owns none.
 std::string text(const Keymap& km, std::string_view id);

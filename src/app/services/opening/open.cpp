@@ -9,6 +9,8 @@
 #include "app/model/files/text_decoding.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/opening/read_open.h"
+#include "app/services/slots/services.h"
+#include "base/assert.h"
 #include "platform/shell/background.h"
 #include "platform/sys/files.h"
 
@@ -108,7 +110,7 @@ std::shared_ptr<Doc> newTextDoc(Prepared& p) {
 
 // UI thread: places what was read in request order.
 void place(App& a, Request& r) {
-    const OpenHooks& hooks = openHooks();
+    const OpenHooks& hooks = a.services().open;
     std::vector<std::string> files, folders;
     std::vector<std::shared_ptr<Doc>> created, texts;
     for (Prepared& p : r.prepared) {
@@ -160,18 +162,15 @@ void place(App& a, Request& r) {
 
 }  // namespace
 
-OpenHooks& openHooks() {
-    static OpenHooks hooks;
-    return hooks;
-}
-
 void open(App& a, const std::vector<std::string>& paths, OpenThen then) {
     auto request = std::make_shared<Request>();
     prepare(a, paths, *request);
-    request->fallback = openHooks().fallbackEncoding(a);
+    TOLVA_ASSERT(a.services().open.fallbackEncoding);
+    request->fallback = a.services().open.fallbackEncoding(a);
     const bool large = std::ranges::any_of(request->toRead, &Prepared::large);
     platform::shell::Poster poster = a.ops ? a.ops->poster() : platform::shell::Poster();
-    if (large && !poster.hasWindow() && openHooks().loopPoster) poster = openHooks().loopPoster();
+    if (large && !poster.hasWindow() && a.services().open.loopPoster)
+        poster = a.services().open.loopPoster();
     if (large && poster.hasWindow()) {
         // A file this large takes a while: the window goes on drawing.
         platform::shell::background(
@@ -196,7 +195,7 @@ void open(App& a, const std::vector<std::string>& paths, OpenThen then) {
 }
 
 void promptOpen(App& a) {
-    const auto& ask = openHooks().openDialog;
+    const auto& ask = a.services().open.openDialog;
     if (!ask) return;
     ask(a, [weak = a.weak_from_this()](std::vector<std::string> paths) {
         auto w = weak.lock();

@@ -38,9 +38,6 @@ struct OpenHooks {
     std::function<platform::shell::Poster()> loopPoster;
 };
 
-// The hooks in force; UI thread (tests replace them and restore the old ones).
-OpenHooks& openHooks();
-
 // Reads this many files or more of one request on tasks, four at a time.
 inline constexpr size_t kParallelReads = 8;
 

@@ -12,6 +12,7 @@
 
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/commands/window_ops_testing.h"
 #include "app/services/opening/read_open.h"
 #include "platform/shell/post_queue.h"
 
@@ -27,8 +28,7 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "tolva-opening-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
-        saved_ = openHooks();
-        OpenHooks& h = openHooks();
+        OpenHooks& h = ws.services->open;
         h.addFolder = [this](App&, const std::string& f) { added.push_back(f); };
         h.addRecent = [this](App&, const std::vector<std::string>& files,
                              const std::vector<std::string>& folders) {
@@ -39,10 +39,7 @@ protected:
             errors.push_back(title + " | " + detail);
         };
     }
-    void TearDown() override {
-        openHooks() = saved_;
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::remove_all(dir_); }
     std::string file(const std::string& name, const std::string& bytes = "text\n") {
         const std::string p = (dir_ / name).string();
         std::ofstream(p, std::ios::binary) << bytes;
@@ -57,7 +54,6 @@ protected:
 
     fake::Workspace ws;
     fs::path dir_;
-    OpenHooks saved_;
     std::vector<std::string> added;
     std::vector<std::vector<std::string>> recentFiles, recentFolders;
     std::vector<std::string> errors;
@@ -66,7 +62,7 @@ protected:
 TEST_F(Opening, SerialAndParallelReadsPlaceTabsInRequestOrder) {
     for (size_t n : {kParallelReads - 1, kParallelReads, size_t(20)}) {
         SCOPED_TRACE(n);
-        ws = fake::Workspace();
+        ws = fake::Workspace{.services = ws.services};
         recentFiles.clear();
         std::vector<std::string> paths;
         for (size_t i = 0; i < n; ++i) {
@@ -116,7 +112,7 @@ TEST_F(Opening, FoldersJoinTheProjectAndAMissingFileGetsOneBox) {
 
 // Window operations whose background work really runs on a thread and
 // whose continuations wait in a queue until the test drains it.
-class QueuedOps : public WindowOps {
+class QueuedOps : public app::fake::Ops {
 public:
     std::shared_ptr<platform::shell::PostQueue> queue =
         std::make_shared<platform::shell::PostQueue>([] {});
@@ -151,11 +147,13 @@ TEST_F(Opening, LargeFilesAreReadOnATaskAndPlacedInRequestOrderAfter) {
     largeTextSize() = 100;
     for (const bool beforeTheWindow : {false, true}) {
         SCOPED_TRACE(beforeTheWindow ? "before the window" : "the window's poster");
-        ws = fake::Workspace();
+        ws = fake::Workspace{.services = ws.services};
         auto ops = std::make_shared<QueuedOps>();
         auto native = std::make_shared<CountingNative>();
         if (beforeTheWindow) {
-            openHooks().loopPoster = [q = ops->queue] { return platform::shell::Poster(q, 0); };
+            ws.services->open.loopPoster = [q = ops->queue] {
+                return platform::shell::Poster(q, 0);
+            };
         } else {
             ws.w->ops = ops;
         }
@@ -182,7 +180,7 @@ TEST_F(Opening, LargeFilesAreReadOnATaskAndPlacedInRequestOrderAfter) {
         EXPECT_GE(native->rebuilds, 1) << "the placed tabs are drawn";
         ws.w->ops = nullptr;
         ws.w->win = nullptr;
-        openHooks().loopPoster = nullptr;
+        ws.services->open.loopPoster = nullptr;
     }
     largeTextSize() = saved;
 }
@@ -201,7 +199,7 @@ TEST_F(Opening, ReopenClosedTakesTheLastClosedPathOff) {
 
 TEST_F(Opening, PromptOpenOpensWhatIsPickedInTheWindowStillOpen) {
     std::function<void(std::vector<std::string>)> answer;
-    openHooks().openDialog = [&](App&, std::function<void(std::vector<std::string>)> then) {
+    ws.services->open.openDialog = [&](App&, std::function<void(std::vector<std::string>)> then) {
         answer = std::move(then);
     };
     const std::string a = file("a.txt"), b = file("b.txt");

@@ -10,6 +10,8 @@
 #include "app/services/project/project_hooks.h"
 #include "app/services/recent/recent.h"
 #include "app/services/settings/lifecycle.h"
+#include "app/services/slots/services.h"
+#include "base/assert.h"
 #include "editor/syntax/languages.h"
 #include "platform/shell/background.h"
 #include "platform/sys/files.h"
@@ -36,7 +38,7 @@ void refresh(App& a) {
 }
 
 void ask(App& a, widgets::MessageBox box, std::move_only_function<void(App&, int)> answer) {
-    const auto& askMessage = projectHooks().askMessage;
+    const auto& askMessage = a.services().project.askMessage;
     if (!askMessage) return;
     askMessage(a, std::move(box),
                [weak = a.weak_from_this(), answer = std::move(answer)](int button) mutable {
@@ -130,7 +132,7 @@ std::vector<std::shared_ptr<Doc>> docsIn(Tolva& t, std::string_view path) {
 }
 
 void promptRename(App& a, const std::string& path) {
-    const auto& askText = projectHooks().askText;
+    const auto& askText = a.services().project.askText;
     if (!askText) return;
     askText(a, PromptNewName(), nameOf(path), [weak = a.weak_from_this(), path](std::string text) {
         if (auto a = weak.lock()) renameTo(*a, path, text);
@@ -268,11 +270,13 @@ void finishCreate(App& a) {
          p = std::string(sys::folderOf(p)))
         openFlag(project, p);
     refreshFolders(host);
-    if (!entry.folder) projectHooks().open(a, {*target});
+    TOLVA_ASSERT(a.services().project.open);
+    if (!entry.folder) a.services().project.open(a, {*target});
 }
 
 Result<void> discard(App& a, const std::string& path) {
-    if (auto trashed = projectHooks().moveToTrash(path); !trashed) return trashed;
+    TOLVA_ASSERT(a.services().project.moveToTrash);
+    if (auto trashed = a.services().project.moveToTrash(path); !trashed) return trashed;
     auto t = a.l.lock();
     if (!t) return {};
     std::vector<std::pair<std::shared_ptr<App>, std::shared_ptr<Doc>>> closed;
@@ -283,7 +287,7 @@ Result<void> discard(App& a, const std::string& path) {
         for (auto& d : docs)
             closed.emplace_back(w, std::move(d));
     }
-    if (const auto& release = closeHooks().release) {
+    if (const auto& release = a.services().close.release) {
         for (const auto& [w, d] : closed)
             release(*w, d);
     }

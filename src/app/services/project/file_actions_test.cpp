@@ -18,9 +18,9 @@ using Host = fake::Host;
 
 class FileActionsTest : public ::testing::Test {
 protected:
-    fake::Hooks hooks;
-    fake::TempDir dir;
     app::fake::Workspace ws;
+    fake::Hooks hooks{*ws.services};
+    fake::TempDir dir;
 
     Host& host(App& a) { return hooks.host(a); }
     // A document of the file `rel` (written when missing), modified when asked.
@@ -303,7 +303,7 @@ TEST_F(TrashTest, AFolderAndADirtyDocumentAsk) {
 TEST_F(TrashTest, AFailingTrashLeavesDocumentsAndFolders) {
     auto d = doc(*ws.w, "w/a.txt");
     host(*ws.w).proj.folders = {dir.at("w")};
-    projectHooks().moveToTrash = [](const std::string&) -> Result<void> {
+    ws.services->project.moveToTrash = [](const std::string&) -> Result<void> {
         return fail("no trash here");
     };
     trash(*ws.w, dir.at("w"), true);
@@ -319,7 +319,9 @@ TEST_F(TrashTest, ReplaceThatCannotDeleteMovesNothing) {
     const std::string target = dir.mkdir("box");
     const std::string a = dir.write("a.txt", "new");
     dir.write("box/a.txt", "old");
-    projectHooks().moveToTrash = [](const std::string&) -> Result<void> { return fail("busy"); };
+    ws.services->project.moveToTrash = [](const std::string&) -> Result<void> {
+        return fail("busy");
+    };
     dropInto(*ws.w, a, target, false);
     ASSERT_EQ(hooks.asked.size(), 1u);
     hooks.asked[0].answer(0);  // Replace

@@ -1,41 +1,34 @@
 #include "app/services/project/project_hooks.h"
 
 #include "app/services/opening/open.h"
+#include "app/services/slots/services.h"
 #include "platform/shell/trash.h"
 #include "platform/sys/atomic_write.h"
 
 namespace tolva::app::project {
 
-namespace {
-
-ProjectHooks realHooks() {
-    ProjectHooks h;
-    h.writeFile = [](const std::string& path, std::string_view bytes) {
-        return platform::sys::writeFileAtomic(path, bytes);
-    };
-    h.moveToTrash = [](const std::string& path) -> Result<void> {
-        auto trashed = platform::shell::moveToTrash(path);
-        if (!trashed) return std::unexpected(trashed.error());
-        return {};
-    };
-    h.open = [](App& a, const std::vector<std::string>& paths) { app::open(a, paths); };
-    return h;
+Result<void> detail::writeFile(const std::string& path, std::string_view bytes) {
+    return platform::sys::writeFileAtomic(path, bytes);
 }
 
-}  // namespace
+Result<void> detail::moveToTrash(const std::string& path) {
+    auto trashed = platform::shell::moveToTrash(path);
+    if (!trashed) return std::unexpected(trashed.error());
+    return {};
+}
 
-ProjectHooks& projectHooks() {
-    static ProjectHooks hooks = realHooks();
-    return hooks;
+void detail::open(App& a, const std::vector<std::string>& paths) {
+    app::open(a, paths);
 }
 
 std::shared_ptr<ProjectHost> hostOf(const App& a) {
-    const auto& host = projectHooks().host;
+    const auto& host = a.services().project.host;
     return host ? host(a) : nullptr;
 }
 
 void showError(App& a, std::string title, std::string detail) {
-    if (const auto& show = projectHooks().showError) show(a, std::move(title), std::move(detail));
+    if (const auto& show = a.services().project.showError)
+        show(a, std::move(title), std::move(detail));
 }
 
 }  // namespace tolva::app::project

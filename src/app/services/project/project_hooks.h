@@ -16,6 +16,13 @@
 // prompt or dialog never answers.
 namespace tolva::app::project {
 
+// The real file writes, trash and open road, the defaults of their slots.
+namespace detail {
+Result<void> writeFile(const std::string& path, std::string_view bytes);
+Result<void> moveToTrash(const std::string& path);
+void open(App& a, const std::vector<std::string>& paths);
+}  // namespace detail
+
 struct ProjectHooks {
     // The window's side of its project (its record, poster, settings).
     std::function<std::shared_ptr<ProjectHost>(const App&)> host;
@@ -39,16 +46,13 @@ struct ProjectHooks {
                        std::function<void(std::string)> submit)>
         askText;
     // Replaces a file whole (the safe save); tests stand in a failing one.
-    std::function<Result<void>(const std::string& path, std::string_view bytes)> writeFile;
+    std::function<Result<void>(const std::string& path, std::string_view bytes)> writeFile =
+        detail::writeFile;
     // The only way anything is deleted: moves `path` to the trash.
-    std::function<Result<void>(const std::string& path)> moveToTrash;
+    std::function<Result<void>(const std::string& path)> moveToTrash = detail::moveToTrash;
     // Opens files in the window (the open road).
-    std::function<void(App&, const std::vector<std::string>& paths)> open;
+    std::function<void(App&, const std::vector<std::string>& paths)> open = detail::open;
 };
-
-// The hooks in force, `writeFile`, `moveToTrash` and `open` set to the real
-// ones; UI thread (tests replace them and restore the old ones).
-ProjectHooks& projectHooks();
 
 // The window's project host, or none.
 std::shared_ptr<ProjectHost> hostOf(const App& a);

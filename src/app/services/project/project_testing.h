@@ -13,6 +13,7 @@
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/project/folders.h"
 #include "app/services/project/project_hooks.h"
+#include "app/services/slots/services.h"
 
 // A project host that records what it was asked, hooks that keep one per
 // window and record the boxes shown, and a temporary folder.
@@ -42,11 +43,11 @@ struct Asked {
     std::move_only_function<void(int)> answer;
 };
 
-// Installs hooks for the life of the value and restores the old ones after.
+// Fills the project slots of `services` with recording ones.
 class Hooks {
 public:
-    Hooks() : saved_(projectHooks()) {
-        ProjectHooks& h = projectHooks();
+    explicit Hooks(Services& services) : services_(services) {
+        ProjectHooks& h = services.project;
         h.host = [this](const App& a) {
             auto& host = hosts[&a];
             if (!host) host = std::make_shared<Host>();
@@ -63,9 +64,7 @@ public:
             opened.insert(opened.end(), paths.begin(), paths.end());
         };
     }
-    ~Hooks() { projectHooks() = std::move(saved_); }
-
-    Host& host(const App& a) { return static_cast<Host&>(*projectHooks().host(a)); }
+    Host& host(const App& a) { return static_cast<Host&>(*services_.project.host(a)); }
 
     std::map<const App*, std::shared_ptr<Host>> hosts;
     std::vector<std::string> errors;
@@ -73,7 +72,7 @@ public:
     std::vector<std::string> opened;
 
 private:
-    ProjectHooks saved_;
+    Services& services_;
 };
 
 // A temporary folder removed with the value.

@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "app/services/project/project_hooks.h"
+#include "app/services/slots/services.h"
 #include "platform/sys/files.h"
 
 namespace tolva::app::project {
@@ -33,7 +34,7 @@ Result<void> saveProject(App& a, const std::string& path) {
     auto host = hostOf(a);
     if (!host) return fail("the window has no project");
     Project& project = host->project();
-    const auto& write = projectHooks().writeFile;
+    const auto& write = a.services().project.writeFile;
     if (auto wrote = write(path, projectFileText(project, path)); !wrote) return wrote;
     project.path = path;
     host->addRecentFolders({path});
@@ -58,7 +59,7 @@ std::string proposedProjectPath(const Project& project) {
 }
 
 void promptOpenProject(App& a) {
-    const auto& pick = projectHooks().pickOpen;
+    const auto& pick = a.services().project.pickOpen;
     if (!pick) return;
     pick(a, projectPickOptions(), [weak = a.weak_from_this()](auto chosen) {
         auto a = weak.lock();
@@ -69,7 +70,7 @@ void promptOpenProject(App& a) {
 }
 
 void promptSaveProject(App& a) {
-    const auto& pick = projectHooks().pickSave;
+    const auto& pick = a.services().project.pickSave;
     auto host = hostOf(a);
     if (!pick || !host) return;
     pick(a, proposedProjectPath(host->project()), projectPickOptions(),

@@ -11,7 +11,7 @@
 
 // A window and its project file: opening one, saving the folders into one,
 // closing it. UI thread; the dialogs answer later on it. A window without a
-// project host (`projectHooks().host`) has no project and nothing happens.
+// project host (the window's `services().project.host`) has no project and nothing happens.
 namespace tolva::app::project {
 
 // Switches the window to the project of `path` with its folders and keys:

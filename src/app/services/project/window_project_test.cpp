@@ -13,9 +13,9 @@ namespace {
 
 class WindowProjectTest : public ::testing::Test {
 protected:
-    fake::Hooks hooks;
-    fake::TempDir dir;
     app::fake::Workspace ws;
+    fake::Hooks hooks{*ws.services};
+    fake::TempDir dir;
     Project& proj() { return hooks.host(*ws.w).proj; }
 };
 
@@ -61,16 +61,16 @@ TEST_F(WindowProjectTest, BadFilesLeaveTheProjectAlone) {
 TEST_F(WindowProjectTest, PromptsShowFailuresInTheErrorBox) {
     std::vector<std::string> suggested;
     std::string answer;
-    projectHooks().pickOpen = [&](App&, const platform::shell::PickOptions& o,
-                                  platform::shell::Picked then) {
+    ws.services->project.pickOpen = [&](App&, const platform::shell::PickOptions& o,
+                                        platform::shell::Picked then) {
         ASSERT_EQ(o.filters.size(), 1u);
         EXPECT_EQ(o.filters[0].name, "Rivoruv Project");
         EXPECT_EQ(o.filters[0].patterns, (std::vector<std::string>{"*.rivoruv-project"}));
         EXPECT_FALSE(o.several);
         then(answer.empty() ? std::vector<std::string>{} : std::vector<std::string>{answer});
     };
-    projectHooks().pickSave = [&](App&, std::string s, const platform::shell::PickOptions&,
-                                  platform::shell::Picked then) {
+    ws.services->project.pickSave = [&](App&, std::string s, const platform::shell::PickOptions&,
+                                        platform::shell::Picked then) {
         suggested.push_back(s);
         then(answer.empty() ? std::vector<std::string>{} : std::vector<std::string>{answer});
     };
@@ -101,7 +101,7 @@ TEST_F(WindowProjectTest, AFailingWriterLeavesTheOldFileAndTheTie) {
     const std::string file = dir.write("p.rivoruv-project", old);
     proj().path = file;
     proj().folders = {dir.path};
-    projectHooks().writeFile = [](const std::string&, std::string_view) -> Result<void> {
+    ws.services->project.writeFile = [](const std::string&, std::string_view) -> Result<void> {
         return fail("disk full");
     };
     const std::string other = dir.at("q.rivoruv-project");

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <map>
-#include <thread>
 
 #include "app/messages.h"
 #include "app/services/fuzzy/item_scorers.h"
 #include "app/services/fuzzy/rank.h"
 #include "app/services/opening/open.h"
 #include "app/services/project/project.h"
+#include "app/services/slots/services.h"
 #include "platform/shell/recent_documents.h"
 #include "platform/sys/files.h"
 
@@ -20,8 +20,8 @@ using platform::shell::RecentDocuments;
 
 constexpr std::string_view kProjectExtension = ".rivoruv-project";
 
-void refreshMenu(Tolva& t) {
-    if (const auto& refresh = recentHooks().refreshMenu) refresh(t);
+void refreshRecentMenu(Tolva& t) {
+    if (const auto& refresh = t.services().recent.refreshMenu) refresh(t);
 }
 
 // The system's list behind the data folder, one object per file so that
@@ -33,8 +33,8 @@ std::shared_ptr<RecentDocuments> systemList(const Tolva& t) {
     return list;
 }
 
-void onTask(std::function<void()> task) {
-    if (const auto& start = recentHooks().newTask) start(std::move(task));
+void onTask(Tolva& t, std::function<void()> task) {
+    if (const auto& start = t.services().recent.newTask) start(std::move(task));
 }
 
 // Rewrites `list` after a rename; whether any entry was rewritten.
@@ -64,7 +64,7 @@ widgets::MenuBarItem actionItem(Tolva& t, std::string label, std::function<void(
                   action = std::move(action)](platform::ui::Window& from) {
         auto t = weak.lock();
         if (!t) return;
-        const RecentHooks& hooks = recentHooks();
+        const RecentHooks& hooks = t->services().recent;
         if (t->wins.empty() && hooks.reopenWindows) hooks.reopenWindows(*t);
         auto target = t->at(hooks.nativeOf ? hooks.nativeOf(from) : nullptr);
         if (!target) return;
@@ -82,15 +82,6 @@ widgets::MenuBarItem separator() {
 
 }  // namespace
 
-RecentHooks& recentHooks() {
-    static RecentHooks hooks = [] {
-        RecentHooks h;
-        h.newTask = [](std::function<void()> task) { std::thread(std::move(task)).detach(); };
-        return h;
-    }();
-    return hooks;
-}
-
 bool pushRecent(std::vector<std::string>& list, const std::string& path, size_t limit) {
     if (!list.empty() && list.front() == path) return false;
     std::erase(list, path);
@@ -107,9 +98,9 @@ void addRecent(Tolva& t, const std::vector<std::string>& files,
     for (const auto& f : folders)
         changed |= pushRecent(t.recent.Folders, f, kRecentFolders);
     if (!changed) return;
-    refreshMenu(t);
+    refreshRecentMenu(t);
     if (files.empty() || !t.ready) return;
-    onTask([list = systemList(t), files] {
+    onTask(t, [list = systemList(t), files] {
         for (const auto& f : files)
             (void)list->add(f);
     });
@@ -118,18 +109,18 @@ void addRecent(Tolva& t, const std::vector<std::string>& files,
 void renameRecent(Tolva& t, std::string_view from, std::string_view to, char separator) {
     bool files = renameIn(t.recent.Files, from, to, separator);
     bool folders = renameIn(t.recent.Folders, from, to, separator);
-    if (files || folders) refreshMenu(t);
+    if (files || folders) refreshRecentMenu(t);
 }
 
 void clearRecent(Tolva& t) {
     t.recent.Files.clear();
     t.recent.Folders.clear();
-    refreshMenu(t);
-    if (t.ready) onTask([list = systemList(t)] { (void)list->clear(); });
+    refreshRecentMenu(t);
+    if (t.ready) onTask(t, [list = systemList(t)] { (void)list->clear(); });
 }
 
 widgets::MenuBarItem recentMenu(Tolva& t) {
-    const RecentHooks& hooks = recentHooks();
+    const RecentHooks& hooks = t.services().recent;
     widgets::MenuBarItem menu;
     menu.label = MenuOpenRecent();
     widgets::MenuBarItem reopen;
@@ -174,7 +165,7 @@ std::vector<WorkspaceRow> rankWorkspaces(const std::vector<WorkspaceRow>& rows,
 void switchProject(App& w, const std::string& path) {
     auto t = w.l.lock();
     if (!t) return;
-    const RecentHooks& hooks = recentHooks();
+    const RecentHooks& hooks = t->services().recent;
     auto fileOf = [&](const App& a) { return hooks.projectFile ? hooks.projectFile(a) : ""; };
     auto foldersOf = [&](const App& a) {
         return hooks.projectFolders ? hooks.projectFolders(a) : std::vector<std::string>{};

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/model/workspace/workspace.h"
@@ -45,11 +46,10 @@ struct RecentHooks {
     std::function<void(App&, const std::string& folder)> addFolder;
     std::function<void(App&, std::string title, std::string detail)> showError;
     // Starts a task off the UI thread; by default a thread of its own.
-    std::function<void(std::function<void()>)> newTask;
+    std::function<void(std::function<void()>)> newTask = [](std::function<void()> task) {
+        std::thread(std::move(task)).detach();
+    };
 };
-
-// The hooks in force; UI thread (tests replace them and restore the old ones).
-RecentHooks& recentHooks();
 
 // Puts `path` first in `list`, removing its other occurrences and cutting
 // the list to `limit`; false (nothing changed) when it already was first.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/model/workspace/workspace_testing.h"
+#include "app/services/slots/services.h"
 #include "platform/shell/recent_documents.h"
 #include "platform/ui/harness.h"
 
@@ -24,11 +25,9 @@ using Paths = std::vector<std::string>;
 class Recent : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = recentHooks();
-        recentHooks().refreshMenu = [this](Tolva&) { ++menus; };
-        recentHooks().newTask = [](std::function<void()> task) { task(); };
+        ws.services->recent.refreshMenu = [this](Tolva&) { ++menus; };
+        ws.services->recent.newTask = [](std::function<void()> task) { task(); };
     }
-    void TearDown() override { recentHooks() = saved_; }
 
     Tolva& t() { return *ws.tolva; }
     static Paths numbered(const std::string& prefix, int n) {
@@ -46,9 +45,6 @@ protected:
 
     fake::Workspace ws;
     int menus = 0;
-
-private:
-    RecentHooks saved_;
 };
 
 TEST_F(Recent, ListsKeepTheMostRecentFirstWithinTheirLimits) {
@@ -118,7 +114,7 @@ TEST_F(Recent, RenamingRewritesEntriesAtAndBelowThePath) {
 
 TEST_F(Recent, TheSubmenuListsFilesAndTheFirstEightFolders) {
     const std::string home = getenv("HOME") ? getenv("HOME") : "";
-    recentHooks().menuItem = [](Tolva&, std::string_view command) {
+    ws.services->recent.menuItem = [](Tolva&, std::string_view command) {
         widgets::MenuBarItem item;
         item.id = std::string(command);
         item.accelerator = "Ctrl+Shift+T";
@@ -162,15 +158,15 @@ TEST_F(Recent, WorkspaceRowsNameProjectsWithoutTheirEnding) {
 TEST_F(Recent, AClickActsInItsWindowAndReopensWindowsFirst) {
     platform::ui::Harness h([](platform::ui::Context&) { return platform::ui::column(); });
     Paths log;
-    recentHooks().postTo = [&](App& a, std::function<void(App&)> action) {
+    ws.services->recent.postTo = [&](App& a, std::function<void(App&)> action) {
         log.push_back(fmt::format("posted to {}", a.groups[0]->keyAny));
         action(a);
     };
     std::shared_ptr<App> second;
-    recentHooks().nativeOf = [&](platform::ui::Window&) -> const NativeWindow* {
+    ws.services->recent.nativeOf = [&](platform::ui::Window&) -> const NativeWindow* {
         return second ? second->win.get() : nullptr;
     };
-    recentHooks().reopenWindows = [&](Tolva& l) {
+    ws.services->recent.reopenWindows = [&](Tolva& l) {
         log.push_back("reopen");
         l.last = l.newWindow();
     };
@@ -209,7 +205,7 @@ TEST_F(Recent, AClickActsInItsWindowAndReopensWindowsFirst) {
 TEST_F(Recent, TheSystemListGetsOpenedFilesOnceReadyAndIsCleared) {
     std::string tmpl = (fs::temp_directory_path() / "tolva-recent-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    auto l = newTolva(tmpl, Settings{});
+    auto l = newTolva(tmpl, Settings{}, {}, ws.services);
     platform::shell::RecentDocuments system(tmpl + "/recent-documents.json");
 
     addRecent(*l, {"/early"}, {});
@@ -283,7 +279,7 @@ TEST_F(Recent, SwitchingOpensInPlaceInANewWindowOrBringsTheHolderForward) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        fake::Workspace fresh;
+        fake::Workspace fresh{.services = ws.services};
         std::vector<std::shared_ptr<App>> wins{fresh.w};
         auto indexOf = [&](const App& a) {
             for (size_t i = 0; i < wins.size(); ++i)
@@ -299,7 +295,7 @@ TEST_F(Recent, SwitchingOpensInPlaceInANewWindowOrBringsTheHolderForward) {
         if (c.dirty) fresh.w->add("", "x")->st.Document->Set("changed");
         if (c.otherHolds) wins.push_back(fresh.tolva->newWindow());
         Paths log;
-        RecentHooks& h = recentHooks();
+        RecentHooks& h = ws.services->recent;
         h.projectFile = [](const App&) { return std::string(); };
         h.projectFolders = [&](const App& a) {
             if (indexOf(a) == 0 && c.hasFolder) return Paths{"/other"};

@@ -1,10 +1,11 @@
 #include "app/services/reload/docwatch.h"
 
 #include <set>
-#include <thread>
 
 #include "app/model/workspace/path_keys.h"
 #include "app/services/reload/reload.h"
+#include "app/services/slots/services.h"
+#include "base/assert.h"
 #include "platform/sys/files.h"
 
 namespace tolva::app {
@@ -21,19 +22,6 @@ void postStep(const DocWatchHooks& hooks, const CancelToken& token, std::functio
 
 }  // namespace
 
-DocWatchHooks& docWatchHooks() {
-    static DocWatchHooks hooks{
-        .docWatchEnabled = [](const App&) { return platform::sys::folderWatchAvailable(); },
-        .newDocWatcher =
-            [](const CancelToken&, const std::string& folder) {
-                return platform::sys::watchFolder(folder);
-            },
-        .postToUI = {},
-        .newTask = [](std::function<void()> task) { std::thread(std::move(task)).detach(); },
-    };
-    return hooks;
-}
-
 std::string docWatchDir(std::string_view path) {
     if (path.empty()) return {};
     return std::string(platform::sys::folderOf(openedPathKey(path)));
@@ -49,7 +37,7 @@ std::string watchTargetDir(Doc& d) {
 }
 
 void syncDocWatches(Tolva& t) {
-    const DocWatchHooks& hooks = docWatchHooks();
+    const DocWatchHooks& hooks = t.services().docWatch;
     std::set<std::string> wanted;
     for (const auto& w : t.wins) {
         if (!hooks.docWatchEnabled(*w)) continue;
@@ -74,7 +62,8 @@ void watchDocDir(Tolva& t, const std::string& folder) {
     CancelSource source;
     CancelToken token = source.token();
     t.docWatches[folder] = [source] { source.cancel(); };
-    const DocWatchHooks& hooks = docWatchHooks();
+    const DocWatchHooks& hooks = t.services().docWatch;
+    TOLVA_ASSERT(hooks.newTask && hooks.newDocWatcher);
     hooks.newTask([hooks, token, folder, weak = t.weak_from_this()] {
         auto watcher = hooks.newDocWatcher(token, folder);
         if (!watcher) return;
@@ -102,7 +91,7 @@ void watchDocDir(Tolva& t, const std::string& folder) {
 }
 
 void reloadWatchedDir(Tolva& t, const std::string& folder) {
-    const DocWatchHooks& hooks = docWatchHooks();
+    const DocWatchHooks& hooks = t.services().docWatch;
     auto wins = t.wins;
     for (const auto& w : wins) {
         if (!hooks.docWatchEnabled(*w)) continue;

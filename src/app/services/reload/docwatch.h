@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/model/workspace/workspace.h"
 #include "base/cancel.h"
@@ -24,21 +25,24 @@ using DocDirWatcher = platform::sys::FolderWatcher;
 struct DocWatchHooks {
     // Whether a window takes part; by default when the system can watch
     // folders (inotify instances can be made).
-    std::function<bool(const App&)> docWatchEnabled;
+    std::function<bool(const App&)> docWatchEnabled = [](const App&) {
+        return platform::sys::folderWatchAvailable();
+    };
     // A watch of `folder` ending with `cancel`; by default the system's
     // watcher (not recursive, changes gathered for 100 ms, bare hints).
     std::function<Result<std::unique_ptr<DocDirWatcher>>(const CancelToken& cancel,
                                                          const std::string& folder)>
-        newDocWatcher;
+        newDocWatcher = [](const CancelToken&, const std::string& folder) {
+            return platform::sys::watchFolder(folder);
+        };
     // Runs a step on the UI thread; start-up sets the run loop's. Unset, a
     // watch's steps are dropped.
     std::function<void(platform::shell::Task)> postToUI;
     // Starts a watch's task; by default a thread of its own.
-    std::function<void(std::function<void()>)> newTask;
+    std::function<void(std::function<void()>)> newTask = [](std::function<void()> task) {
+        std::thread(std::move(task)).detach();
+    };
 };
-
-// The hooks in force; UI thread (tests replace them and restore the old ones).
-DocWatchHooks& docWatchHooks();
 
 // The folder to watch for `path`: empty for an empty path, else the folder
 // of its canonical key (a document opened through a link is watched where

@@ -48,11 +48,8 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "tolva-docwatch-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = fs::canonical(tmpl);
-        savedWatch_ = docWatchHooks();
-        savedReload_ = reloadHooks();
-        savedSave_ = saveHooks();
         ws.tolva->seams.syncDocWatches = [](Tolva& t) { syncDocWatches(t); };
-        DocWatchHooks& h = docWatchHooks();
+        DocWatchHooks& h = ws.services->docWatch;
         h.docWatchEnabled = [this](const App&) { return enabled; };
         h.newDocWatcher = [this](
                               const CancelToken& token,
@@ -69,17 +66,14 @@ protected:
             posted.push_back(std::move(step));
             cv_.notify_all();
         };
-        reloadHooks().settle = [] {};
-        saveHooks().messageBox = [this](App&, platform::ui::widgets::MessageBox,
-                                        std::function<void(Result<int>)>) { ++boxes; };
+        ws.services->reload.settle = [] {};
+        ws.services->save.messageBox = [this](App&, platform::ui::widgets::MessageBox,
+                                              std::function<void(Result<int>)>) { ++boxes; };
     }
     void TearDown() override {
         for (auto& [folder, cancel] : ws.tolva->docWatches)
             cancel();
         threads.clear();  // joins the real watches, woken by their cancel
-        docWatchHooks() = savedWatch_;
-        reloadHooks() = savedReload_;
-        saveHooks() = savedSave_;
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -127,15 +121,15 @@ protected:
     }
     // Real watches on threads of their own, joined at the end.
     void useRealWatches() {
-        docWatchHooks().newDocWatcher = [this](const CancelToken& token,
-                                               const std::string& folder) {
-            auto w = savedWatch_.newDocWatcher(token, folder);
+        ws.services->docWatch.newDocWatcher = [this](const CancelToken& token,
+                                                     const std::string& folder) {
+            auto w = DocWatchHooks().newDocWatcher(token, folder);
             std::lock_guard lock(mu_);
             ++realStarted;
             cv_.notify_all();
             return w;
         };
-        docWatchHooks().newTask = [this](std::function<void()> task) {
+        ws.services->docWatch.newTask = [this](std::function<void()> task) {
             threads.emplace_back(std::move(task));
         };
     }
@@ -167,9 +161,6 @@ protected:
 private:
     std::mutex mu_;
     std::condition_variable cv_;
-    DocWatchHooks savedWatch_;
-    ReloadHooks savedReload_;
-    SaveHooks savedSave_;
 };
 
 TEST_F(Watching, TheFolderToWatchIsTheCanonicalOnesAndOnlyForTextWithAPath) {

@@ -6,17 +6,18 @@
 #include "app/services/reload/docwatch.h"
 #include "app/services/reload/reload.h"
 #include "app/services/saving/save.h"
+#include "app/services/slots/services.h"
 
 namespace tolva::app {
 
 void followFiles(Tolva& t) {
     t.seams.closeViews = [](App& a, const std::shared_ptr<Doc>& d) { closeViews(a, d); };
     t.seams.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
-    openHooks().addRecent = [](App& a, const std::vector<std::string>& files,
-                               const std::vector<std::string>& folders) {
+    t.services().open.addRecent = [](App& a, const std::vector<std::string>& files,
+                                     const std::vector<std::string>& folders) {
         if (auto l = a.l.lock()) addRecent(*l, files, folders);
     };
-    saveHooks().reloadFromDisk = [](App& a, const std::shared_ptr<Doc>& d) {
+    t.services().save.reloadFromDisk = [](App& a, const std::shared_ptr<Doc>& d) {
         reloadFromDisk(a, d);
     };
 }

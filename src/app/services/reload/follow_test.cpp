@@ -33,13 +33,9 @@ TEST(FollowFiles, OpeningSavingAndTheModelReachFollowing) {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     const std::string path = tmpl + "/a.txt";
     std::ofstream(path) << "one\n";
-    const OpenHooks openSaved = openHooks();
-    const SaveHooks saveSaved = saveHooks();
-    const DocWatchHooks watchSaved = docWatchHooks();
-    docWatchHooks().docWatchEnabled = [](const App&) { return true; };
-    docWatchHooks().newTask = [](std::function<void()>) {};
-
     fake::Workspace ws;
+    ws.services->docWatch.docWatchEnabled = [](const App&) { return true; };
+    ws.services->docWatch.newTask = [](std::function<void()>) {};
     followFiles(*ws.tolva);
     open(*ws.w, {path});
     EXPECT_EQ(ws.tolva->recent.Files, std::vector<std::string>{path});
@@ -50,12 +46,12 @@ TEST(FollowFiles, OpeningSavingAndTheModelReachFollowing) {
     ASSERT_TRUE(d);
     d->st.Document->Set("mine\n");
     std::ofstream(path, std::ios::trunc) << "theirs\n";
-    ASSERT_TRUE(saveHooks().reloadFromDisk);
-    saveHooks().reloadFromDisk(*ws.w, d);
+    ASSERT_TRUE(ws.services->save.reloadFromDisk);
+    ws.services->save.reloadFromDisk(*ws.w, d);
     EXPECT_EQ(d->st.Document->String(), "theirs\n");
 
     // An untitled tab replaced by an opened file closes its previews.
-    fake::Workspace other;
+    fake::Workspace other{.services = ws.services};
     followFiles(*other.tolva);
     auto blank = other.w->newFile();
     auto preview = newDoc("", "");
@@ -69,9 +65,6 @@ TEST(FollowFiles, OpeningSavingAndTheModelReachFollowing) {
         for (auto& [folder, cancel] : t->docWatches)
             cancel();
     }
-    openHooks() = openSaved;
-    saveHooks() = saveSaved;
-    docWatchHooks() = watchSaved;
     fs::remove_all(tmpl);
 }
 

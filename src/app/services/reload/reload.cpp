@@ -10,6 +10,8 @@
 #include "app/services/commands/window_ops.h"
 #include "app/services/opening/open.h"
 #include "app/services/saving/save.h"
+#include "app/services/slots/services.h"
+#include "base/assert.h"
 #include "platform/sys/files.h"
 #include "platform/sys/read_file.h"
 
@@ -28,7 +30,7 @@ bool checkable(const Doc& d) {
 }
 
 void readBasesOf(App& a, const std::vector<std::shared_ptr<Doc>>& docs) {
-    if (const auto& read = openHooks().readBases; read && !docs.empty()) read(a, docs);
+    if (const auto& read = a.services().open.readBases; read && !docs.empty()) read(a, docs);
 }
 
 // Gives `d` the file's text as one undoable edit and makes it the saved
@@ -47,21 +49,18 @@ void takeText(App& a, const std::shared_ptr<Doc>& d, std::string text, const Fil
     buffer.MarkSaved();
     d->saved = buffer.Snapshot();
     if (d->base.empty() || d->saved.Len() > kMaxDiffBase) diffDisk(*d);
-    if (const auto& told = saveHooks().diskChanged) told(a, d);
+    if (const auto& told = a.services().save.diskChanged) told(a, d);
 }
 
 }  // namespace
 
-ReloadHooks& reloadHooks() {
-    static ReloadHooks hooks{
-        .background =
-            [](App& a, platform::shell::Step step) {
-                platform::shell::background(a.ops ? a.ops->poster() : platform::shell::Poster(),
-                                            std::move(step));
-            },
-        .settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); },
-    };
-    return hooks;
+void detail::inBackground(App& a, platform::shell::Step step) {
+    platform::shell::background(a.ops ? a.ops->poster() : platform::shell::Poster(),
+                                std::move(step));
+}
+
+void detail::settle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 std::vector<Reload> changedOnDisk(const std::vector<ReloadCopy>& docs, std::string_view fallback,
@@ -152,12 +151,14 @@ void startReload(App& a, const std::vector<std::shared_ptr<Doc>>& docs, bool rea
     copies.reserve(docs.size());
     for (const auto& d : docs)
         copies.push_back({d, d->path, d->disk, &rowOf(*d)});
-    std::string fallback = openHooks().fallbackEncoding(a);
+    TOLVA_ASSERT(a.services().open.fallbackEncoding && a.services().reload.background &&
+                 a.services().reload.settle);
+    std::string fallback = a.services().open.fallbackEncoding(a);
     a.reloading = true;
-    reloadHooks().background(
+    a.services().reload.background(
         a,
         [weak = a.weak_from_this(), copies = std::move(copies), fallback = std::move(fallback),
-         settle = reloadHooks().settle, readBasesAfter]() -> platform::shell::Continuation {
+         settle = a.services().reload.settle, readBasesAfter]() -> platform::shell::Continuation {
             auto records = changedOnDisk(copies, fallback, settle);
             return [weak, records = std::move(records), readBasesAfter]() mutable {
                 if (auto w = weak.lock()) applyReloadsWith(*w, std::move(records), readBasesAfter);
@@ -198,12 +199,12 @@ void reloadFromDisk(App& a, const std::shared_ptr<Doc>& d) {
     if (d->path.empty()) return;
     auto file = sys::readRegularFile(d->path);
     if (!file) {
-        if (const auto& show = openHooks().showError) {
+        if (const auto& show = a.services().open.showError) {
             show(a, DialogUnableToOpen(sys::baseName(d->path)), file.error().message);
         }
         return;
     }
-    OpenedText decoded = reopenText(file->bytes, rowOf(*d), openHooks().fallbackEncoding(a));
+    OpenedText decoded = reopenText(file->bytes, rowOf(*d), a.services().open.fallbackEncoding(a));
     takeText(a, d, std::move(decoded.text), decoded.encoding, stampOf(d->path));
     readBasesOf(a, {d});
 }

@@ -38,18 +38,20 @@ struct Reload {
 // What reloading asks of the rest of the program; the fallback encoding, the
 // diff bases and the error box are opening's hooks, the comparisons' notice
 // saving's `diskChanged`.
+namespace detail {
+void inBackground(App& a, platform::shell::Step step);
+void settle();
+}  // namespace detail
+
 struct ReloadHooks {
     // Runs `step` off the UI thread and its continuation back on it; by
     // default through the window's poster (at once without a window).
-    std::function<void(App&, platform::shell::Step)> background;
+    std::function<void(App&, platform::shell::Step)> background = detail::inBackground;
     // The pause between two examinations of changed files (100 ms), so a
     // file being written in several steps is read only once it stands still.
     // Runs on the background task.
-    std::function<void()> settle;
+    std::function<void()> settle = detail::settle;
 };
-
-// The hooks in force; UI thread (tests replace them and restore the old ones).
-ReloadHooks& reloadHooks();
 
 // Examinations of a changed file before it is given up as still changing.
 inline constexpr int kSettleRounds = 5;

@@ -45,26 +45,22 @@ public:
         std::string tmpl = (fs::temp_directory_path() / "tolva-reload-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
-        savedReload_ = reloadHooks();
-        savedOpen_ = openHooks();
-        savedSave_ = saveHooks();
-        reloadHooks().background = [this](App&, Step step) { steps.push_back(std::move(step)); };
-        reloadHooks().settle = [] {};
-        openHooks().readBases = [this](App&, const std::vector<std::shared_ptr<Doc>>& docs) {
+        ws.services->reload.background = [this](App&, Step step) {
+            steps.push_back(std::move(step));
+        };
+        ws.services->reload.settle = [] {};
+        ws.services->open.readBases = [this](App&, const std::vector<std::shared_ptr<Doc>>& docs) {
             baseReads.push_back(docs.size());
         };
-        openHooks().showError = [this](App&, std::string title, std::string detail) {
+        ws.services->open.showError = [this](App&, std::string title, std::string detail) {
             errors.push_back(title + " | " + detail);
         };
-        saveHooks().messageBox = [this](App&, platform::ui::widgets::MessageBox box,
-                                        std::function<void(Result<int>)>) {
+        ws.services->save.messageBox = [this](App&, platform::ui::widgets::MessageBox box,
+                                              std::function<void(Result<int>)>) {
             boxes.push_back(box.message);
         };
     }
     void TearDown() override {
-        reloadHooks() = savedReload_;
-        openHooks() = savedOpen_;
-        saveHooks() = savedSave_;
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -105,11 +101,6 @@ public:
     std::deque<Step> steps;
     std::vector<size_t> baseReads;
     std::vector<std::string> errors, boxes;
-
-private:
-    ReloadHooks savedReload_;
-    OpenHooks savedOpen_;
-    SaveHooks savedSave_;
 };
 
 std::string reloadedText(Doc& d) {
@@ -290,7 +281,7 @@ TEST_F(Reloading, RequestsDuringACheckFoldIntoOneMoreCheck) {
         SCOPED_TRACE(c.label);
         if (!ws.w->groupOf(a.get())) ws.w->addDoc(a);
         size_t copies = 0;
-        reloadHooks().background = [&](App&, Step step) {
+        ws.services->reload.background = [&](App&, Step step) {
             ++copies;
             steps.push_back(std::move(step));
         };
@@ -318,7 +309,7 @@ TEST_F(Reloading, AFileIsReadOnlyOnceTwoExaminationsAgree) {
         spitReload(path, "x");
         int left = writes;
         std::string bytes = "x";
-        reloadHooks().settle = [&] {
+        ws.services->reload.settle = [&] {
             if (left-- <= 0) return;
             bytes += "y\n";
             spitReload(path, bytes);

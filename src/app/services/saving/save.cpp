@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/messages.h"
+#include "app/services/slots/services.h"
+#include "base/assert.h"
 #include "base/sink.h"
 #include "editor/syntax/languages.h"
 #include "platform/sys/atomic_write.h"
@@ -30,7 +32,8 @@ std::shared_ptr<App> windowHolding(const std::weak_ptr<Tolva>& app, const Doc* d
 }
 
 void showError(App& a, std::string title, std::string detail) {
-    if (const auto& show = saveHooks().showError) show(a, std::move(title), std::move(detail));
+    if (const auto& show = a.services().save.showError)
+        show(a, std::move(title), std::move(detail));
 }
 
 bool inFolder(std::string_view path, std::string_view folder) {
@@ -40,7 +43,7 @@ bool inFolder(std::string_view path, std::string_view folder) {
 
 // The views of the window's project folders after `path` was written.
 void updateProjectViews(App& a, const std::string& path, bool existed) {
-    const SaveHooks& hooks = saveHooks();
+    const SaveHooks& hooks = a.services().save;
     if (!hooks.projectFolders) return;
     const auto folders = hooks.projectFolders(a);
     if (std::none_of(folders.begin(), folders.end(),
@@ -111,11 +114,6 @@ void walk(const std::shared_ptr<SaveAllWalk>& w) {
 
 }  // namespace
 
-SaveHooks& saveHooks() {
-    static SaveHooks hooks;
-    return hooks;
-}
-
 Result<FileBytes> fileBytes(const editor::Snapshot& text, bool cr, const FileEncoding& row) {
     StringSink sink;
     if (auto wrote = text.WriteTo(sink); !wrote.ok()) return std::unexpected(*wrote.error);
@@ -126,7 +124,8 @@ Result<FileBytes> fileBytes(const editor::Snapshot& text, bool cr, const FileEnc
 }
 
 void tidy(App& a, Doc& d) {
-    const SaveHooks& hooks = saveHooks();
+    const SaveHooks& hooks = a.services().save;
+    TOLVA_ASSERT(hooks.trimOnSave && hooks.newlineOnSave);
     const bool trim = hooks.trimOnSave(a);
     const bool newline = hooks.newlineOnSave(a);
     if (!trim && !newline) return;
@@ -144,7 +143,7 @@ void tidy(App& a, Doc& d) {
 
 Result<void> writeIn(App& a, const std::shared_ptr<Doc>& d, const std::string& path,
                      const FileEncoding& row) {
-    const SaveHooks& hooks = saveHooks();
+    const SaveHooks& hooks = a.services().save;
     tidy(a, *d);
     d->st.ensure();
     auto& buffer = *d->st.Document;
@@ -187,7 +186,7 @@ void saveThen(App& a, const std::shared_ptr<Doc>& d, const FileEncoding& row, Sa
     if (d->prompting) return finish(then, false);
     if (d->path.empty()) return saveAsThen(a, d, row, std::move(then));
     if (!d->changedOnDisk()) return finish(then, bool(writeIn(a, d, d->path, row)));
-    const auto& ask = saveHooks().messageBox;
+    const auto& ask = a.services().save.messageBox;
     if (!ask) return finish(then, false);
     d->prompting = true;
     std::weak_ptr<Doc> weak = d;
@@ -201,15 +200,15 @@ void saveThen(App& a, const std::shared_ptr<Doc>& d, const FileEncoding& row, Sa
             if (*button == int(DiskChoice::overwrite)) {
                 return finish(then, bool(writeIn(*w, d, d->path, *row)));
             }
-            if (*button == int(DiskChoice::reload) && saveHooks().reloadFromDisk) {
-                saveHooks().reloadFromDisk(*w, d);
+            if (*button == int(DiskChoice::reload) && w->services().save.reloadFromDisk) {
+                w->services().save.reloadFromDisk(*w, d);
             }
             finish(then, false);
         });
 }
 
 void saveAsThen(App& a, const std::shared_ptr<Doc>& d, const FileEncoding& row, SaveDone then) {
-    const auto& pick = saveHooks().saveDialog;
+    const auto& pick = a.services().save.saveDialog;
     if (d->prompting || !pick) return finish(then, false);
     d->prompting = true;
     std::weak_ptr<Doc> weak = d;

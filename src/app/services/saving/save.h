@@ -13,7 +13,7 @@
 
 // Writing documents to disk: the save, Save As and Save All roads, their
 // prompts, and the one write they share (`writeIn`). UI thread; the prompts
-// and boxes are asked through `saveHooks()` and answer later on the UI thread.
+// and boxes are asked through the window's `services().save` and answer later on the UI thread.
 namespace tolva::app {
 
 // Called when a save attempt ends: true exactly when the file was written.
@@ -57,9 +57,6 @@ struct SaveHooks {
     std::function<void(App&, const std::shared_ptr<Doc>&)> readBases;
     std::function<void(App&, const std::shared_ptr<Doc>&)> diskChanged;
 };
-
-// The hooks in force; UI thread (tests replace them and restore the old ones).
-SaveHooks& saveHooks();
 
 // The bytes a document's file gets: its text with every break's own ending
 // (all "\r" for a CR document), encoded with `row`; when `row` cannot

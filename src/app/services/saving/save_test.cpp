@@ -37,8 +37,7 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "tolva-save-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
-        saved_ = saveHooks();
-        SaveHooks& h = saveHooks();
+        SaveHooks& h = ws.services->save;
         h.trimOnSave = [this](const App&) { return trim; };
         h.newlineOnSave = [this](const App&) { return newline; };
         h.showError = [this](App&, std::string title, std::string detail) {
@@ -59,10 +58,7 @@ protected:
         h.refreshFolders = [this](App&) { ++folderRefreshes; };
         h.readMarks = [this](App&) { ++markReads; };
     }
-    void TearDown() override {
-        saveHooks() = saved_;
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::remove_all(dir_); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     // Answer the prompt showing; the hook may be set again meanwhile.
     void answerBox(int button) {
@@ -89,7 +85,6 @@ protected:
 
     fake::Workspace ws;
     fs::path dir_;
-    SaveHooks saved_;
     bool trim = false;
     bool newline = false;
     std::vector<std::string> errors;

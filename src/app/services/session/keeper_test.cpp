@@ -7,6 +7,7 @@
 
 #include "app/services/session/session.h"
 #include "app/services/session/session_testing.h"
+#include "app/services/slots/services.h"
 #include "base/base64.h"
 
 namespace tolva::app::session {

@@ -19,6 +19,7 @@
 #include "app/model/files/line_endings.h"
 #include "app/services/session/session.h"
 #include "app/services/session/session_testing.h"
+#include "app/services/slots/services.h"
 #include "base/base64.h"
 #include "base/random_testing.h"
 #include "editor/syntax/languages.h"

@@ -9,6 +9,7 @@
 
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/session/session.h"
+#include "app/services/slots/services.h"
 #include "platform/shell/test_dir.h"
 
 // Builders for session tests: an application over a fresh data folder and a

@@ -10,6 +10,7 @@
 #include "app/model/settings/codec.h"
 #include "app/model/workspace/stamp.h"
 #include "app/services/project/exclude.h"
+#include "app/services/slots/services.h"
 #include "base/assert.h"
 #include "platform/sys/atomic_write.h"
 #include "platform/sys/files.h"
@@ -24,7 +25,8 @@ namespace sys = platform::sys;
 constexpr std::string_view kFileName = "settings.json";
 
 void showError(Tolva& t, std::string title, std::string detail) {
-    if (const auto& show = settingsHooks().showError) show(t, std::move(title), std::move(detail));
+    if (const auto& show = t.services().settings.showError)
+        show(t, std::move(title), std::move(detail));
 }
 
 // Makes `dir` and its missing parents with permission 0755.
@@ -48,11 +50,6 @@ std::optional<std::string> encodedOrNone(const Settings& s) {
 }
 
 }  // namespace
-
-SettingsHooks& settingsHooks() {
-    static SettingsHooks hooks;
-    return hooks;
-}
 
 std::string settingsPath(std::string_view dir) {
     return fmt::format("{}/{}", dir, kFileName);
@@ -84,17 +81,17 @@ Result<void> writeSettingsAtomic(std::string_view dir, std::string_view bytes) {
     return sys::writeFileAtomic(path, bytes, sys::examine(path));
 }
 
-std::shared_ptr<Tolva> newTolva(std::string dir, Seams seams) {
+std::shared_ptr<Tolva> newTolva(std::string dir, Seams seams, std::shared_ptr<Services> services) {
     LoadedSettings loaded = loadSettings(dir);
-    auto t = newTolva(std::move(dir), std::move(loaded.set), std::move(seams));
+    auto t = newTolva(std::move(dir), std::move(loaded.set), std::move(seams), std::move(services));
     t->setErr = std::move(loaded.err);
     t->setDisk = std::move(loaded.disk);
-    if (const auto& rebuild = settingsHooks().newKeymap) rebuild(*t, t->set->Keys);
+    if (const auto& rebuild = t->services().settings.newKeymap) rebuild(*t, t->set->Keys);
     return t;
 }
 
 void redraw(Tolva& t) {
-    const auto& repaint = settingsHooks().repaint;
+    const auto& repaint = t.services().settings.repaint;
     if (!repaint) return;
     for (const auto& w : t.wins) {
         if (w->win) repaint(*w);
@@ -124,7 +121,7 @@ void changeSettings(Tolva& t, FunctionRef<void(Settings&)> mutate) {
 
 void setLanguage(Tolva& t, const std::string& language) {
     changeSettings(t, [&](Settings& s) { s.Language = language; });
-    if (const auto& set = settingsHooks().setLocale) set(t, t.set->locale());
+    if (const auto& set = t.services().settings.setLocale) set(t, t.set->locale());
 }
 
 void reloadSettings(Tolva& t) {
@@ -144,7 +141,7 @@ void reloadSettings(Tolva& t) {
     // In place: every window points at this one record.
     *t.set = std::move(loaded.set);
 
-    const SettingsHooks& hooks = settingsHooks();
+    const SettingsHooks& hooks = t.services().settings;
     if (hooks.newKeymap) hooks.newKeymap(t, t.set->Keys);
     if (hooks.setLocale) hooks.setLocale(t, t.set->locale());
     redraw(t);

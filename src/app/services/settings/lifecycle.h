@@ -9,6 +9,7 @@
 
 #include "app/model/settings/settings.h"
 #include "app/model/workspace/workspace.h"
+#include "app/services/keys/keymap.h"
 #include "base/error.h"
 #include "base/function_ref.h"
 
@@ -22,7 +23,7 @@ struct SettingsHooks {
     // The key map is rebuilt from the user's overrides (the key map's own
     // builder by default).
     std::function<void(Tolva&, const std::vector<KeyChange>&)> newKeymap =
-        [](Tolva& t, const std::vector<KeyChange>& keys) { t.keys = docHooks().newKeymap(keys); };
+        [](Tolva& t, const std::vector<KeyChange>& keys) { t.keys = keymapOf(keys); };
     // The interface locale: a canonical tag, or empty to follow the system.
     std::function<void(Tolva&, const std::string& locale)> setLocale;
     // The menu bar is rebuilt (the model's menu seam by default).
@@ -40,9 +41,6 @@ struct SettingsHooks {
     // nothing waits for it.
     std::function<void(Tolva&, std::string title, std::string detail)> showError;
 };
-
-// The hooks in force; UI thread (tests replace them and restore the old ones).
-SettingsHooks& settingsHooks();
 
 // The settings of a folder as read, with the error that stopped the reading
 // (a file that exists but cannot be read counts as one), and the stamp and
@@ -68,8 +66,9 @@ Result<void> writeSettingsAtomic(std::string_view dir, std::string_view bytes);
 
 // The application for the data folder `dir` with its settings loaded (an
 // error kept in `setErr`, to be shown once the windows exist) and its key
-// map built; no window yet.
-std::shared_ptr<Tolva> newTolva(std::string dir, Seams seams = {});
+// map built; no window yet. Without `services` it gets a fresh record.
+std::shared_ptr<Tolva> newTolva(std::string dir, Seams seams = {},
+                                std::shared_ptr<Services> services = nullptr);
 
 // Every window with a native window repaints.
 void redraw(Tolva& t);

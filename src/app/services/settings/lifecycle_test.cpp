@@ -18,6 +18,7 @@
 #include "app/model/settings/codec.h"
 #include "app/model/workspace/stamp.h"
 #include "app/services/saving/save.h"
+#include "app/services/slots/services.h"
 #include "base/random_testing.h"
 #include "platform/sys/atomic_write.h"
 
@@ -31,8 +32,7 @@ protected:
             (std::filesystem::temp_directory_path() / "tolva-settings-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
-        savedHooks = settingsHooks();
-        auto& h = settingsHooks();
+        auto& h = services->settings;
         h.newKeymap = [this](Tolva&, const std::vector<KeyChange>& keys) {
             log.push_back(fmt::format("keymap {}", keys.size()));
         };
@@ -51,7 +51,6 @@ protected:
     }
 
     void TearDown() override {
-        settingsHooks() = savedHooks;
         std::error_code ec;
         std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(dir, ec);
@@ -88,7 +87,7 @@ protected:
     }
 
     std::string dir;
-    SettingsHooks savedHooks;
+    std::shared_ptr<Services> services = std::make_shared<Services>();
     std::vector<std::string> log;
     std::vector<std::string> details;
     Tolva* tolva = nullptr;
@@ -104,7 +103,7 @@ std::string unableToRead() {
 
 TEST_F(SettingsLife, StartUpReadsTheFileAndBuildsTheKeyMap) {
     writeElsewhere(R"({"font_size": 15, "keys": [{"command": "save", "keys": ["f2"]}]})");
-    auto t = newTolva(dir);
+    auto t = newTolva(dir, {}, services);
     EXPECT_FALSE(t->setErr);
     EXPECT_EQ(t->set->FontSize, 15);
     EXPECT_EQ(t->set->TerminalFontSize, 15);
@@ -118,7 +117,7 @@ TEST_F(SettingsLife, StartUpReadsTheFileAndBuildsTheKeyMap) {
 TEST_F(SettingsLife, ABrokenFileSurvivesChangesUntilFixedFromATab) {
     const std::string broken = "{\"font_size\": 15, \"word_wrap\": nope}";
     writeElsewhere(broken);
-    auto t = newTolva(dir);
+    auto t = newTolva(dir, {}, services);
     ASSERT_TRUE(t->setErr);
     EXPECT_EQ(t->set->FontSize, 15);
     reportSettingsError(*t);
@@ -146,7 +145,7 @@ TEST_F(SettingsLife, ABrokenFileSurvivesChangesUntilFixedFromATab) {
 }
 
 TEST_F(SettingsLife, AnEditMadeElsewhereSurvivesAChange) {
-    auto t = newTolva(dir);
+    auto t = newTolva(dir, {}, services);
     changeSettings(*t, [](Settings& s) { s.FontSize = 15; });
     EXPECT_EQ(decodeSettings(readBack()).set.FontSize, 15);
 
@@ -168,7 +167,7 @@ TEST_F(SettingsLife, AnEditMadeElsewhereSurvivesAChange) {
 TEST_F(SettingsLife, AnUnchangedQuitWritesNothing) {
     const std::string hand = "{\"font_size\": 15}";
     writeElsewhere(hand);
-    auto t = newTolva(dir);
+    auto t = newTolva(dir, {}, services);
     const Stamp before = stampOf(path());
     saveSettings(*t);
     changeSettings(*t, [](Settings&) {});
@@ -185,7 +184,7 @@ TEST_F(SettingsLife, AnUnchangedQuitWritesNothing) {
 
 TEST_F(SettingsLife, AFileThatCannotBeReadIsNeverReplaced) {
     ASSERT_EQ(::mkdir(path().c_str(), 0755), 0);
-    auto t = newTolva(dir);
+    auto t = newTolva(dir, {}, services);
     ASSERT_TRUE(t->setErr);
     EXPECT_NE(t->setErr->message.find("settings.json"), std::string::npos);
     EXPECT_EQ(*t->set, Settings{});
@@ -203,7 +202,7 @@ TEST_F(SettingsLife, AFailedWriteShowsItsBoxAndMemoryKeepsTheChange) {
     auto& steps = platform::sys::atomicWriteSteps();
     const auto savedSteps = steps;
     steps.sync = [](int) { return EIO; };
-    auto t = newTolva(dir);
+    auto t = newTolva(dir, {}, services);
     log.clear();
     changeSettings(*t, [](Settings& s) { s.FontSize = 20; });
     steps = savedSteps;
@@ -221,7 +220,7 @@ TEST_F(SettingsLife, TheFolderIsMadeAndTheFileKeepsItsMode) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     const std::string deeper = dir + "/a/b";
-    auto t = newTolva(deeper);
+    auto t = newTolva(deeper, {}, services);
     changeSettings(*t, [](Settings& s) { s.TabSize = 3; });
     struct stat st {};
     ASSERT_EQ(::stat(deeper.c_str(), &st), 0);
@@ -238,7 +237,7 @@ TEST_F(SettingsLife, TheFolderIsMadeAndTheFileKeepsItsMode) {
 }
 
 TEST_F(SettingsLife, WithoutAFolderNothingIsEverWritten) {
-    auto t = newTolva("");
+    auto t = newTolva("", {}, services);
     addWindows(*t);
     log.clear();
     changeSettings(*t, [](Settings& s) { s.FontSize = 20; });
@@ -248,7 +247,7 @@ TEST_F(SettingsLife, WithoutAFolderNothingIsEverWritten) {
 }
 
 TEST_F(SettingsLife, SetLanguageStoresSavesAndSetsTheLocale) {
-    auto t = newTolva(dir);
+    auto t = newTolva(dir, {}, services);
     log.clear();
     setLanguage(*t, "zh-hans");
     EXPECT_EQ(decodeSettings(readBack()).set.Language, "zh-hans");
@@ -285,7 +284,7 @@ TEST_F(SettingsLife, ReloadReactsToWhatChanged) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeElsewhere("{}");
-        auto t = newTolva(dir);
+        auto t = newTolva(dir, {}, services);
         addWindows(*t);
         writeElsewhere(c.after);
         log.clear();
@@ -306,7 +305,7 @@ TEST_F(SettingsLife, ReloadReactsToWhatChanged) {
 
 TEST_F(SettingsLife, AReloadThatFailsKeepsTheSettingsInEffect) {
     writeElsewhere(R"({"font_size": 15})");
-    auto t = newTolva(dir);
+    auto t = newTolva(dir, {}, services);
     addWindows(*t);
     writeElsewhere(R"({"font_size": 30, "git_diff_target": "head", "tab_size": "wide"})");
     log.clear();
@@ -359,7 +358,7 @@ TEST_F(SettingsLife, MutatedFilesReloadWholeOrNotAtAll) {
             }
         }
         writeElsewhere(bytes);
-        auto t = newTolva(dir, custom);
+        auto t = newTolva(dir, custom, {}, services);
         reloadSettings(*t);
         const auto decoded = decodeSettings(bytes);
         ASSERT_EQ(bool(t->setErr), bool(decoded.err)) << bytes;

@@ -6,7 +6,9 @@
 #include "app/messages.h"
 #include "app/model/workspace/workspace.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/slots/services.h"
 #include "app/ui/git_views/changes_panel.h"
+#include "base/assert.h"
 
 namespace tolva::app::git {
 namespace {
@@ -54,11 +56,6 @@ void CommitView::foldAll(bool folded) {
     dirty = true;
 }
 
-CommitHooks& commitHooks() {
-    static CommitHooks hooks;
-    return hooks;
-}
-
 CommitView* commitViewOf(const Doc& d) {
     return dynamic_cast<CommitView*>(d.commit.get());
 }
@@ -83,7 +80,7 @@ std::shared_ptr<CommitView> showCommitIn(App& a, const std::string& root, const 
     d->st.ReadOnly = true;
     a.groups[static_cast<size_t>(a.focus)]->docs.push_back(d);
     a.show(d);
-    loadCommit(v, posterOf(a), fallbackEncodingOf(a));
+    loadCommit(a.services().commit, v, posterOf(a), fallbackEncodingOf(a));
     return v;
 }
 
@@ -100,37 +97,36 @@ void fillCommitSlot(ChangesEnv& env, std::weak_ptr<App> a) {
     };
 }
 
-void loadCommit(const std::shared_ptr<CommitView>& v, const shell::Poster& poster,
-                std::string fallbackEncoding) {
+void loadCommit(const CommitHooks& hooks, const std::shared_ptr<CommitView>& v,
+                const shell::Poster& poster, std::string fallbackEncoding) {
+    TOLVA_ASSERT(hooks.read && hooks.remote);
     const uint64_t g = ++v->gen;
     std::weak_ptr<CommitView> weak = v;
-    background(poster,
-               [root = v->root, hash = v->commit.hash, worktree = v->worktree(),
-                encoding = std::move(fallbackEncoding), hooks = commitHooks(), g, weak]() mutable {
-                   std::future<GithubRemote> remote;
-                   if (!worktree)
-                       remote = std::async(std::launch::async, [&] { return hooks.remote(root); });
-                   CommitRead read = hooks.read(root, hash, encoding);
-                   std::string github = remote.valid() ? remote.get().web : std::string();
-                   return shell::Continuation(
-                       [read = std::move(read), github = std::move(github), g, weak]() mutable {
-                           const std::shared_ptr<CommitView> v = weak.lock();
-                           if (!v || v->gen != g) return;
-                           carryFolds(v->files, read.files);
-                           v->body = std::move(read.body);
-                           v->files = std::move(read.files);
-                           v->loaded = true;
-                           v->dirty = true;
-                           v->github = std::move(github);
-                       });
-               });
+    background(poster, [root = v->root, hash = v->commit.hash, worktree = v->worktree(),
+                        encoding = std::move(fallbackEncoding), hooks, g, weak]() mutable {
+        std::future<GithubRemote> remote;
+        if (!worktree) remote = std::async(std::launch::async, [&] { return hooks.remote(root); });
+        CommitRead read = hooks.read(root, hash, encoding);
+        std::string github = remote.valid() ? remote.get().web : std::string();
+        return shell::Continuation(
+            [read = std::move(read), github = std::move(github), g, weak]() mutable {
+                const std::shared_ptr<CommitView> v = weak.lock();
+                if (!v || v->gen != g) return;
+                carryFolds(v->files, read.files);
+                v->body = std::move(read.body);
+                v->files = std::move(read.files);
+                v->loaded = true;
+                v->dirty = true;
+                v->github = std::move(github);
+            });
+    });
 }
 
 void reloadWorktreeViews(App& a, const std::string& root) {
     for (const auto& d : a.allDocs()) {
         auto v = std::dynamic_pointer_cast<CommitView>(d->commit);
         if (v && v->worktree() && v->root == root)
-            loadCommit(v, posterOf(a), fallbackEncodingOf(a));
+            loadCommit(a.services().commit, v, posterOf(a), fallbackEncodingOf(a));
     }
 }
 

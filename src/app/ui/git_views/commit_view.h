@@ -11,6 +11,7 @@
 #include "app/services/git/commit.h"
 #include "app/services/git/commit_read.h"
 #include "app/services/git/github.h"
+#include "app/services/slots/git_view_slots.h"
 #include "app/ui/git_views/commit_rows.h"
 #include "platform/shell/background.h"
 
@@ -56,21 +57,6 @@ public:
     void foldAll(bool folded);
 };
 
-// What loading reads, replaceable in tests; any thread.
-struct CommitHooks {
-    std::function<CommitRead(const std::string& root, std::string_view hash,
-                             std::string_view fallbackEncoding)>
-        read = [](const std::string& root, std::string_view hash, std::string_view encoding) {
-            return readCommit(root, hash, encoding);
-        };
-    std::function<GithubRemote(std::string_view root)> remote = [](std::string_view root) {
-        return githubRepo(root);
-    };
-};
-
-// The hooks in force (tests replace them and restore the old ones).
-CommitHooks& commitHooks();
-
 // The commit view of `commit` in `root` shown in `a`: an open one whose
 // hash and root equal these byte for byte (not loaded again), else a new
 // tab at the end of the focused group, loaded in the background. Callers
@@ -84,11 +70,12 @@ void showChangeIn(App& a, const std::string& root, std::string_view hash, const 
 // Points the Changes tab's `showCommit` at `showChangeIn` of `a`.
 void fillCommitSlot(ChangesEnv& env, std::weak_ptr<App> a);
 
-// Reads `v` again in the background; only the newest read is applied, with
-// the folds of the files still listed carried over by path. Background work
-// goes through `poster`.
-void loadCommit(const std::shared_ptr<CommitView>& v, const platform::shell::Poster& poster,
-                std::string fallbackEncoding);
+// Reads `v` again in the background through `hooks` (a window's
+// `services().commit`); only the newest read is applied, with the folds of
+// the files still listed carried over by path. Background work goes through
+// `poster`.
+void loadCommit(const CommitHooks& hooks, const std::shared_ptr<CommitView>& v,
+                const platform::shell::Poster& poster, std::string fallbackEncoding);
 
 // Loads again every worktree view of `a` whose root is `root`: what a
 // refresh of the worktree's state calls.

@@ -14,18 +14,16 @@ namespace {
 class CommitViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = commitHooks();
-        commitHooks().read = [this](const std::string& root, std::string_view hash,
-                                    std::string_view) {
+        ws.services->commit.read = [this](const std::string& root, std::string_view hash,
+                                          std::string_view) {
             reads.push_back(root + " " + std::string(hash));
             return next;
         };
-        commitHooks().remote = [this](std::string_view) {
+        ws.services->commit.remote = [this](std::string_view) {
             remotes++;
             return GithubRemote{"https://github.example/o/r", "origin"};
         };
     }
-    void TearDown() override { commitHooks() = saved_; }
 
     static Commit hashed(std::string_view hash) {
         Commit c;
@@ -44,9 +42,6 @@ protected:
     CommitRead next;
     std::vector<std::string> reads;
     int remotes = 0;
-
-private:
-    CommitHooks saved_;
 };
 
 TEST_F(CommitViewTest, AViewIsReusedOnlyForTheSameHashAndRoot) {
@@ -97,10 +92,10 @@ TEST_F(CommitViewTest, AnOlderAnswerIsDropped) {
     v->commit.hash = std::string(kStaged);
     v->root = "/r";
     next.files = {file("old")};
-    loadCommit(v, q.poster(), "");
+    loadCommit(ws.services->commit, v, q.poster(), "");
     q.waitPosted();
     next.files = {file("new")};
-    loadCommit(v, q.poster(), "");
+    loadCommit(ws.services->commit, v, q.poster(), "");
     q.finish(2);
     ASSERT_EQ(v->files.size(), 1u);
     EXPECT_EQ(v->files[0].path, "new");

@@ -11,6 +11,7 @@
 #include "app/services/opening/open.h"
 #include "app/services/opening/read_open.h"
 #include "app/services/project/project_hooks.h"
+#include "app/services/slots/services.h"
 #include "app/ui/panel/goto_files.h"
 #include "editor/syntax/languages.h"
 #include "platform/shell/background.h"
@@ -120,7 +121,7 @@ void compareFile(App& a, const std::shared_ptr<Doc>& src, const std::string& pat
         compare(a, docsComparison(*src, *open));
         return;
     }
-    const std::string fallback = openHooks().fallbackEncoding(a);
+    const std::string fallback = a.services().open.fallbackEncoding(a);
     platform::shell::background(
         opsOf(a).poster(),
         [weakApp = a.weak_from_this(), weakSrc = std::weak_ptr(src), path,
@@ -131,9 +132,9 @@ void compareFile(App& a, const std::shared_ptr<Doc>& src, const std::string& pat
                 const auto src = weakSrc.lock();
                 if (!a || !src) return;
                 if (!buf) {
-                    if (openHooks().showError)
-                        openHooks().showError(*a, DialogUnableToOpen(baseName(path)),
-                                              buf.error().message);
+                    if (a->services().open.showError)
+                        a->services().open.showError(*a, DialogUnableToOpen(baseName(path)),
+                                                     buf.error().message);
                     return;
                 }
                 (*buf)->SetLanguage(editor::LanguageFor(path));
@@ -146,9 +147,9 @@ void compareFile(App& a, const std::shared_ptr<Doc>& src, const std::string& pat
 }
 
 void promptCompare(App& a, const std::shared_ptr<Doc>& src) {
-    if (!openHooks().openDialog) return;
-    openHooks().openDialog(a, [weakApp = a.weak_from_this(),
-                               weakSrc = std::weak_ptr(src)](std::vector<std::string> paths) {
+    if (!a.services().open.openDialog) return;
+    a.services().open.openDialog(a, [weakApp = a.weak_from_this(),
+                                     weakSrc = std::weak_ptr(src)](std::vector<std::string> paths) {
         const auto a = weakApp.lock();
         const auto src = weakSrc.lock();
         if (a && src && !paths.empty()) compareFile(*a, src, paths.front());

@@ -8,6 +8,7 @@
 #include "app/services/commands/window_ops.h"
 #include "app/services/project/project_hooks.h"
 #include "app/services/saving/save.h"
+#include "app/services/slots/services.h"
 #include "app/ui/git_views/blame_view.h"
 #include "app/ui/git_views/compare.h"
 #include "app/ui/git_views/compare_view.h"
@@ -42,21 +43,17 @@ std::string relIn(App& a, std::string_view path) {
     return host ? host->project().rel(path) : std::string(path);
 }
 
-void installProcessHooks() {
-    saveHooks().diskChanged = [](App& a, const std::shared_ptr<Doc>& d) {
+void installServiceHooks(App& a) {
+    a.services().save.diskChanged = [](App& a, const std::shared_ptr<Doc>& d) {
         if (const auto t = a.l.lock(); t && d) diskChanged(*t, *d);
-    };
-    docHooks().baseRequested = [](Doc& d) {
-        for (const auto& [app, views] : registry())
-            views->staleBlame(d);
     };
 }
 
 }  // namespace
 
-ViewHooks& viewHooks() {
-    static ViewHooks hooks;
-    return hooks;
+void staleBlames(const Doc& d) {
+    for (const auto& [app, views] : registry())
+        views->staleBlame(d);
 }
 
 GitViews::GitViews(const std::shared_ptr<App>& a, std::function<std::string()> clipboard)
@@ -70,7 +67,8 @@ GitViews::~GitViews() {
 
 void GitViews::openCommit(const std::string& root, const Commit& commit, const std::string& at) {
     const auto a = app();
-    if (a && viewHooks().showCommitIn) viewHooks().showCommitIn(*a, root, commit, at);
+    if (a && a->services().gitView.showCommitIn)
+        a->services().gitView.showCommitIn(*a, root, commit, at);
 }
 
 // --- history ---
@@ -82,8 +80,8 @@ ui::El GitViews::historyView(ui::Context& c, const ChangesEnv& env) {
     if (const std::string root = ops.root(); root != hist_->root || hist_->stale)
         readHistory(hist_, root, ops.poster());
     HistoryActions act;
-    if (const auto d = a->current(); d && d->commit && viewHooks().shownCommit)
-        act.selected = viewHooks().shownCommit(*d);
+    if (const auto d = a->current(); d && d->commit && a->services().gitView.shownCommit)
+        act.selected = a->services().gitView.shownCommit(*d);
     act.open = [this](size_t i) {
         const History& h = *hist_;
         if (i >= h.commits.size()) return;
@@ -124,7 +122,8 @@ void GitViews::fileHistory(std::string_view path) {
                 if (hist_->root != root) hist_->resetTo(root);
                 hist_->file = *rel;
                 hist_->clearCommits();
-                if (viewHooks().selectHistoryTab) viewHooks().selectHistoryTab(*a);
+                if (a->services().gitView.selectHistoryTab)
+                    a->services().gitView.selectHistoryTab(*a);
                 if (a->side == SidePanel::git) {
                     readHistory(hist_, root, opsOf(*a).poster());
                 } else {
@@ -272,7 +271,7 @@ std::shared_ptr<GitViews> installGitViews(window::WindowHooks& hooks, window::Ba
     bars.diffLayoutButton = [v](ui::Context& c, Doc& d) {
         return v->scheme ? diffLayoutButton(c, d, theme::shell(*v)) : ui::El();
     };
-    installProcessHooks();
+    if (a) installServiceHooks(*a);
     return views;
 }
 

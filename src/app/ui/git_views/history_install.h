@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "app/services/git/history.h"
+#include "app/services/slots/git_view_slots.h"
 #include "app/ui/git_views/blaming.h"
 #include "app/ui/git_views/changes_panel.h"
 #include "editor/edit/commands.h"
@@ -24,22 +25,9 @@ class WindowView;
 
 namespace tolva::app::git {
 
-// What these views reach of parts built elsewhere; unset ones do nothing.
-struct ViewHooks {
-    // Opens `commit` of `root` in a commit view tab showing the file `at`
-    // (empty: the whole commit) (commit view).
-    std::function<void(App&, const std::string& root, const Commit& commit, const std::string& at)>
-        showCommitIn;
-    // The full hash a commit view tab shows; empty for any other tab
-    // (commit view).
-    std::function<std::string(const Doc&)> shownCommit;
-    // Selects the git panel's History tab (git panel).
-    std::function<void(App&)> selectHistoryTab;
-};
-
-// The hooks in force; UI thread (tests replace them and restore the old
-// ones).
-ViewHooks& viewHooks();
+// A new change-gutter base of `d` is on its way: its blame in every window
+// is out of date.
+void staleBlames(const Doc& d);
 
 class GitViews {
 public:
@@ -106,8 +94,8 @@ platform::ui::El historyView(platform::ui::Context& c, App& a, const ChangesEnv&
 
 // Gives the window `view` of `a` its git views: fills the hooks' diffView,
 // syncBlame and withBlame slots and the bars' diffCounts and
-// diffLayoutButton (call before `installBars`), and points the save hook
-// `diskChanged` and the documents' `baseRequested` at them.
+// diffLayoutButton (call before `installBars`), and points the window's
+// save slot `diskChanged` at them.
 std::shared_ptr<GitViews> installGitViews(window::WindowHooks& hooks, window::BarsEnv& bars,
                                           const std::shared_ptr<App>& a, window::WindowView& view,
                                           std::function<std::string()> clipboard);

@@ -33,9 +33,9 @@ protected:
     App& window() { return *ws_.w; }
     project::Project& project() { return host_->proj; }
 
-    project::fake::Hooks hooks_;
-    std::shared_ptr<QueuedHost> host_ = std::make_shared<QueuedHost>();
     fake::Workspace ws_;
+    project::fake::Hooks hooks_{*ws_.services};
+    std::shared_ptr<QueuedHost> host_ = std::make_shared<QueuedHost>();
     std::unique_ptr<window::WindowView> view_;
     sidebar::SideBarSeams seams_;
 };

@@ -6,6 +6,7 @@
 #include "app/services/commands/window_ops.h"
 #include "app/services/git/git.h"
 #include "app/services/git/permalink.h"
+#include "app/services/slots/services.h"
 #include "app/ui/menu/context_menus.h"
 #include "platform/shell/shell_services.h"
 
@@ -107,8 +108,9 @@ void installPermalinks(window::WindowHooks& hooks, const std::shared_ptr<App>& a
     hooks.permalinkMenu = [weak = std::weak_ptr(a)](platform::ui::widgets::Menu& m, Doc& d) {
         if (const auto a = weak.lock()) permalinkMenu(m, *a, d);
     };
-    contextMenuHooks().permalinkMenu = [](platform::ui::widgets::Menu& m, App& a,
-                                          const std::shared_ptr<Doc>& d) {
+    if (!a) return;
+    a->services().contextMenu.permalinkMenu = [](platform::ui::widgets::Menu& m, App& a,
+                                                 const std::shared_ptr<Doc>& d) {
         if (d) permalinkMenu(m, a, *d);
     };
 }

@@ -11,6 +11,7 @@
 #include "app/services/commands/doc_commands.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/project/folders.h"
+#include "app/services/slots/services.h"
 #include "platform/msgfmt/registry.h"
 #include "platform/shell/shell_services.h"
 
@@ -40,12 +41,12 @@ void report(App& a, const Result<void>& done) {
 }
 
 void reveal(App& a, const std::string& path) {
-    const auto& hook = contextMenuHooks().revealInFolder;
+    const auto& hook = a.services().contextMenu.revealInFolder;
     report(a, hook ? hook(path) : platform::shell::revealInFolder(path));
 }
 
 void openFolder(App& a, const std::string& path) {
-    const auto& hook = contextMenuHooks().openPath;
+    const auto& hook = a.services().contextMenu.openPath;
     report(a, hook ? hook(path) : platform::shell::openPath(path));
 }
 
@@ -133,11 +134,6 @@ void pathEntries(Menu& m, const Messages& msg, const TabRef& tab, App& a, const 
 
 }  // namespace
 
-ContextMenuHooks& contextMenuHooks() {
-    static ContextMenuHooks hooks;
-    return hooks;
-}
-
 MenuBuilder tabMenu(ui::Context& c, App& a, const std::shared_ptr<Group>& g,
                     const std::shared_ptr<Doc>& d) {
     TabRef tab{a.weak_from_this(), g, d};
@@ -173,7 +169,7 @@ MenuBuilder tabMenu(ui::Context& c, App& a, const std::shared_ptr<Group>& g,
         m.item(msg.MenuFileHistory(), onTab(tab, [](App& a, Group&, const std::shared_ptr<Doc>& d,
                                                     int, int) { opsOf(a).fileHistory(d->path); }))
             .enable(opsOf(*a).tracked(d->path));
-        call(contextMenuHooks().permalinkMenu, m, *a, d);
+        call(a->services().contextMenu.permalinkMenu, m, *a, d);
     };
 }
 
@@ -194,10 +190,12 @@ MenuBuilder fileMenu(ui::Context& c, App& a, std::string path) {
         auto a = weak.lock();
         if (!a) return;
         const Messages msg = messages();
-        m.item(msg.MenuRename(),
-               onWindow(weak, [path](App& a) { call(contextMenuHooks().promptRename, a, path); }));
-        m.item(msg.MenuDeleteFile(),
-               onWindow(weak, [path](App& a) { call(contextMenuHooks().trash, a, path, false); }));
+        m.item(msg.MenuRename(), onWindow(weak, [path](App& a) {
+                   call(a.services().contextMenu.promptRename, a, path);
+               }));
+        m.item(msg.MenuDeleteFile(), onWindow(weak, [path](App& a) {
+                   call(a.services().contextMenu.trash, a, path, false);
+               }));
         m.item(msg.MenuRevealInFinder(), onWindow(weak, [path](App& a) { reveal(a, path); }));
         m.item(msg.MenuCopyPath(), onWindow(weak, [path, clip](App&) { clip->setText(path); }));
         m.separator();
@@ -214,24 +212,26 @@ MenuBuilder folderMenu(ui::Context& c, App& a, std::string path, bool topLevel) 
         const Messages msg = messages();
         auto create = [path](bool makeFolder) {
             return [path, makeFolder](App& a) {
-                call(contextMenuHooks().startCreate, a, path, makeFolder);
+                call(a.services().contextMenu.startCreate, a, path, makeFolder);
             };
         };
         m.item(msg.MenuNewFile(), onWindow(weak, create(false)));
-        m.item(msg.MenuRename(),
-               onWindow(weak, [path](App& a) { call(contextMenuHooks().promptRename, a, path); }));
+        m.item(msg.MenuRename(), onWindow(weak, [path](App& a) {
+                   call(a.services().contextMenu.promptRename, a, path);
+               }));
         m.item(msg.MenuOpenFolder(), onWindow(weak, [path](App& a) { openFolder(a, path); }));
         m.item(msg.MenuOpenInTerminal(), onWindow(weak, [path](App& a) {
-                   call(contextMenuHooks().openTerminalInDir, a, path);
+                   call(a.services().contextMenu.openTerminalInDir, a, path);
                }));
         m.item(msg.MenuCopyPath(), onWindow(weak, [path, clip](App&) { clip->setText(path); }));
         m.separator();
         m.item(msg.MenuNewFolder(), onWindow(weak, create(true)));
-        m.item(msg.MenuDeleteFolder(),
-               onWindow(weak, [path](App& a) { call(contextMenuHooks().trash, a, path, true); }));
+        m.item(msg.MenuDeleteFolder(), onWindow(weak, [path](App& a) {
+                   call(a.services().contextMenu.trash, a, path, true);
+               }));
         m.separator();
         m.item(msg.MenuFindInFolder(), onWindow(weak, [path](App& a) {
-                   call(contextMenuHooks().showFindInFiles, a, path);
+                   call(a.services().contextMenu.showFindInFiles, a, path);
                }));
         if (!topLevel) return;
         m.separator();
@@ -248,7 +248,7 @@ MenuBuilder projectMenu(App& a) {
         if (!folders.empty()) {
             auto create = [first = folders.front()](bool makeFolder) {
                 return [first, makeFolder](App& a) {
-                    call(contextMenuHooks().startCreate, a, first, makeFolder);
+                    call(a.services().contextMenu.startCreate, a, first, makeFolder);
                 };
             };
             m.item(msg.MenuNewFile(), onWindow(weak, create(false)));
@@ -263,7 +263,7 @@ MenuBuilder projectMenu(App& a) {
 }
 
 void removeFolder(App& a, const std::string& folder) {
-    const auto& of = contextMenuHooks().project;
+    const auto& of = a.services().contextMenu.project;
     auto host = of ? of(a) : nullptr;
     if (!host) return;
     std::erase(host->project().folders, folder);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/model/workspace/workspace.h"
+#include "app/services/slots/menu_slots.h"
 #include "base/error.h"
 #include "platform/ui/widgets/menu.h"
 
@@ -23,32 +24,6 @@ class ProjectHost;
 // window went away does nothing. Unlike the menu bar they call operations
 // directly. UI thread.
 namespace tolva::app {
-
-// What the menus need of parts built elsewhere; unset ones do nothing (the
-// shell services default to the platform's).
-struct ContextMenuHooks {
-    // The window's project, for removing a top-level folder.
-    std::function<std::shared_ptr<project::ProjectHost>(App&)> project;
-    // The quick-panel prompt that renames a file or folder.
-    std::function<void(App&, const std::string& path)> promptRename;
-    // Confirms, then moves a file or folder to the trash.
-    std::function<void(App&, const std::string& path, bool folder)> trash;
-    // Opens `folder` in the tree with a name field for a new file or folder.
-    std::function<void(App&, const std::string& folder, bool makeFolder)> startCreate;
-    // A terminal started in `dir` in the window's dock.
-    std::function<void(App&, const std::string& dir)> openTerminalInDir;
-    // The find-in-files bar searching `folder`.
-    std::function<void(App&, const std::string& folder)> showFindInFiles;
-    // Adds the permalink entries of a tab's document.
-    std::function<void(platform::ui::widgets::Menu&, App&, const std::shared_ptr<Doc>&)>
-        permalinkMenu;
-    // The file manager showing the item, and a folder opened by the desktop.
-    std::function<Result<void>(const std::string& path)> revealInFolder;
-    std::function<Result<void>(const std::string& path)> openPath;
-};
-
-// The hooks in force; UI thread (tests replace them and restore the old ones).
-ContextMenuHooks& contextMenuHooks();
 
 // The menu of tab `d` in group `g` of `a`: closing it, others, those to
 // the left or right, the unmodified and the deleted ones; a new or opened

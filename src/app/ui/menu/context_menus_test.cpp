@@ -13,6 +13,7 @@
 #include "app/services/closing/close.h"
 #include "app/services/commands/window_ops_testing.h"
 #include "app/services/project/folders.h"
+#include "app/services/slots/services.h"
 #include "platform/shell/test_dir.h"
 #include "platform/ui/harness.h"
 
@@ -61,7 +62,6 @@ struct ContextMenuTest : ::testing::Test {
         if (make) menu = make(c);
         return ui::column();
     }};
-    ContextMenuHooks saved = contextMenuHooks();
     std::vector<std::string> calls;
 
     ContextMenuTest() {
@@ -70,7 +70,7 @@ struct ContextMenuTest : ::testing::Test {
         w = t->newWindow();
         installOps(*w, ops);
         ops->projectFolders = {"/p"};
-        ContextMenuHooks& hooks = contextMenuHooks();
+        ContextMenuHooks& hooks = t->services().contextMenu;
         hooks.promptRename = [this](App&, const std::string& p) { calls.push_back("rename " + p); };
         hooks.trash = [this](App&, const std::string& p, bool folder) {
             calls.push_back(std::string(folder ? "trash folder " : "trash file ") + p);
@@ -93,8 +93,6 @@ struct ContextMenuTest : ::testing::Test {
             return {};
         };
     }
-    ~ContextMenuTest() override { contextMenuHooks() = saved; }
-
     std::shared_ptr<Doc> tab(std::string path, std::string text = "x\n") {
         return w->addDoc(newDocWithStamp(std::move(path), std::move(text), Stamp{}));
     }
@@ -353,7 +351,7 @@ TEST_F(ContextMenuTest, RemovingAFolderDropsEveryEqualEntryAndIndexesAgain) {
     std::ofstream(b + "/kept.txt") << "x";
     auto host = std::make_shared<LoneProject>();
     host->proj.folders = {a, b, a};
-    contextMenuHooks().project = [host](App&) { return host; };
+    t->services().contextMenu.project = [host](App&) { return host; };
     const uint64_t gen = host->proj.gen;
     auto menu = builder([&](ui::Context& c) { return folderMenu(c, *w, a, true); });
     chooseEntry(menu, "Remove Folder from Project");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/model/workspace/workspace.h"
+#include "app/services/slots/menu_slots.h"
 #include "platform/ui/widgets/menu_bar.h"
 
 namespace tolva::platform::shell {
@@ -87,33 +88,6 @@ struct AppMenu {
 
 // The application's menu bar record, made on first use.
 AppMenu& appMenu(Tolva& t);
-
-// What the menu bar needs of other parts of the program; unset ones answer
-// "no" or do nothing.
-struct MenuHooks {
-    // The native window of a window model; none in headless use.
-    std::function<std::shared_ptr<platform::shell::Window>(const App&)> nativeOf;
-    // Brings the windows back when none is open: the session's, else one new.
-    std::function<void(Tolva&)> reopen;
-    // Runs `action` later on the UI thread as an update of the window. Unset:
-    // posted to the native window (dropped once it closed); a window without
-    // one drops it.
-    std::function<void(App&, std::function<void(App&)> action)> post;
-    // Runs a command by id in a window; unset: the command table's `run`.
-    std::function<void(App&, std::string_view id)> run;
-    // The window records a shortcut (the settings dialog).
-    std::function<bool(const App&)> recording;
-    // The window has a pending chord or a chord key still held.
-    std::function<bool(const App&)> chordPending;
-    // The window's colour scheme for the frame being built. Unset: the
-    // settings' scheme for a light interface.
-    std::function<const theme::Scheme*(const App&)> schemeOf;
-    // The updater's own item at the end of the File menu, once registered.
-    std::function<std::optional<platform::ui::widgets::MenuBarItem>(Tolva&)> updaterItem;
-};
-
-// The hooks in force; UI thread (tests replace them and restore the old ones).
-MenuHooks& menuHooks();
 
 // --- items (menu_items.cpp) ---
 

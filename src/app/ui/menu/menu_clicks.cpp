@@ -5,6 +5,7 @@
 #include "app/model/theme/choice.h"
 #include "app/services/commands/command.h"
 #include "app/services/settings/lifecycle.h"
+#include "app/services/slots/services.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/window_menu.h"
 #include "platform/shell/window.h"
@@ -21,7 +22,7 @@ std::shared_ptr<App> targetOf(Tolva& t, const std::shared_ptr<App>& from) {
 }
 
 void postTo(App& a, std::function<void(App&)> action) {
-    const MenuHooks& hooks = menuHooks();
+    const MenuHooks& hooks = a.services().menu;
     if (hooks.post) return hooks.post(a, std::move(action));
     auto native = nativeOf(a);
     if (!native) return;
@@ -69,13 +70,13 @@ void clickCommand(Tolva& t, const std::shared_ptr<App>& from, std::string id) {
     // when the command changed nothing.
     appMenu(t).state = {};
     if (t.wins.empty()) {
-        if (const auto& reopen = menuHooks().reopen) reopen(t);
+        if (const auto& reopen = t.services().menu.reopen) reopen(t);
         if (id == "new_window") return;
     }
     auto target = targetOf(t, from);
     if (!target) return;
     postTo(*target, [id = std::move(id)](App& a) {
-        if (const auto& runner = menuHooks().run)
+        if (const auto& runner = a.services().menu.run)
             runner(a, id);
         else
             run(a, id);

@@ -10,6 +10,7 @@
 #include "app/model/theme/scheme.h"
 #include "app/services/keys/keymap.h"
 #include "app/services/recent/recent.h"
+#include "app/services/slots/services.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/window_menu.h"
 #include "editor/view/texts.h"
@@ -83,7 +84,7 @@ MenuBarItem fileBarMenu(Tolva& t, const Messages& m) {
         menuItem(t, m.MenuSettings(), "show_settings"),
         menuItem(t, m.MenuInstallCLI(), "install_cli"),
     };
-    if (const auto& updater = menuHooks().updaterItem)
+    if (const auto& updater = t.services().menu.updaterItem)
         if (auto item = updater(t)) items.push_back(std::move(*item));
     return submenu(m.MenuFile(), std::move(items));
 }

@@ -8,6 +8,7 @@
 #include "app/model/theme/choice.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/recent/recent.h"
+#include "app/services/slots/services.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/window_menu.h"
 #include "platform/shell/window.h"
@@ -54,7 +55,7 @@ void rebuild(Tolva& t, AppMenu& menu) {
 }
 
 bool paused(App& a) {
-    const MenuHooks& h = menuHooks();
+    const MenuHooks& h = a.services().menu;
     return (h.recording && h.recording(a)) || (h.chordPending && h.chordPending(a)) ||
            opsOf(a).termFocused();
 }
@@ -64,11 +65,6 @@ bool paused(App& a) {
 AppMenu& appMenu(Tolva& t) {
     if (!t.menu) t.menu = std::make_shared<AppMenu>();
     return *t.menu;
-}
-
-MenuHooks& menuHooks() {
-    static MenuHooks hooks;
-    return hooks;
 }
 
 void installMenu(Tolva& t) {
@@ -90,7 +86,7 @@ void pauseMenu(Tolva& t, bool paused) {
 }
 
 const theme::Scheme& menuScheme(const App& a) {
-    if (const auto& of = menuHooks().schemeOf)
+    if (const auto& of = a.services().menu.schemeOf)
         if (const theme::Scheme* s = of(a)) return *s;
     static const Settings defaults;
     const Settings& s = a.set ? *a.set : defaults;
@@ -145,7 +141,7 @@ void syncMenu(App& a) {
 
 void wireMenu(Tolva& t) {
     t.seams.refreshMenu = [](Tolva& t) { refreshMenu(t); };
-    RecentHooks& recent = recentHooks();
+    RecentHooks& recent = t.services().recent;
     if (!recent.menuItem) {
         recent.menuItem = [](Tolva& t, std::string_view id) {
             return menuItem(t, {}, std::string(id));
@@ -154,7 +150,7 @@ void wireMenu(Tolva& t) {
     if (!recent.refreshMenu) recent.refreshMenu = [](Tolva& t) { refreshMenu(t); };
     if (!recent.reopenWindows) {
         recent.reopenWindows = [](Tolva& t) {
-            if (const auto& reopen = menuHooks().reopen) reopen(t);
+            if (const auto& reopen = t.services().menu.reopen) reopen(t);
         };
     }
 }

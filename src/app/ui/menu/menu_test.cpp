@@ -8,6 +8,7 @@
 #include "app/model/theme/scheme.h"
 #include "app/model/workspace/workspace.h"
 #include "app/services/commands/command.h"
+#include "app/services/slots/services.h"
 #include "app/ui/menu/menu_testing.h"
 #include "platform/ui/harness.h"
 
@@ -58,7 +59,7 @@ std::vector<std::string> accelerators(const std::vector<MenuBarItem>& items) {
 
 struct MenuBarTest : ::testing::Test {
     fake::MenuRecorder rec;
-    std::shared_ptr<Tolva> t = newTolva("", Settings{});
+    std::shared_ptr<Tolva> t = newTolva("", Settings{}, {}, rec.services);
     std::shared_ptr<App> w = t->newWindow();
     // Click handlers need a toolkit window; this one holds no bar, so clicks
     // from it go to the last-focused window.
@@ -203,7 +204,7 @@ TEST_F(MenuBarTest, AcceleratorsAreTheFirstOwnedPlainKeys) {
 TEST_F(MenuBarTest, AKeyTakenByAnOverrideGoesToItsNewOwner) {
     Settings s;
     s.Keys = {{"find_next", {"ctrl+f"}}};
-    auto stolen = newTolva("", s);
+    auto stolen = newTolva("", s, {}, rec.services);
     EXPECT_EQ(menuKey(*stolen, "find_next"), "Ctrl+F");
     // Its next owned key.
     EXPECT_EQ(menuKey(*stolen, "show_panel find"), "Ctrl+I");
@@ -243,7 +244,7 @@ TEST_F(MenuBarTest, PausingWithTheSameFlagDoesNothing) {
 }
 
 TEST_F(MenuBarTest, NothingBeforeTheBarIsInstalled) {
-    auto early = newTolva("", Settings{});
+    auto early = newTolva("", Settings{}, {}, rec.services);
     auto win = early->newWindow();
     refreshMenu(*early);
     syncMenu(*win);
@@ -373,12 +374,12 @@ TEST_F(MenuBarTest, AClosedWindowsClickGoesToTheLastFocused) {
 }
 
 TEST_F(MenuBarTest, WithNoWindowTheWindowsComeBackFirst) {
-    auto empty = newTolva("", Settings{});
+    auto empty = newTolva("", Settings{}, {}, rec.services);
     clickCommand(*empty, nullptr, "new_window");
     EXPECT_EQ(rec.reopened, 1);
     EXPECT_EQ(empty->wins.size(), 1u);
     EXPECT_TRUE(rec.posted.empty());
-    auto again = newTolva("", Settings{});
+    auto again = newTolva("", Settings{}, {}, rec.services);
     clickCommand(*again, nullptr, "save");
     EXPECT_EQ(rec.reopened, 2);
     rec.drain();
@@ -388,7 +389,7 @@ TEST_F(MenuBarTest, WithNoWindowTheWindowsComeBackFirst) {
 
 TEST(MenuBarRunTest, PostedCommandsRunThroughTheTableAndUnknownIdsDoNothing) {
     fake::MenuRecorder rec(true);
-    auto t = newTolva("", Settings{});
+    auto t = newTolva("", Settings{}, {}, rec.services);
     auto w = t->newWindow();
     clickCommand(*t, w, "new_file");
     clickCommand(*t, w, "no_such_command");

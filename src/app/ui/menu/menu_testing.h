@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "app/program/startup/package_init.h"
+#include "app/services/slots/services.h"
 #include "app/ui/menu/menu.h"
 #include "platform/msgfmt/registry.h"
 
-// A menu bar under test: hooks that queue posted updates and record the
-// commands they run, put back when the fixture ends.
+// A menu bar under test: a services record whose menu slots queue posted
+// updates and record the commands they run.
 namespace tolva::app::fake {
 
 struct MenuRecorder {
@@ -24,12 +25,13 @@ struct MenuRecorder {
     std::vector<Ran> ran;
     int reopened = 0;
     bool recording = false, chord = false;
-    MenuHooks saved = menuHooks();
+    // The record the fixture's applications are made with.
+    std::shared_ptr<Services> services = std::make_shared<Services>();
 
     // `realRun` leaves the command table's `run` in place.
     explicit MenuRecorder(bool realRun = false) {
         initPackage();
-        MenuHooks& h = menuHooks();
+        MenuHooks& h = services->menu;
         h.post = [this](App& a, std::function<void(App&)> action) {
             posted.emplace_back(a.weak_from_this(), std::move(action));
         };
@@ -42,10 +44,7 @@ struct MenuRecorder {
         h.recording = [this](const App&) { return recording; };
         h.chordPending = [this](const App&) { return chord; };
     }
-    ~MenuRecorder() {
-        menuHooks() = saved;
-        platform::msgfmt::setLocaleHook(nullptr);
-    }
+    ~MenuRecorder() { platform::msgfmt::setLocaleHook(nullptr); }
     MenuRecorder(const MenuRecorder&) = delete;
     MenuRecorder& operator=(const MenuRecorder&) = delete;
 

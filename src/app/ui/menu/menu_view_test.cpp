@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/model/workspace/workspace.h"
+#include "app/services/slots/services.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_testing.h"
 #include "editor/view/input/input.h"
@@ -65,12 +66,12 @@ struct BarWindow {
 
 struct MenuViewTest : ::testing::Test {
     fake::MenuRecorder rec;
-    std::shared_ptr<Tolva> t = newTolva("", Settings{});
+    std::shared_ptr<Tolva> t = newTolva("", Settings{}, {}, rec.services);
     MenuViewTest() { installMenu(*t); }
 };
 
 TEST_F(MenuViewTest, NothingIsDrawnBeforeInstalling) {
-    auto early = newTolva("", Settings{});
+    auto early = newTolva("", Settings{}, {}, rec.services);
     BarWindow win(*early);
     EXPECT_EQ(win.find("File"), nullptr);
     EXPECT_TRUE(appMenu(*early).bars.empty());

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/services/slots/services.h"
 #include "platform/msgfmt/registry.h"
 #include "platform/shell/window.h"
 
@@ -61,7 +62,7 @@ void replaceWindowMenu(widgets::MenuModel& model, const MenuBarItem& fresh) {
 }  // namespace
 
 std::shared_ptr<Window> nativeOf(const App& a) {
-    const auto& of = menuHooks().nativeOf;
+    const auto& of = a.services().menu.nativeOf;
     return of ? of(a) : nullptr;
 }
 

@@ -10,7 +10,7 @@
 // open window by its title, which raises and focuses it. UI thread.
 namespace tolva::app {
 
-// The native window of a window model (menuHooks().nativeOf); none without.
+// The native window of a window model (`services().menu.nativeOf`); none without.
 std::shared_ptr<platform::shell::Window> nativeOf(const App& a);
 
 // What the Window menu lists now.

@@ -88,8 +88,8 @@ TEST(GotoLine, RunesAndClamping) {
 }
 
 struct GotoWindow : ::testing::Test {
-    project::fake::Hooks hooks;
     fake::Workspace ws;
+    project::fake::Hooks hooks{*ws.services};
     App& a = *ws.w;
     std::shared_ptr<SymbolFile> sf = std::make_shared<SymbolFile>();
     GotoCache cache;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/services/project/project_hooks.h"
+#include "app/services/slots/services.h"
 #include "app/ui/panel/panel.h"
 #include "app/ui/panel/panel_view.h"
 
@@ -30,8 +31,8 @@ void installPanel(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
         t->seams.panelOpen = [](const App& w) { return panelOpen(w); };
         t->seams.cancelPanel = [](App& w) { cancelPanel(w); };
     }
-    project::projectHooks().askText = [](App& w, std::string prompt, std::string initial,
-                                         std::function<void(std::string)> submit) {
+    a->services().project.askText = [](App& w, std::string prompt, std::string initial,
+                                       std::function<void(std::string)> submit) {
         openPrompt(
             w, std::move(prompt), std::move(initial),
             [submit = std::move(submit)](std::string_view text) { submit(std::string(text)); });

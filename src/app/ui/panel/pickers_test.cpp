@@ -13,6 +13,7 @@
 #include "app/services/commands/window_ops_testing.h"
 #include "app/services/project/project_testing.h"
 #include "app/services/settings/lifecycle.h"
+#include "app/services/slots/services.h"
 #include "app/ui/panel/panel.h"
 #include "platform/msgfmt/registry.h"
 

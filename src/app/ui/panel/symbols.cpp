@@ -9,6 +9,7 @@
 #include "app/services/fuzzy/rank.h"
 #include "app/services/opening/open.h"
 #include "app/services/opening/read_open.h"
+#include "app/services/slots/services.h"
 #include "editor/syntax/languages.h"
 
 namespace tolva::app::panel {
@@ -49,7 +50,7 @@ bool resolve(App& a, std::string_view file, SymbolFile& sf, GotoCache& cache) {
 void startRead(App& a, const std::shared_ptr<SymbolFile>& sf, const std::shared_ptr<Panel>& asker) {
     auto step = [path = sf->path, gen = sf->gen, weakFile = std::weak_ptr(sf),
                  weakApp = a.weak_from_this(), weakPanel = std::weak_ptr(asker),
-                 symbols = symbolHooks().symbols]() -> platform::shell::Continuation {
+                 symbols = a.services().symbols.symbols]() -> platform::shell::Continuation {
         std::shared_ptr<editor::Buffer> buf = readSymbols(path);
         std::vector<Symbol> syms;
         if (buf && symbols) syms = symbols(*buf->Language(), buf->textAndVersion().first);
@@ -64,7 +65,7 @@ void startRead(App& a, const std::shared_ptr<SymbolFile>& sf, const std::shared_
             if (a && isOpen(*a, p.get())) p->stale = true;
         };
     };
-    if (const auto& run = symbolHooks().run)
+    if (const auto& run = a.services().symbols.run)
         run(a, std::move(step));
     else
         platform::shell::background(opsOf(a).poster(), std::move(step));
@@ -129,11 +130,6 @@ Item symbolRow(App& a, const Symbol& s, editor::Buffer& source, const std::share
 
 }  // namespace
 
-SymbolHooks& symbolHooks() {
-    static SymbolHooks hooks;
-    return hooks;
-}
-
 Rows symbolList(App& a, std::string_view file, std::string_view sym,
                 const std::shared_ptr<SymbolFile>& sf, GotoCache& cache,
                 const std::shared_ptr<Panel>& asker) {
@@ -152,7 +148,7 @@ Rows symbolList(App& a, std::string_view file, std::string_view sym,
         if (!plainText(*target) || !target->st.Document) return std::nullopt;
         if (sf->d.lock() != target || !sf->path.empty() || sf->loading || sf->buf)
             resetTo(*sf, target, {});
-        if (const auto& cached = symbolHooks().cachedSymbols) syms = cached(*target);
+        if (const auto& cached = a.services().symbols.cachedSymbols) syms = cached(*target);
         source = target->st.Document;
     } else {
         if (path.empty()) return std::nullopt;

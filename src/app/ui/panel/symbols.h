@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/services/slots/symbol_slots.h"
 #include "app/services/symbols/symbol.h"
 #include "app/ui/panel/goto_files.h"
 #include "app/ui/panel/panel.h"
@@ -19,21 +20,6 @@
 namespace tolva::app::panel {
 
 using Symbol = symbols::Symbol;
-
-// Where the symbols come from (the symbol index fills them); unset ones
-// give no symbols.
-struct SymbolHooks {
-    // The symbols of an open document, cached by it.
-    std::function<std::vector<Symbol>(Doc&)> cachedSymbols;
-    // The symbols of a text in a language; any thread.
-    std::function<std::vector<Symbol>(const editor::Language&, const rope::Text&)> symbols;
-    // Runs a symbol read off the UI thread; unset: `background` on the
-    // window's poster.
-    std::function<void(App&, platform::shell::Step)> run;
-};
-
-// The hooks in force; UI thread (tests replace them and restore the old ones).
-SymbolHooks& symbolHooks();
 
 // The symbol source of one open go-to panel.
 struct SymbolFile {

@@ -32,23 +32,23 @@ std::vector<Symbol> headings(std::string_view text) {
 }
 
 struct SymbolWindow : ::testing::Test {
-    project::fake::Hooks hooks;
-    SymbolHooks saved = symbolHooks();
-    std::vector<platform::shell::Step> held;
     fake::Workspace ws;
+    project::fake::Hooks hooks{*ws.services};
+    std::vector<platform::shell::Step> held;
     App& a = *ws.w;
     project::fake::TempDir dir;
 
     SymbolWindow() {
-        symbolHooks().cachedSymbols = [](Doc& d) { return headings(d.st.Document->String()); };
-        symbolHooks().symbols = [](const editor::Language&, const rope::Text& t) {
+        ws.services->symbols.cachedSymbols = [](Doc& d) {
+            return headings(d.st.Document->String());
+        };
+        ws.services->symbols.symbols = [](const editor::Language&, const rope::Text& t) {
             return headings(t.String());
         };
-        symbolHooks().run = [this](App&, platform::shell::Step step) {
+        ws.services->symbols.run = [this](App&, platform::shell::Step step) {
             held.push_back(std::move(step));
         };
     }
-    ~SymbolWindow() override { symbolHooks() = saved; }
 
     std::shared_ptr<Panel> show(std::string_view query) {
         showGoto(a, query);

@@ -1,6 +1,7 @@
 #include "app/ui/search/install.h"
 
 #include "app/services/closing/close.h"
+#include "app/services/slots/services.h"
 #include "app/ui/menu/context_menus.h"
 #include "app/ui/search/fif_bar.h"
 #include "app/ui/search/find_bar_view.h"
@@ -19,11 +20,11 @@ struct Installed {
     window::FocusTarget focus;
 };
 
-void installProcessHooks() {
-    closeHooks().stopSearch = [](App& a, const std::shared_ptr<Doc>& d) {
+void installServiceHooks(App& a) {
+    a.services().close.stopSearch = [](App& a, const std::shared_ptr<Doc>& d) {
         if (Search* s = searchOf(a); s && s->fif.tab.lock() == d) s->fif.finding.stop();
     };
-    contextMenuHooks().showFindInFiles = [](App& a, const std::string& folder) {
+    a.services().contextMenu.showFindInFiles = [](App& a, const std::string& folder) {
         if (Search* s = searchOf(a)) s->showFindInFiles(folder);
     };
 }
@@ -49,7 +50,7 @@ std::shared_ptr<Search> installSearch(window::WindowHooks& hooks, const std::sha
     hooks.findBar = [in](ui::Context& c, ui::El el, editor::FindBar& bar, Doc& d) {
         if (in->view->scheme) findBar(c, el, bar, d, *in->search, *in->view->scheme);
     };
-    installProcessHooks();
+    if (a) installServiceHooks(*a);
     return in->search;
 }
 

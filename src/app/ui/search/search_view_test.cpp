@@ -29,19 +29,12 @@ struct ViewedSearch : ::testing::Test {
         view->attach(h->window());
         h->frame();
     }
-    ~ViewedSearch() override {
-        closeHooks() = savedClose;
-        contextMenuHooks() = savedMenu;
-    }
     void redraw() {
         h->window().rebuild();
         h->frame();
     }
     ui::Rect editorRect(Doc& d) { return h->rect(window::elementKey(window::key(d))); }
 
-    // The process-wide hooks installSearch points at the window's find.
-    CloseHooks savedClose = closeHooks();
-    ContextMenuHooks savedMenu = contextMenuHooks();
     fake::Workspace ws;
     std::unique_ptr<window::WindowView> view;
     std::shared_ptr<Search> s;

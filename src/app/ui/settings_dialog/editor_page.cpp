@@ -5,6 +5,7 @@
 
 #include "app/model/settings/styles.h"
 #include "app/services/settings/lifecycle.h"
+#include "app/services/slots/services.h"
 #include "app/ui/settings_dialog/controls.h"
 #include "app/ui/settings_dialog/pages.h"
 #include "app/ui/settings_dialog/rulers.h"
@@ -156,7 +157,7 @@ ui::El diffTargetRow(const DialogEnv& e, ui::Context& c) {
         if (tolva->set->GitDiffTarget == target) return;
         changeSettings(*tolva, [&](Settings& s) { s.GitDiffTarget = target; });
         // The change gutters take their new bases.
-        if (const auto& reload = settingsHooks().reloadChanged)
+        if (const auto& reload = tolva->services().settings.reloadChanged)
             for (const auto& w : tolva->wins)
                 reload(*w);
     };

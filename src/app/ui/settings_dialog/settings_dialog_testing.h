@@ -11,7 +11,9 @@
 
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/commands/window_ops_testing.h"
 #include "app/services/settings/lifecycle.h"
+#include "app/services/slots/services.h"
 #include "app/ui/settings_dialog/settings_dialog.h"
 #include "app/ui/window/window_view.h"
 #include "platform/ui/harness.h"
@@ -25,7 +27,7 @@ namespace tolva::app::testing {
 namespace ui = platform::ui;
 
 // The font setters' road: the three size keys read and written by name.
-class FontOps : public WindowOps {
+class FontOps : public app::fake::Ops {
 public:
     explicit FontOps(std::weak_ptr<Tolva> t) : t_(std::move(t)) {}
     SettingValue setting(std::string_view name) const override {
@@ -57,7 +59,7 @@ struct DialogFixture {
         Package() { initPackage(); }
     } package;
     std::string dir;
-    SettingsHooks savedHooks = settingsHooks();
+    std::shared_ptr<Services> services = std::make_shared<Services>();
     int saves = 0;
     std::vector<std::string> reloads;
     std::shared_ptr<Tolva> t;
@@ -73,20 +75,19 @@ struct DialogFixture {
                 (std::filesystem::temp_directory_path() / "tolva-dialog-XXXXXX").string();
             if (mkdtemp(tmpl.data())) dir = tmpl;
         }
-        auto& hooks = settingsHooks();
+        auto& hooks = services->settings;
         hooks.repaint = [this](App&) { ++saves; };
         hooks.reloadChanged = [this](App& w) {
             reloads.push_back(std::to_string(w.groups.size()));
         };
         hooks.setLocale = [](Tolva&, const std::string&) {};
         hooks.refreshMenu = [](Tolva&) {};
-        t = newTolva(dir, std::move(s), Seams{});
+        t = newTolva(dir, std::move(s), Seams{}, services);
         a = window(size);
     }
     ~DialogFixture() {
         dropHarness();
         view.reset();
-        settingsHooks() = savedHooks;
         std::error_code ec;
         if (!dir.empty()) std::filesystem::remove_all(dir, ec);
     }

@@ -13,6 +13,7 @@
 #include "app/services/project/folders.h"
 #include "app/services/project/project_hooks.h"
 #include "app/services/settings/lifecycle.h"
+#include "app/services/slots/services.h"
 #include "app/ui/menu/context_menus.h"
 #include "app/ui/sidebar/icons.h"
 #include "platform/ui/widgets/button.h"
@@ -49,9 +50,9 @@ void openFolder(App& a, const std::string& folder) {
     *flag = true;
 }
 
-// Routes revealing a file to the window's side bar, once for the process.
-void routeReveal() {
-    DocCommandHooks& h = docCommandHooks();
+// Routes revealing a file to the window's side bar.
+void routeReveal(App& a) {
+    DocCommandHooks& h = a.services().docCommand;
     if (!h.revealPath) {
         h.revealPath = [](App& a, std::string path) {
             if (const auto bar = sideBarOf(a)) bar->reveal(std::move(path));
@@ -301,7 +302,7 @@ std::shared_ptr<SideBar> installSideBar(window::WindowHooks& hooks, const std::s
                                         window::WindowView& view, SideBarSeams seams) {
     auto bar = std::make_shared<SideBar>(a, view, std::move(seams));
     registry()[a.get()] = bar;
-    routeReveal();
+    if (a) routeReveal(*a);
     hooks.sideBar = [bar](ui::Context& c) { return bar->build(c); };
     return bar;
 }

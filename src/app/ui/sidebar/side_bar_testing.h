@@ -9,6 +9,7 @@
 
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/commands/window_ops_testing.h"
 #include "app/services/project/project_testing.h"
 #include "app/ui/sidebar/side_bar.h"
 #include "app/ui/window/window_view.h"
@@ -22,7 +23,7 @@ namespace ui = platform::ui;
 
 // The side-panel group as the window's adapter wires it; the rest does
 // nothing.
-class PanelOps : public WindowOps {
+class PanelOps : public app::fake::Ops {
 public:
     void showPanel(SidePanel p) override {
         if (const auto a = window.lock()) sidebar::showPanel(*a, p);
@@ -39,9 +40,9 @@ struct Package {
 };
 
 struct SideBarFixture : Package {
-    project::fake::Hooks hooks;
-    project::fake::TempDir dir;
     app::fake::Workspace ws;
+    project::fake::Hooks hooks{*ws.services};
+    project::fake::TempDir dir;
     std::vector<std::vector<std::string>> opened;
     std::unique_ptr<window::WindowView> view;
     std::shared_ptr<SideBar> bar;

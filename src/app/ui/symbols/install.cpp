@@ -1,5 +1,6 @@
 #include "app/ui/symbols/install.h"
 
+#include "app/services/slots/services.h"
 #include "app/services/symbols/scanner.h"
 #include "app/ui/panel/symbols.h"
 #include "app/ui/symbols/definitions.h"
@@ -10,7 +11,8 @@ void installSymbols(window::WindowHooks& hooks, const std::shared_ptr<App>& a) {
     hooks.gotoDefinition = [weak = std::weak_ptr(a)](Doc& d, int64_t offset) {
         if (const auto w = weak.lock()) gotoDefinition(*w, d, offset);
     };
-    panel::SymbolHooks& s = panel::symbolHooks();
+    if (!a) return;
+    panel::SymbolHooks& s = a->services().symbols;
     s.cachedSymbols = [](Doc& d) { return cachedSymbols(d); };
     s.symbols = [](const editor::Language& lang, const rope::Text& text) {
         return symbols(&lang, text);

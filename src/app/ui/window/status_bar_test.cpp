@@ -7,6 +7,7 @@
 
 #include "app/model/theme/derive.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/commands/window_ops_testing.h"
 #include "app/ui/window/bars_testing.h"
 #include "editor/syntax/languages.h"
 
@@ -86,7 +87,7 @@ TEST(Notices, AnErrorShowsTheIconInTheDangerColourUntilAPlainNotice) {
 
 TEST(Notices, TheWindowOpsDefaultsShowThem) {
     fake::Bars f;
-    auto ops = std::make_shared<WindowOps>();
+    auto ops = std::make_shared<app::fake::Ops>();
     installOps(*f.ws.w, ops);
     ops->notify("plain");
     EXPECT_EQ(f.ws.w->notice.text, "plain");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/services/session/session.h"
+#include "app/services/slots/services.h"
 
 using namespace tolva::app;
 

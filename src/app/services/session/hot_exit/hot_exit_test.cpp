@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/services/session/session.h"
+#include "app/services/slots/services.h"
 #include "base/build_paths_testing.h"
 #include "base/random_testing.h"
 #include "editor/document/buffer.h"

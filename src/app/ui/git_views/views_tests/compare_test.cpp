@@ -15,14 +15,9 @@ class Compare : public ViewsFixture {
 protected:
     void SetUp() override {
         ViewsFixture::SetUp();
-        savedOpen_ = openHooks();
-        openHooks().showError = [this](App&, std::string title, std::string detail) {
+        ws.services->open.showError = [this](App&, std::string title, std::string detail) {
             errors.push_back(title + " | " + detail);
         };
-    }
-    void TearDown() override {
-        openHooks() = savedOpen_;
-        ViewsFixture::TearDown();
     }
 
     // The labels and hints of the picker's rows for `query`.
@@ -39,10 +34,7 @@ protected:
     }
 
     std::vector<std::string> errors;
-    project::fake::Hooks projects;
-
-private:
-    OpenHooks savedOpen_;
+    project::fake::Hooks projects{*ws.services};
 };
 
 TEST_F(Compare, PickerListsOtherTextTabsThenProjectFiles) {

@@ -6,6 +6,7 @@
 
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/commands/window_ops_testing.h"
 #include "app/services/git/git_testing.h"
 #include "app/ui/git_views/history_install.h"
 #include "app/ui/window/bars.h"
@@ -18,7 +19,7 @@ namespace tolva::app::git::testing {
 
 // The window's operations: the repository root, the panels opened, the
 // side panel shown.
-class ViewsOps : public WindowOps {
+class ViewsOps : public app::fake::Ops {
 public:
     std::string repoRoot;
     std::vector<Panel> panels;
@@ -44,9 +45,8 @@ class ViewsFixture : public GitFixture {
 protected:
     void SetUp() override {
         GitFixture::SetUp();
-        saved_ = viewHooks();
-        viewHooks().showCommitIn = [this](App&, const std::string& root, const Commit& commit,
-                                          const std::string& at) {
+        ws.services->gitView.showCommitIn = [this](App&, const std::string& root,
+                                                   const Commit& commit, const std::string& at) {
             opened.push_back({root, commit.hash, at});
         };
         installOps(*ws.w, ops);
@@ -55,7 +55,6 @@ protected:
 
     void TearDown() override {
         views.reset();
-        viewHooks() = saved_;
         GitFixture::TearDown();
     }
 
@@ -64,9 +63,6 @@ protected:
     std::shared_ptr<GitViews> views;
     std::vector<Opened> opened;
     std::string clipboard;
-
-private:
-    ViewHooks saved_;
 };
 
 }  // namespace tolva::app::git::testing

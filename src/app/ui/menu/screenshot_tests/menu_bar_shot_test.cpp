@@ -8,6 +8,7 @@
 #include "app/model/theme/derive.h"
 #include "app/model/theme/scheme.h"
 #include "app/services/commands/window_ops_testing.h"
+#include "app/services/slots/services.h"
 #include "app/ui/menu/context_menus.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_testing.h"
@@ -108,7 +109,7 @@ TEST(MenuBarShot, LayoutMenuAndTabMenuInBothThemesAndLanguages) {
         for (int k = 0; k < 2; ++k) {
             const theme::Scheme& s = *picked[k];
             SCOPED_TRACE(std::string(s.name) + " " + locale);
-            auto t = newTolva("", Settings{});
+            auto t = newTolva("", Settings{}, {}, rec.services);
             auto w = t->newWindow();
             auto ops = std::make_shared<fake::RecordingOps>();
             ops->isMarkdown = true;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/services/slots/services.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_testing.h"
 #include "app/ui/window/window_tests/real_window_testing.h"
@@ -40,10 +41,10 @@ using MenuWindows = window::testing_ui::RealWindowTest;
 
 TEST_F(MenuWindows, FullScreenTogglesAndAWindowItemFocusesItsWindow) {
     fake::MenuRecorder rec;
-    auto t = newTolva("", Settings{});
+    auto t = newTolva("", Settings{}, {}, rec.services);
     auto one = t->newWindow(), two = t->newWindow();
     std::shared_ptr<shell::Window> first, second;
-    menuHooks().nativeOf = [&](const App& a) -> std::shared_ptr<shell::Window> {
+    rec.services->menu.nativeOf = [&](const App& a) -> std::shared_ptr<shell::Window> {
         return &a == one.get() ? first : &a == two.get() ? second : nullptr;
     };
     ui::Harness h{[&](ui::Context& c) { return ui::column().child(menuBarView(c, *one, "bar")); }};

@@ -31,8 +31,8 @@ constexpr const char* kPanelTitle = "tolva-panel-window-test";
 using PanelReal = window::testing_ui::RealWindowTest;
 
 TEST_F(PanelReal, PaletteAndGotoPictures) {
-    project::fake::Hooks hooks;
     fake::Workspace ws;
+    project::fake::Hooks hooks{*ws.services};
     // Real files: opening go to file indexes the folder.
     project::fake::TempDir dir;
     for (const char* rel : {"src/app/ui/panel/panel_view.cpp", "src/app/ui/panel/goto_panel.cpp",

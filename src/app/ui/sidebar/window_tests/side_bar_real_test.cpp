@@ -35,14 +35,14 @@ std::string chineseLocale() {
 using SideBarReal = window::testing_ui::RealWindowTest;
 
 TEST_F(SideBarReal, TreeCreationAndEmptyState) {
-    project::fake::Hooks hooks;
+    fake::Workspace ws;
+    project::fake::Hooks hooks{*ws.services};
     project::fake::TempDir dir;
     for (const char* f : {"proj/src/main.cpp", "proj/src/window.cpp", "proj/src/changed.cpp",
                           "proj/docs/guide.md", "proj/build.ignored", "proj/README.md",
                           "proj/一个很长的中文文件名，用来看看省略号是否正确.txt"})
         dir.write(f);
     dir.mkdir("proj/src/widgets");
-    fake::Workspace ws;
     const std::string active = dir.at("proj/src/main.cpp");
     ws.open(active, "int main() {}\n");
     hooks.host(*ws.w).proj.folders = {dir.at("proj")};

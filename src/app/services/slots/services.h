@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/model/workspace/seams.h"
+#include "app/services/cli/open_cli.h"
+#include "app/services/closing/close.h"
+#include "app/services/commands/doc_commands.h"
+#include "app/services/opening/open.h"
+#include "app/services/project/project_hooks.h"
+#include "app/services/recent/recent.h"
+#include "app/services/reload/docwatch.h"
+#include "app/services/reload/reload.h"
+#include "app/services/saving/save.h"
+#include "app/services/settings/lifecycle.h"
+#include "app/services/slots/git_view_slots.h"
+#include "app/services/slots/menu_slots.h"
+#include "app/services/slots/symbol_slots.h"
+
+// The slots every part of one application calls, gathered in one record: the
+// program makes it and fills it (app/program/startup/wiring.cpp), a test makes a
+// fresh one with each `newTolva`. Reached through `Tolva::services()` and
+// `App::services()`; only .cpp files include this header, so each part's
+// slot record stays declared beside its part.
+namespace tolva::app {
+
+struct Services {
+    SaveHooks save;
+    OpenHooks open;
+    project::ProjectHooks project;
+    SettingsHooks settings;
+    MenuHooks menu;
+    RecentHooks recent;
+    CloseHooks close;
+    ContextMenuHooks contextMenu;
+    ReloadHooks reload;
+    DocWatchHooks docWatch;
+    git::ViewHooks gitView;
+    git::CommitHooks commit;
+    panel::SymbolHooks symbols;
+    cli::LaunchHooks launch;
+    DocCommandHooks docCommand;
+};
+
+// The application for the data folder `dir` with `settings`; no window yet.
+// Without `services` it gets a fresh record with every slot's default.
+std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, Seams seams = {},
+                                std::shared_ptr<Services> services = nullptr);
+
+}  // namespace tolva::app
