@@ -13,6 +13,7 @@
 #include "app/ui/menu/menu.h"
 #include "app/ui/window/window_view.h"
 #include "base/alloc_testing.h"
+#include "editor/editor.h"
 #include "editor/view/measure/view_config.h"
 #include "go_source.h"
 #include "platform/ui/harness.h"

@@ -6,6 +6,7 @@
 
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/command.h"
+#include "editor/editor.h"
 
 namespace tolva::app {
 namespace {

@@ -7,6 +7,7 @@
 #include "app/services/commands/command.h"
 #include "app/services/settings/lifecycle.h"
 #include "base/assert.h"
+#include "editor/editor.h"
 
 namespace tolva::app {
 namespace {

@@ -12,6 +12,7 @@
 #include "app/model/workspace/workspace.h"
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/command.h"
+#include "editor/editor.h"
 #include "editor/state.h"
 
 namespace tolva::app {

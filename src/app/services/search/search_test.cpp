@@ -14,6 +14,7 @@
 #include "app/services/project/exclude.h"
 #include "app/services/project/project_testing.h"
 #include "app/services/saving/save.h"
+#include "editor/editor.h"
 
 namespace tolva::app::search {
 namespace {

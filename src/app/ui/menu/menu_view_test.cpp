@@ -6,6 +6,7 @@
 #include "app/model/workspace/workspace.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_testing.h"
+#include "editor/editor.h"
 #include "editor/view/input/input.h"
 #include "platform/ui/harness.h"
 

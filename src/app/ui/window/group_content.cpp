@@ -4,6 +4,7 @@
 #include "app/services/keys/keymap.h"
 #include "app/ui/window/element_keys.h"
 #include "app/ui/window/window_view.h"
+#include "editor/editor.h"
 #include "editor/view/widget.h"
 
 namespace tolva::app::window {
