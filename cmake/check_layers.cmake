@@ -1,32 +1,27 @@
-# Checks the include rules between the editor library's folders against the
-# table below. A file may include from its own folder and from the folders its
-# row names; "." is the library's root (editor.h, state.h ...), "vocabulary"
-# the headers the root editor.h includes (the record's vocabulary), which open
-# a folder to the other top folders but never one of view/'s groups to another.
-# The root includes anything; any other folder with sources needs a row. Tests,
-# testing helpers and the test folders (*_tests/) may include what they test. Run as
-#   cmake -DEDITOR_DIR=src/editor -P check_layers.cmake
-set(rules
-  "document:"
-  "syntax: document"
-  "edit: . document syntax vocabulary"
-  "find: . document syntax vocabulary"
-  "diffview: . document syntax vocabulary"
-  # view/ turns input into edits, so each of its folders may call the
-  # operations of edit/. Its groups, lowest first; the root is the element,
-  # which puts them together.
-  "view/decorations: . document syntax edit vocabulary"
-  "view/measure: . document syntax edit vocabulary view/decorations"
-  "view/blocks: . document syntax edit vocabulary view view/decorations view/measure"
-  "view/input: . document syntax edit vocabulary view/blocks view/measure"
-  "view/overlays: . document syntax edit vocabulary"
-  "view/paint: . document syntax edit vocabulary view/decorations view/measure view/blocks view/input view/overlays"
-  "view: . document syntax edit vocabulary view/decorations view/measure view/blocks view/input view/overlays view/paint"
-)
-
-cmake_path(ABSOLUTE_PATH EDITOR_DIR NORMALIZE)
-file(READ ${EDITOR_DIR}/editor.h record)
-string(REGEX MATCHALL "#include \"editor/[^\"]+\"" vocabulary "${record}")
+# Checks the include rules between a library's folders against the rule table
+# in the library's layers.cmake. That file sets
+#   layer_prefix             the include prefix of the library ("editor" for "editor/...")
+#   rules                    a row per folder: "folder: folders it may include"
+#   layer_vocabulary_header  optional: a root header whose own includes, named
+#                            "vocabulary" in a row, open a folder to the other
+#                            top folders (never to a sibling group of its own)
+#   layer_acyclic_headers    optional: ON to fail on a cycle of headers between folders
+# A file may include from its own folder and from the folders its row names;
+# "." is the library's root, which includes anything. A row or a name ending in
+# "/*" stands for every folder below it. Any other folder with sources needs a
+# row. Tests, testing helpers and the test folders (*_tests/) may include what
+# they test. Run as
+#   cmake -DLIBRARY_DIR=src/editor -P check_layers.cmake
+cmake_path(ABSOLUTE_PATH LIBRARY_DIR NORMALIZE)
+string(REGEX REPLACE "/$" "" LIBRARY_DIR "${LIBRARY_DIR}")
+set(layer_vocabulary_header "")
+set(layer_acyclic_headers OFF)
+include(${LIBRARY_DIR}/layers.cmake)
+set(vocabulary "")
+if(layer_vocabulary_header)
+  file(READ ${LIBRARY_DIR}/${layer_vocabulary_header} record)
+  string(REGEX MATCHALL "#include \"${layer_prefix}/[^\"]+\"" vocabulary "${record}")
+endif()
 
 # The top folder of a folder: view for view/paint, . for the root.
 function(top_of folder out)
@@ -34,63 +29,127 @@ function(top_of folder out)
   set(${out} "${top}" PARENT_SCOPE)
 endfunction()
 
+# Whether `folder` is named by `name`: the same folder, or one below "x/*".
+function(names name folder out)
+  set(hit FALSE)
+  if(name STREQUAL folder)
+    set(hit TRUE)
+  elseif(name MATCHES "^(.+)/\\*$")
+    string(LENGTH "${CMAKE_MATCH_1}/" length)
+    string(SUBSTRING "${folder}" 0 ${length} head)
+    if(head STREQUAL "${CMAKE_MATCH_1}/")
+      set(hit TRUE)
+    endif()
+  endif()
+  set(${out} ${hit} PARENT_SCOPE)
+endfunction()
+
+# The row for a folder: its own, else the nearest "x/*" above it.
+function(row_of folder out_allowed out_found)
+  set(found FALSE)
+  set(best_length -1)
+  foreach(rule IN LISTS rules)
+    string(REGEX MATCH "^([^:]+): *(.*)$" _ "${rule}")
+    names("${CMAKE_MATCH_1}" "${folder}" hit)
+    string(LENGTH "${CMAKE_MATCH_1}" length)
+    if(hit AND length GREATER best_length)
+      set(found TRUE)
+      set(best_length ${length})
+      string(REPLACE " " ";" allowed "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+  set(${out_allowed} "${allowed}" PARENT_SCOPE)
+  set(${out_found} ${found} PARENT_SCOPE)
+endfunction()
+
 set(failures "")
-set(folders "")
-foreach(rule IN LISTS rules)
-  string(REGEX MATCH "^([^:]+): *(.*)$" _ "${rule}")
-  set(folder "${CMAKE_MATCH_1}")
-  list(APPEND folders "${folder}")
-  set(named_text "${CMAKE_MATCH_2}")
+set(edges "")
+file(GLOB_RECURSE sources RELATIVE ${LIBRARY_DIR} ${LIBRARY_DIR}/*.h ${LIBRARY_DIR}/*.cpp)
+foreach(file IN LISTS sources)
+  cmake_path(GET file PARENT_PATH folder)
+  if(folder STREQUAL "" OR folder MATCHES "_tests(/|$)" OR file MATCHES "_test\\.cpp$|_testing\\.h$")
+    continue()
+  endif()
+  row_of("${folder}" allowed found)
+  if(NOT found)
+    list(APPEND failures "${folder}/: no row in the rule table")
+    continue()
+  endif()
+  list(JOIN allowed " " named_text)
   if(named_text STREQUAL "")
     set(named_text "nothing else")
   endif()
-  string(REPLACE " " ";" allowed "${CMAKE_MATCH_2}")
   top_of(${folder} folder_top)
-  file(GLOB files ${EDITOR_DIR}/${folder}/*.h ${EDITOR_DIR}/${folder}/*.cpp)
-  foreach(file IN LISTS files)
-    if(file MATCHES "_test\\.cpp$|_testing\\.h$")
+  file(STRINGS ${LIBRARY_DIR}/${file} includes REGEX "^#include \"${layer_prefix}/")
+  foreach(line IN LISTS includes)
+    string(REGEX MATCH "\"${layer_prefix}/[^\"]+\"" path "${line}")
+    string(REGEX MATCH "^\"${layer_prefix}/(.+)/[^/]+\"$" _ "${path}")
+    set(target "${CMAKE_MATCH_1}")
+    if(target STREQUAL "")
+      set(target ".")
+    endif()
+    if(target STREQUAL folder)
       continue()
     endif()
-    file(STRINGS ${file} includes REGEX "^#include \"editor/")
-    foreach(line IN LISTS includes)
-      string(REGEX MATCH "\"editor/[^\"]+\"" path "${line}")
-      string(REGEX MATCH "^\"editor/(.+)/[^/]+\"$" _ "${path}")
-      set(target "${CMAKE_MATCH_1}")
-      if(target STREQUAL "")
-        set(target ".")
+    if(file MATCHES "\\.h$" AND NOT target STREQUAL ".")
+      list(APPEND edges "${folder}>${target}")
+    endif()
+    set(ok FALSE)
+    foreach(name IN LISTS allowed)
+      names("${name}" "${target}" hit)
+      if(hit)
+        set(ok TRUE)
       endif()
-      if(target STREQUAL folder)
-        continue()
-      endif()
-      list(FIND allowed "${target}" named)
-      if(NOT named EQUAL -1)
-        continue()
-      endif()
-      top_of(${target} target_top)
-      list(FIND allowed vocabulary open)
-      list(FIND vocabulary "#include ${path}" known)
-      if(NOT open EQUAL -1 AND NOT known EQUAL -1 AND NOT target_top STREQUAL folder_top)
-        continue()
-      endif()
-      list(APPEND failures "${file}: ${path} (${folder}/ includes ${named_text})")
     endforeach()
+    top_of(${target} target_top)
+    list(FIND allowed vocabulary open)
+    list(FIND vocabulary "#include ${path}" known)
+    if(NOT open EQUAL -1 AND NOT known EQUAL -1 AND NOT target_top STREQUAL folder_top)
+      set(ok TRUE)
+    endif()
+    if(NOT ok)
+      list(APPEND failures "${file}: ${path} (${folder}/ includes ${named_text})")
+    endif()
   endforeach()
 endforeach()
 
-file(GLOB_RECURSE sources RELATIVE ${EDITOR_DIR} ${EDITOR_DIR}/*.h ${EDITOR_DIR}/*.cpp)
-foreach(file IN LISTS sources)
-  cmake_path(GET file PARENT_PATH folder)
-  if(folder STREQUAL "" OR folder MATCHES "_tests$" OR file MATCHES "_test\\.cpp$|_testing\\.h$")
-    continue()
+# Folders whose headers include each other in a ring: peel off folders whose
+# headers reach no remaining folder; what cannot be peeled holds a cycle.
+if(layer_acyclic_headers)
+  list(REMOVE_DUPLICATES edges)
+  set(remaining "${edges}")
+  set(peeled TRUE)
+  while(peeled)
+    set(peeled FALSE)
+    set(targets "")
+    set(from "")
+    foreach(edge IN LISTS remaining)
+      string(REPLACE ">" ";" pair "${edge}")
+      list(GET pair 0 a)
+      list(APPEND from "${a}")
+    endforeach()
+    set(kept "")
+    foreach(edge IN LISTS remaining)
+      string(REPLACE ">" ";" pair "${edge}")
+      list(GET pair 1 b)
+      list(FIND from "${b}" reaches)
+      if(reaches EQUAL -1)
+        set(peeled TRUE)
+      else()
+        list(APPEND kept "${edge}")
+      endif()
+    endforeach()
+    set(remaining "${kept}")
+  endwhile()
+  if(remaining)
+    list(JOIN remaining ", " ring)
+    string(REPLACE ">" " -> " ring "${ring}")
+    list(APPEND failures "headers in a cycle between folders: ${ring}")
   endif()
-  list(FIND folders "${folder}" known)
-  if(known EQUAL -1)
-    list(APPEND failures "${folder}/: no row in the rule table")
-  endif()
-endforeach()
-list(REMOVE_DUPLICATES failures)
+endif()
 
+list(REMOVE_DUPLICATES failures)
 if(failures)
   list(JOIN failures "\n  " text)
-  message(FATAL_ERROR "Editor include rules broken:\n  ${text}")
+  message(FATAL_ERROR "Include rules of ${LIBRARY_DIR} broken:\n  ${text}")
 endif()

@@ -6,7 +6,6 @@
 
 #include "app/model/settings/styles.h"
 #include "app/model/theme/scheme.h"
-#include "app/services/project/exclude.h"
 #include "platform/msgfmt/tags.h"
 
 namespace tolva::app {
@@ -35,11 +34,6 @@ uint8_t bitsOf(std::string_view name) {
         if (row.name == name) return row.bits;
     }
     return 0;
-}
-
-std::vector<std::string> patternsOr(const std::optional<std::vector<std::string>>& setting,
-                                    std::span<const std::string> builtIn) {
-    return project::patternsOr(setting ? &*setting : nullptr, builtIn);
 }
 
 }  // namespace
@@ -134,18 +128,6 @@ float terminalFontSize(const Settings* s) {
 
 std::string Settings::diffRev() const {
     return GitDiffTarget == "head" ? "HEAD" : "";
-}
-
-std::vector<std::string> Settings::folderExcludes() const {
-    return patternsOr(FolderExcludePatterns, project::defaultFolderExcludes());
-}
-
-std::vector<std::string> Settings::fileExcludes() const {
-    return patternsOr(FileExcludePatterns, project::defaultFileExcludes());
-}
-
-std::vector<std::string> Settings::indexFileExcludes() const {
-    return patternsOr(FileExcludePatterns, project::defaultSearchExcludes());
 }
 
 }  // namespace tolva::app

@@ -99,11 +99,6 @@ struct Settings {
     bool rampage() const;
     // The change gutter's base: "HEAD" for "head", else "" (the index).
     std::string diffRev() const;
-    // The exclude patterns in force: the setting when present, else the
-    // built-in list (for the index: the file list followed by binary files).
-    std::vector<std::string> folderExcludes() const;
-    std::vector<std::string> fileExcludes() const;
-    std::vector<std::string> indexFileExcludes() const;
 };
 
 // The settings file as last read or written: its stamp, and the bytes the

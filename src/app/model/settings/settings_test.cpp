@@ -264,16 +264,16 @@ TEST(Settings, SmallReadings) {
 
 TEST(Settings, ExcludeListsAbsentMeanTheBuiltInOnes) {
     const Settings absent = fileGives("{}");
-    EXPECT_EQ(absent.folderExcludes().size(), 10u);
-    EXPECT_EQ(absent.fileExcludes().size(), 7u);
-    EXPECT_EQ(absent.indexFileExcludes().size(), project::defaultSearchExcludes().size());
-    EXPECT_EQ(absent.fileExcludes().front(), ".git");
+    EXPECT_EQ(project::folderExcludes(absent).size(), 10u);
+    EXPECT_EQ(project::fileExcludes(absent).size(), 7u);
+    EXPECT_EQ(project::indexFileExcludes(absent).size(), project::defaultSearchExcludes().size());
+    EXPECT_EQ(project::fileExcludes(absent).front(), ".git");
 
     const Settings empty =
         fileGives(R"({"file_exclude_patterns": [], "folder_exclude_patterns": ["build"]})");
-    EXPECT_TRUE(empty.fileExcludes().empty());
-    EXPECT_TRUE(empty.indexFileExcludes().empty());
-    EXPECT_EQ(empty.folderExcludes(), std::vector<std::string>{"build"});
+    EXPECT_TRUE(project::fileExcludes(empty).empty());
+    EXPECT_TRUE(project::indexFileExcludes(empty).empty());
+    EXPECT_EQ(project::folderExcludes(empty), std::vector<std::string>{"build"});
     const std::string file = *encodeSettings(empty);
     EXPECT_NE(file.find("\"file_exclude_patterns\": []"), std::string::npos);
     EXPECT_EQ(encodeSettings(absent)->find("exclude_patterns"), std::string::npos);

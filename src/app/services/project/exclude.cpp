@@ -1,5 +1,6 @@
 #include "app/services/project/exclude.h"
 
+#include "app/model/settings/settings.h"
 #include "app/services/project/glob.h"
 #include "platform/unicode/casing.h"
 
@@ -53,6 +54,27 @@ std::vector<std::string> patternsOr(const std::vector<std::string>* setting,
                                     std::span<const std::string> defaults) {
     if (setting) return *setting;
     return {defaults.begin(), defaults.end()};
+}
+
+namespace {
+
+std::vector<std::string> settingOr(const std::optional<std::vector<std::string>>& setting,
+                                   std::span<const std::string> builtIn) {
+    return patternsOr(setting ? &*setting : nullptr, builtIn);
+}
+
+}  // namespace
+
+std::vector<std::string> folderExcludes(const Settings& s) {
+    return settingOr(s.FolderExcludePatterns, defaultFolderExcludes());
+}
+
+std::vector<std::string> fileExcludes(const Settings& s) {
+    return settingOr(s.FileExcludePatterns, defaultFileExcludes());
+}
+
+std::vector<std::string> indexFileExcludes(const Settings& s) {
+    return settingOr(s.FileExcludePatterns, defaultSearchExcludes());
 }
 
 bool matchExcludePattern(std::string_view pattern, std::string_view name) {

@@ -7,6 +7,10 @@
 
 // Exclude patterns of folder and file names, their default lists, and the
 // name order of listings.
+namespace tolva::app {
+struct Settings;
+}
+
 namespace tolva::app::project {
 
 // Folder patterns of the tree, the index and find in files.
@@ -28,6 +32,12 @@ std::vector<std::string> patternsOr(const std::vector<std::string>* setting,
 // "*.") is a suffix test, so "*.db" matches ".db"; a pattern with "*", "?",
 // "[" or "\" is a glob over the whole name (malformed matches nothing); any
 // other must equal the name. Bytes, case-sensitive.
+// The patterns a settings record puts in force: the setting when present,
+// else the built-in list (for the index, the search list).
+std::vector<std::string> folderExcludes(const Settings& s);
+std::vector<std::string> fileExcludes(const Settings& s);
+std::vector<std::string> indexFileExcludes(const Settings& s);
+
 bool matchExcludePattern(std::string_view pattern, std::string_view name);
 
 // Whether any pattern matches `name`.

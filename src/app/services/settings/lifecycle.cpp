@@ -9,6 +9,7 @@
 #include "app/messages.h"
 #include "app/model/settings/codec.h"
 #include "app/model/workspace/stamp.h"
+#include "app/services/project/exclude.h"
 #include "base/assert.h"
 #include "platform/sys/atomic_write.h"
 #include "platform/sys/files.h"
@@ -136,9 +137,10 @@ void reloadSettings(Tolva& t) {
         return;
     }
     const std::string oldRev = t.set->diffRev();
-    const bool excludesChanged = t.set->folderExcludes() != loaded.set.folderExcludes() ||
-                                 t.set->fileExcludes() != loaded.set.fileExcludes() ||
-                                 t.set->indexFileExcludes() != loaded.set.indexFileExcludes();
+    const bool excludesChanged =
+        project::folderExcludes(*t.set) != project::folderExcludes(loaded.set) ||
+        project::fileExcludes(*t.set) != project::fileExcludes(loaded.set) ||
+        project::indexFileExcludes(*t.set) != project::indexFileExcludes(loaded.set);
     // In place: every window points at this one record.
     *t.set = std::move(loaded.set);
 

@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
     auto d = w.current();
     if (!d) d = w.addDoc(newDocWithStamp("", "", Stamp{}));
     using Clock = std::chrono::steady_clock;
-    constexpr auto kTick = std::chrono::seconds(3);
+    // Shorter than the program's own tick, so the test's rounds stay short;
+    // the kill still falls across writes of a megabyte.
+    constexpr auto kTick = std::chrono::milliseconds(600);
     auto next = Clock::now() + kTick;
     for (;;) {
         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());

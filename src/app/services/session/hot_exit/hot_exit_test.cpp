@@ -103,7 +103,7 @@ std::string loaded(const std::string& text) {
 }
 
 // Waits until the session file in `dir` holds `want` as its unsaved text;
-// false after a minute. The child's writer follows its 3-second tick, much
+// false after a minute. The child's writer follows its 600 ms tick, much
 // later on a loaded machine. The live folder is the child's (its lock keeps
 // others from restoring it), so each look restores a copy in `probe`.
 bool waitUntilWritten(const std::string& dir, const std::string& probe, const std::string& want) {
@@ -154,7 +154,7 @@ TEST(HotExit, EveryUnsavedTextSurvivesAKill) {
                 Child c(dir);
                 ASSERT_GT(c.pid, 0);
                 ASSERT_TRUE(c.type(std::string(1 << 20, 'y') + text));
-                std::this_thread::sleep_for(std::chrono::milliseconds(rng.between(2900, 3100)));
+                std::this_thread::sleep_for(std::chrono::milliseconds(rng.between(500, 700)));
                 c.kill();
             }
             got = restoredText(dir);

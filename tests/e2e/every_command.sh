@@ -4,8 +4,10 @@
 # program is alive with a window and no sanitizer has spoken; a command that
 # closes the window is followed by a restart. Each id is printed with its
 # result.
-# limit: 1200
-# cost: 330
+#
+# Sourced by the scenarios 10-every-command-N, each of which sets
+# E2E_SHARD (1..E2E_SHARDS) and runs every E2E_SHARDS-th command of the
+# list from that one on, in a program of its own.
 
 repo="$WORK/project"
 mkdir -p "$repo"
@@ -83,9 +85,10 @@ program_windows() { xdotool search --onlyvisible --pid "$TOLVA_PID" 2> /dev/null
 
 launch
 failures=()
-ran=0 skipped=0 restarts=0
+ran=0 skipped=0 restarts=0 row=0
 # A field separator that is not white space, so an empty caption stays a field.
 while IFS=$'\037' read -r id caption key; do
+  (((row++ % E2E_SHARDS) == E2E_SHARD - 1)) || continue
   result=ran
   if [[ -n "$caption" ]]; then
     drawn="$(frames_of)"
