@@ -4,7 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/settings/settings.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/seams.h"
+#include "app/model/workspace/stamp.h"
+#include "app/model/workspace/window.h"
+#include "platform/ui/geometry.h"
 
 // A recording fake of the application's seams, and small builders for tests.
 namespace tolva::app::fake {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/model/workspace/layout.h"
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/command.h"
 #include "editor/editor.h"

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "app/model/keys/key_tables.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/seams.h"
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/command.h"
 #include "editor/editor.h"

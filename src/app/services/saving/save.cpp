@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/messages.h"
+#include "app/model/workspace/group.h"
 #include "base/sink.h"
 #include "editor/syntax/languages.h"
 #include "platform/sys/atomic_write.h"

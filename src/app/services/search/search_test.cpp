@@ -8,6 +8,7 @@
 
 #include "app/messages.h"
 #include "app/model/files/encodings.h"
+#include "app/model/workspace/group.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/window_ops_testing.h"

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/model/workspace/window.h"
 #include "app/services/git/history.h"
 #include "app/ui/git_views/blaming.h"
 #include "app/ui/git_views/changes_panel.h"

@@ -3,7 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/stamp.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_testing.h"
 #include "editor/editor.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/model/workspace/application.h"
 #include "app/services/project/project_hooks.h"
 #include "app/ui/panel/panel.h"
 #include "app/ui/panel/panel_view.h"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/messages.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_testing.h"
 #include "app/ui/window/window_tests/real_window_testing.h"
