@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/workspace/layout.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/program/startup/package_init.h"
 #include "app/ui/window/bars.h"

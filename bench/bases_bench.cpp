@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/workspace/group.h"
 #include "app/services/git/bases.h"
 #include "app/services/git/git.h"
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
 #include "app/services/git/blame.h"
 #include "app/services/git/git.h"
 #include "app/services/git/history.h"

@@ -10,7 +10,6 @@
 #include <set>
 #include <string>
 
-#include "app/model/workspace/workspace.h"
 #include "app/ui/markdown/preview_tab.h"
 #include "platform/shell/file_dialogs.h"
 #include "platform/ui/harness.h"

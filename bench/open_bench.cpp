@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/layout.h"
 #include "app/services/opening/read_open.h"
 #include "editor/editor.h"
 #include "editor/view/measure/line_view.h"

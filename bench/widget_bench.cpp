@@ -13,6 +13,7 @@
 
 #include "base/alloc_testing.h"
 #include "base/clock.h"
+#include "editor/editor.h"
 #include "editor/state.h"
 #include "editor/syntax/languages.h"
 #include "editor/view/widget.h"

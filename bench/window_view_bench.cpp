@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/program/startup/package_init.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/window/window_view.h"
 #include "base/alloc_testing.h"
+#include "editor/editor.h"
 #include "editor/view/measure/view_config.h"
 #include "go_source.h"
 #include "platform/ui/harness.h"

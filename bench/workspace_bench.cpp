@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "editor/state.h"
 #include "rope/tree.h"
 
 // The modified test over a window of 100 tabs of 1 MB each, beside memcmp

@@ -10,13 +10,30 @@
 #include <utility>
 #include <vector>
 
-#include "editor/editor.h"
-#include "editor/view/paint/paint.h"
+#include "editor/document/buffer.h"
+#include "editor/document/change.h"
+#include "editor/document/selection.h"
+#include "editor/edit/commands.h"
+#include "editor/options.h"
 #include "platform/text/style.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/theme.h"
 
+namespace tolva::platform::ui {
+class Context;
+class El;
+}  // namespace tolva::platform::ui
+
 namespace tolva::editor {
+
+// The record behind the state stays out of this header (editor.h), so a host
+// that only sets options and calls the operations does not compile it.
+class Editor;
+struct Block;
+struct Completion;
+struct Diagnostic;
+struct Replacement;
+struct Snippet;
 
 // What a host keeps for each code editor it shows. A zero State is a working
 // editor: the host sets whichever options it wants, hands the state to the
@@ -90,12 +107,13 @@ struct State {
     // The editor's own record; made by `ensure`. Hosts leave it alone.
     std::unique_ptr<Editor> ed;
 
-    State() = default;
+    // Out of line: they need the whole `Editor`.
+    State();
     State(const State&) = delete;
     State& operator=(const State&) = delete;
-    State(State&&) noexcept = default;
-    State& operator=(State&&) noexcept = default;
-    ~State() = default;
+    State(State&&) noexcept;
+    State& operator=(State&&) noexcept;
+    ~State();
 
     // The editor's resolved options from the fields above.
     Options options() const;

@@ -4,6 +4,7 @@
 #include "editor/edit/folding.h"
 #include "editor/edit/run.h"
 #include "editor/edit/snippet.h"
+#include "editor/editor.h"
 #include "editor/state.h"
 #include "editor/syntax/languages.h"
 

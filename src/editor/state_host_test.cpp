@@ -5,6 +5,7 @@
 #include "base/random_testing.h"
 #include "editor/edit/clipboard.h"
 #include "editor/edit/snippet.h"
+#include "editor/editor.h"
 #include "editor/state.h"
 #include "editor/syntax/languages.h"
 

@@ -1,9 +1,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/editor.h"
 #include "editor/state.h"
 
 namespace tolva::editor {
+
+State::State() = default;
+State::State(State&&) noexcept = default;
+State& State::operator=(State&&) noexcept = default;
+State::~State() = default;
 
 Options State::options() const {
     Options o;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "editor/editor.h"
 #include "editor/state.h"
 #include "editor/syntax/languages.h"
 

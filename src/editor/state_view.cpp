@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "editor/editor.h"
 #include "editor/state.h"
 
 namespace tolva::editor {

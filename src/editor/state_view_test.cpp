@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "editor/editor.h"
 #include "editor/state.h"
 #include "editor/syntax/languages.h"
 #include "platform/ui/element.h"

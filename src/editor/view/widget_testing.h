@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/editor.h"
 #include "editor/state.h"
 #include "editor/view/element_key.h"
 #include "editor/view/widget.h"

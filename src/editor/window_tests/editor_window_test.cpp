@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "base/build_paths_testing.h"
+#include "editor/editor.h"
 #include "editor/state.h"
 #include "editor/syntax/languages.h"
 #include "editor/view/paint/paint.h"

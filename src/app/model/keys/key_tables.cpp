@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/layout.h"
 #include "base/assert.h"
 
 namespace tolva::app {

@@ -1,4 +1,6 @@
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 
 namespace tolva::app {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
 
 namespace tolva::app {
 namespace {

@@ -1,5 +1,10 @@
+#include "app/model/workspace/document.h"
+
 #include "app/model/files/line_endings.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/seams.h"
+#include "app/model/workspace/stamp.h"
+#include "editor/document/line_ends.h"
 #include "editor/syntax/languages.h"
 #include "platform/sys/files.h"
 #include "platform/ui/key.h"

@@ -1,3 +1,5 @@
+#include "app/model/workspace/document.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,8 @@
 #include <vector>
 
 #include "app/model/files/line_endings.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/seams.h"
+#include "app/model/workspace/stamp.h"
 #include "base/random_testing.h"
 #include "rope/tree.h"
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 
-#include "app/model/workspace/workspace.h"
+#include "app/messages.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/group.h"
 
 namespace tolva::app {
 namespace {

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 
 namespace tolva::app {
 namespace {

@@ -1,7 +1,11 @@
 #include <algorithm>
 #include <array>
 
-#include "app/model/workspace/workspace.h"
+#include "app/messages.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
+#include "app/model/workspace/window.h"
 
 namespace tolva::app {
 

@@ -3,7 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/seams.h"
+#include "app/model/workspace/window.h"
 
 namespace tolva::app::window {
 namespace {

@@ -1,7 +1,10 @@
 #include <algorithm>
 
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/group.h"
 #include "app/model/workspace/path_keys.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/window.h"
 
 namespace tolva::app {
 

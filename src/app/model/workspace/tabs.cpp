@@ -1,8 +1,11 @@
 #include <algorithm>
 
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/group.h"
 #include "app/model/workspace/terminal_hold.h"
+#include "app/model/workspace/window.h"
 #include "app/model/workspace/window_bounds.h"
-#include "app/model/workspace/workspace.h"
 
 namespace tolva::app {
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/model/workspace/terminal_hold.h"
 #include "app/model/workspace/window_bounds.h"
 #include "app/model/workspace/workspace_testing.h"

@@ -1,6 +1,13 @@
+#include "app/model/workspace/window.h"
+
 #include <algorithm>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/settings/settings.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
+#include "app/model/workspace/seams.h"
 #include "base/assert.h"
 
 namespace tolva::app {

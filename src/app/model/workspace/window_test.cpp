@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/slots/services.h"
 

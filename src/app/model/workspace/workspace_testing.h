@@ -4,8 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/settings/settings.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/seams.h"
+#include "app/model/workspace/stamp.h"
+#include "app/model/workspace/window.h"
 #include "app/services/slots/services.h"
+#include "platform/ui/geometry.h"
 
 // A recording fake of the application's seams, and small builders for tests.
 namespace tolva::app::fake {

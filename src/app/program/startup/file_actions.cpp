@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "app/model/files/indentation.h"
+#include "app/model/workspace/group.h"
 #include "app/model/workspace/notices.h"
 #include "app/program/startup/program_window.h"
 #include "app/services/commands/window_ops.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/files/file_commands.h"
 
 namespace tolva::app {

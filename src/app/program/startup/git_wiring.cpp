@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "app/model/theme/derive.h"
+#include "app/model/workspace/group.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/git/bases.h"
 #include "app/services/git/branch_commands.h"

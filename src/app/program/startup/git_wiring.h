@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/git/changes.h"
 #include "app/services/git/repo.h"
 #include "app/ui/git_views/changes_panel.h"

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "app/messages.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/window.h"
 
 namespace tolva::app {
 

@@ -2,7 +2,9 @@
 
 #include <thread>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "editor/edit/clipboard.h"
 #include "platform/sys/heap.h"
 

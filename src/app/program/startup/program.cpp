@@ -7,6 +7,7 @@
 
 #include "app/catalog.h"
 #include "app/messages.h"
+#include "app/model/workspace/group.h"
 #include "app/program/startup/frame_log.h"
 #include "app/program/startup/program_window.h"
 #include "app/program/startup/update_wiring.h"

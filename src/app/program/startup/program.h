@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/seams.h"
+#include "app/model/workspace/window.h"
 #include "app/program/startup/lifecycle.h"
 #include "app/program/startup/memory.h"
 #include "app/services/session/session.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/commands/window_ops.h"
 
 // The program's operations on one window: what the command rows do beyond

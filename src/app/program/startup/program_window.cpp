@@ -1,6 +1,6 @@
 #include "app/program/startup/program_window.h"
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/window.h"
 
 namespace tolva::app {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/workspace/window.h"
 #include "app/services/recent/recent.h"
 #include "app/services/session/session.h"
 

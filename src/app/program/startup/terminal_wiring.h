@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/model/workspace/window.h"
 #include "app/ui/sidebar/side_bar.h"
 #include "app/ui/terminal/dock.h"
 #include "app/ui/terminal/panel.h"

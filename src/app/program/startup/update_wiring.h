@@ -3,7 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/window.h"
 #include "app/services/update/updater.h"
 #include "platform/ui/widgets/menu_bar.h"
 

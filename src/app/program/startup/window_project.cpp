@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "app/messages.h"
-#include "app/model/workspace/workspace.h"
 #include "app/program/startup/program_window.h"
 #include "app/services/project/project_hooks.h"
 #include "app/services/recent/recent.h"

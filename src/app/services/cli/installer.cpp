@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/messages.h"
+#include "app/model/workspace/application.h"
 #include "app/services/commands/window_ops.h"
 #include "platform/shell/background.h"
 #include "platform/sys/atomic_write.h"

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/cli/request.h"
 #include "platform/ui/geometry.h"
 

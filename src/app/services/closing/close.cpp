@@ -1,6 +1,7 @@
 #include "app/services/closing/close.h"
 
 #include "app/messages.h"
+#include "app/model/workspace/group.h"
 #include "app/services/saving/save.h"
 #include "app/services/slots/services.h"
 

@@ -3,7 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 
 // Closing tabs: asking to save a modified document first, taking a document
 // out of its window and cleaning up after it, and closing the comparison and

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "app/messages.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/commands/window_ops.h"
 #include "editor/edit/commands.h"
 

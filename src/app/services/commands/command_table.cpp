@@ -2,6 +2,9 @@
 #include <utility>
 
 #include "app/model/settings/styles.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
+#include "app/model/workspace/seams.h"
 #include "app/services/commands/command.h"
 #include "app/services/files/file_commands.h"
 

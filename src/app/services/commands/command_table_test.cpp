@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/model/workspace/layout.h"
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/command.h"
+#include "editor/editor.h"
 
 namespace tolva::app {
 namespace {

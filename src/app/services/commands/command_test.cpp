@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/window_ops_testing.h"

@@ -8,6 +8,7 @@
 #include "app/messages.h"
 #include "app/model/files/line_endings.h"
 #include "app/model/files/text_decoding.h"
+#include "app/model/workspace/group.h"
 #include "app/services/closing/close.h"
 #include "app/services/commands/command.h"
 #include "app/services/commands/window_ops.h"

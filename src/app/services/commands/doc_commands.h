@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 
 // Document and window operations of the command rows and tab menus:
 // reverting a document to its file, closing the other tabs of a group,

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "app/messages.h"
+#include "app/model/workspace/group.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/commands/window_ops_testing.h"

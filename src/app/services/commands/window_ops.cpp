@@ -1,5 +1,6 @@
 #include "app/services/commands/window_ops.h"
 
+#include "app/model/workspace/group.h"
 #include "app/model/workspace/notices.h"
 #include "app/services/commands/doc_commands.h"
 #include "app/services/commands/json_commands.h"

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "app/model/settings/by_key.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/files/file_commands.h"
 #include "app/services/git/branch_host.h"
 #include "editor/edit/commands.h"

@@ -1,5 +1,6 @@
 #include "app/services/completion/completer.h"
 
+#include "app/model/workspace/group.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/symbols/words.h"
 #include "base/utf8.h"

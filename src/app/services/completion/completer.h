@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/completion/lex_cache.h"
 #include "app/services/completion/word_list.h"
 #include "app/services/symbols/doc_table.h"

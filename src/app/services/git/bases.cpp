@@ -1,6 +1,8 @@
 #include "app/services/git/bases.h"
 
+#include "app/model/files/encodings.h"
 #include "app/model/files/line_endings.h"
+#include "app/model/workspace/seams.h"
 #include "app/services/git/git_texts.h"
 
 namespace tolva::app::git {

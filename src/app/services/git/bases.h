@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
 #include "platform/shell/background.h"
 
 // The change gutter's base of each document: its blob in the index (or at

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/model/files/encodings.h"
 #include "app/services/git/git_testing.h"
 
 namespace tolva::app::git {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/model/files/encodings.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
 #include "app/services/git/commit.h"
 
 // Blame: which commit last changed each line of a text document, computed

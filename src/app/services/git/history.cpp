@@ -6,7 +6,8 @@
 #include <future>
 
 #include "app/messages.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/git/git.h"
 #include "app/services/git/hosting.h"
 

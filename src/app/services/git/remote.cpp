@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/messages.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/window.h"
 #include "app/services/git/git.h"
 #include "app/services/git/repo_lock.h"
 #include "platform/shell/background.h"

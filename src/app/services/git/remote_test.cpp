@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
 #include "app/services/git/branch_testing.h"
 #include "app/services/git/git_testing.h"
 #include "platform/net/http_testing.h"

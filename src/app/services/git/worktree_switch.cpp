@@ -1,6 +1,7 @@
 #include "app/services/git/worktree_switch.h"
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/git/repo_lock.h"
 #include "app/services/project/folders.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/workspace/group.h"
 #include "app/services/git/branch_testing.h"
 
 namespace tolva::app::git {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "app/model/keys/key_tables.h"
-#include "app/model/workspace/workspace.h"
 #include "app/services/commands/command.h"
 #include "app/services/settings/lifecycle.h"
 #include "base/assert.h"
+#include "editor/editor.h"
 
 namespace tolva::app {
 namespace {

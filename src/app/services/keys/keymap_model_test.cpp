@@ -11,6 +11,7 @@
 #include "app/services/commands/command.h"
 #include "app/services/keys/keymap.h"
 #include "base/random_testing.h"
+#include "editor/editor.h"
 
 namespace tolva::app {
 namespace {

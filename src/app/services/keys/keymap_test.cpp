@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "app/model/keys/key_tables.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/seams.h"
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/command.h"
 #include "app/services/slots/services.h"
+#include "editor/editor.h"
 #include "editor/state.h"
 
 namespace tolva::app {

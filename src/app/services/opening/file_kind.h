@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
 
 // What kind of tab a file on disk opens as, told without reading more than
 // its head. Touches only the file system: any thread.

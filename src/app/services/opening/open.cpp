@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/model/files/indentation.h"
 #include "app/model/files/text_decoding.h"
+#include "app/model/workspace/application.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/opening/read_open.h"
 #include "app/services/slots/services.h"

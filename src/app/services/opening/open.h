@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "platform/shell/background.h"
 
 // The one road by which files and folders enter a window. UI thread.

@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "app/model/files/encodings.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/stamp.h"
 #include "base/error.h"
+#include "editor/document/line_ends.h"
 
 // Reading a file that is being opened: what kind of tab it becomes and, for
 // text, its bytes. Touches only the file system: any thread.

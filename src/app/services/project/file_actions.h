@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "base/error.h"
 
 // Renaming, moving, copying, creating and deleting project items from a

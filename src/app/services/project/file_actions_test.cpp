@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "app/messages.h"
+#include "app/model/workspace/group.h"
 #include "app/services/project/file_ops.h"
 #include "app/services/project/project_testing.h"
 #include "editor/syntax/languages.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/window.h"
 #include "app/services/project/folders.h"
 #include "base/error.h"
 #include "platform/shell/file_dialogs.h"

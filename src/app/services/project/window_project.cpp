@@ -1,6 +1,7 @@
 #include "app/services/project/window_project.h"
 
 #include "app/messages.h"
+#include "app/model/workspace/document.h"
 #include "app/services/project/project_hooks.h"
 #include "app/services/slots/services.h"
 #include "platform/sys/files.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/window.h"
 #include "app/services/project/project_file.h"
 #include "base/error.h"
 #include "platform/shell/file_dialogs.h"

@@ -7,7 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/recent_list.h"
+#include "app/model/workspace/seams.h"
+#include "app/model/workspace/window.h"
 #include "platform/ui/widgets/menu_bar.h"
 
 // The recent files and folders: two most-recent-first lists of exact paths

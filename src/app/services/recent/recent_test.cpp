@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/workspace/group.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/slots/services.h"
 #include "platform/shell/recent_documents.h"

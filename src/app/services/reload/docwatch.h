@@ -6,7 +6,9 @@
 #include <string_view>
 #include <thread>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "base/cancel.h"
 #include "platform/shell/post_queue.h"
 #include "platform/sys/folder_watch.h"

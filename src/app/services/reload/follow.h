@@ -1,6 +1,5 @@
 #pragma once
-
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
 
 // Puts documents following their files into the application: tab closing's
 // views and the document watches into its seams, the recent lists into

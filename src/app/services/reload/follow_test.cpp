@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/workspace/group.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/opening/open.h"
 #include "app/services/reload/docwatch.h"

@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/model/files/line_endings.h"
 #include "app/model/files/text_decoding.h"
+#include "app/model/workspace/group.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/opening/open.h"
 #include "app/services/saving/save.h"

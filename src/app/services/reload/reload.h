@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "app/model/files/encodings.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/stamp.h"
+#include "app/model/workspace/window.h"
 #include "platform/shell/background.h"
 
 // Documents follow their files: a clean text document whose file changed on

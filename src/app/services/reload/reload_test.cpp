@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/workspace/group.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/opening/open.h"
 #include "app/services/saving/save.h"

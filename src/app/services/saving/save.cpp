@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/messages.h"
+#include "app/model/workspace/group.h"
 #include "app/services/slots/services.h"
 #include "base/assert.h"
 #include "base/sink.h"

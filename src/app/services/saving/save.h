@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/model/files/encodings.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/settings/lifecycle.h"
 #include "base/error.h"
 #include "platform/ui/widgets/dialog.h"

@@ -1,6 +1,7 @@
 #include <map>
 
 #include "app/messages.h"
+#include "app/model/workspace/group.h"
 #include "app/services/commands/command.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/project/exclude.h"

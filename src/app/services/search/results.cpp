@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "app/model/workspace/group.h"
 #include "app/services/opening/open.h"
 #include "app/services/search/search.h"
 

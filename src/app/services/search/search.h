@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/seams.h"
+#include "app/model/workspace/window.h"
 #include "app/services/project/matcher.h"
 #include "app/services/project/where.h"
 #include "app/services/search/find_target.h"

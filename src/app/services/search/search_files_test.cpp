@@ -10,7 +10,6 @@
 #include <random>
 #include <thread>
 
-#include "app/model/workspace/workspace.h"
 #include "app/services/project/project_testing.h"
 #include "app/services/search/read_searched.h"
 #include "base/random_testing.h"

@@ -8,12 +8,14 @@
 
 #include "app/messages.h"
 #include "app/model/files/encodings.h"
+#include "app/model/workspace/group.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/window_ops_testing.h"
 #include "app/services/project/exclude.h"
 #include "app/services/project/project_testing.h"
 #include "app/services/saving/save.h"
+#include "editor/editor.h"
 
 namespace tolva::app::search {
 namespace {

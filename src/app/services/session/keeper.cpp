@@ -3,7 +3,10 @@
 #include <thread>
 
 #include "app/messages.h"
+#include "app/model/files/encodings.h"
 #include "app/model/files/line_endings.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/services/session/session.h"
 #include "app/services/session/session_file.h"
 #include "editor/syntax/languages.h"

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "app/model/files/encodings.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/services/session/session.h"
 #include "app/services/session/session_testing.h"
 #include "app/services/slots/services.h"

@@ -11,6 +11,8 @@
 #include "app/model/files/indentation.h"
 #include "app/model/files/line_endings.h"
 #include "app/model/files/text_decoding.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/services/opening/file_kind.h"
 #include "app/services/session/session.h"
 #include "app/services/session/session_file.h"

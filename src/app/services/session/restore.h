@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "app/model/files/encodings.h"
 #include "app/model/files/indentation.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/stamp.h"
 #include "app/services/session/records.h"
 
 // Bringing one session tab back: its file read and decoded off the UI

@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "app/model/files/line_endings.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/services/session/session.h"
 #include "app/services/session/session_testing.h"
 #include "app/services/slots/services.h"

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/project/project.h"
 #include "app/services/session/records.h"
 #include "base/error.h"

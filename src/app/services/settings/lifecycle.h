@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/model/settings/settings.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/seams.h"
+#include "app/model/workspace/window.h"
 #include "app/services/keys/keymap.h"
 #include "base/error.h"
 #include "base/function_ref.h"

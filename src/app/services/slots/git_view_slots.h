@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/git/commit.h"
 #include "app/services/git/commit_read.h"
 #include "app/services/git/github.h"

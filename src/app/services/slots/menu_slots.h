@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "base/error.h"
 #include "platform/ui/widgets/menu.h"
 #include "platform/ui/widgets/menu_bar.h"

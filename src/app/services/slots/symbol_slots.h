@@ -3,7 +3,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/symbols/symbol.h"
 #include "editor/document/buffer.h"
 #include "platform/shell/background.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
 
 namespace tolva::app::symbols {
 

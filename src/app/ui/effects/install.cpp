@@ -2,7 +2,9 @@
 
 #include <memory>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/settings/settings.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/ui/effects/rampage.h"
 #include "base/random.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/model/workspace/window.h"
 #include "editor/editor.h"
 
 namespace tolva::app::git {

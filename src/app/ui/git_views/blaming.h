@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
 #include "app/services/git/blame.h"
 #include "editor/diffview/diff_state.h"
 #include "platform/shell/background.h"

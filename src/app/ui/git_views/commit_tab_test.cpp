@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/theme/derive.h"
+#include "app/model/workspace/group.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "platform/ui/harness.h"
 

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "app/messages.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/group.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/slots/services.h"
 #include "app/ui/git_views/changes_panel.h"

@@ -5,6 +5,8 @@
 #include "app/messages.h"
 #include "app/model/files/line_endings.h"
 #include "app/model/files/text_decoding.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/model/workspace/notices.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/fuzzy/rank.h"

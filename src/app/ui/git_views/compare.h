@@ -5,7 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/seams.h"
+#include "app/model/workspace/window.h"
 #include "app/services/git/picker.h"
 #include "editor/diffview/diff_state.h"
 

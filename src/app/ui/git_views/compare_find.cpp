@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/messages.h"
 #include "app/ui/git_views/compare.h"
 #include "editor/editor.h"
 

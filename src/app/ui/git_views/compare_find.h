@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
 #include "app/services/search/find_target.h"
 
 // The window find in a comparison tab: it searches the comparison's active

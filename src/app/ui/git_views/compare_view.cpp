@@ -4,6 +4,7 @@
 
 #include "app/messages.h"
 #include "app/model/theme/derive.h"
+#include "app/model/workspace/layout.h"
 #include "app/services/keys/keymap.h"
 #include "app/ui/window/element_keys.h"
 #include "app/ui/window/status_bar.h"

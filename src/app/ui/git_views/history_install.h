@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/model/workspace/window.h"
 #include "app/services/git/history.h"
 #include "app/services/slots/git_view_slots.h"
 #include "app/ui/git_views/blaming.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/window.h"
 #include "app/services/git/marks.h"
 #include "app/ui/sidebar/side_bar.h"
 #include "app/ui/window/window_view.h"

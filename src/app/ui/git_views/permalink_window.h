@@ -6,7 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/ui/window/window_view.h"
 #include "base/error.h"
 #include "platform/shell/background.h"

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/messages.h"
-#include "app/model/workspace/workspace.h"
 #include "app/services/git/git_testing.h"
 
 namespace tolva::app::git {

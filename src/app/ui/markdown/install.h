@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/model/workspace/window.h"
 #include "app/ui/markdown/preview_tab.h"
 #include "app/ui/window/images.h"
 

@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/seams.h"
 #include "base/clock.h"
 #include "platform/markdown/document.h"
 #include "platform/markdown/file_images.h"

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/model/settings/settings.h"
 #include "app/model/theme/derive.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/ui/markdown/links.h"
 #include "editor/syntax/languages.h"
 #include "editor/syntax/theme.h"

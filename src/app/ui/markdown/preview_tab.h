@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/model/workspace/window.h"
 #include "app/ui/markdown/preview.h"
 #include "app/ui/window/window_view.h"
 #include "platform/markdown/file_images.h"

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/ui/markdown/links.h"
 #include "app/ui/markdown/preview_tab.h"

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/window.h"
 #include "app/services/slots/menu_slots.h"
 #include "base/error.h"
 #include "platform/ui/widgets/menu.h"

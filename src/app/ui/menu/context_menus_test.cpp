@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/workspace/application.h"
 #include "app/program/startup/package_init.h"
 #include "app/services/closing/close.h"
 #include "app/services/commands/window_ops_testing.h"

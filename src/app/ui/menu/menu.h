@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/window.h"
 #include "app/services/slots/menu_slots.h"
 #include "platform/ui/widgets/menu_bar.h"
 

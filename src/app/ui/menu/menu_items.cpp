@@ -8,6 +8,7 @@
 #include "app/model/files/line_endings.h"
 #include "app/model/settings/styles.h"
 #include "app/model/theme/scheme.h"
+#include "app/model/workspace/layout.h"
 #include "app/services/keys/keymap.h"
 #include "app/services/recent/recent.h"
 #include "app/services/slots/services.h"

@@ -6,6 +6,7 @@
 #include "app/model/files/line_endings.h"
 #include "app/model/settings/styles.h"
 #include "app/model/theme/choice.h"
+#include "app/model/workspace/layout.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/recent/recent.h"
 #include "app/services/slots/services.h"

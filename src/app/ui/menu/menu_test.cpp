@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/model/theme/scheme.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/layout.h"
 #include "app/services/commands/command.h"
 #include "app/services/slots/services.h"
 #include "app/ui/menu/menu_testing.h"

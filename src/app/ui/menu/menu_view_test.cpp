@@ -3,10 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/stamp.h"
 #include "app/services/slots/services.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_testing.h"
+#include "editor/editor.h"
 #include "editor/view/input/input.h"
 #include "platform/ui/harness.h"
 

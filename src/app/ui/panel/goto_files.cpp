@@ -4,6 +4,7 @@
 #include <charconv>
 #include <unordered_set>
 
+#include "app/messages.h"
 #include "app/services/fuzzy/item_scorers.h"
 #include "app/services/project/project_hooks.h"
 #include "base/utf8.h"

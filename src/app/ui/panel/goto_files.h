@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/fuzzy/fuzzy.h"
 #include "app/services/project/project.h"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/messages.h"
+#include "app/model/workspace/group.h"
 #include "app/services/fuzzy/rank.h"
 #include "app/services/opening/open.h"
 #include "app/services/project/folders.h"

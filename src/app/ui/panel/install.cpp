@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/model/workspace/application.h"
 #include "app/services/project/project_hooks.h"
 #include "app/services/slots/services.h"
 #include "app/ui/panel/panel.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/window.h"
 #include "app/ui/window/window_view.h"
 
 // Wires the quick panel into one window.

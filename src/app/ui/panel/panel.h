@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "app/model/theme/scheme.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "editor/document/selection.h"
 #include "platform/ui/window.h"
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/messages.h"
+#include "app/model/settings/settings.h"
 #include "app/model/theme/derive.h"
 #include "app/ui/panel/panel.h"
 #include "platform/ui/widgets/scroll_view.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/window.h"
 #include "platform/ui/window.h"
 
 // The quick panel's overlay: 40 px below the window's top, centred, at most

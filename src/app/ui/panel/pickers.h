@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/model/theme/scheme.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/window.h"
 #include "editor/syntax/languages.h"
 
 // The fixed-list pickers: the command palette, the colour-scheme picker

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/window.h"
 #include "app/services/git/picker.h"
 #include "platform/shell/file_dialogs.h"
 

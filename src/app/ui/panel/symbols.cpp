@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/model/workspace/group.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/fuzzy/rank.h"
 #include "app/services/opening/open.h"

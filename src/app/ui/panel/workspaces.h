@@ -1,6 +1,5 @@
 #pragma once
-
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/window.h"
 
 // The switch-project panel: the recent folders and project files in the
 // window's quick panel. UI thread.

@@ -1,6 +1,7 @@
 #include "app/ui/search/fif_bar.h"
 
 #include "app/messages.h"
+#include "app/model/settings/settings.h"
 #include "app/ui/search/bar_controls.h"
 
 namespace tolva::app::search {

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/messages.h"
+#include "app/model/settings/settings.h"
 #include "app/ui/search/bar_controls.h"
 #include "app/ui/window/element_keys.h"
 #include "editor/editor.h"

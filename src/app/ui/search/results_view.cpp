@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "app/model/settings/settings.h"
 #include "app/ui/window/element_keys.h"
 #include "editor/editor.h"
 #include "editor/view/widget.h"

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/model/workspace/group.h"
 #include "app/services/search/search.h"
 #include "app/ui/window/window_view.h"
 

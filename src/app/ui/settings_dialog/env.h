@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "app/messages.h"
+#include "app/model/settings/settings.h"
 #include "app/model/theme/scheme.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/window.h"
 #include "app/ui/settings_dialog/prefs.h"
 #include "app/ui/window/images.h"
 #include "base/function_ref.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/workspace/group.h"
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/commands/window_ops_testing.h"

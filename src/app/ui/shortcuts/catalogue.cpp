@@ -5,7 +5,8 @@
 #include "app/model/files/encodings.h"
 #include "app/model/files/line_endings.h"
 #include "app/model/settings/styles.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 
 namespace tolva::app {
 namespace {

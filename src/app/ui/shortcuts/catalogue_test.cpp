@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "app/model/workspace/group.h"
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/command.h"
 

@@ -1,6 +1,5 @@
 #include "app/ui/shortcuts/install.h"
 
-#include "app/model/workspace/workspace.h"
 #include "app/ui/settings_dialog/prefs.h"
 #include "app/ui/shortcuts/page.h"
 

@@ -4,7 +4,6 @@
 
 #include "app/model/settings/settings.h"
 #include "app/model/theme/derive.h"
-#include "app/model/workspace/workspace.h"
 #include "app/ui/settings_dialog/controls.h"
 #include "app/ui/shortcuts/catalogue.h"
 #include "app/ui/window/status_bar.h"

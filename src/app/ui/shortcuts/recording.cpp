@@ -2,7 +2,6 @@
 
 #include "app/model/settings/settings.h"
 #include "app/model/theme/derive.h"
-#include "app/model/workspace/workspace.h"
 #include "app/services/settings/lifecycle.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/shortcuts/catalogue.h"

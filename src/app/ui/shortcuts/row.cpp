@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "app/model/theme/derive.h"
-#include "app/model/workspace/workspace.h"
 #include "app/ui/settings_dialog/controls.h"
 #include "app/ui/settings_dialog/icons.h"
 #include "app/ui/shortcuts/icons.h"

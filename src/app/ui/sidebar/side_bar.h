@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/git/marks.h"
 #include "app/services/project/folders.h"
 #include "app/ui/sidebar/drag_table.h"

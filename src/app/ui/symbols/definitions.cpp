@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/messages.h"
+#include "app/model/workspace/group.h"
 #include "app/model/workspace/notices.h"
 #include "app/services/fuzzy/item_scorers.h"
 #include "app/services/fuzzy/rank.h"

@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/symbols/symbol.h"
 
 // Go to definition over the symbol scanner: each document's symbols cached

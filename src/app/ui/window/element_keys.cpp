@@ -2,7 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/group.h"
 #include "app/ui/terminal/dock.h"
 
 namespace tolva::app::window {

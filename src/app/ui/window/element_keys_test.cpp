@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/ui/terminal/dock.h"
 

@@ -1,9 +1,14 @@
 #include "app/model/files/indentation.h"
+#include "app/model/settings/settings.h"
 #include "app/model/theme/derive.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/window.h"
 #include "app/services/keys/keymap.h"
 #include "app/ui/window/element_keys.h"
 #include "app/ui/window/window_view.h"
+#include "editor/editor.h"
 #include "editor/view/widget.h"
 
 namespace tolva::app::window {

@@ -1,7 +1,9 @@
 #include <algorithm>
 
+#include "app/model/settings/settings.h"
 #include "app/model/theme/derive.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/services/opening/open.h"
 #include "app/ui/window/element_keys.h"
 #include "app/ui/window/window_view.h"

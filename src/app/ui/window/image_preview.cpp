@@ -7,7 +7,8 @@
 
 #include "app/messages.h"
 #include "app/model/theme/derive.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/group.h"
 #include "app/services/settings/lifecycle.h"
 #include "app/ui/window/bars.h"
 #include "app/ui/window/element_keys.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
 #include "app/ui/window/shortcuts.h"
 #include "editor/edit/clipboard.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
 #include "app/ui/window/shortcuts.h"
 #include "editor/edit/clipboard.h"
 #include "platform/ui/harness.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/window.h"
 #include "app/services/keys/keymap.h"
 
 namespace tolva::app::window {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
 #include "app/services/keys/keymap.h"
 #include "app/ui/window/input_glue.h"
 #include "base/random_testing.h"

@@ -8,7 +8,7 @@
 #include "app/model/files/indentation.h"
 #include "app/model/keys/keys.h"
 #include "app/model/theme/derive.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/group.h"
 #include "app/services/commands/command.h"
 #include "app/ui/window/images.h"
 #include "app/ui/window/status_menus.h"

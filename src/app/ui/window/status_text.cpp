@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "app/messages.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
 #include "base/utf8.h"
 
 namespace tolva::app::window {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/messages.h"
+#include "app/model/settings/settings.h"
 #include "app/model/theme/derive.h"
-#include "app/model/workspace/workspace.h"
 #include "app/services/closing/close.h"
 #include "app/services/project/project.h"
 #include "app/ui/menu/context_menus.h"

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include "app/messages.h"
+#include "app/model/workspace/group.h"
 #include "app/services/closing/close.h"
 #include "app/ui/window/bars_testing.h"
 #include "app/ui/window/element_keys.h"

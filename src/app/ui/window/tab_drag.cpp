@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "app/model/theme/derive.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/group.h"
 #include "app/services/settings/lifecycle.h"
 #include "app/ui/window/tab_bar.h"
 #include "app/ui/window/window_view.h"

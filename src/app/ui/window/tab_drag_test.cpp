@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/services/closing/close.h"
 #include "app/ui/window/bars_testing.h"
 #include "app/ui/window/element_keys.h"

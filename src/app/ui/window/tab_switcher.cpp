@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "app/messages.h"
+#include "app/model/settings/settings.h"
 #include "app/model/theme/derive.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/ui/window/element_keys.h"
 #include "app/ui/window/tab_bar.h"
 #include "app/ui/window/window_view.h"

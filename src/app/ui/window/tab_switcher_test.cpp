@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/messages.h"
 #include "app/ui/window/bars_testing.h"
 #include "app/ui/window/element_keys.h"
 

@@ -1,7 +1,9 @@
 #include "app/ui/window/title.h"
 
 #include "app/messages.h"
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/application.h"
+#include "app/model/workspace/document.h"
+#include "app/model/workspace/window.h"
 #include "app/services/project/project.h"
 
 namespace tolva::app::window {

@@ -4,7 +4,6 @@
 
 #include "app/model/theme/choice.h"
 #include "app/model/theme/derive.h"
-#include "app/model/workspace/workspace.h"
 #include "app/services/commands/command.h"
 #include "app/services/opening/open.h"
 #include "app/services/settings/lifecycle.h"

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/model/theme/derive.h"
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/program/startup/package_init.h"
 #include "app/services/keys/keymap.h"

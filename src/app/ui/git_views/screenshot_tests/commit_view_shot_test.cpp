@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/model/theme/derive.h"
+#include "app/model/workspace/group.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/git/commit_read.h"
 #include "app/ui/git_views/commit_tab.h"

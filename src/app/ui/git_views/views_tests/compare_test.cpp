@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/services/opening/open.h"
 #include "app/services/project/project_testing.h"
 #include "app/ui/git_views/views_tests/history_testing.h"

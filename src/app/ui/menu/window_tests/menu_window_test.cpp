@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/messages.h"
 #include "app/services/slots/services.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_testing.h"

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "app/messages.h"
+#include "app/model/workspace/group.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/project/project_testing.h"
 #include "app/ui/search/install.h"

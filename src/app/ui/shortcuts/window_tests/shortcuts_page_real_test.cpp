@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/workspace/group.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/keys/keymap.h"
 #include "app/ui/settings_dialog/prefs.h"

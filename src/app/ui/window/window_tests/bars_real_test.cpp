@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/model/workspace/notices.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/ui/window/bars.h"

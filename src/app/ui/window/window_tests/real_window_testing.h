@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "app/model/workspace/workspace.h"
+#include "app/model/workspace/window.h"
 #include "app/ui/window/images.h"
 #include "platform/gfx/window_painter.h"
 #include "platform/shell/application.h"

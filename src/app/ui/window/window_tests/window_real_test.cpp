@@ -8,6 +8,8 @@
 #include <chrono>
 #include <string>
 
+#include "app/model/workspace/group.h"
+#include "app/model/workspace/layout.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/ui/window/element_keys.h"
 #include "app/ui/window/window_tests/real_window_testing.h"
