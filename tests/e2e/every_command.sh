@@ -83,12 +83,24 @@ chosen_or_typed() {
 # The program's visible windows.
 program_windows() { xdotool search --onlyvisible --pid "$TOLVA_PID" 2> /dev/null; }
 
+# No message box is open in WIN.
+no_box() { [[ -z "$(labels dialog)" ]]; }
+
+# A box a command shows once its task is done (Install CLI) may come after
+# the command's Escapes: closed before the next command.
+close_late_box() {
+  no_box && return 0
+  keys Escape
+  wait_until "the box '$(labels dialog | head -n 1)' to close on Escape" no_box
+}
+
 launch
 failures=()
 ran=0 skipped=0 restarts=0 row=0
 # A field separator that is not white space, so an empty caption stays a field.
 while IFS=$'\037' read -r id caption key; do
   (((row++ % E2E_SHARDS) == E2E_SHARD - 1)) || continue
+  close_late_box
   result=ran
   if [[ -n "$caption" ]]; then
     drawn="$(frames_of)"
