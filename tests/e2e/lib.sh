@@ -114,7 +114,7 @@ start_tolva() {
   [[ -f "$E2E_KEEP_MODULES" ]] && preload="$E2E_KEEP_MODULES"
   local attempt errors
   for attempt in 1 2; do
-    errors=$(wc -l < "$E2E_OUT/tolva.stderr" 2> /dev/null || echo 0)
+    errors=$({ wc -l < "$E2E_OUT/tolva.stderr"; } 2> /dev/null || echo 0)
     (cd "$WORK" && LD_PRELOAD="$preload" exec setsid "$E2E_PROGRAM" --e2e="$E2E_LOG_DIR" "$@") \
       >> "$E2E_OUT/tolva.stdout" 2>> "$E2E_OUT/tolva.stderr" &
     TOLVA_PID=$!

@@ -46,11 +46,12 @@ start_tolva proj
 wait_window untitled
 wait_node "proj"
 
-# Part of the name finds the file two folders down; typing shows at once.
+# Part of the name finds the file two folders down; typing shows in it
+# (how soon is the latency benchmark's to say, not a loaded test run's).
 go_to tgnotes target_notes.txt
 wait_window target_notes.txt
 type_text "typed "
-E2E_PATIENCE=2 wait_until "the typed text to show" editor_holds $'typed notes: old\\n'
+wait_until "the typed text to show" editor_holds $'typed notes: old\\n'
 shot typed
 
 # The FIFO and the device are refused at once; the PNG opens as binary.
