@@ -94,6 +94,9 @@ close_late_box() {
   wait_until "the box '$(labels dialog | head -n 1)' to close on Escape" no_box
 }
 
+# The palette opened since frame N, or a late box is in the way.
+palette_or_box() { palette_opened_since "$1" || ! no_box; }
+
 launch
 failures=()
 ran=0 skipped=0 restarts=0 row=0
@@ -105,7 +108,15 @@ while IFS=$'\037' read -r id caption key; do
   if [[ -n "$caption" ]]; then
     drawn="$(frames_of)"
     keys ctrl+shift+p
-    wait_until "the palette to open for $id" palette_opened_since "$drawn"
+    wait_until "the palette to open for $id" palette_or_box "$drawn"
+    if ! no_box; then
+      # The box came after the look above and took the keys: closed, and
+      # the palette asked for again.
+      close_late_box
+      drawn="$(frames_of)"
+      keys ctrl+shift+p
+      wait_until "the palette to open for $id" palette_opened_since "$drawn"
+    fi
     xdotool type --delay 8 -- "$caption"
     # The row typed for, chosen, before Enter runs it; or, once the field
     # holds the whole caption, its rows listed without it. (xdotool may lose
