@@ -29,10 +29,10 @@ std::unique_ptr<Editor> editorOfLines() {
     e->view.buf = NewBuffer(std::move(s));
     e->sync();
     e->view.charWidth = 8;
-    e->laidW = 1200;
-    e->viewH = 1000;
-    e->textX = 60;
-    e->gutterW = 50;
+    e->frame.laidW = 1200;
+    e->frame.viewH = 1000;
+    e->frame.textX = 60;
+    e->frame.gutterW = 50;
     return e;
 }
 
@@ -70,7 +70,7 @@ void BM_PlaceBlocksInView(benchmark::State& state) {
     for (auto _ : state) {
         list.clear();
         y = y + 7919 < height ? y + 7919 : 0;
-        placeBlocks(*e, list, y, y + e->viewH);
+        placeBlocks(*e, list, y, y + e->frame.viewH);
         benchmark::DoNotOptimize(list.data());
     }
 }

@@ -70,11 +70,11 @@ struct Frame {
         for (int64_t i = 0; i < kMarks; ++i)
             e->diags.push_back(
                 Diagnostic{e->view.text.LineStart(i * 450 + 7), 0, Severity(i % 4), "", ""});
-        e->r = {0, 0, kW, kH};
-        e->viewH = kH;
-        e->gutterW = 60;
-        e->textX = 64;
-        e->hbarY = kH - e->barStyle.trackWidth;
+        e->frame.box = {0, 0, kW, kH};
+        e->frame.viewH = kH;
+        e->frame.gutterW = 60;
+        e->frame.textX = 64;
+        e->frame.hbarY = kH - e->barStyle.trackWidth;
         e->o.keepScrollbars = true;
         e->setScroll(e->lineTop(kLines / 2));
         e->sels = {
@@ -83,12 +83,12 @@ struct Frame {
 
     void paint() {
         list.clear();
-        p.restart(1, {}, e->r);
-        const double top = e->scrollY;
+        p.restart(1, {}, e->frame.box);
+        const double top = e->scroll.y;
         const Heights& h = e->lineHeights();
         GutterFrame f{h.lineAt(top), h.lineAt(top + kH), carets, {}, {}};
-        paintGutter(*e, p, f, e->r);
-        paintScrollbars(*e, p, e->r, [&](Severity s) {
+        paintGutter(*e, p, f, e->frame.box);
+        paintScrollbars(*e, p, e->frame.box, [&](Severity s) {
             return s == Severity::warning ? e->theme.Warning : e->theme.Error;
         });
         e->view.shaped.endFrame();

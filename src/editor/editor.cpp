@@ -36,7 +36,7 @@ void Editor::init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui,
     setBuffer(view, std::move(buffer));
     // A fresh record: the view has no style yet.
     if (view.lineHeight <= 0) {
-        blinkStart = frameNow;
+        blink.start = frameNow;
         setStyle(view, o.font, static_cast<int>(tabSize()), o.lineHeight, 1);
     }
 }
@@ -73,16 +73,16 @@ void Editor::resetForBuffer() {
     find.stale = true;
     std::string().swap(find.lower);
     find.lowerVer = 0;
-    revealed = -1;
-    revealAt = -1;
+    reveal.last = -1;
+    reveal.boxAt = -1;
     goTo.open = false;
     indentCache.known = false;
-    scrollY = 0;
-    scrollX = 0;
-    paintedW = 0;
-    anchorLine = 0;
-    anchorOff = 0;
-    anchorRows = false;
+    scroll.y = 0;
+    scroll.x = 0;
+    frame.paintedW = 0;
+    scroll.anchorLine = 0;
+    scroll.anchorOff = 0;
+    scroll.anchorRows = false;
     view.layout->lineHeights().setHidden({});
 }
 
@@ -97,8 +97,8 @@ void Editor::setSels(std::vector<Sel> next, Reveal revealLevel) {
     mergeSels(next);
     if (next.empty()) next.push_back(Sel{0, 0, -1, nextID++});
     sels = std::move(next);
-    if (revealLevel != Reveal::none) reveal = std::max(reveal, revealLevel);
-    blinkAgain = true;
+    if (revealLevel != Reveal::none) reveal.level = std::max(reveal.level, revealLevel);
+    blink.again = true;
     autoclosed.clear();
     wholeWord = false;
     addStack.clear();

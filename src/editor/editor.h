@@ -203,6 +203,84 @@ struct ViewState {
 // What lies under the pointer.
 enum class PointerRegion : uint8_t { text, gutter, verticalBar, horizontalBar };
 
+// Where the pointer is and what it is over, as the last motion left it.
+struct PointerState {
+    PointerRegion region = PointerRegion::text;
+    // In the element's coordinates; meaningful while `inside`.
+    platform::ui::Point at;
+    bool inside = false;
+    // The line under the pointer in the gutter (any line on a comparison
+    // side); -1 when none.
+    int64_t line = -1;
+    // A go-to-definition link under the pointer; empty when start >= end.
+    std::pair<int64_t, int64_t> link{0, 0};
+};
+
+// The scroll position, in content pixels, and the line it is anchored to:
+// when line heights change, the anchor line stays where it was in the view.
+struct ScrollState {
+    // Within [0, scrollMax] once set through `setScroll`.
+    double y = 0;
+    float x = 0;
+    // The line at the top of the view and the scroll's distance from its top
+    // (from the top of its text rows with `anchorRows`).
+    int64_t anchorLine = 0;
+    double anchorOff = 0;
+    bool anchorRows = false;
+};
+
+// The element's geometry as the last paint laid it out, in pixels.
+struct FrameGeometry {
+    // The element's box.
+    platform::ui::Rect box;
+    float gutterW = 0;
+    // Where the text starts, past the gutter.
+    float textX = 0;
+    // The box's width and height the layout was made for.
+    float laidW = 0;
+    float viewH = 0;
+    // `viewH` as the last build saw it; a change asks for a build.
+    float builtViewH = 0;
+    // The top of the horizontal bar within the visible part of the box.
+    float hbarY = 0;
+    // The widest line measured, which bounds the horizontal scroll.
+    float paintedW = 0;
+};
+
+// The lines the last paint showed and the band of the box they fill.
+struct ShownRange {
+    // The first and last line shown.
+    std::pair<int64_t, int64_t> lines{0, 0};
+    // The band of the box in view, top and bottom, and the band a
+    // content-sized editor's last build made host widgets for; a view that
+    // leaves `builtY` asks for a build.
+    std::pair<double, double> y{0, 0}, builtY{0, 0};
+    // The margin around `y` within which a content-sized editor builds host
+    // widgets.
+    double pad = 0;
+};
+
+// The caret blink: the phase starts at `start`; `again` restarts it at the
+// next paint, after an edit or a caret move.
+struct CaretBlink {
+    Clock::Duration start{0};
+    bool again = false;
+};
+
+// The pending reveal of the primary caret, and the box a content-sized
+// editor asks its enclosing scroll views to show.
+struct PendingReveal {
+    // Carried out by `doReveal` once the view has a height.
+    Reveal level = Reveal::none;
+    // The offset of the reveal box the next build makes; -1 when none.
+    int64_t boxAt = -1;
+    // The offset a go-to last revealed; -1 once a search or another buffer
+    // moved on.
+    int64_t last = -1;
+    // The reveal box's handle, made by the first reveal.
+    std::shared_ptr<platform::ui::Handle> handle;
+};
+
 // The detected indentation, valid while `known` and the buffer, its count of
 // whole-text replacements and its language are unchanged.
 struct IndentCache {
@@ -326,29 +404,10 @@ public:
     // matches across edits or marks them stale.
     Finder find;
 
-    // Geometry and scrolling, in content pixels.
-    double scrollY = 0;
-    float scrollX = 0;
-    float paintedW = 0;
-    float textX = 0;
-    float gutterW = 0;
-    float laidW = 0;
-    float viewH = 0;
-    // `viewH` as the last build saw it.
-    float builtViewH = 0;
-    float hbarY = 0;
-    // The element's box at the last paint.
-    platform::ui::Rect r;
-    // The line at the top of the view and the scroll's distance from its top
-    // (from the top of its text rows with `anchorRows`).
-    int64_t anchorLine = 0;
-    double anchorOff = 0;
-    bool anchorRows = false;
-    std::pair<int64_t, int64_t> shown{0, 0};
-    std::pair<double, double> shownY{0, 0}, builtY{0, 0};
-    // The margin around `shownY` within which a content-sized editor builds
-    // host widgets.
-    double pad = 0;
+    // Geometry and scrolling.
+    ScrollState scroll;
+    FrameGeometry frame;
+    ShownRange shown;
     int64_t builds = 0;
     int64_t paintedBuild = 0;
     // What painting keeps between frames (view/paint/paint.h); made by the first.
@@ -358,24 +417,16 @@ public:
     // Pointer and focus.
     // The first stroke of a pending two-stroke binding.
     std::optional<Binding> chord;
-    PointerRegion region = PointerRegion::text;
-    platform::ui::Point pointer;
-    bool pointerIn = false;
-    int64_t hoverLine = -1;
-    // A go-to-definition link; empty when start >= end.
-    std::pair<int64_t, int64_t> link{0, 0};
+    PointerState pointer;
     Clock::Duration frameNow{0};
-    Clock::Duration blinkStart{0};
+    CaretBlink blink;
     bool focused = false;
     bool needsBuild = false;
     bool refocus = false;
-    bool blinkAgain = false;
     bool toggledWrap = false;
     bool toggledNumbers = false;
 
-    Reveal reveal = Reveal::none;
-    int64_t revealAt = -1;
-    int64_t revealed = -1;
+    PendingReveal reveal;
 
     // The window's services: the system clipboard and the window's requests.
     UiServices services;
@@ -385,8 +436,6 @@ public:
     // Wakes the window from the buffer's background work; the buffer holds
     // it weakly, so it lives here rather than in a frame.
     std::shared_ptr<WindowWaker> waker;
-    // The reveal box of a content-sized editor.
-    std::shared_ptr<platform::ui::Handle> revealHandle;
     // A comparison side's line nodes for accessibility, made once.
     std::function<void(platform::ui::AccessChildren&)> accessLinesFn;
     // The editor's messages in the interface language.
@@ -497,7 +546,7 @@ public:
     // Scrolls to y within [0, scrollMax] and anchors the line there; a move
     // cancels a pending reveal.
     void setScroll(double y);
-    // Puts `scrollY` back at the anchor after line heights changed, clamped;
+    // Puts `scroll.y` back at the anchor after line heights changed, clamped;
     // the anchor and a pending reveal stay.
     void restoreScroll();
     // Carries out a pending reveal of the primary caret when the view has a

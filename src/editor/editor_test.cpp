@@ -14,7 +14,7 @@ TEST(Editor, FreshRecordHasOneCaret) {
     EXPECT_EQ(e.sels[0], (Sel{0, 0, -1, 0}));
     EXPECT_EQ(e.nextID, 1);
     EXPECT_EQ(e.goTo.preview, -1);
-    EXPECT_EQ(e.revealAt, -1);
+    EXPECT_EQ(e.reveal.boxAt, -1);
 }
 
 TEST(Editor, SetSelsPushesUndoOnlyWhenChanged) {
@@ -33,16 +33,16 @@ TEST(Editor, SetSelsPushesUndoOnlyWhenChanged) {
     EXPECT_FALSE(e.wholeWord);
     EXPECT_TRUE(e.addStack.empty());
     EXPECT_TRUE(e.suggestion.empty());
-    EXPECT_EQ(e.reveal, Reveal::keep);
-    EXPECT_TRUE(e.blinkAgain);
+    EXPECT_EQ(e.reveal.level, Reveal::keep);
+    EXPECT_TRUE(e.blink.again);
 
     e.selRedo.push_back({});
     e.setSels(e.sels, Reveal::centre);
     EXPECT_EQ(e.selUndo.size(), 1u);
     EXPECT_EQ(e.selRedo.size(), 1u);
-    EXPECT_EQ(e.reveal, Reveal::centre);
+    EXPECT_EQ(e.reveal.level, Reveal::centre);
     e.setSels({{5, 5, -1, 4}}, Reveal::keep);
-    EXPECT_EQ(e.reveal, Reveal::centre);  // a plain request never weakens a centring one
+    EXPECT_EQ(e.reveal.level, Reveal::centre);  // a plain request never weakens a centring one
     EXPECT_TRUE(e.selRedo.empty());
 }
 

@@ -75,15 +75,15 @@ TEST(Init, AnotherBufferStartsAfresh) {
     e.complete.shown = true;
     e.hover.shown = true;
     e.goTo.open = true;
-    e.revealAt = 4;
-    e.revealed = 4;
-    e.scrollY = 60;
-    e.scrollX = 7;
-    e.anchorLine = 3;
-    e.anchorRows = true;
+    e.reveal.boxAt = 4;
+    e.reveal.last = 4;
+    e.scroll.y = 60;
+    e.scroll.x = 7;
+    e.scroll.anchorLine = 3;
+    e.scroll.anchorRows = true;
     e.detectIndent();
     e.popup.shown = true;
-    e.reveal = Reveal::centre;
+    e.reveal.level = Reveal::centre;
     const int64_t id = e.nextID;
 
     e.init(NewBuffer("other"), ui, {});
@@ -103,16 +103,16 @@ TEST(Init, AnotherBufferStartsAfresh) {
     EXPECT_FALSE(e.complete.shown);
     EXPECT_FALSE(e.hover.shown);
     EXPECT_FALSE(e.goTo.open);
-    EXPECT_EQ(e.revealAt, -1);
-    EXPECT_EQ(e.revealed, -1);
-    EXPECT_EQ(e.scrollY, 0);
-    EXPECT_EQ(e.scrollX, 0);
-    EXPECT_EQ(e.anchorLine, 0);
-    EXPECT_FALSE(e.anchorRows);
+    EXPECT_EQ(e.reveal.boxAt, -1);
+    EXPECT_EQ(e.reveal.last, -1);
+    EXPECT_EQ(e.scroll.y, 0);
+    EXPECT_EQ(e.scroll.x, 0);
+    EXPECT_EQ(e.scroll.anchorLine, 0);
+    EXPECT_FALSE(e.scroll.anchorRows);
     EXPECT_FALSE(e.indentCache.known);
     // The popup and the pending reveal stay.
     EXPECT_TRUE(e.popup.shown);
-    EXPECT_EQ(e.reveal, Reveal::centre);
+    EXPECT_EQ(e.reveal.level, Reveal::centre);
 
     // The same buffer again changes nothing.
     e.setSels({{2, 2, -1, e.nextID++}}, Reveal::none);
@@ -162,8 +162,8 @@ TEST(Init, ResetForBufferClearsWhatBelongsToTheBufferAndKeepsTheRest) {
          [](const Editor& e) { return e.find.open; }},
         {"popup", [](Editor& e) { e.popup.shown = true; },
          [](const Editor& e) { return e.popup.shown; }},
-        {"reveal", [](Editor& e) { e.reveal = Reveal::centre; },
-         [](const Editor& e) { return e.reveal == Reveal::centre; }},
+        {"reveal", [](Editor& e) { e.reveal.level = Reveal::centre; },
+         [](const Editor& e) { return e.reveal.level == Reveal::centre; }},
     };
     const platform::ui::Theme ui;
     for (const Row& r : rows) {
@@ -200,12 +200,12 @@ TEST(Init, TakesTheThemesFacesAndTheReadOnlyFlag) {
     EXPECT_EQ(e.view.theme, e.theme);
     EXPECT_EQ(e.view.theme, resolve(theme.get(), ui));
     // The blink starts with the first build only.
-    EXPECT_EQ(e.blinkStart, std::chrono::seconds(5));
+    EXPECT_EQ(e.blink.start, std::chrono::seconds(5));
     e.frameNow = std::chrono::seconds(9);
     Options plain;
     plain.theme = std::make_shared<Theme>();
     e.init(e.view.buf, ui, plain);
-    EXPECT_EQ(e.blinkStart, std::chrono::seconds(5));
+    EXPECT_EQ(e.blink.start, std::chrono::seconds(5));
     EXPECT_EQ(e.view.faces, (std::array<Face, kTokenKindCount>{}));
     EXPECT_FALSE(e.view.styled);
     EXPECT_FALSE(e.view.readOnly);

@@ -124,8 +124,8 @@ void State::GoTo(Pos p) {
         at = start + std::clamp<int64_t>(p.Col, 0, text.LineEnd(p.Line) - start);
     }
     ed->setSels({Sel{at, at, -1, ed->nextID++}}, Reveal::centre);
-    ed->revealAt = at;
-    ed->revealed = at;
+    ed->reveal.boxAt = at;
+    ed->reveal.last = at;
 }
 
 void State::Find(std::string_view query) {

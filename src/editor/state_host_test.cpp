@@ -69,7 +69,7 @@ TEST(StateHost, SetSelectionsClampsAndTheLastIsPrimary) {
         EXPECT_EQ(s.Selections(), r.all) << r.name;
         EXPECT_EQ(s.Selection(), r.primary) << r.name;
         EXPECT_EQ(s.Cursor(), r.primary.Head) << r.name;
-        EXPECT_EQ(s.ed->reveal, Reveal::keep) << r.name;
+        EXPECT_EQ(s.ed->reveal.level, Reveal::keep) << r.name;
         for (const Sel& e : s.ed->sels)
             EXPECT_EQ(e.goal, -1) << r.name;
     }
@@ -119,12 +119,12 @@ TEST(StateHost, GoToClampsThePosition) {
     for (const Row& r : rows) {
         State s = withText("one\ntwo!\nend");
         s.Select(1, 2);
-        s.ed->reveal = Reveal::none;
+        s.ed->reveal.level = Reveal::none;
         s.GoTo(r.pos);
         EXPECT_EQ(s.Selections(), (Sels{{r.want, r.want}})) << r.pos.Line << ":" << r.pos.Col;
-        EXPECT_EQ(s.ed->reveal, Reveal::centre);
-        EXPECT_EQ(s.ed->revealAt, r.want);
-        EXPECT_EQ(s.ed->revealed, r.want);
+        EXPECT_EQ(s.ed->reveal.level, Reveal::centre);
+        EXPECT_EQ(s.ed->reveal.boxAt, r.want);
+        EXPECT_EQ(s.ed->reveal.last, r.want);
         EXPECT_EQ(s.ed->primary().goal, -1);
     }
 }

@@ -7,22 +7,22 @@ namespace tolva::editor {
 
 void State::ScrollTo(int64_t line) {
     ensure();
-    ed->reveal = Reveal::none;
+    ed->reveal.level = Reveal::none;
     ed->setScroll(ed->lineTop(line));
 }
 
 double State::ScrollY() const {
-    return ed ? ed->scrollY : 0;
+    return ed ? ed->scroll.y : 0;
 }
 
 void State::SetScrollY(double y) {
     ensure();
-    ed->reveal = Reveal::none;
+    ed->reveal.level = Reveal::none;
     ed->setScroll(y);
 }
 
 double State::ViewportHeight() const {
-    return ed ? ed->viewH : 0;
+    return ed ? ed->frame.viewH : 0;
 }
 
 double State::LineTop(int64_t line) {
@@ -31,19 +31,19 @@ double State::LineTop(int64_t line) {
 }
 
 float State::TextX() const {
-    return ed ? ed->textX : 0;
+    return ed ? ed->frame.textX : 0;
 }
 
 float State::ScrollX() const {
-    return ed ? ed->scrollX : 0;
+    return ed ? ed->scroll.x : 0;
 }
 
 std::pair<platform::ui::Rect, bool> State::Rect(int64_t offset) {
     ensure();
     const CaretBox box = ed->caretRect(std::clamp<int64_t>(offset, 0, ed->view.text.Len()));
     if (!box.present) return {{}, false};
-    const auto y = static_cast<float>(box.y - ed->scrollY);
-    return {{box.x + ed->textX - ed->scrollX, y, box.width, box.height}, true};
+    const auto y = static_cast<float>(box.y - ed->scroll.y);
+    return {{box.x + ed->frame.textX - ed->scroll.x, y, box.width, box.height}, true};
 }
 
 bool State::Focused() const {
@@ -51,7 +51,7 @@ bool State::Focused() const {
 }
 
 std::pair<int64_t, int64_t> State::VisibleLines() const {
-    return ed ? ed->shown : std::pair<int64_t, int64_t>{0, 0};
+    return ed ? ed->shown.lines : std::pair<int64_t, int64_t>{0, 0};
 }
 
 void State::SetDiagnostics(uint64_t version, std::vector<Diagnostic> list) {

@@ -67,11 +67,11 @@ TEST(StateView, ScrollToAndSetScrollYClampAndCancelTheReveal) {
                         Row{1000, 100 * kLine}}) {
         State s = stateWith(manyLines(100));
         s.ensure();
-        s.ed->viewH = 200;
+        s.ed->frame.viewH = 200;
         s.GoTo({50, 0});
-        ASSERT_NE(s.ed->reveal, Reveal::none);
+        ASSERT_NE(s.ed->reveal.level, Reveal::none);
         s.ScrollTo(r.line);
-        EXPECT_EQ(s.ed->reveal, Reveal::none) << r.line;
+        EXPECT_EQ(s.ed->reveal.level, Reveal::none) << r.line;
         EXPECT_DOUBLE_EQ(s.ScrollY(), r.want) << r.line;
         EXPECT_DOUBLE_EQ(s.LineTop(r.line),
                          static_cast<double>(std::clamp<int64_t>(r.line, 0, 101)) * kLine)
@@ -79,10 +79,10 @@ TEST(StateView, ScrollToAndSetScrollYClampAndCancelTheReveal) {
     }
     State s = stateWith(manyLines(100));
     s.ensure();
-    s.ed->viewH = 200;
+    s.ed->frame.viewH = 200;
     s.Select(0, 3);
     s.SetScrollY(95.5);
-    EXPECT_EQ(s.ed->reveal, Reveal::none);
+    EXPECT_EQ(s.ed->reveal.level, Reveal::none);
     EXPECT_DOUBLE_EQ(s.ScrollY(), 95.5);
     s.SetScrollY(-3);
     EXPECT_EQ(s.ScrollY(), 0);
@@ -106,9 +106,9 @@ TEST(StateView, LineTopSkipsFoldedLines) {
 TEST(StateView, RectIsRelativeToTheEditor) {
     State s = stateWith("abc\ndefgh\n\tx {\n\t\ty\n}\n");
     s.ensure();
-    s.ed->textX = 40;
-    s.ed->scrollX = 5;
-    s.ed->scrollY = 10;
+    s.ed->frame.textX = 40;
+    s.ed->scroll.x = 5;
+    s.ed->scroll.y = 10;
     struct Row {
         int64_t offset;
         float x, y;

@@ -136,14 +136,14 @@ void DiffDecor::paintBlock(ui::Painter& p, Editor& e, const LineBlock& b, ui::Re
         return;
     }
     if (b.kind != uint8_t(DiffBlock::filler) || b.from == 0) return;
-    const ui::Rect area{r.x + e.gutterW, r.y, r.w - e.gutterW, r.h};
+    const ui::Rect area{r.x + e.frame.gutterW, r.y, r.w - e.frame.gutterW, r.h};
     const ui::Rect vis = p.visible();
     const float x0 = std::max(area.x, vis.x), y0 = std::max(area.y, vis.y);
     const float x1 = std::min(area.x + area.w, vis.x + vis.w);
     const float y1 = std::min(area.y + area.h, vis.y + vis.h);
     if (x1 <= x0 || y1 <= y0) return;
     const Color ink = scaleAlpha(e.theme.Text, 0.07F);
-    const float ax = area.x, ay = float(double(e.r.y) + top + b.height - e.scrollY);
+    const float ax = area.x, ay = float(double(e.frame.box.y) + top + b.height - e.scroll.y);
     p.pushClip(area);
     fillerStripes(
         [&](ui::Point a, ui::Point z) {
@@ -157,13 +157,13 @@ void DiffDecor::paintBlock(ui::Painter& p, Editor& e, const LineBlock& b, ui::Re
 bool DiffDecor::blockInput(Editor& e, const LineBlock* b, const ui::Event& ev, ui::Rect r) const {
     const auto* press = std::get_if<ui::PointerDown>(&ev);
     if (b && b->kind == uint8_t(DiffBlock::removed)) {
-        if (press && press->pos.x < e.gutterW && d->LineSelection)
+        if (press && press->pos.x < e.frame.gutterW && d->LineSelection)
             pressLine(e, DiffSide::oldSide, d->deletedLineAt(*b, press->pos.y - r.y), press->mods);
         return true;
     }
     if (b) return false;
     if (!press || !d->LineSelection || empty()) return false;
-    pressLine(e, side(), e.lineHeights().lineAt(press->pos.y + e.scrollY), press->mods);
+    pressLine(e, side(), e.lineHeights().lineAt(press->pos.y + e.scroll.y), press->mods);
     return true;
 }
 

@@ -35,7 +35,7 @@ SplitRoom roomOf(const DiffState& d, const ui::Theme& ui) {
     for (const auto& e : d.eds) {
         if (!e) continue;
         const float track = d.FitContent || d.NoScrollbars ? 0 : e->barStyle.trackWidth;
-        r.least = std::max(r.least, track + 12 * e->view.charWidth + e->textX + 4);
+        r.least = std::max(r.least, track + 12 * e->view.charWidth + e->frame.textX + 4);
     }
     r.usable = std::max(d.split.width - 1, 0.0F);
     r.measured = d.split.width > 0;

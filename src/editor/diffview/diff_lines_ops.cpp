@@ -126,12 +126,12 @@ int64_t DiffState::activeHunk() {
     for (size_t i = 0; i < 2; i++) {
         if (unified() && i == 0) continue;
         const Editor* e = eds[i].get();
-        if (!e || !e->pointerIn || e->hoverLine < 0) continue;
-        if (unified()) return model->hunkAtNew(e->hoverLine);
+        if (!e || !e->pointer.inside || e->pointer.line < 0) continue;
+        if (unified()) return model->hunkAtNew(e->pointer.line);
         if (sides[i])
-            if (const int64_t k = sides[i]->hunkOf(e->hoverLine); k >= 0) return k;
+            if (const int64_t k = sides[i]->hunkOf(e->pointer.line); k >= 0) return k;
         if (i == 1)
-            if (const int64_t k = model->hunkAtNew(e->hoverLine); k >= 0) return k;
+            if (const int64_t k = model->hunkAtNew(e->pointer.line); k >= 0) return k;
     }
     if (const Editor* n = eds[1].get(); n && n->focused) {
         const rope::Text& t = n->view.text;
@@ -143,7 +143,7 @@ int64_t DiffState::activeHunk() {
 DiffGeom DiffState::geom() {
     Editor& n = editorOf(DiffSide::newSide);
     const Heights& h = n.lineHeights();
-    return {blocksV, wrapVersion(oldLines()), wrapVersion(n.view), h.top(h.n), n.scrollY};
+    return {blocksV, wrapVersion(oldLines()), wrapVersion(n.view), h.top(h.n), n.scroll.y};
 }
 
 }  // namespace tolva::editor

@@ -118,9 +118,9 @@ struct Overlay {
             ui::El box = ui::box()
                              .key(scope / name)
                              .absolute()
-                             .left(left + e.gutterW)
-                             .top(float(*y + offset - e.scrollY))
-                             .width(e.laidW - e.gutterW)
+                             .left(left + e.frame.gutterW)
+                             .top(float(*y + offset - e.scroll.y))
+                             .width(e.frame.laidW - e.frame.gutterW)
                              .height(a.Height)
                              .onInput(shield);
             offset += a.Height;
@@ -149,13 +149,13 @@ struct Overlay {
             }
         }
         const float lh = e.view.lineHeight;
-        if (y < e.scrollY - lh || y > end) return;
+        if (y < e.scroll.y - lh || y > end) return;
         const float track = d.FitContent || d.NoScrollbars ? 0 : e.barStyle.trackWidth;
         ui::El row = ui::row()
                          .key(scope / ("hunk actions " + std::to_string(k)))
                          .absolute()
                          .right(track + 6)
-                         .top(float(y - e.scrollY + 2))
+                         .top(float(y - e.scroll.y + 2))
                          .cursor(ui::Cursor::Arrow)
                          .keepFocus()
                          .onInput(shield);
@@ -168,17 +168,18 @@ struct Overlay {
     }
 
     void gutterButton() {
-        if (!d.OnGutterButton || side.empty() || !e.pointerIn) return;
-        const int64_t line = e.hoverLine;
+        if (!d.OnGutterButton || side.empty() || !e.pointer.inside) return;
+        const int64_t line = e.pointer.line;
         const Heights& hs = e.lineHeights();
-        if (line < 0 || line >= hs.n || e.pointer.x >= e.gutterW + 40 || hs.isHidden(line)) return;
+        if (line < 0 || line >= hs.n || e.pointer.at.x >= e.frame.gutterW + 40 || hs.isHidden(line))
+            return;
         const DiffLineRange range{side.side(), line, line};
         DiffState* dp = &d;
         ui::El box = ui::box()
                          .key(scope / "gutter button")
                          .absolute()
                          .left(left + 2)
-                         .top(float(hs.geometry(line).textTop - e.scrollY + 2))
+                         .top(float(hs.geometry(line).textTop - e.scroll.y + 2))
                          .onInput(shield);
         ui::El button = ui::box()
                             .key(scope / "gutter button" / "button")
@@ -200,9 +201,9 @@ struct Overlay {
 }  // namespace
 
 void buildBlocks(DiffState& d, const DiffDecor& side, ui::Context& ctx, Editor& e, ui::El parent) {
-    if (e.laidW <= 0) return;
-    double top = e.scrollY, bottom = e.scrollY + e.viewH;
-    if (e.o.fitContent) std::tie(top, bottom) = e.builtY;
+    if (e.frame.laidW <= 0) return;
+    double top = e.scroll.y, bottom = e.scroll.y + e.frame.viewH;
+    if (e.o.fitContent) std::tie(top, bottom) = e.shown.builtY;
     const Heights& h = e.lineHeights();
     if (h.n == 0) return;
     const int64_t first = h.lineAt(top), last = std::min(h.lineAt(bottom), h.n - 1);

@@ -134,7 +134,7 @@ void buildSeparators(DiffState& d, ui::Context& ctx, ui::El parent) {
                          .absolute()
                          .left(0)
                          .right(track)
-                         .top(float(y - ne.scrollY))
+                         .top(float(y - ne.scroll.y))
                          .height(b.height)
                          .cursor(ui::Cursor::Arrow)
                          .keepFocus()

@@ -221,14 +221,14 @@ void DiffState::Focus() {
 }
 
 double DiffState::ScrollY() {
-    return editorOf(DiffSide::newSide).scrollY;
+    return editorOf(DiffSide::newSide).scroll.y;
 }
 
 void DiffState::SetScrollY(double y) {
     Editor& n = editorOf(DiffSide::newSide);
     Editor& o = editorOf(DiffSide::oldSide);
-    n.reveal = Reveal::none;
-    o.reveal = Reveal::none;
+    n.reveal.level = Reveal::none;
+    o.reveal.level = Reveal::none;
     if (unified() || FitContent || scroll->members.empty())
         n.setScroll(y);
     else
@@ -236,7 +236,7 @@ void DiffState::SetScrollY(double y) {
 }
 
 double DiffState::ViewportHeight() {
-    return editorOf(DiffSide::newSide).viewH;
+    return editorOf(DiffSide::newSide).frame.viewH;
 }
 
 bool DiffState::Run(Command c) {

@@ -66,7 +66,7 @@ TEST(DiffState, GoToHunkIgnoresBadIndexesAndUsesTheActiveSide) {
     EXPECT_EQ(d.CursorPos().Line, 6);  // the old line before which lines went in
     d.GoToHunk(0);
     EXPECT_EQ(d.CursorPos().Line, 2);
-    EXPECT_EQ(d.editorOf(DiffSide::oldSide).reveal, Reveal::centre);
+    EXPECT_EQ(d.editorOf(DiffSide::oldSide).reveal.level, Reveal::centre);
 }
 
 TEST(DiffState, CurrentHunkBetweenHunksIsTheEarlierOne) {
@@ -324,7 +324,7 @@ TEST(DiffSides, APressOnRemovedLinesIsTakenAndKeepsTheCaret) {
     compareTexts(d, "a\nb\nc\n", "a\nc\n");
     d.prepare();
     Editor& e = d.editorOf(DiffSide::newSide);
-    e.gutterW = 30;
+    e.frame.gutterW = 30;
     const LineBlock band = bandsOf(d, 1, DiffBlock::removed).at(0);
     const Sel before = e.primary();
     platform::ui::PointerDown text;

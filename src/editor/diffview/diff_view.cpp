@@ -110,15 +110,15 @@ void fit(DiffState& d, ui::Context& ctx) {
     const float scale = std::max(ctx.scale(), 1.0F);
     for (size_t i = d.unified() ? 1 : 0; i < 2; i++) {
         Editor& e = *d.eds[i];
-        const float w = e.laidW > 0 ? e.laidW : e.r.w > 0 ? e.r.w : 600;
-        layoutEditor(e, w, e.viewH, scale);
+        const float w = e.frame.laidW > 0 ? e.frame.laidW : e.frame.box.w > 0 ? e.frame.box.w : 600;
+        layoutEditor(e, w, e.frame.viewH, scale);
         measureWrapsNow(e.view, 0, 1.0);
     }
     const DiffPrepared before = d.prepared;
     d.prepare();
     if (!(before == d.prepared))
         for (size_t i = d.unified() ? 1 : 0; i < 2; i++)
-            layoutEditor(*d.eds[i], d.eds[i]->laidW, d.eds[i]->viewH, scale);
+            layoutEditor(*d.eds[i], d.eds[i]->frame.laidW, d.eds[i]->frame.viewH, scale);
 }
 
 // Sides wrapped at different widths are aligned row by row, so the lines in
@@ -129,7 +129,7 @@ void fit(DiffState& d, ui::Context& ctx) {
 void measureAroundAnchors(const DiffState& d, Editor& oe, Editor& ne) {
     if (!d.Wrap || oe.view.wrapWidth == ne.view.wrapWidth) return;
     for (Editor* e : {&oe, &ne})
-        measureWrapsNow(e->view, e->lineHeights().lineAt(e->scrollY), 0);
+        measureWrapsNow(e->view, e->lineHeights().lineAt(e->scroll.y), 0);
 }
 
 ui::El unifiedView(DiffState& d, ui::Context& ctx) {
@@ -180,9 +180,9 @@ ui::El sideBySideView(DiffState& d, ui::Context& ctx) {
     if (!d.FitContent) {
         d.scroll->set(d.scroll->y);
         for (Editor* e : {&ne, &oe}) {
-            if (e->reveal == Reveal::none) continue;
+            if (e->reveal.level == Reveal::none) continue;
             e->doReveal();
-            d.scroll->set(e->scrollY);
+            d.scroll->set(e->scroll.y);
         }
     }
     rebuildIfMoved(d, ctx);
@@ -243,11 +243,11 @@ ui::El DiffView(ui::Context& ctx, DiffState& d) {
     if (!d.unified()) setUpEditor(d, ctx, 0);
     Editor& ne = *d.eds[1];
     d.endMark = "  " + ne.texts.NoNewlineAtEnd();
-    const double scrolled = ne.scrollY;
+    const double scrolled = ne.scroll.y;
     for (size_t i = 0; i < 2; i++)
         if (d.sides[i]) d.sides[i]->bind(d, i == 0, i == 1 && d.unified());
     ui::El el = d.unified() ? unifiedView(d, ctx) : sideBySideView(d, ctx);
-    if (ne.scrollY != scrolled) ctx.requestFrame();
+    if (ne.scroll.y != scrolled) ctx.requestFrame();
     return el;
 }
 

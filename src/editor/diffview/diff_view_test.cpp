@@ -131,7 +131,7 @@ TEST(DiffDivider, TheWheelOverTheHandleScrollsBothSides) {
     w.show();
     w.h->wheel(ui::centerOf(w.h->rect(kHandleKey)), {0, 100});
     EXPECT_GT(w.d.ScrollY(), 0);
-    EXPECT_EQ(w.d.eds[0]->scrollY, w.d.eds[1]->scrollY);
+    EXPECT_EQ(w.d.eds[0]->scroll.y, w.d.eds[1]->scroll.y);
 }
 
 TEST(DiffDivider, AFindBarOfTheOldEditorCoversTheOldPaneOnly) {
@@ -155,8 +155,8 @@ TEST(DiffView, OneScrollForBothSidesClampedToTheLongerOne) {
     w.h->frame();
     const double most = std::max(w.d.eds[0]->scrollMax(), w.d.eds[1]->scrollMax());
     EXPECT_GT(most, 0);
-    EXPECT_EQ(w.d.eds[0]->scrollY, most);
-    EXPECT_EQ(w.d.eds[1]->scrollY, most);
+    EXPECT_EQ(w.d.eds[0]->scroll.y, most);
+    EXPECT_EQ(w.d.eds[1]->scroll.y, most);
 }
 
 // The labels of the buttons in a separator's row, in order.
@@ -304,7 +304,7 @@ TEST(DiffSides, SignsSitBetweenTheNumbersAndTheText) {
             const Editor& e = *w.d.eds[i];
             EXPECT_EQ(e.o.signs, on);
             const float column = on ? 2 * e.view.charWidth : 0;
-            EXPECT_EQ(e.textX, e.gutterW + 4 + column);
+            EXPECT_EQ(e.frame.textX, e.frame.gutterW + 4 + column);
         }
         const std::vector<DrawnSign> drawn = signsDrawn(*w.h);
         ASSERT_EQ(drawn.size(), c.signs.size());
@@ -316,11 +316,11 @@ TEST(DiffSides, SignsSitBetweenTheNumbersAndTheText) {
             const auto it = std::ranges::find(drawn, old ? "-" : "+", &DrawnSign::text);
             ASSERT_NE(it, drawn.end());
             EXPECT_EQ(it->color, old ? e.theme.Deleted : e.theme.Added);
-            EXPECT_FLOAT_EQ(it->at.x, box.x + e.textX - 1.5F * cw);
+            EXPECT_FLOAT_EQ(it->at.x, box.x + e.frame.textX - 1.5F * cw);
             // Clear of the numbers on the left and of the text on the right.
-            EXPECT_GE(it->at.x, box.x + e.gutterW);
-            EXPECT_LE(it->at.x + cw, box.x + e.textX);
-            const double top = box.y + w.d.LineTop(at.side, at.line) - e.scrollY;
+            EXPECT_GE(it->at.x, box.x + e.frame.gutterW);
+            EXPECT_LE(it->at.x + cw, box.x + e.frame.textX);
+            const double top = box.y + w.d.LineTop(at.side, at.line) - e.scroll.y;
             EXPECT_GE(it->at.y, top);
             EXPECT_LT(it->at.y, top + e.view.lineHeight);
         }
@@ -382,7 +382,7 @@ TEST(DiffView, FitContentTakesTheTallerSidesHeight) {
     h.frame();
     const float lh = w.d.eds[1]->view.lineHeight;
     EXPECT_EQ(h.rect(kViewKey).h, 30 * lh);
-    EXPECT_EQ(w.d.eds[1]->scrollY, 0);
+    EXPECT_EQ(w.d.eds[1]->scroll.y, 0);
 }
 
 TEST(DiffView, UnifiedShowsOneEditorWithTheRemovedLines) {
@@ -401,7 +401,7 @@ TEST(DiffView, UnifiedFillsTheRemovedLinesChangedWordsInTheirOwnColour) {
     w.show();
     const Editor& e = *w.d.eds[1];
     const Color removed = diffColorsOf(e).deletedWords;
-    const ui::Rect line{0, float(w.d.LineTop(DiffSide::oldSide, 1) - e.scrollY), 800,
+    const ui::Rect line{0, float(w.d.LineTop(DiffSide::oldSide, 1) - e.scroll.y), 800,
                         e.view.lineHeight};
     std::vector<ui::Rect> fills;
     for (const ui::DrawOp& op : w.h->displayList().ops())

@@ -73,8 +73,8 @@ bool Editor::applyEnds(std::vector<Edit> batch, const EndsFor& ends, EditKind ki
         if (!placed->empty()) sels = std::move(*placed);
     }
     buf.setSelectionsAfter(this, sels);
-    if (reveal == Reveal::none) reveal = Reveal::keep;
-    blinkAgain = true;
+    if (reveal.level == Reveal::none) reveal.level = Reveal::keep;
+    blink.again = true;
     needsBuild = true;
     return true;
 }
@@ -150,7 +150,7 @@ bool Editor::undo(bool redo) {
             sels = std::move(restored);
         }
     }
-    reveal = Reveal::keep;
+    reveal.level = Reveal::keep;
     needsBuild = true;
     complete.close();
     return true;

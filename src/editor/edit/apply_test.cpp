@@ -46,7 +46,7 @@ TEST(Apply, MultiCaretTyping) {
     EXPECT_EQ(heads(e), (std::vector<int64_t>{3, 8, 13}));
     for (const Sel& s : e.sels)
         EXPECT_TRUE(s.empty());
-    EXPECT_EQ(e.reveal, Reveal::keep);
+    EXPECT_EQ(e.reveal.level, Reveal::keep);
     EXPECT_TRUE(e.needsBuild);
 }
 

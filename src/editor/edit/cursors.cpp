@@ -148,7 +148,7 @@ bool addCursor(Editor& e, int direction) {
         if (rest.empty()) return false;
         mergeSels(rest);
         e.sels = std::move(rest);
-        e.reveal = std::max(e.reveal, Reveal::keep);
+        e.reveal.level = std::max(e.reveal.level, Reveal::keep);
         return true;
     }
     if (e.addStack.empty()) e.addDir = d;
@@ -175,7 +175,7 @@ bool addCursor(Editor& e, int direction) {
     e.addStack.push_back(id);
     e.sels.push_back({at, at, goal, id});
     mergeSels(e.sels);
-    e.reveal = std::max(e.reveal, Reveal::keep);
+    e.reveal.level = std::max(e.reveal.level, Reveal::keep);
     return true;
 }
 
@@ -278,7 +278,7 @@ bool selectSmaller(Editor& e) {
     if (!restored) return false;
     mergeSels(next);
     e.sels = std::move(next);
-    e.reveal = std::max(e.reveal, Reveal::keep);
+    e.reveal.level = std::max(e.reveal.level, Reveal::keep);
     return true;
 }
 

@@ -58,7 +58,7 @@ bool move(Editor& e, bool extend, HeadTarget target) {
 }
 
 int64_t pageRows(const Editor& e) {
-    const auto lines = int64_t(std::trunc(double(e.viewH) / lineHeightOf(e)));
+    const auto lines = int64_t(std::trunc(double(e.frame.viewH) / lineHeightOf(e)));
     return std::max<int64_t>(1, lines - 2);
 }
 

@@ -81,7 +81,7 @@ bool runMotion(Editor& e, Command c, bool extend) {
         case C::movePageDown: {
             const int64_t rows = c == C::movePageUp ? -pageRows(e) : pageRows(e);
             moveRows(e, extend, rows);
-            e.setScroll(e.scrollY + double(rows) * lineHeightOf(e));
+            e.setScroll(e.scroll.y + double(rows) * lineHeightOf(e));
             return true;
         }
         default:
@@ -138,7 +138,7 @@ bool restoreSelections(Editor& e, std::vector<std::vector<Sel>>& from,
     mergeSels(next);
     if (next.empty()) next.push_back({0, 0, -1, e.nextID++});
     e.sels = std::move(next);
-    e.reveal = std::max(e.reveal, Reveal::keep);
+    e.reveal.level = std::max(e.reveal.level, Reveal::keep);
     return true;
 }
 
@@ -155,7 +155,7 @@ bool cancel(Editor& e) {
         e.goTo.open = false;
         // Through the anchor, which the next frame restores the scroll from.
         e.setScroll(e.goTo.savedY);
-        e.scrollX = e.goTo.savedX;
+        e.scroll.x = e.goTo.savedX;
         e.goTo.preview = -1;
         e.refocus = true;
         return true;
@@ -334,8 +334,8 @@ bool findCommand(Editor& e, Command c) {
             e.goTo.open = true;
             e.goTo.text.clear();
             e.goTo.focus = true;
-            e.goTo.savedY = e.scrollY;
-            e.goTo.savedX = e.scrollX;
+            e.goTo.savedY = e.scroll.y;
+            e.goTo.savedX = e.scroll.x;
             e.goTo.preview = -1;
             return true;
         default:
@@ -348,15 +348,15 @@ bool scrolling(Editor& e, Command c) {
         case C::scrollCursorCenter: {
             const CaretBox box = e.caretRect(e.primary().head);
             if (!box.present) return false;
-            const double h = std::min<double>(box.height, e.viewH);
-            e.setScroll(box.y - (e.viewH - h) / 2);
+            const double h = std::min<double>(box.height, e.frame.viewH);
+            e.setScroll(box.y - (e.frame.viewH - h) / 2);
             return true;
         }
         case C::scrollLineUp:
-            e.setScroll(e.scrollY - lineHeightOf(e));
+            e.setScroll(e.scroll.y - lineHeightOf(e));
             return true;
         case C::scrollLineDown:
-            e.setScroll(e.scrollY + lineHeightOf(e));
+            e.setScroll(e.scroll.y + lineHeightOf(e));
             return true;
         default:
             return false;

@@ -121,18 +121,18 @@ TEST(Run, PageMotionsMoveTheViewportLessTwoAndScroll) {
     for (int i = 0; i < 60; i++)
         text += "line\n";
     auto e = drawnEditor("|" + text);
-    e->viewH = 400;  // 20 lines of 20 px
+    e->frame.viewH = 400;  // 20 lines of 20 px
     EXPECT_EQ(pageRows(*e), 18);
     run(*e, Command::movePageDown);
     EXPECT_EQ(e->view.text.LineOf(e->primary().head), 18);
-    EXPECT_EQ(e->scrollY, 18 * 20);
+    EXPECT_EQ(e->scroll.y, 18 * 20);
     run(*e, Command::selectPageUp);
     EXPECT_EQ(e->primary().head, 0);
     EXPECT_EQ(e->primary().anchor, e->view.text.LineStart(18));
-    EXPECT_EQ(e->scrollY, 0);
-    e->viewH = 40;
+    EXPECT_EQ(e->scroll.y, 0);
+    e->frame.viewH = 40;
     EXPECT_EQ(pageRows(*e), 1);
-    e->viewH = 0;
+    e->frame.viewH = 0;
     EXPECT_EQ(pageRows(*e), 1);
 }
 
@@ -189,7 +189,7 @@ TEST(Run, CancelClosesTheInnermostThingFirst) {
     auto e = drawnEditor("a|b|c");
     e->goTo.open = true;
     e->goTo.savedY = 0;
-    e->scrollY = 0;
+    e->scroll.y = 0;
     e->find.open = true;
     EXPECT_TRUE(run(*e, Command::cancel));
     EXPECT_FALSE(e->goTo.open);
@@ -216,14 +216,14 @@ TEST(Run, GoToLineBarSavesTheScrollAndCancelRestoresIt) {
     for (int i = 0; i < 60; i++)
         text += "line\n";
     auto e = drawnEditor("|" + text);
-    e->viewH = 200;
+    e->frame.viewH = 200;
     e->setScroll(100);
     EXPECT_TRUE(run(*e, Command::goToLine));
     EXPECT_TRUE(e->goTo.open);
     EXPECT_EQ(e->goTo.savedY, 100);
-    e->scrollY = 300;
+    e->scroll.y = 300;
     run(*e, Command::cancel);
-    EXPECT_EQ(e->scrollY, 100);
+    EXPECT_EQ(e->scroll.y, 100);
     EXPECT_EQ(e->goTo.preview, -1);
 }
 

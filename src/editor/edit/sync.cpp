@@ -54,7 +54,7 @@ void Editor::mapThrough(const std::vector<AppliedChange>& changes) {
     }
     moveDiagnostics(diags, changes);
     // The top line keeps its text in view when lines above it change.
-    anchorLine = mapLine(anchorLine, changes);
+    scroll.anchorLine = mapLine(scroll.anchorLine, changes);
     for (ShownInlay& i : view.inlays)
         i.at = mapOffset(i.at, changes, true);
     complete.moved(changes);

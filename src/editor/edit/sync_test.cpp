@@ -95,7 +95,7 @@ TEST(SyncAnchor, TheTopLineFollowsItsText) {
         text += "line\n";
     e.view.buf = NewBuffer(text);
     e.sync();
-    e.anchorLine = 5;
+    e.scroll.anchorLine = 5;
     struct Step {
         const char* what;
         int64_t fromLine, toLine;  // the edit replaces the lines [fromLine, toLine)
@@ -113,15 +113,15 @@ TEST(SyncAnchor, TheTopLineFollowsItsText) {
         const rope::Text& t = e.view.text;
         editElsewhere(*e.view.buf, {{t.LineStart(s.fromLine), t.LineStart(s.toLine), s.insert}});
         e.sync();
-        EXPECT_EQ(e.anchorLine, s.want);
+        EXPECT_EQ(e.scroll.anchorLine, s.want);
     }
     // An editor that missed more edits than the log keeps maps it through the
     // line diff.
-    e.anchorLine = 3;
+    e.scroll.anchorLine = 3;
     for (int i = 0; i < 300; i++)
         editElsewhere(*e.view.buf, {{0, 0, "x\n"}});
     e.sync();
-    EXPECT_EQ(e.anchorLine, 303);
+    EXPECT_EQ(e.scroll.anchorLine, 303);
 }
 
 TEST(SyncWithoutBuffer, DoesNothing) {

@@ -70,7 +70,7 @@ bool stepOver(Editor& e, std::string_view typed) {
         s.goal = -1;
     }
     std::erase_if(e.autoclosed, [typed](const Autoclose& a) { return a.close == typed; });
-    if (e.reveal == Reveal::none) e.reveal = Reveal::keep;
+    if (e.reveal.level == Reveal::none) e.reveal.level = Reveal::keep;
     return true;
 }
 

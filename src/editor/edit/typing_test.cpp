@@ -77,13 +77,13 @@ TEST(AutoPair, StepsOverInsertedClosers) {
     EXPECT_EQ(heads(e), (std::vector<int64_t>{2, 6}));
     ASSERT_EQ(e.autoclosed.size(), 2u);
     const uint64_t version = e.view.version;
-    e.reveal = Reveal::none;
+    e.reveal.level = Reveal::none;
     e.insert(")");
     EXPECT_EQ(e.view.text.String(), "x()\ny()");
     EXPECT_EQ(heads(e), (std::vector<int64_t>{3, 7}));
     EXPECT_EQ(e.view.version, version);  // no edit, no undo step
     EXPECT_TRUE(e.autoclosed.empty());
-    EXPECT_EQ(e.reveal, Reveal::keep);
+    EXPECT_EQ(e.reveal.level, Reveal::keep);
     e.insert(")");
     EXPECT_EQ(e.view.text.String(), "x())\ny())");
 }

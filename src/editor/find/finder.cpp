@@ -83,7 +83,7 @@ void Finder::show(Editor& e, bool replaceRow) {
     focusQuery = true;
     stale = true;
     scrollTo = true;
-    e.revealed = -1;
+    e.reveal.last = -1;
     e.needsBuild = true;
 }
 
@@ -299,8 +299,8 @@ size_t Finder::nearest(int64_t offset) const {
 void Finder::select(Editor& e, size_t index, Reveal revealLevel) {
     const FindMatch m = matches[index];
     e.setSels({Sel{m.start, m.end, -1, ++e.nextID}}, revealLevel);
-    e.revealed = m.start;
-    e.revealAt = m.start;
+    e.reveal.last = m.start;
+    e.reveal.boxAt = m.start;
 }
 
 bool Finder::step(Editor& e, int dir) {

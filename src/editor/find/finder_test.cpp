@@ -124,8 +124,8 @@ TEST(Finder, StepWrapsBothWays) {
     ASSERT_TRUE(e.find.step(e, 1));
     EXPECT_EQ(e.sels, (std::vector<Sel>{{0, 2, -1, 11}}));
     EXPECT_EQ(e.find.current, 0);
-    EXPECT_EQ(e.reveal, Reveal::centre);
-    EXPECT_EQ(e.revealAt, 0);
+    EXPECT_EQ(e.reveal.level, Reveal::centre);
+    EXPECT_EQ(e.reveal.boxAt, 0);
     ASSERT_TRUE(e.find.step(e, 1));
     EXPECT_EQ(e.primary().start(), 3);
     // Back from the first match goes to the last.

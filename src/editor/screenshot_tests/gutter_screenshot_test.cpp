@@ -59,8 +59,8 @@ struct Scene {
         setStyle(e->view, {}, 4, 1.5F, 1);
         e->theme = resolve(nullptr, ui::defaultTheme(dark));
         e->barStyle = ui::defaultTheme(dark).scrollbar;
-        e->gutterW = 64;
-        e->textX = 68;
+        e->frame.gutterW = 64;
+        e->frame.textX = 68;
         e->o.diffBase = NewBuffer("");
         e->o.keepScrollbars = true;
         e->o.gutterMarks = {{3, ui::Color::rgb(0xE5534B)},
@@ -70,9 +70,9 @@ struct Scene {
                        {60, 62, 61, 70}, {150, 150, 150, 160}, {220, 230, 230, 230}};
         e->hooks = hunks;
         e->folds = {{14, 16}};
-        e->pointerIn = true;
-        e->pointer = {20, 7 * 20 + 10};
-        e->hoverLine = 7;
+        e->pointer.inside = true;
+        e->pointer.at = {20, 7 * 20 + 10};
+        e->pointer.line = 7;
         e->find.open = true;
         for (int line : {1, 40, 41, 42, 120, 200, 280})
             e->find.matches.push_back(
@@ -85,9 +85,9 @@ struct Scene {
     }
 
     void paint(ui::Painter& p, ui::Rect box) {
-        e->r = box;
-        e->viewH = box.h;
-        e->hbarY = box.h - e->barStyle.trackWidth;
+        e->frame.box = box;
+        e->frame.viewH = box.h;
+        e->frame.hbarY = box.h - e->barStyle.trackWidth;
         p.fill(box, e->theme.Background);
         std::vector<int64_t> carets;
         for (const Sel& s : e->sels)

@@ -29,28 +29,28 @@ struct Frame {
 
     bool visible(double y, double h) const { return h > 0 && y + h > top && y < bottom; }
     platform::ui::Rect bounds(double y, double h) const {
-        return {e.r.x + e.gutterW, static_cast<float>(e.r.y + y - e.scrollY),
-                std::max(e.r.w - e.gutterW, 0.0F), static_cast<float>(h)};
+        return {e.frame.box.x + e.frame.gutterW, static_cast<float>(e.frame.box.y + y - e.scroll.y),
+                std::max(e.frame.box.w - e.frame.gutterW, 0.0F), static_cast<float>(h)};
     }
 };
 
 std::optional<Frame> paintedFrame(const Editor& e) {
-    if (e.r.w <= 0 || e.r.h <= 0 || e.builds != e.paintedBuild) return std::nullopt;
+    if (e.frame.box.w <= 0 || e.frame.box.h <= 0 || e.builds != e.paintedBuild) return std::nullopt;
     Frame f{e};
     if (e.o.fitContent) {
-        f.top = e.shownY.first;
-        f.bottom = e.shownY.second;
+        f.top = e.shown.y.first;
+        f.bottom = e.shown.y.second;
     } else {
-        f.top = e.scrollY;
-        f.bottom = e.scrollY + e.r.h;
+        f.top = e.scroll.y;
+        f.bottom = e.scroll.y + e.frame.box.h;
     }
     return f;
 }
 
 // The shown lines, bounded to the text.
 std::pair<int64_t, int64_t> shownLines(const Editor& e) {
-    const int64_t last = std::min(e.shown.second, e.view.text.LineCount() - 1);
-    return {std::max<int64_t>(e.shown.first, 0), last};
+    const int64_t last = std::min(e.shown.lines.second, e.view.text.LineCount() - 1);
+    return {std::max<int64_t>(e.shown.lines.first, 0), last};
 }
 
 // Adds boxes in order, dropping one that starts inside the previous box.
@@ -254,7 +254,7 @@ void accessibility(Editor& e, platform::ui::AccessNode& node) {
     const rope::Text& t = e.view.text;
     const int64_t lastLine = t.LineCount() - 1;
     if (t.Len() > kWholeValueLimit) {
-        const int64_t first = std::clamp<int64_t>(e.anchorLine, 0, lastLine);
+        const int64_t first = std::clamp<int64_t>(e.scroll.anchorLine, 0, lastLine);
         const int64_t last = std::min(first + kValueLinesAfterTop, lastLine);
         node.value = t.Slice(t.LineStart(first), t.LineEnd(last));
         setBoxes(node, lineBoxes(e, first, last));

@@ -24,10 +24,10 @@ std::unique_ptr<Editor> painted(double scrollY = 0, int lines = 10) {
     e->sync();
     e->view.lineHeight = kLine;
     e->view.layout = std::make_shared<FixedLayout>(8, kLine);
-    e->r = {0, 0, 200, 100};
-    e->gutterW = 10;
-    e->scrollY = scrollY;
-    e->shown = {0, lines - 1};
+    e->frame.box = {0, 0, 200, 100};
+    e->frame.gutterW = 10;
+    e->scroll.y = scrollY;
+    e->shown.lines = {0, lines - 1};
     e->builds = e->paintedBuild = 1;
     return e;
 }
@@ -61,7 +61,7 @@ TEST(LineBoxes, NothingBeforeTheLayoutIsPainted) {
     e->paintedBuild = 0;
     EXPECT_TRUE(lineBoxes(*e, 0, 9).empty());
     e->paintedBuild = 1;
-    e->r.h = 0;
+    e->frame.box.h = 0;
     EXPECT_TRUE(lineBoxes(*e, 0, 9).empty());
     e->o.decor = std::make_shared<SideDecor>();
     EXPECT_TRUE(nodes(*e).empty());
@@ -133,7 +133,7 @@ TEST(AccessLines, LinesWithRolesNumbersAndStableIds) {
     side->old = true;
     EXPECT_EQ(nodes(*e)[2].Role, accessRole::deletion);
     // Scrolled on, a line keeps its id.
-    e->scrollY = 40;
+    e->scroll.y = 40;
     EXPECT_EQ(nodes(*e)[0].ID, nodeIdentity(77, 3));
 }
 

@@ -53,14 +53,14 @@ void prepare(Editor& e, ui::Context& c, std::shared_ptr<Buffer> buffer, Options 
     e.init(std::move(buffer), c.theme(), std::move(opts));
     e.services.clipboard = &c.clipboard();
     e.services.invalidator = c.invalidator();
-    e.builtViewH = e.viewH;
+    e.frame.builtViewH = e.frame.viewH;
     if (!e.waker) e.waker = std::make_shared<WindowWaker>();
     e.waker->follow(e.services.invalidator);
     e.view.buf->watch(e.waker);
     e.sync();
     syncGitDiff(e);
     e.frameNow = c.now();
-    if (e.o.fitContent) e.builtY = fitRange(e);
+    if (e.o.fitContent) e.shown.builtY = fitRange(e);
     e.builds++;
 }
 
@@ -69,7 +69,7 @@ void trackFocus(Editor& e, ui::Context& c, ui::El el) {
     const bool focused = c.hasFocus(elementKey(e));
     if (focused != e.focused) {
         e.focused = focused;
-        e.blinkStart = e.frameNow;
+        e.blink.start = e.frameNow;
         if (!focused) {
             e.complete.close();
             e.gesture.active = false;
@@ -123,11 +123,11 @@ void handlers(Editor& e, ui::Context& c, ui::El el) {
     Editor* ed = &e;
     el.onInput(
         [ed](const ui::Event& ev, const ui::Rect& box) { return input(*ed, inBox(ev, box)); });
-    e.link = linkAt(e, c.modsHeld());
+    e.pointer.link = linkAt(e, c.modsHeld());
     ui::Cursor cursor = ui::Cursor::Text;
-    if (e.link.first < e.link.second)
+    if (e.pointer.link.first < e.pointer.link.second)
         cursor = ui::Cursor::Hand;
-    else if (e.region != PointerRegion::text)
+    else if (e.pointer.region != PointerRegion::text)
         cursor = ui::Cursor::Arrow;
     el.cursor(cursor);
 }
@@ -136,16 +136,18 @@ void handlers(Editor& e, ui::Context& c, ui::El el) {
 void layoutAndScroll(Editor& e, ui::El el) {
     const float scale = std::max(e.view.scale, 1.f);
     if (e.o.fitContent) {
-        const float width = e.laidW > 0 ? e.laidW : e.r.w > 0 ? e.r.w : kFallbackWidth;
-        layout(e, width, e.viewH, scale);
+        const float width = e.frame.laidW > 0   ? e.frame.laidW
+                            : e.frame.box.w > 0 ? e.frame.box.w
+                                                : kFallbackWidth;
+        layout(e, width, e.frame.viewH, scale);
         if (!e.o.decor) measureWraps(e.view, 0, kFitMeasureBudget, Clock::system());
         const Heights& h = e.lineHeights();
         el.height(float(h.top(h.n)));
-        e.scrollY = 0;
+        e.scroll.y = 0;
         return;
     }
-    if (e.r.w <= 0) return;
-    layout(e, e.r.w, e.r.h, scale);
+    if (e.frame.box.w <= 0) return;
+    layout(e, e.frame.box.w, e.frame.box.h, scale);
     if (e.o.sharedScroll) return;
     e.restoreScroll();
     e.doReveal();

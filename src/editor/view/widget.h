@@ -36,7 +36,7 @@ void buildBars(Editor& e, platform::ui::Context& c, platform::ui::El parent);
 // the offset lies on a hidden line no host block shows.
 platform::ui::El boxAt(Editor& e, platform::ui::Key name, int64_t offset);
 
-// Clears a pending `revealAt`; a content-sized editor first builds the
+// Clears a pending `reveal.boxAt`; a content-sized editor first builds the
 // "code reveal" box there and asks the enclosing scroll views to show it.
 platform::ui::El buildReveal(Editor& e);
 

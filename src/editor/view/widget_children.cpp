@@ -37,8 +37,8 @@ ui::El boxAt(Editor& e, ui::Key name, int64_t offset) {
     return ui::box()
         .key(scopedKey(e, name))
         .absolute()
-        .left(b.x + e.textX - e.scrollX)
-        .top(float(b.y - e.scrollY))
+        .left(b.x + e.frame.textX - e.scroll.x)
+        .top(float(b.y - e.scroll.y))
         .size(1, b.height)
         .passThrough();
 }
@@ -49,14 +49,14 @@ void buildBars(Editor& e, ui::Context& c, ui::El parent) {
 }
 
 ui::El buildReveal(Editor& e) {
-    if (e.revealAt < 0) return {};
-    const int64_t at = std::exchange(e.revealAt, -1);
+    if (e.reveal.boxAt < 0) return {};
+    const int64_t at = std::exchange(e.reveal.boxAt, -1);
     if (!e.o.fitContent) return {};
     ui::El box = boxAt(e, "code reveal", at);
     if (!box) return {};
-    if (!e.revealHandle) e.revealHandle = std::make_shared<ui::Handle>();
-    box.handle(*e.revealHandle);
-    e.revealHandle->scrollIntoView();
+    if (!e.reveal.handle) e.reveal.handle = std::make_shared<ui::Handle>();
+    box.handle(*e.reveal.handle);
+    e.reveal.handle->scrollIntoView();
     return box;
 }
 

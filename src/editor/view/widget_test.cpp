@@ -307,9 +307,9 @@ TEST(Widget, AContentSizedEditorIsAsTallAsItsLines) {
     ui::Node* n = h.find(elementKey(e));
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->height, 1000 * e.view.lineHeight);
-    EXPECT_EQ(e.scrollY, 0);
+    EXPECT_EQ(e.scroll.y, 0);
     h.wheel({100, 100}, {0, 300});
-    EXPECT_EQ(e.scrollY, 0);
+    EXPECT_EQ(e.scroll.y, 0);
 }
 
 TEST(Widget, AHugeTextExposesTheLinesFromTheTop) {
@@ -322,7 +322,7 @@ TEST(Widget, AHugeTextExposesTheLinesFromTheTop) {
     w.h->window().rebuild();
     w.h->frame();
     w.h->frame();
-    ASSERT_EQ(w.e().anchorLine, 1000);
+    ASSERT_EQ(w.e().scroll.anchorLine, 1000);
     const ui::AccessNode* n = w.node();
     ASSERT_NE(n, nullptr);
     EXPECT_TRUE(n->value.starts_with("line 1000 "));

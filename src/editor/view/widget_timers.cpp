@@ -17,16 +17,16 @@ bool pointerGone(Editor& e, platform::ui::Context& c) {
 }  // namespace
 
 void pointerLeave(Editor& e, platform::ui::Context& c) {
-    if (!e.pointerIn || !pointerGone(e, c)) return;
-    e.pointerIn = false;
-    e.hoverLine = -1;
+    if (!e.pointer.inside || !pointerGone(e, c)) return;
+    e.pointer.inside = false;
+    e.pointer.line = -1;
     e.hover.pending = false;
     e.hover.restOff = -1;
 }
 
 void hoverRequestTimer(Editor& e, platform::ui::Context& c) {
     HoverState& h = e.hover;
-    if (!h.pending || !e.pointerIn || e.gesture.active) return;
+    if (!h.pending || !e.pointer.inside || e.gesture.active) return;
     const Clock::Duration delay =
         e.o.hoverDelay > Clock::Duration::zero() ? e.o.hoverDelay : kDefaultHoverDelay;
     const Clock::Duration remaining = delay - (e.frameNow - h.restAt);

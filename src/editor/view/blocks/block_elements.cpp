@@ -29,13 +29,13 @@ std::pair<int64_t, int64_t> linesBetween(const Heights& h, double top, double bo
 
 bool nothingToPlace(const Editor& e) {
     return (e.view.contents == 0 && e.view.blocks.list.empty()) ||
-           (e.laidW <= 0 && !e.o.fitContent);
+           (e.frame.laidW <= 0 && !e.o.fitContent);
 }
 
 // Places every element of the overlay's y range into the list.
 void placeAll(Editor& e, PlacedList& list) {
-    double top = e.scrollY, bottom = e.scrollY + e.viewH;
-    if (e.o.fitContent) std::tie(top, bottom) = e.builtY;
+    double top = e.scroll.y, bottom = e.scroll.y + e.frame.viewH;
+    if (e.o.fitContent) std::tie(top, bottom) = e.shown.builtY;
     placeReplacements(e, list, top, bottom);
     placeBlocks(e, list, top, bottom);
 }
@@ -70,7 +70,7 @@ void placeBlocks(Editor& e, PlacedList& list, double top, double bottom) {
     const float width = textWrapWidth(e);
     eachBlock(h, first, last, [&](const LineBlock& row, double y) {
         if (row.kind != kHostBlock) return;
-        list.push_back({0, row.to, true, {0, float(y - e.scrollY), width, row.height}});
+        list.push_back({0, row.to, true, {0, float(y - e.scroll.y), width, row.height}});
     });
 }
 
@@ -85,7 +85,7 @@ ui::El buildBlock(Editor& e, ui::Context& ctx, const Placed& entry) {
     ui::El box = ui::box()
                      .key(key)
                      .absolute()
-                     .left(e.textX - e.gutterW)
+                     .left(e.frame.textX - e.frame.gutterW)
                      .top(entry.rect.y)
                      .width(entry.rect.w);
     describeElement(e, box, b.block.Label, b.block.Interactive);
@@ -131,15 +131,16 @@ ui::El buildElements(Editor& e, ui::Context& ctx) {
     e.built.clear();
     if (nothingToPlace(e)) return {};
     placeAll(e, e.placed);
-    e.placedScroll = {e.scrollY, e.scrollX};
+    e.placedScroll = {e.scroll.y, e.scroll.x};
     if (e.placed.empty()) return {};
-    const float height = e.o.fitContent ? float(e.lineHeights().top(e.lineHeights().n)) : e.viewH;
+    const float height =
+        e.o.fitContent ? float(e.lineHeights().top(e.lineHeights().n)) : e.frame.viewH;
     ui::El layer = ui::box()
                        .key(scopedKey(e, "code elements"))
                        .absolute()
-                       .left(e.gutterW)
+                       .left(e.frame.gutterW)
                        .top(0)
-                       .width(std::max(0.f, e.laidW - e.gutterW))
+                       .width(std::max(0.f, e.frame.laidW - e.frame.gutterW))
                        .height(height)
                        .clip()
                        .passThrough();
@@ -154,8 +155,8 @@ ui::El buildElements(Editor& e, ui::Context& ctx) {
         ui::El box = ui::box()
                          .key(scopedKey(e, "replacement " + std::to_string(entry.start)))
                          .absolute()
-                         .left(e.textX - e.gutterW + at.x - e.scrollX)
-                         .top(float(double(at.y) - e.scrollY))
+                         .left(e.frame.textX - e.frame.gutterW + at.x - e.scroll.x)
+                         .top(float(double(at.y) - e.scroll.y))
                          .size(at.w, at.h);
         describeElement(e, box, r->Label, r->Interactive);
         const Replacement copy = *r;
@@ -182,7 +183,7 @@ bool elementsMoved(Editor& e) {
     // so a view without width does not ask for frames forever.
     if (!nothingToPlace(e)) placeAll(e, e.placeScratch);
     if (e.placeScratch != e.placed) return true;
-    return !e.placed.empty() && e.placedScroll != std::pair<double, double>{e.scrollY, e.scrollX};
+    return !e.placed.empty() && e.placedScroll != std::pair<double, double>{e.scroll.y, e.scroll.x};
 }
 
 }  // namespace tolva::editor

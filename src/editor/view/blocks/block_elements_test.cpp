@@ -44,10 +44,10 @@ std::string lines(int n) {
 std::unique_ptr<Editor> laidOut(int n = 20) {
     auto e = drawnEditor(lines(n));
     e->view.charWidth = 8;
-    e->laidW = 600;
-    e->viewH = 200;
-    e->gutterW = 30;
-    e->textX = 40;
+    e->frame.laidW = 600;
+    e->frame.viewH = 200;
+    e->frame.gutterW = 30;
+    e->frame.textX = 40;
     e->barStyle.trackWidth = 10;
     return e;
 }
@@ -64,7 +64,7 @@ std::ostream& operator<<(std::ostream& os, const PlacedBlock& p) {
 
 std::vector<PlacedBlock> blocksPlaced(Editor& e) {
     PlacedList list;
-    placeBlocks(e, list, e.scrollY, e.scrollY + e.viewH);
+    placeBlocks(e, list, e.scroll.y, e.scroll.y + e.frame.viewH);
     std::vector<PlacedBlock> out;
     for (const Placed& p : list) {
         EXPECT_TRUE(p.block);
@@ -123,7 +123,7 @@ TEST(BlockElements, BlocksArePlacedBetweenTheirLines) {
         }
         setBlocks(*e, c.blocks);
         e->folds = c.folds;
-        e->scrollY = c.scrollY;
+        e->scroll.y = c.scrollY;
         EXPECT_EQ(blocksPlaced(*e), c.want);
     }
 }
@@ -159,14 +159,15 @@ TEST(BlockElements, RandomPlacementsFillTheirLinesSlots) {
                 const int start = pick(28);
                 e->folds.push_back({start, start + 1 + pick(5)});
             }
-            e->scrollY = pick(400);
+            e->scroll.y = pick(400);
             SCOPED_TRACE(round);
 
             PlacedList placedNow;
-            placeBlocks(*e, placedNow, e->scrollY, e->scrollY + e->viewH);
+            placeBlocks(*e, placedNow, e->scroll.y, e->scroll.y + e->frame.viewH);
             const Heights& h = e->lineHeights();
             const auto& rows = e->view.blocks.rows;
-            const int64_t first = h.lineAt(e->scrollY), last = h.lineAt(e->scrollY + e->viewH);
+            const int64_t first = h.lineAt(e->scroll.y),
+                          last = h.lineAt(e->scroll.y + e->frame.viewH);
             size_t expected = 0;
             for (const LineBlock& row : rows) {
                 const bool counted = !h.isHidden(row.line) || row.sticky;
@@ -179,7 +180,7 @@ TEST(BlockElements, RandomPlacementsFillTheirLinesSlots) {
                 ASSERT_LT(p.blockIndex, int64_t(rows.size()));
                 const LineBlock& row = rows[size_t(p.blockIndex)];
                 const LineGeometry g = h.geometry(row.line);
-                const double top = double(p.rect.y) + e->scrollY, bottom = top + p.rect.h;
+                const double top = double(p.rect.y) + e->scroll.y, bottom = top + p.rect.h;
                 EXPECT_EQ(p.rect.h, row.height);
                 EXPECT_GE(top, row.below ? g.textBottom : g.top);
                 EXPECT_LE(bottom, row.below ? g.bottom : g.textTop);
@@ -206,7 +207,7 @@ TEST(BlockElements, BlockWidth) {
         e->o.wrapColumn = c.wrapColumn;
         e->o.fitContent = c.fitContent;
         e->o.hideScrollbars = c.hideScrollbars;
-        e->laidW = c.laidW;
+        e->frame.laidW = c.laidW;
         setBlocks(*e, {tall(0, false, 0)});
         PlacedList list;
         placeBlocks(*e, list, 0, 200);
@@ -265,7 +266,7 @@ TEST(BlockElements, BlocksAreMeasuredAfterTheirFirstLayout) {
     EXPECT_FALSE(e->view.blocks.stale);
     EXPECT_FALSE(elementsMoved(*e));
     // Scrolling moves them.
-    e->scrollY = 10;
+    e->scroll.y = 10;
     EXPECT_TRUE(elementsMoved(*e));
     w.frame();
     EXPECT_FALSE(elementsMoved(*e));
@@ -348,8 +349,8 @@ TEST(BlockElements, ContentReplacementsArePlacedInTheirRows) {
     plain.Text = "x";
     // Offsets 4 and 21 are the starts of lines 2 and 10 ("10" starts at 20).
     setReplacements(*e, {element(4, 5, 50), element(21, 22, 0), plain});
-    e->scrollX = 5;
-    e->scrollY = 20;
+    e->scroll.x = 5;
+    e->scroll.y = 20;
     OverlayWindow w(*e);
     ASSERT_EQ(e->placed.size(), 2u);
     EXPECT_EQ(e->placed[0], (Placed{4, 0, false, {0, 40, 50, 20}}));
@@ -359,7 +360,7 @@ TEST(BlockElements, ContentReplacementsArePlacedInTheirRows) {
     EXPECT_EQ(w.h.rect(scopedKey(w.e, "replacement 4")), (ui::Rect{35, 20, 50, 20}));
     EXPECT_EQ(w.h.rect(scopedKey(w.e, "replacement 21")), (ui::Rect{43, 180, 20, 20}));
     // Scrolled sideways the elements move.
-    e->scrollX = 0;
+    e->scroll.x = 0;
     EXPECT_TRUE(elementsMoved(*e));
     // A replacement gone since placing builds nothing: the first one's
     // builder drops the list.
@@ -401,7 +402,7 @@ TEST(BlockElements, NoOverlayWithoutElements) {
         }
         setReplacements(*e, repls);
         if (c.block) setBlocks(*e, {tall(1, false, 0)});
-        e->laidW = c.laidW;
+        e->frame.laidW = c.laidW;
         e->o.fitContent = c.fitContent;
         OverlayWindow w(*e);
         EXPECT_EQ(w.h.find(scopedKey(w.e, "code elements")), nullptr);
@@ -417,7 +418,7 @@ TEST(BlockElements, NoOverlayWithoutElements) {
     OverlayWindow w(*e);
     EXPECT_EQ(w.h.find(scopedKey(w.e, "code elements")), nullptr);
     EXPECT_FALSE(elementsMoved(*e));
-    e->scrollY = 200;
+    e->scroll.y = 200;
     EXPECT_TRUE(elementsMoved(*e));
 }
 

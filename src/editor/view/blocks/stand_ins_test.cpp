@@ -144,7 +144,7 @@ TEST(StandIns, BoxAndCaretRectangle) {
     // Lines 0 to 2 above, then the 30 px block in place of lines 3 to 5.
     EXPECT_EQ(standInBox(*e, r), (std::pair<double, double>{60, 90}));
     e->view.charWidth = 8;
-    e->gutterW = 30;
+    e->frame.gutterW = 30;
     struct CaretCase {
         CursorShape shape;
         float textX, scrollX;
@@ -160,8 +160,8 @@ TEST(StandIns, BoxAndCaretRectangle) {
     };
     for (const CaretCase& c : cases) {
         e->o.cursorShape = c.shape;
-        e->textX = c.textX;
-        e->scrollX = c.scrollX;
+        e->frame.textX = c.textX;
+        e->scroll.x = c.scrollX;
         const CaretBox box = standInCaretRect(*e, r);
         EXPECT_TRUE(box.present);
         EXPECT_EQ(box.x, c.x) << int(c.shape) << " " << c.textX;
@@ -172,7 +172,7 @@ TEST(StandIns, BoxAndCaretRectangle) {
     // The editor's caret rectangle at the start is the stand-in's; within
     // the replaced lines there is none.
     e->o.cursorShape = CursorShape::bar;
-    e->scrollX = 0;
+    e->scroll.x = 0;
     const CaretBox atStart = e->caretRect(6);
     EXPECT_TRUE(atStart.present);
     EXPECT_EQ(atStart.x, -3);
@@ -212,10 +212,10 @@ TEST(StandIns, PaintSelectionsAndCaretsOnTheBlock) {
     const Color active = Color::rgb(0x3366ff), inactive = Color::rgb(0x999999);
     e->theme.Selection = active;
     e->theme.InactiveSelection = inactive;
-    e->r = {100, 50, 400, 300};
-    e->gutterW = 30;
-    e->textX = 40;
-    e->scrollY = 20;
+    e->frame.box = {100, 50, 400, 300};
+    e->frame.gutterW = 30;
+    e->frame.textX = 40;
+    e->scroll.y = 20;
     e->focused = true;
     std::vector<Rect> carets;
     auto paintCaret = [&](Painter&, Rect r) { carets.push_back(r); };

@@ -38,7 +38,7 @@ int64_t visibleStep(const Heights& h, int64_t line, int step) {
 void store(Editor& e, std::vector<Sel> next) {
     mergeSels(next);
     e.sels = std::move(next);
-    e.blinkStart = e.frameNow;
+    e.blink.start = e.frameNow;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void ScrollLink::set(double to) {
         most = std::max(most, e->scrollMax());
     y = std::isnan(to) ? 0 : std::clamp(to, 0.0, most);
     for (Editor* e : members)
-        e->scrollY = y;
+        e->scroll.y = y;
 }
 
 void ScrollLink::scroll(double to) {
@@ -57,7 +57,7 @@ void ScrollLink::scroll(double to) {
     set(to);
     if (y == before) return;
     for (Editor* e : members)
-        e->reveal = Reveal::none;
+        e->reveal.level = Reveal::none;
 }
 
 void extendGesture(Editor& e, int64_t pos) {
@@ -122,28 +122,28 @@ void dragTo(Editor& e, float x, double y) {
 
 bool autoscroll(Editor& e) {
     if (!e.gesture.active) return false;
-    const platform::ui::Point p = e.pointer;
+    const platform::ui::Point p = e.pointer.at;
     double dy = 0;
     if (p.y < 0) {
         dy = p.y;
-    } else if (p.y > e.viewH) {
-        dy = p.y - e.viewH;
+    } else if (p.y > e.frame.viewH) {
+        dy = p.y - e.frame.viewH;
     }
     bool movedX = false;
     if (!e.view.wrap && !e.gesture.drag) {
-        const float right = e.r.w - barWidth(e);
+        const float right = e.frame.box.w - barWidth(e);
         double dx = 0;
-        if (p.x < e.textX) {
-            dx = p.x - e.textX;
+        if (p.x < e.frame.textX) {
+            dx = p.x - e.frame.textX;
         } else if (p.x > right) {
             dx = p.x - right;
         }
         if (dx != 0)
-            movedX = setScrollXShared(e, static_cast<float>(e.scrollX + autoscrollStep(dx)));
+            movedX = setScrollXShared(e, static_cast<float>(e.scroll.x + autoscrollStep(dx)));
     }
     if (dy == 0 && !movedX) return false;
-    if (dy != 0) setScrollShared(e, e.scrollY + autoscrollStep(dy));
-    dragTo(e, p.x - e.textX + e.scrollX, p.y + e.scrollY);
+    if (dy != 0) setScrollShared(e, e.scroll.y + autoscrollStep(dy));
+    dragTo(e, p.x - e.frame.textX + e.scroll.x, p.y + e.scroll.y);
     return true;
 }
 

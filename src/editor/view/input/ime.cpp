@@ -236,19 +236,19 @@ InputClient::BoundsAt InputClient::BoundsForRange(TextRange r) {
     e_.sync();
     const ByteRange bytes = bytesOf(e_.view.text, r);
     const CaretBox a = e_.caretRect(bytes.first);
-    const double y = a.y - e_.scrollY;
-    if (!a.present || y + a.height < 0 || y > e_.viewH) return {r, false, {}};
+    const double y = a.y - e_.scroll.y;
+    if (!a.present || y + a.height < 0 || y > e_.frame.viewH) return {r, false, {}};
     float width = 1;
     if (bytes.second > bytes.first) {
         const CaretBox b = e_.caretRect(bytes.second);
         if (b.present && b.y == a.y) width = std::max(b.x - a.x, 1.0F);
     }
-    return {r, true, {e_.textX + a.x - e_.scrollX, static_cast<float>(y), width, a.height}};
+    return {r, true, {e_.frame.textX + a.x - e_.scroll.x, static_cast<float>(y), width, a.height}};
 }
 
 int64_t InputClient::IndexForPoint(platform::ui::Point p) {
     e_.sync();
-    const int64_t at = e_.offsetAt(p.x - e_.textX + e_.scrollX, p.y + e_.scrollY);
+    const int64_t at = e_.offsetAt(p.x - e_.frame.textX + e_.scroll.x, p.y + e_.scroll.y);
     return e_.view.text.UTF16(at);
 }
 

@@ -212,8 +212,8 @@ TEST(Ime, ARangeOfItsOwnReplacesOnlyThatRange) {
 TEST(Ime, SurrogatePairsInUnitOffsets) {
     // Units: a 0, the emoji 1-2, b 3, the break 4, the emoji 5-6, c 7.
     auto e = drawnEditor("a😀b\n😀c");
-    e->textX = 30;
-    e->viewH = 100;
+    e->frame.textX = 30;
+    e->frame.viewH = 100;
     InputClient c(*e);
 
     struct TextCase {
@@ -288,8 +288,8 @@ TEST(Ime, SurrogatePairsInUnitOffsets) {
 
 TEST(Ime, BoundsFollowTheScrollAndVanishOutOfView) {
     auto e = drawnEditor("ab\ncd\nef\ngh");
-    e->textX = 10;
-    e->viewH = 40;
+    e->frame.textX = 10;
+    e->frame.viewH = 40;
     InputClient c(*e);
     struct ScrollCase {
         double scrollY;
@@ -307,17 +307,17 @@ TEST(Ime, BoundsFollowTheScrollAndVanishOutOfView) {
     };
     for (const ScrollCase& s : cases) {
         SCOPED_TRACE(::testing::Message() << s.scrollY << " " << s.asked.Start);
-        e->scrollY = s.scrollY;
-        e->scrollX = s.scrollX;
+        e->scroll.y = s.scrollY;
+        e->scroll.x = s.scrollX;
         const InputClient::BoundsAt got = c.BoundsForRange(s.asked);
         EXPECT_EQ(got.present, s.present);
         EXPECT_EQ(got.rect.x, s.x);
         EXPECT_EQ(got.rect.y, s.y);
-        e->scrollY = 0;
-        e->scrollX = 0;
+        e->scroll.y = 0;
+        e->scroll.x = 0;
     }
-    e->scrollY = 20;
-    e->scrollX = 8;
+    e->scroll.y = 20;
+    e->scroll.x = 8;
     EXPECT_EQ(c.IndexForPoint({10, 5}), 4);  // content (8, 25): line 1, column 1
 }
 
@@ -457,7 +457,7 @@ TEST(Ime, UnmarkAndSetTextSelectionEndTheComposition) {
     c.SetTextSelection({0, 1});
     EXPECT_EQ(showMarks(*e), "«a»xyzb");
     EXPECT_FALSE(e->markedActive);
-    EXPECT_EQ(e->reveal, Reveal::keep);
+    EXPECT_EQ(e->reveal.level, Reveal::keep);
     EXPECT_TRUE(e->undo(false));
     EXPECT_EQ(e->view.buf->String(), "axyb");
     EXPECT_TRUE(e->undo(false));

@@ -20,20 +20,20 @@ constexpr uint8_t kHostBlock = 5;
 constexpr auto kHoverHideDelay = std::chrono::milliseconds(300);
 
 float contentX(const Editor& e, float x) {
-    return x - e.textX + e.scrollX;
+    return x - e.frame.textX + e.scroll.x;
 }
 
 double contentY(const Editor& e, float y) {
-    return y + e.scrollY;
+    return y + e.scroll.y;
 }
 
 bool inside(const Editor& e, ui::Point p) {
-    return p.x >= 0 && p.x < e.r.w && p.y >= 0 && p.y < e.viewH;
+    return p.x >= 0 && p.x < e.frame.box.w && p.y >= 0 && p.y < e.frame.viewH;
 }
 
 void track(Editor& e, ui::Point p) {
-    e.pointer = p;
-    e.pointerIn = inside(e, p);
+    e.pointer.at = p;
+    e.pointer.inside = inside(e, p);
 }
 
 bool folded(const Editor& e, int64_t line) {
@@ -116,7 +116,7 @@ bool textPress(Editor& e, const ui::PointerDown& d) {
                 rest.erase(caret);
                 e.gesture.active = false;
                 e.setSels(std::move(rest), Reveal::none);
-                e.blinkStart = e.frameNow;
+                e.blink.start = e.frameNow;
                 return true;
             }
         }
@@ -146,9 +146,10 @@ bool textPress(Editor& e, const ui::PointerDown& d) {
 PointerRegion regionAt(Editor& e, float x, float y) {
     const auto [vertical, horizontal] = scrollbars(e);
     const float track = e.barStyle.trackWidth;
-    if (vertical && x >= e.r.w - track) return PointerRegion::verticalBar;
-    if (horizontal && y >= e.hbarY && y < e.hbarY + track) return PointerRegion::horizontalBar;
-    if (x < e.gutterW) return PointerRegion::gutter;
+    if (vertical && x >= e.frame.box.w - track) return PointerRegion::verticalBar;
+    if (horizontal && y >= e.frame.hbarY && y < e.frame.hbarY + track)
+        return PointerRegion::horizontalBar;
+    if (x < e.frame.gutterW) return PointerRegion::gutter;
     return PointerRegion::text;
 }
 
@@ -156,8 +157,9 @@ std::optional<BlockHit> blockAt(Editor& e, double y) {
     const Heights& h = e.lineHeights();
     const std::optional<BlockBand> band = blockInSlot(h, h.lineAt(y), y);
     if (!band) return std::nullopt;
-    return BlockHit{band->row,
-                    {0, static_cast<float>(band->top - e.scrollY), e.r.w, band->row.height}};
+    return BlockHit{
+        band->row,
+        {0, static_cast<float>(band->top - e.scroll.y), e.frame.box.w, band->row.height}};
 }
 
 std::optional<int64_t> foldPlaceholderAt(Editor& e, float x, double y) {
@@ -186,9 +188,9 @@ int64_t textAt(Editor& e, float x, float y) {
 
 std::pair<int64_t, int64_t> linkAt(Editor& e, ui::Mods mods) {
     if (mods != ui::mods::Primary || !e.o.onDefinition || e.o.noDefinitionClick ||
-        e.o.noDefinitionLink || !e.pointerIn || e.gesture.active || e.scrollbar.active)
+        e.o.noDefinitionLink || !e.pointer.inside || e.gesture.active || e.scrollbar.active)
         return {0, 0};
-    const int64_t offset = textAt(e, e.pointer.x, e.pointer.y);
+    const int64_t offset = textAt(e, e.pointer.at.x, e.pointer.at.y);
     if (offset < 0) return {0, 0};
     const std::string extra = e.wordChars();
     const auto [ws, we] = wordAt(e.view.text, offset, extra);
@@ -207,11 +209,11 @@ bool gutterPress(Editor& e, const ui::PointerDown& d) {
         return b && blockInput(e, &b->row, d, b->rect);
     }
     if (hasBlockHook(e)) {
-        const ui::Rect rect{0, static_cast<float>(g.textTop - e.scrollY), e.gutterW,
+        const ui::Rect rect{0, static_cast<float>(g.textTop - e.scroll.y), e.frame.gutterW,
                             static_cast<float>(g.textBottom - g.textTop)};
         if (blockInput(e, nullptr, d, rect)) return true;
     }
-    const double markerFrom = e.gutterW - 0.8 * lineHeightOf(e) - 4;
+    const double markerFrom = e.frame.gutterW - 0.8 * lineHeightOf(e) - 4;
     if (e.o.folding && !e.o.decor && d.pos.x >= markerFrom &&
         (folded(e, line) || foldable(e, line))) {
         toggleFoldLine(e, line);
@@ -232,7 +234,7 @@ bool gutterPress(Editor& e, const ui::PointerDown& d) {
 
 bool pointerDown(Editor& e, const ui::PointerDown& d) {
     track(e, d.pos);
-    e.region = regionAt(e, d.pos.x, d.pos.y);
+    e.pointer.region = regionAt(e, d.pos.x, d.pos.y);
     e.hover.close();
     if (d.button == ui::buttons::Secondary) {
         const int64_t offset = e.offsetAt(contentX(e, d.pos.x), contentY(e, d.pos.y));
@@ -243,7 +245,7 @@ bool pointerDown(Editor& e, const ui::PointerDown& d) {
         return false;
     }
     if (d.button != ui::buttons::Primary) return false;
-    switch (e.region) {
+    switch (e.pointer.region) {
         case PointerRegion::gutter:
             return gutterPress(e, d);
         case PointerRegion::verticalBar:
@@ -266,24 +268,24 @@ bool pointerMove(Editor& e, const ui::PointerMove& m) {
         return true;
     }
     bool changed = false;
-    if (const PointerRegion region = regionAt(e, m.pos.x, m.pos.y); region != e.region) {
-        e.region = region;
+    if (const PointerRegion region = regionAt(e, m.pos.x, m.pos.y); region != e.pointer.region) {
+        e.pointer.region = region;
         changed = true;
     }
-    const int64_t line = e.region == PointerRegion::gutter || e.o.decor
+    const int64_t line = e.pointer.region == PointerRegion::gutter || e.o.decor
                              ? e.lineHeights().lineAt(contentY(e, m.pos.y))
                              : -1;
-    if (line != e.hoverLine) {
-        e.hoverLine = line;
+    if (line != e.pointer.line) {
+        e.pointer.line = line;
         changed = true;
     }
-    if (const auto link = linkAt(e, m.mods); link != e.link) {
-        e.link = link;
+    if (const auto link = linkAt(e, m.mods); link != e.pointer.link) {
+        e.pointer.link = link;
         changed = true;
     }
 
     int64_t rest = textAt(e, m.pos.x, m.pos.y);
-    if (rest < 0 && e.region == PointerRegion::text &&
+    if (rest < 0 && e.pointer.region == PointerRegion::text &&
         e.view.layout->overTrailingInlay(e.view.text, contentX(e, m.pos.x), contentY(e, m.pos.y)))
         rest = e.offsetAt(contentX(e, m.pos.x), contentY(e, m.pos.y));
     if (rest < 0) {

@@ -10,7 +10,7 @@
 #include "platform/ui/geometry.h"
 
 // Pointer presses, moves and hover tracking over the editor's box. Positions
-// are in the box; content coordinates are x - textX + scrollX, y + scrollY.
+// are in the box; content coordinates are x - frame.textX + scroll.x, y + scroll.y.
 namespace tolva::editor {
 
 // A button press: caret placement, word, line and column selection, extra

@@ -27,11 +27,11 @@ constexpr float kChar = 8, kLine = 20, kTextX = 40;
 std::unique_ptr<Editor> boxed(std::string_view marked) {
     auto e = drawnEditor(marked);
     e->view.charWidth = kChar;
-    e->r = {0, 0, 400, 200};
-    e->viewH = 200;
-    e->textX = kTextX;
-    e->gutterW = kTextX;
-    e->hbarY = 190;
+    e->frame.box = {0, 0, 400, 200};
+    e->frame.viewH = 200;
+    e->frame.textX = kTextX;
+    e->frame.gutterW = kTextX;
+    e->frame.hbarY = 190;
     return e;
 }
 
@@ -152,7 +152,7 @@ TEST(Pointer, PressesAreHandledAndRestartTheBlink) {
     EXPECT_TRUE(input(*e, ui::PointerDown{at(0, 2), ui::buttons::Primary, 1, 0, ui::Time{5}}));
     EXPECT_FALSE(e->wholeWord);
     EXPECT_TRUE(e->gesture.active);
-    EXPECT_EQ(e->blinkStart, ui::Time{5});
+    EXPECT_EQ(e->blink.start, ui::Time{5});
     EXPECT_TRUE(input(*e, drag(at(0, 3))));
     EXPECT_TRUE(input(*e, ui::PointerUp{}));
     EXPECT_FALSE(e->gesture.active);
@@ -296,7 +296,7 @@ TEST(Pointer, ComparisonRowsTakeTheirPresses) {
     row.kind = 1;
     e->o.decor->blks = {row};
     e->o.decor->blksV++;
-    e->scrollY = 5;
+    e->scroll.y = 5;
     // The gutter line: the hook sees it first, with the line's rectangle.
     EXPECT_TRUE(input(*e, down({5, 60})));
     ASSERT_EQ(seen.size(), 1u);
@@ -331,22 +331,22 @@ TEST(Pointer, DragOutOfTheBoxAutoscrollsAtACappedSpeed) {
     input(*e, drag({60, 260}));
     // 60 px below: a quarter of it per frame.
     EXPECT_TRUE(autoscroll(*e));
-    EXPECT_EQ(e->scrollY, 415);
+    EXPECT_EQ(e->scroll.y, 415);
     EXPECT_EQ(e->primary().head, e->offsetAt(20, 260 + 415.0));
     // Far below: never more than 75 px a frame, and the selection follows.
     input(*e, drag({60, 200 + 5000}));
     for (int frame = 0; frame < 3; frame++) {
-        const double before = e->scrollY;
+        const double before = e->scroll.y;
         EXPECT_TRUE(autoscroll(*e));
-        EXPECT_EQ(e->scrollY - before, 75);
+        EXPECT_EQ(e->scroll.y - before, 75);
     }
     EXPECT_EQ(e->primary().anchor, 25 * 5 + 1);
     EXPECT_EQ(e->primary().head, e->view.text.Len());
     // Above the box.
     input(*e, drag({60, -8}));
-    const double before = e->scrollY;
+    const double before = e->scroll.y;
     EXPECT_TRUE(autoscroll(*e));
-    EXPECT_EQ(e->scrollY, before - 2);
+    EXPECT_EQ(e->scroll.y, before - 2);
     input(*e, ui::PointerUp{});
     input(*e, drag({60, 5000}));
     EXPECT_FALSE(autoscroll(*e));
@@ -354,22 +354,22 @@ TEST(Pointer, DragOutOfTheBoxAutoscrollsAtACappedSpeed) {
 
 TEST(Pointer, AutoscrollSideways) {
     auto e = boxed("|" + std::string(200, 'x') + "\ny");
-    e->paintedW = 200 * kChar;
+    e->frame.paintedW = 200 * kChar;
     ASSERT_TRUE(input(*e, down(at(0, 1))));
     // Right of the text, before the vertical bar's track.
     input(*e, drag({400 - 10 + 40, 10}));
     EXPECT_TRUE(autoscroll(*e));
-    EXPECT_EQ(e->scrollX, 10);
+    EXPECT_EQ(e->scroll.x, 10);
     input(*e, drag({400 - 10 + 4000, 10}));
     EXPECT_TRUE(autoscroll(*e));
-    EXPECT_EQ(e->scrollX, 85);
+    EXPECT_EQ(e->scroll.x, 85);
     // Left of the text; no further than the start.
     input(*e, drag({0, 10}));
     EXPECT_TRUE(autoscroll(*e));
-    EXPECT_EQ(e->scrollX, 75);
+    EXPECT_EQ(e->scroll.x, 75);
     for (int i = 0; i < 10; i++)
         autoscroll(*e);
-    EXPECT_EQ(e->scrollX, 0);
+    EXPECT_EQ(e->scroll.x, 0);
     EXPECT_FALSE(autoscroll(*e));
     EXPECT_EQ(showMarks(*e), "»x«" + std::string(199, 'x') + "\ny");
     // No sideways scrolling with soft wrap.
@@ -398,23 +398,23 @@ TEST(Pointer, ScrollBarTrackPressCentresTheThumb) {
     EXPECT_TRUE(input(*e, ui::PointerUp{}));
     EXPECT_FALSE(e->scrollbar.active);
     // A press on the thumb does not jump; it grabs where it was hit.
-    const double y = e->scrollY;
+    const double y = e->scroll.y;
     const float start = thumb().start;
     EXPECT_TRUE(input(*e, down({395, start + 3})));
-    EXPECT_EQ(e->scrollY, y);
+    EXPECT_EQ(e->scroll.y, y);
     EXPECT_TRUE(input(*e, hover({395, start + 3 - 40})));
     EXPECT_NEAR(thumb().start, start - 40, 0.01);
     input(*e, ui::PointerUp{});
     // Past the track's end the scroll stops at its largest.
     input(*e, down({395, 190}));
     input(*e, hover({395, 5000}));
-    EXPECT_EQ(e->scrollY, e->scrollMax());
+    EXPECT_EQ(e->scroll.y, e->scrollMax());
     EXPECT_FALSE(e->gesture.active);
 }
 
 TEST(Pointer, HorizontalBar) {
     auto e = boxed("|" + std::string(200, 'x'));
-    e->paintedW = 200 * kChar;
+    e->frame.paintedW = 200 * kChar;
     ASSERT_EQ(scrollbars(*e), std::make_pair(false, true));
     EXPECT_EQ(regionAt(*e, 200, 195), PointerRegion::horizontalBar);
     const auto b = bar(*e, true);
@@ -422,9 +422,9 @@ TEST(Pointer, HorizontalBar) {
     EXPECT_EQ(b.box.w, 400 - kTextX - 10);
     EXPECT_EQ(b.content, 200 * kChar + 4 * kChar);
     EXPECT_TRUE(input(*e, down({380, 195})));
-    EXPECT_GT(e->scrollX, 0);
+    EXPECT_GT(e->scroll.x, 0);
     input(*e, hover({5000, 195}));
-    EXPECT_EQ(e->scrollX, scrollXMax(*e));
+    EXPECT_EQ(e->scroll.x, scrollXMax(*e));
     EXPECT_EQ(scrollXMax(*e), 200 * kChar + 4 * kChar - (400 - kTextX));
     // No horizontal bar with soft wrap or hidden bars; none at all when hidden.
     e->view.wrap = true;
@@ -461,13 +461,13 @@ TEST(Pointer, Wheel) {
     for (const WheelCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto e = boxed("|" + text);
-        e->paintedW = 100 * kChar;
+        e->frame.paintedW = 100 * kChar;
         e->view.wrap = c.wrap;
         e->o.fitContent = c.fit;
         e->hover.shown = true;
         EXPECT_EQ(input(*e, ui::Wheel{{100, 100}, c.delta, {}, c.mods, {}}), c.handled);
-        EXPECT_EQ(e->scrollY, c.y);
-        EXPECT_EQ(e->scrollX, c.x);
+        EXPECT_EQ(e->scroll.y, c.y);
+        EXPECT_EQ(e->scroll.x, c.x);
         EXPECT_FALSE(e->hover.shown);
     }
 }
@@ -487,19 +487,19 @@ TEST(Pointer, WheelDuringADragExtendsTheSelection) {
 TEST(Pointer, LinkedEditorsScrollTogether) {
     auto a = boxed("|" + std::string(100, 'x') + std::string(30, '\n'));
     auto b = boxed("|" + std::string(50, 'x') + std::string(30, '\n'));
-    a->paintedW = 100 * kChar;
-    b->paintedW = 50 * kChar;
+    a->frame.paintedW = 100 * kChar;
+    b->frame.paintedW = 50 * kChar;
     auto link = std::make_shared<ScrollLink>();
     link->members = {a.get(), b.get()};
     a->o.sharedScroll = link;
     b->o.sharedScroll = link;
     EXPECT_TRUE(input(*a, ui::Wheel{{100, 100}, {1000, 60}, {}, 0, {}}));
-    EXPECT_EQ(a->scrollY, 60);
-    EXPECT_EQ(b->scrollY, 60);
+    EXPECT_EQ(a->scroll.y, 60);
+    EXPECT_EQ(b->scroll.y, 60);
     // Each side clamps the horizontal offset by its own width.
-    EXPECT_EQ(a->scrollX, scrollXMax(*a));
-    EXPECT_EQ(b->scrollX, scrollXMax(*b));
-    EXPECT_LT(b->scrollX, a->scrollX);
+    EXPECT_EQ(a->scroll.x, scrollXMax(*a));
+    EXPECT_EQ(b->scroll.x, scrollXMax(*b));
+    EXPECT_LT(b->scroll.x, a->scroll.x);
 }
 
 TEST(Pointer, HoverTracking) {
@@ -545,15 +545,15 @@ TEST(Pointer, ShownHoverCardHidesAfterTheRangeIsLeft) {
 
 TEST(Pointer, RegionsGutterLineAndLink) {
     auto e = boxed("|abc  _x\nfoo\nbar");
-    e->region = PointerRegion::text;
+    e->pointer.region = PointerRegion::text;
     EXPECT_TRUE(input(*e, hover({5, 50})));
-    EXPECT_EQ(e->region, PointerRegion::gutter);
-    EXPECT_EQ(e->hoverLine, 2);
+    EXPECT_EQ(e->pointer.region, PointerRegion::gutter);
+    EXPECT_EQ(e->pointer.line, 2);
     EXPECT_FALSE(input(*e, hover({6, 51})));
     EXPECT_TRUE(input(*e, hover(at(0, 1))));
-    EXPECT_EQ(e->hoverLine, -1);
+    EXPECT_EQ(e->pointer.line, -1);
 
-    e->pointerIn = true;
+    e->pointer.inside = true;
     EXPECT_EQ(linkAt(*e, m::Ctrl), (std::pair<int64_t, int64_t>{0, 0}));  // no host
     e->o.onDefinition = [](int64_t) {};
     struct LinkCase {
@@ -570,11 +570,11 @@ TEST(Pointer, RegionsGutterLineAndLink) {
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.col);
         input(*e, hover(at(0, c.col), c.mods));
-        EXPECT_EQ(e->link, c.link);
+        EXPECT_EQ(e->pointer.link, c.link);
     }
     e->o.noDefinitionLink = true;
     input(*e, hover(at(0, 1), m::Ctrl));
-    EXPECT_EQ(e->link, (std::pair<int64_t, int64_t>{0, 0}));
+    EXPECT_EQ(e->pointer.link, (std::pair<int64_t, int64_t>{0, 0}));
 }
 
 TEST(Pointer, TextAtMissesBlocksAndTheSpacePastLines) {
@@ -606,7 +606,7 @@ TEST(Pointer, RandomGesturesKeepTheInvariants) {
         const ui::Mods modChoices[] = {0, m::Shift, m::Alt, m::Alt | m::Shift, m::Ctrl};
         for (int round = 0; round < 20; round++) {
             auto e = boxed("|" + text);
-            e->paintedW = 70 * kChar;
+            e->frame.paintedW = 70 * kChar;
             if (round % 4 == 1) e->view.wrap = true;
             for (int step = 0; step < 60; step++) {
                 const ui::Point p{float(pick(500)) - 50, float(pick(300)) - 50};
@@ -645,10 +645,10 @@ TEST(Pointer, RandomGesturesKeepTheInvariants) {
                 }
                 auto sound = e->checkSels();
                 ASSERT_TRUE(sound) << sound.error().message;
-                ASSERT_GE(e->scrollY, 0);
-                ASSERT_LE(e->scrollY, e->scrollMax());
-                ASSERT_GE(e->scrollX, 0);
-                ASSERT_LE(e->scrollX, scrollXMax(*e));
+                ASSERT_GE(e->scroll.y, 0);
+                ASSERT_LE(e->scroll.y, e->scrollMax());
+                ASSERT_GE(e->scroll.x, 0);
+                ASSERT_LE(e->scroll.x, scrollXMax(*e));
             }
         }
     }

@@ -89,51 +89,51 @@ VerticalTarget Editor::verticalMove(int64_t offset, int64_t rows, float goal) {
 double Editor::scrollMax() {
     const Heights& h = layoutNow().lineHeights();
     const double content = h.top(h.n);
-    const double most = o.scrollPastEnd ? content - h.lh : content - viewH;
+    const double most = o.scrollPastEnd ? content - h.lh : content - frame.viewH;
     return std::max(0.0, most);
 }
 
 void Editor::setScroll(double y) {
     const double most = scrollMax();
     y = std::isnan(y) ? 0 : std::clamp(y, 0.0, most);
-    if (y != scrollY) reveal = Reveal::none;
-    scrollY = y;
+    if (y != scroll.y) reveal.level = Reveal::none;
+    scroll.y = y;
     const Heights& h = view.layout->lineHeights();
-    anchorLine = h.lineAt(y);
-    anchorRows = false;
+    scroll.anchorLine = h.lineAt(y);
+    scroll.anchorRows = false;
     // On a host block, anchor to the text below it, so that the text in view
     // stays put when the block changes height.
-    if (const std::optional<BlockBand> b = blockInSlot(h, anchorLine, y);
+    if (const std::optional<BlockBand> b = blockInSlot(h, scroll.anchorLine, y);
         b && b->row.kind == kHostBlock) {
-        int64_t line = anchorLine;
+        int64_t line = scroll.anchorLine;
         if (b->row.below || h.isHidden(line)) line++;
         while (line < h.n && h.isHidden(line))
             line = h.hiddenSpan(line).to + 1;
         if (line < h.n) {
             const double textTop = h.geometry(line).textTop;
-            if (textTop >= y && textTop < y + viewH) {
-                anchorLine = line;
-                anchorRows = true;
-                anchorOff = y - textTop;
+            if (textTop >= y && textTop < y + frame.viewH) {
+                scroll.anchorLine = line;
+                scroll.anchorRows = true;
+                scroll.anchorOff = y - textTop;
                 return;
             }
         }
     }
-    anchorOff = y - h.top(anchorLine);
+    scroll.anchorOff = y - h.top(scroll.anchorLine);
 }
 
 void Editor::restoreScroll() {
     const Heights& h = lineHeights();
-    const int64_t line = std::clamp<int64_t>(anchorLine, 0, std::max<int64_t>(h.n - 1, 0));
-    const double ref = anchorRows ? h.geometry(line).textTop : h.top(line);
-    const double y = ref + anchorOff;
-    scrollY = std::isnan(y) ? 0 : std::clamp(y, 0.0, scrollMax());
+    const int64_t line = std::clamp<int64_t>(scroll.anchorLine, 0, std::max<int64_t>(h.n - 1, 0));
+    const double ref = scroll.anchorRows ? h.geometry(line).textTop : h.top(line);
+    const double y = ref + scroll.anchorOff;
+    scroll.y = std::isnan(y) ? 0 : std::clamp(y, 0.0, scrollMax());
 }
 
 void Editor::doReveal() {
-    if (reveal == Reveal::none || viewH <= 0) return;
-    const Reveal mode = reveal;
-    reveal = Reveal::none;
+    if (reveal.level == Reveal::none || frame.viewH <= 0) return;
+    const Reveal mode = reveal.level;
+    reveal.level = Reveal::none;
     const Sel& p = primary();
     const int64_t caret = std::clamp<int64_t>(p.head, 0, view.text.Len());
     ViewServices& layout = layoutNow();
@@ -148,28 +148,28 @@ void Editor::doReveal() {
 
     const double y = box.y;
     const double height = box.height;
-    const double visible = viewH;
+    const double visible = frame.viewH;
     const double centre = (visible - std::min(height, visible)) / 2;
     const double margin =
         std::min(static_cast<double>(std::max(o.scrollMargin, 0)) * layout.lineHeights().lh,
                  std::max(centre, 0.0));
     switch (mode) {
         case Reveal::centre:
-            if (y < scrollY || y + height > scrollY + visible) setScroll(y - centre);
+            if (y < scroll.y || y + height > scroll.y + visible) setScroll(y - centre);
             break;
         case Reveal::top:
             setScroll(y - margin);
             break;
         default:
-            if (y - margin < scrollY) {
+            if (y - margin < scroll.y) {
                 setScroll(y - margin);
-            } else if (y + height + margin > scrollY + visible) {
+            } else if (y + height + margin > scroll.y + visible) {
                 setScroll(y + height + margin - visible);
             }
             break;
     }
 
-    const float width = r.w - textX - 8;
+    const float width = frame.box.w - frame.textX - 8;
     if (view.wrap || width <= 0) return;
     float left = box.x;
     const int64_t start = std::clamp<int64_t>(p.start(), 0, view.text.Len());
@@ -178,10 +178,10 @@ void Editor::doReveal() {
         if (from.present && from.y == box.y) left = from.x;
     }
     const float edge = 2 * view.charWidth;
-    if (scrollX > left - edge) {
-        scrollX = std::max(left - edge, 0.0F);
-    } else if (box.x + edge > scrollX + width) {
-        scrollX = box.x + edge - width;
+    if (scroll.x > left - edge) {
+        scroll.x = std::max(left - edge, 0.0F);
+    } else if (box.x + edge > scroll.x + width) {
+        scroll.x = box.x + edge - width;
     }
 }
 

@@ -32,7 +32,7 @@ BarPosition positionOn(Editor& e, bool horizontal) {
     at.length = horizontal ? track.w : track.h;
     at.thumb = widgets::thumbSpan(at.length, at.bar.view, at.bar.content, at.bar.offset,
                                   at.bar.style.minThumb);
-    at.p = horizontal ? e.pointer.x - track.x : e.pointer.y - track.y;
+    at.p = horizontal ? e.pointer.at.x - track.x : e.pointer.at.y - track.y;
     return at;
 }
 
@@ -43,21 +43,21 @@ float barWidth(const Editor& e) {
 }
 
 float contentWidth(Editor& e) {
-    return std::max(e.paintedW, e.view.layout->widestLine());
+    return std::max(e.frame.paintedW, e.view.layout->widestLine());
 }
 
 float scrollXMax(Editor& e) {
-    return std::max(0.0F, contentWidth(e) + 4 * e.view.charWidth - (e.r.w - e.textX));
+    return std::max(0.0F, contentWidth(e) + 4 * e.view.charWidth - (e.frame.box.w - e.frame.textX));
 }
 
 bool setScrollXShared(Editor& e, float x) {
-    const float before = e.scrollX;
+    const float before = e.scroll.x;
     if (e.o.sharedScroll) {
         for (Editor* other : e.o.sharedScroll->members)
-            other->scrollX = clampX(*other, x);
+            other->scroll.x = clampX(*other, x);
     }
-    e.scrollX = clampX(e, x);
-    return e.scrollX != before;
+    e.scroll.x = clampX(e, x);
+    return e.scroll.x != before;
 }
 
 void setScrollShared(Editor& e, double y) {
@@ -71,7 +71,8 @@ void setScrollShared(Editor& e, double y) {
 std::pair<bool, bool> scrollbars(Editor& e) {
     if (e.o.hideScrollbars) return {false, false};
     const bool vertical = !e.o.noScrollbar && !e.o.fitContent && e.scrollMax() > 0;
-    const bool horizontal = !e.view.wrap && contentWidth(e) > e.r.w - e.textX - barWidth(e);
+    const bool horizontal =
+        !e.view.wrap && contentWidth(e) > e.frame.box.w - e.frame.textX - barWidth(e);
     return {vertical, horizontal};
 }
 
@@ -81,15 +82,16 @@ widgets::ScrollbarBar bar(Editor& e, bool horizontal) {
     b.style = e.barStyle;
     b.active = e.scrollbar.active && e.scrollbar.horizontal == horizontal;
     if (horizontal) {
-        b.box = {e.textX, 0, e.r.w - e.textX - barWidth(e), e.hbarY + e.barStyle.trackWidth};
-        b.view = e.r.w - e.textX;
+        b.box = {e.frame.textX, 0, e.frame.box.w - e.frame.textX - barWidth(e),
+                 e.frame.hbarY + e.barStyle.trackWidth};
+        b.view = e.frame.box.w - e.frame.textX;
         b.content = contentWidth(e) + 4 * e.view.charWidth;
-        b.offset = e.scrollX;
+        b.offset = e.scroll.x;
     } else {
-        b.box = {0, 0, e.r.w, e.viewH};
-        b.view = e.viewH;
-        b.content = static_cast<float>(e.viewH + e.scrollMax());
-        b.offset = static_cast<float>(e.scrollY);
+        b.box = {0, 0, e.frame.box.w, e.frame.viewH};
+        b.view = e.frame.viewH;
+        b.content = static_cast<float>(e.frame.viewH + e.scrollMax());
+        b.offset = static_cast<float>(e.scroll.y);
     }
     return b;
 }
@@ -122,14 +124,14 @@ bool wheel(Editor& e, const ui::Wheel& w) {
     e.hover.close();
     ui::Point d = w.delta;
     if ((w.mods & ui::mods::Shift) != 0 && d.x == 0) d = {d.y, 0};
-    const double y = e.scrollY;
-    const float x = e.scrollX;
-    if (d.y != 0 && !e.o.fitContent) setScrollShared(e, e.scrollY + d.y);
-    if (d.x != 0 && !e.view.wrap) setScrollXShared(e, e.scrollX + d.x);
-    const bool moved = e.scrollY != y || e.scrollX != x;
+    const double y = e.scroll.y;
+    const float x = e.scroll.x;
+    if (d.y != 0 && !e.o.fitContent) setScrollShared(e, e.scroll.y + d.y);
+    if (d.x != 0 && !e.view.wrap) setScrollXShared(e, e.scroll.x + d.x);
+    const bool moved = e.scroll.y != y || e.scroll.x != x;
     // The text under a dragging pointer changed: the selection follows it.
     if (moved && e.gesture.active)
-        dragTo(e, e.pointer.x - e.textX + e.scrollX, e.pointer.y + e.scrollY);
+        dragTo(e, e.pointer.at.x - e.frame.textX + e.scroll.x, e.pointer.at.y + e.scroll.y);
     return moved;
 }
 

@@ -29,12 +29,12 @@ void caretAt(Editor& e, int64_t line, int64_t col = 0) {
 
 TEST(Scroll, MaxWithAndWithoutScrollingPastTheEnd) {
     Editor e = editorOfLines(100);
-    e.viewH = 400;
+    e.frame.viewH = 400;
     EXPECT_EQ(e.scrollMax(), 1980);
     e.o.scrollPastEnd = false;
     EXPECT_EQ(e.scrollMax(), 1600);
     Editor shortText = editorOfLines(5);
-    shortText.viewH = 400;
+    shortText.frame.viewH = 400;
     shortText.o.scrollPastEnd = false;
     EXPECT_EQ(shortText.scrollMax(), 0);
     // Folded lines take no height.
@@ -44,26 +44,26 @@ TEST(Scroll, MaxWithAndWithoutScrollingPastTheEnd) {
 
 TEST(Scroll, SetScrollClampsAnchorsAndCancelsAReveal) {
     Editor e = editorOfLines(100);
-    e.viewH = 400;
-    e.reveal = Reveal::centre;
+    e.frame.viewH = 400;
+    e.reveal.level = Reveal::centre;
     e.setScroll(-50);
-    EXPECT_EQ(e.scrollY, 0);
-    EXPECT_EQ(e.reveal, Reveal::centre);  // not moved: the reveal stays
+    EXPECT_EQ(e.scroll.y, 0);
+    EXPECT_EQ(e.reveal.level, Reveal::centre);  // not moved: the reveal stays
     e.setScroll(1e6);
-    EXPECT_EQ(e.scrollY, 1980);
-    EXPECT_EQ(e.reveal, Reveal::none);
+    EXPECT_EQ(e.scroll.y, 1980);
+    EXPECT_EQ(e.reveal.level, Reveal::none);
     e.setScroll(std::nan(""));
-    EXPECT_EQ(e.scrollY, 0);
+    EXPECT_EQ(e.scroll.y, 0);
 
     e.setScroll(205);
-    EXPECT_EQ(e.anchorLine, 10);
-    EXPECT_EQ(e.anchorOff, 5);
-    EXPECT_FALSE(e.anchorRows);
+    EXPECT_EQ(e.scroll.anchorLine, 10);
+    EXPECT_EQ(e.scroll.anchorOff, 5);
+    EXPECT_FALSE(e.scroll.anchorRows);
 }
 
 TEST(Scroll, SetScrollOnAHostBlockAnchorsTheTextBelow) {
     Editor e = editorOfLines(20);
-    e.viewH = 200;
+    e.frame.viewH = 200;
     LineBlock b;
     b.line = 4;
     b.height = 50;
@@ -71,50 +71,50 @@ TEST(Scroll, SetScrollOnAHostBlockAnchorsTheTextBelow) {
     e.view.layout->lineHeights().setBlocks(std::vector<LineBlock>{b});
     // Line 4's slot: the block from 80 to 130, its text from 130.
     e.setScroll(90);
-    EXPECT_EQ(e.anchorLine, 4);
-    EXPECT_TRUE(e.anchorRows);
-    EXPECT_EQ(e.anchorOff, -40);
+    EXPECT_EQ(e.scroll.anchorLine, 4);
+    EXPECT_TRUE(e.scroll.anchorRows);
+    EXPECT_EQ(e.scroll.anchorOff, -40);
     // Another kind of block anchors to the slot's top.
     b.kind = 1;
     e.view.layout->lineHeights().setBlocks(std::vector<LineBlock>{b});
     e.setScroll(100);
-    EXPECT_EQ(e.anchorLine, 4);
-    EXPECT_FALSE(e.anchorRows);
-    EXPECT_EQ(e.anchorOff, 20);
+    EXPECT_EQ(e.scroll.anchorLine, 4);
+    EXPECT_FALSE(e.scroll.anchorRows);
+    EXPECT_EQ(e.scroll.anchorOff, 20);
 }
 
 TEST(Reveal, KeepsTheScrollMargin) {
     Editor e = editorOfLines(100);
-    e.viewH = 400;  // rows 0 to 19 in view
+    e.frame.viewH = 400;  // rows 0 to 19 in view
     caretAt(e, 19);
-    e.reveal = Reveal::keep;
+    e.reveal.level = Reveal::keep;
     e.doReveal();
-    EXPECT_EQ(e.reveal, Reveal::none);
+    EXPECT_EQ(e.reveal.level, Reveal::none);
     // Three lines stay below the caret's line.
-    EXPECT_EQ(e.scrollY, 19 * 20 + 20 + 60 - 400);
+    EXPECT_EQ(e.scroll.y, 19 * 20 + 20 + 60 - 400);
     caretAt(e, 2);
-    e.reveal = Reveal::keep;
+    e.reveal.level = Reveal::keep;
     e.doReveal();
-    EXPECT_EQ(e.scrollY, 0);
+    EXPECT_EQ(e.scroll.y, 0);
     // In a view 40 pixels high the margin shrinks to half the free space.
-    e.viewH = 40;
+    e.frame.viewH = 40;
     caretAt(e, 50);
-    e.reveal = Reveal::keep;
+    e.reveal.level = Reveal::keep;
     e.doReveal();
-    EXPECT_EQ(e.scrollY, 50 * 20 + 20 + 10 - 40);
+    EXPECT_EQ(e.scroll.y, 50 * 20 + 20 + 10 - 40);
 }
 
 TEST(Reveal, CentresOnlyWhenOutOfView) {
     Editor e = editorOfLines(100);
-    e.viewH = 400;
+    e.frame.viewH = 400;
     caretAt(e, 10);
-    e.reveal = Reveal::centre;
+    e.reveal.level = Reveal::centre;
     e.doReveal();
-    EXPECT_EQ(e.scrollY, 0);  // already in view
+    EXPECT_EQ(e.scroll.y, 0);  // already in view
     caretAt(e, 80);
-    e.reveal = Reveal::centre;
+    e.reveal.level = Reveal::centre;
     e.doReveal();
-    EXPECT_EQ(e.scrollY, 80 * 20 - 190);
+    EXPECT_EQ(e.scroll.y, 80 * 20 - 190);
     // A centring request is not weakened by a later plain one.
     caretAt(e, 5);
     e.setSels({{e.view.text.LineStart(5), e.view.text.LineStart(5), -1, e.nextID++}},
@@ -122,60 +122,60 @@ TEST(Reveal, CentresOnlyWhenOutOfView) {
     e.setSels({{e.view.text.LineStart(5) + 1, e.view.text.LineStart(5) + 1, -1, e.nextID++}},
               Reveal::keep);
     e.doReveal();
-    EXPECT_EQ(e.scrollY, 0);  // centred as far as it goes; a plain reveal would give 40
+    EXPECT_EQ(e.scroll.y, 0);  // centred as far as it goes; a plain reveal would give 40
 }
 
 TEST(Reveal, TopMarginAndNothingWithoutAHeight) {
     Editor e = editorOfLines(100);
     caretAt(e, 40);
-    e.reveal = Reveal::top;
+    e.reveal.level = Reveal::top;
     e.doReveal();
-    EXPECT_EQ(e.reveal, Reveal::top);  // waits for a view height
-    EXPECT_EQ(e.scrollY, 0);
-    e.viewH = 400;
+    EXPECT_EQ(e.reveal.level, Reveal::top);  // waits for a view height
+    EXPECT_EQ(e.scroll.y, 0);
+    e.frame.viewH = 400;
     e.doReveal();
-    EXPECT_EQ(e.scrollY, 40 * 20 - 60);
+    EXPECT_EQ(e.scroll.y, 40 * 20 - 60);
 }
 
 TEST(Reveal, OpensTheFoldsHidingTheCaret) {
     Editor e = editorOfLines(100);
-    e.viewH = 400;
+    e.frame.viewH = 400;
     e.folds = {{5, 60}, {2, 3}, {10, 20}};
     const int64_t inside = e.view.text.LineStart(50);
     e.sels = {{inside, inside, -1, 9}};
-    e.reveal = Reveal::centre;
+    e.reveal.level = Reveal::centre;
     e.doReveal();
     EXPECT_EQ(e.folds, (std::vector<FoldedRegion>{{2, 3}, {10, 20}}));
-    EXPECT_EQ(e.scrollY, (50 - 11) * 20 - 190);
+    EXPECT_EQ(e.scroll.y, (50 - 11) * 20 - 190);
 }
 
 TEST(Reveal, ScrollsHorizontallyWithoutWrap) {
     Editor e = editorOfLines(3);
-    e.viewH = 400;
-    e.r = {0, 0, 100, 400};
-    e.textX = 20;  // a text area 72 pixels wide
+    e.frame.viewH = 400;
+    e.frame.box = {0, 0, 100, 400};
+    e.frame.textX = 20;  // a text area 72 pixels wide
     const std::string longLine(40, 'x');
     e.view.buf->Edit(std::vector<Edit>{{0, 0, longLine}});
     e.sync();
     e.sels = {{12, 12, -1, 9}};  // x = 96
-    e.reveal = Reveal::keep;
+    e.reveal.level = Reveal::keep;
     e.doReveal();
-    EXPECT_EQ(e.scrollX, 96 + 16 - 72);
+    EXPECT_EQ(e.scroll.x, 96 + 16 - 72);
     e.sels = {{1, 1, -1, 9}};
-    e.reveal = Reveal::keep;
+    e.reveal.level = Reveal::keep;
     e.doReveal();
-    EXPECT_EQ(e.scrollX, 0);
+    EXPECT_EQ(e.scroll.x, 0);
     // A selection on the caret's row brings its start into view too.
-    e.scrollX = 200;
+    e.scroll.x = 200;
     e.sels = {{5, 30, -1, 9}};
-    e.reveal = Reveal::keep;
+    e.reveal.level = Reveal::keep;
     e.doReveal();
-    EXPECT_EQ(e.scrollX, 40 - 16);
+    EXPECT_EQ(e.scroll.x, 40 - 16);
     e.view.wrap = true;
-    e.scrollX = 200;
-    e.reveal = Reveal::keep;
+    e.scroll.x = 200;
+    e.reveal.level = Reveal::keep;
     e.doReveal();
-    EXPECT_EQ(e.scrollX, 200);
+    EXPECT_EQ(e.scroll.x, 200);
 }
 
 TEST(Geometry, VerticalMoveStepsOverFoldedLines) {

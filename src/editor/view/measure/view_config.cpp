@@ -45,7 +45,7 @@ float wrapWidth(float available, float charWidth, int wrapColumn) {
 
 float textWrapWidth(const Editor& e) {
     const float track = e.o.fitContent || e.o.hideScrollbars ? 0 : e.barStyle.trackWidth;
-    return wrapWidth(e.laidW - e.textX - track - 4, e.view.charWidth, e.o.wrapColumn);
+    return wrapWidth(e.frame.laidW - e.frame.textX - track - 4, e.view.charWidth, e.o.wrapColumn);
 }
 
 void setBuffer(ViewState& v, std::shared_ptr<Buffer> buf) {

@@ -40,8 +40,8 @@ inline platform::ui::El anchorAt(Editor& e, platform::ui::El host, std::string_v
     return ui::box()
         .key(scopedKey(host, name))
         .absolute()
-        .left(r.x + e.textX - e.scrollX)
-        .top(static_cast<float>(r.y - e.scrollY))
+        .left(r.x + e.frame.textX - e.scroll.x)
+        .top(static_cast<float>(r.y - e.scroll.y))
         .size(1, r.height)
         .passThrough();
 }
@@ -54,10 +54,11 @@ inline platform::ui::El editorElement(Editor& e, platform::ui::Context& c,
     e.sync();
     e.frameNow = c.now();
     if (e.o.fitContent) {
-        layout(e, e.laidW > 0 ? e.laidW : (e.r.w > 0 ? e.r.w : 600), e.viewH, 1);
-        e.scrollY = 0;
-    } else if (e.r.w > 0) {
-        layout(e, e.r.w, e.r.h, 1);
+        layout(e, e.frame.laidW > 0 ? e.frame.laidW : (e.frame.box.w > 0 ? e.frame.box.w : 600),
+               e.frame.viewH, 1);
+        e.scroll.y = 0;
+    } else if (e.frame.box.w > 0) {
+        layout(e, e.frame.box.w, e.frame.box.h, 1);
         e.restoreScroll();
         e.doReveal();
     }

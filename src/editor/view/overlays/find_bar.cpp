@@ -86,7 +86,7 @@ void FindBar::ReplaceAll() {
 }
 void FindBar::Close() {
     ed.find.open = false;
-    ed.revealAt = -1;
+    ed.reveal.boxAt = -1;
     ed.refocus = true;
 }
 
@@ -126,8 +126,8 @@ ui::El FindBar::ReplacementInput(const widgets::TextInputResult& input) {
 }
 
 float findBarWidth(const Editor& e) {
-    if (e.laidW > 0) return e.laidW;
-    if (e.r.w > 0) return e.r.w;
+    if (e.frame.laidW > 0) return e.frame.laidW;
+    if (e.frame.box.w > 0) return e.frame.box.w;
     return 600;
 }
 

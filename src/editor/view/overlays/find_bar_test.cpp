@@ -33,8 +33,8 @@ struct FindWindow {
               },
               size) {
         if (!laidOut) {
-            e().laidW = 0;
-            e().r = {};
+            e().frame.laidW = 0;
+            e().frame.box = {};
         }
         e().find.query = query;
         e().find.show(e(), false);

@@ -51,8 +51,8 @@ void GoToLineBar::Go() {
     ed.goTo.open = false;
     ed.setSels({Sel{at, at, -1, ++ed.nextID}}, Reveal::centre);
     // A content-sized editor has its container scroll the caret into view.
-    ed.revealed = at;
-    ed.revealAt = at;
+    ed.reveal.last = at;
+    ed.reveal.boxAt = at;
     ed.refocus = true;
 }
 
@@ -60,7 +60,7 @@ void GoToLineBar::Close() {
     ed.goTo.open = false;
     // Through the anchor, so the next build's scroll restore keeps it.
     ed.setScroll(ed.goTo.savedY);
-    ed.scrollX = ed.goTo.savedX;
+    ed.scroll.x = ed.goTo.savedX;
     ed.goTo.preview = -1;
     ed.refocus = true;
 }
@@ -105,7 +105,7 @@ void preview(Editor& e, const GoToLineBar& bar) {
     if (e.o.fitContent) return;
     const CaretBox r = e.caretRect(offsetOf(e.view.text, to));
     if (!r.present) return;
-    const double view = e.viewH;
+    const double view = e.frame.viewH;
     e.setScroll(r.y - (view - std::min<double>(r.height, view)) / 2);
 }
 

@@ -53,7 +53,7 @@ struct GoToWindow {
     // The scroll that puts `line` (from 0) in the middle of the view.
     double middleOf(int64_t line) {
         const double lh = e().view.lineHeight;
-        return e().lineTop(line) - (e().viewH - lh) / 2;
+        return e().lineTop(line) - (e().frame.viewH - lh) / 2;
     }
 
     EditorHost host;
@@ -65,28 +65,28 @@ TEST(GoToLineBar, TypingPreviewsTheLineOnlyWhenItChanges) {
     GoToWindow w(numberedLines(300));
     w.e().setScroll(w.e().lineTop(200));
     w.frame();
-    const double saved = w.e().scrollY;
+    const double saved = w.e().scroll.y;
     w.open();
     w.type("4");
     EXPECT_EQ(w.e().goTo.preview, 3);
-    EXPECT_EQ(w.e().scrollY, 0);  // the middle of line 4 is above the top
+    EXPECT_EQ(w.e().scroll.y, 0);  // the middle of line 4 is above the top
     w.type("2");
     EXPECT_EQ(w.e().goTo.preview, 41);
-    EXPECT_DOUBLE_EQ(w.e().scrollY, w.middleOf(41));
+    EXPECT_DOUBLE_EQ(w.e().scroll.y, w.middleOf(41));
     // A column keeps the line: the view stays where the user put it.
     w.e().setScroll(123);
     w.type(":9");
-    EXPECT_DOUBLE_EQ(w.e().scrollY, 123);
+    EXPECT_DOUBLE_EQ(w.e().scroll.y, 123);
     // Nothing moved the caret.
     EXPECT_EQ(w.e().primary().head, 0);
     // Escape puts the scroll back, and the next builds keep it there.
     w.h.key(ui::keys::Escape);
     w.frame();
     EXPECT_FALSE(w.e().goTo.open);
-    EXPECT_DOUBLE_EQ(w.e().scrollY, saved);
+    EXPECT_DOUBLE_EQ(w.e().scroll.y, saved);
     w.frame();
     w.frame();
-    EXPECT_DOUBLE_EQ(w.e().scrollY, saved);
+    EXPECT_DOUBLE_EQ(w.e().scroll.y, saved);
     EXPECT_EQ(w.e().goTo.preview, -1);
     EXPECT_EQ(w.h.window().focusedNode(), w.h.find(testing::kEditorKey));
 }
@@ -106,7 +106,7 @@ TEST(GoToLineBar, EnterMovesTheCaretAndAnUnparsedTextStaysOpen) {
     EXPECT_FALSE(w.e().goTo.open);
     const int64_t at = w.e().view.text.LineStart(119) + 2;
     EXPECT_EQ(w.e().primary(), (Sel{at, at, -1, w.e().nextID}));
-    EXPECT_EQ(w.e().revealed, at);
+    EXPECT_EQ(w.e().reveal.last, at);
     EXPECT_EQ(w.h.window().focusedNode(), w.h.find(testing::kEditorKey));
 }
 
@@ -163,15 +163,15 @@ TEST(GoToLineBar, AContentSizedEditorNeverPreviewsAndRevealsThroughItsContainer)
     h.window().rebuild();
     h.frame();
     EXPECT_EQ(host.e.goTo.preview, 249);
-    EXPECT_EQ(host.e.scrollY, 0);
+    EXPECT_EQ(host.e.scroll.y, 0);
     EXPECT_EQ(h.window().boundsOf(testing::kEditorKey).y, 0);
     h.key(ui::keys::Enter);
     h.window().rebuild();
     h.frame();
     const int64_t at = host.e.view.text.LineStart(249);
     EXPECT_EQ(host.e.primary().head, at);
-    EXPECT_EQ(host.e.revealAt, at);
-    EXPECT_EQ(host.e.revealed, at);
+    EXPECT_EQ(host.e.reveal.boxAt, at);
+    EXPECT_EQ(host.e.reveal.last, at);
 }
 
 TEST(GoToLineBar, AHostBuilderDrivesTheBarThroughItsModel) {

@@ -37,7 +37,7 @@ void paintBar(const Editor& e, ui::Painter& p, ui::Rect r, ui::Color color, bool
     const float top = std::max(r.y, v.y), bottom = std::min(r.bottom(), v.bottom());
     if (!(bottom > top)) return;
     barStripes([&](ui::Rect s) { p.fill(s, color); }, {r.x, top, r.w, bottom - top},
-               double(top) - e.r.y + e.scrollY);
+               double(top) - e.frame.box.y + e.scroll.y);
 }
 
 }  // namespace tolva::editor

@@ -64,8 +64,8 @@ struct BarFixture : PaintedEditor {
     StripeList paint(double top, bool stripes, ui::Rect clip = {}) {
         ui::Painter p = painter();
         if (!clip.empty()) p.pushClip(clip);
-        paintBar(*e, p, {0, float(top - e->scrollY) + e->r.y, 4, 20}, ui::Color::rgb(0xFF0000),
-                 stripes);
+        paintBar(*e, p, {0, float(top - e->scroll.y) + e->frame.box.y, 4, 20},
+                 ui::Color::rgb(0xFF0000), stripes);
         StripeList out;
         for (const ui::DrawRect& r : rects())
             out.emplace_back(r.rect.y, r.rect.h);
@@ -82,14 +82,14 @@ TEST(ChangeBar, StripesStayWithTheContentWhenScrolled) {
     BarFixture b;
     const StripeList still = b.paint(20, true);
     EXPECT_EQ(still, (StripeList{{20, 2}, {24, 2}, {28, 2}, {32, 2}, {36, 2}}));
-    b.e->scrollY = 1;
+    b.e->scroll.y = 1;
     StripeList moved = b.paint(20, true);
     ASSERT_EQ(moved.size(), still.size());
     for (size_t i = 0; i < still.size(); i++)
         EXPECT_EQ(moved[i].first, still[i].first - 1) << i;
     // In a box lower in the window the pattern keeps to the content.
-    b.e->scrollY = 0;
-    b.e->r.y = 7;
+    b.e->scroll.y = 0;
+    b.e->frame.box.y = 7;
     moved = b.paint(20, true);
     ASSERT_EQ(moved.size(), still.size());
     for (size_t i = 0; i < still.size(); i++)

@@ -83,11 +83,11 @@ bool paintDeleted(Editor& e, ViewState& old, ui::Painter& p, const DeletedBand& 
     if (Highlighter* hl = followHighlighter(old)) finished = hl->Highlight(last, kHighlightBudget);
     old.approx = false;
 
-    const float gutter = e.gutterW, lh = e.view.lineHeight;
+    const float gutter = e.frame.gutterW, lh = e.view.lineHeight;
     const ui::Font numFont = fontOf(e.view);
     RunColors runs;
     std::vector<ui::Rect> rects;
-    const float x0 = e.textX + r.x - e.scrollX;
+    const float x0 = e.frame.textX + r.x - e.scroll.x;
     p.pushClip({r.x, r.y, r.w, r.h});
     for (int64_t m = first; m < last; m++) {
         LineLayout& l = lines->line(m);
@@ -113,7 +113,7 @@ bool paintDeleted(Editor& e, ViewState& old, ui::Painter& p, const DeletedBand& 
         p.pushClip({r.x + gutter, r.y, r.w - gutter, r.h});
         colorsOf(old, l, runs);
         if (band.indicators == 1)
-            paintSign(e, p, "-", e.textX + r.x - 1.5F * e.view.charWidth, top, band.deleted);
+            paintSign(e, p, "-", e.frame.textX + r.x - 1.5F * e.view.charWidth, top, band.deleted);
         const auto words = band.words ? band.words(m) : std::vector<std::pair<int64_t, int64_t>>{};
         for (size_t k = 0; k < l.rows.size(); k++) {
             const float rowTop = top + float(k) * lh;

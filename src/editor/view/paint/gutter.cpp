@@ -56,7 +56,7 @@ void paintChevron(ui::Painter& p, float cx, float cy, float lh, bool folded, ui:
 }  // namespace
 
 GutterColumns gutterColumns(const Editor& e, float x) {
-    const float right = x + e.gutterW;
+    const float right = x + e.frame.gutterW;
     const float fold = foldColumn(e) ? 0.8F * e.view.lineHeight : 0;
     GutterColumns c;
     c.numbersRight =
@@ -67,7 +67,7 @@ GutterColumns gutterColumns(const Editor& e, float x) {
 }
 
 void paintGutter(Editor& e, ui::Painter& p, const GutterFrame& f, ui::Rect box) {
-    const float width = e.gutterW;
+    const float width = e.frame.gutterW;
     if (!(width > 0)) return;
     const rope::Text& text = e.view.text;
     const int64_t first = std::max<int64_t>(f.first, 0);
@@ -84,7 +84,7 @@ void paintGutter(Editor& e, ui::Painter& p, const GutterFrame& f, ui::Rect box) 
     const bool showNumbers = e.toggledNumbers != (e.o.lineNumbers != LineNumbers::none);
     const int64_t caretLine = text.LineOf(std::clamp<int64_t>(e.primary().head, 0, text.Len()));
     const ui::Font font{v.style.family, v.style.size, v.style.weight, v.style.italic};
-    const bool pointerOver = e.pointerIn && e.pointer.x < width;
+    const bool pointerOver = e.pointer.inside && e.pointer.at.x < width;
 
     // The host's marks and the fold starts in view, by line; marks keep their
     // list order within a line.
@@ -105,7 +105,7 @@ void paintGutter(Editor& e, ui::Painter& p, const GutterFrame& f, ui::Rect box) 
     p.pushClip({left, box.y, width, box.h});
     eachShownLine(heights, first, last, [&](int64_t line) {
         const LineGeometry g = heights.geometry(line);
-        const float top = float(g.textTop - e.scrollY) + box.y;
+        const float top = float(g.textTop - e.scroll.y) + box.y;
         const float textH = float(g.textBottom - g.textTop);
         float b = top;
         if (f.styledRow) {
@@ -155,8 +155,9 @@ void paintGutter(Editor& e, ui::Painter& p, const GutterFrame& f, ui::Rect box) 
         if (folding) {
             const bool isFolded = std::binary_search(folded.begin(), folded.end(), line);
             if (isFolded || (pointerOver && foldable(e, line))) {
-                paintChevron(p, col.chevron, b + 0.5F * lh, lh, isFolded,
-                             line == e.hoverLine ? e.theme.ActiveLineNumber : e.theme.LineNumber);
+                paintChevron(
+                    p, col.chevron, b + 0.5F * lh, lh, isFolded,
+                    line == e.pointer.line ? e.theme.ActiveLineNumber : e.theme.LineNumber);
             }
         }
     });

@@ -43,7 +43,7 @@ struct GutterFrame {
     std::function<std::optional<RowFont>(int64_t)> styledRow;
 };
 
-// The parts' x positions in a gutter of the editor's `gutterW` whose left
+// The parts' x positions in a gutter of the editor's `frame.gutterW` whose left
 // edge is `x`: the numbers' right edge, the change-mark column and the fold
 // chevron's centre.
 struct GutterColumns {
@@ -54,7 +54,7 @@ struct GutterColumns {
 GutterColumns gutterColumns(const Editor& e, float x);
 
 // Paints the gutter of the lines in view for the editor's box `box`, clipped
-// to (box.x, box.y, gutterW, box.h); nothing when `gutterW` is not above 0.
+// to (box.x, box.y, frame.gutterW, box.h); nothing when `frame.gutterW` is not above 0.
 // Numbers are shaped through the view's shape cache.
 void paintGutter(Editor& e, platform::ui::Painter& p, const GutterFrame& f, platform::ui::Rect box);
 

@@ -42,7 +42,7 @@ struct GutterFixture : PaintedEditor {
 
     GutterDrawn paint(const GutterFrame& f) {
         ui::Painter p = painter();
-        paintGutter(*e, p, f, e->r);
+        paintGutter(*e, p, f, e->frame.box);
         GutterDrawn d;
         for (const auto& op : list.ops()) {
             if (auto* t = std::get_if<ui::DrawText>(&op)) {
@@ -178,9 +178,9 @@ TEST(Gutter, Cases) {
          }},
         {"fold chevrons on foldable lines while the pointer is over the gutter", indented,
          [](Editor& e, GutterFrame&) {
-             e.pointerIn = true;
-             e.pointer = {10, 70};
-             e.hoverLine = 3;
+             e.pointer.inside = true;
+             e.pointer.at = {10, 70};
+             e.pointer.line = 3;
          },
          "*1 2 3 4 5 6",
          [](const GutterFixture& g, const GutterDrawn& d) {
@@ -195,8 +195,8 @@ TEST(Gutter, Cases) {
          }},
         {"no chevrons while the pointer is over the text", indented,
          [](Editor& e, GutterFrame&) {
-             e.pointerIn = true;
-             e.pointer = {kGutterWidth + 1, 10};
+             e.pointer.inside = true;
+             e.pointer.at = {kGutterWidth + 1, 10};
          },
          "*1 2 3 4 5 6",
          [](const GutterFixture&, const GutterDrawn& d) { EXPECT_TRUE(d.strokes.empty()); }},
@@ -213,7 +213,7 @@ TEST(Gutter, Cases) {
         {"no folding without the option or on a comparison side", indented,
          [](Editor& e, GutterFrame&) {
              e.folds = {{0, 2}};
-             e.pointerIn = true;
+             e.pointer.inside = true;
              e.o.folding = false;
          },
          "*1 4 5 6",
@@ -293,7 +293,7 @@ TEST(Gutter, ClippedToItsWidthAndNothingWithoutOne) {
               (ui::Rect{0, 0, kGutterWidth, 400}));
     EXPECT_TRUE(std::holds_alternative<ui::PopClip>(g.list.ops().back()));
     for (float w : {0.0F, -5.0F, NAN}) {
-        g.e->gutterW = w;
+        g.e->frame.gutterW = w;
         g.paint(gutterFrameOf(*g.e));
         EXPECT_TRUE(g.list.ops().empty()) << w;
     }
@@ -301,8 +301,8 @@ TEST(Gutter, ClippedToItsWidthAndNothingWithoutOne) {
 
 TEST(Gutter, ScrolledAndOffsetBox) {
     GutterFixture g("a\nb\nc\nd");
-    g.e->scrollY = 30;
-    g.e->r = {100, 50, 300, 60};
+    g.e->scroll.y = 30;
+    g.e->frame.box = {100, 50, 300, 60};
     GutterFrame f = gutterFrameOf(*g.e);
     f.first = 1;
     f.last = 3;

@@ -15,7 +15,7 @@ namespace tolva::editor::testing {
 
 // An editor with the fake text system's font at scale 1 (20 px rows like the
 // fixed layout), the default light theme and a box of `w` by `h` with a
-// gutter of `gutterW`, painted into a display list of its own.
+// gutter of `frame.gutterW`, painted into a display list of its own.
 struct PaintedEditor {
     platform::text::FakeTextSystem sys;
     std::unique_ptr<Editor> e;
@@ -27,18 +27,18 @@ struct PaintedEditor {
         setTextSystem(e->view, &sys);
         setStyle(e->view, {}, 4, 1.5F, 1);
         e->theme = resolve(nullptr, platform::ui::Theme{});
-        e->r = {0, 0, w, h};
-        e->viewH = h;
-        e->gutterW = gutterW;
-        e->textX = gutterW + 4;
-        e->hbarY = h - e->barStyle.trackWidth;
+        e->frame.box = {0, 0, w, h};
+        e->frame.viewH = h;
+        e->frame.gutterW = gutterW;
+        e->frame.textX = gutterW + 4;
+        e->frame.hbarY = h - e->barStyle.trackWidth;
     }
 
     // A painter over a cleared list whose visible rectangle is the box.
     platform::ui::Painter painter() {
         list.clear();
         platform::ui::Painter p(list, 1, {});
-        p.restart(1, {}, e->r);
+        p.restart(1, {}, e->frame.box);
         return p;
     }
 

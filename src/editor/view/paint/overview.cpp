@@ -155,7 +155,7 @@ void headMarks(Editor& e, ui::Painter& p, const TrackMap& m) {
 }  // namespace
 
 bool scrollbarsVisible(const Editor& e) {
-    return e.pointerIn || e.scrollbar.active || e.o.keepScrollbars;
+    return e.pointer.inside || e.scrollbar.active || e.o.keepScrollbars;
 }
 
 void paintScrollbars(Editor& e, ui::Painter& p, ui::Rect box, SeverityColors severity) {
@@ -167,7 +167,7 @@ void paintScrollbars(Editor& e, ui::Painter& p, ui::Rect box, SeverityColors sev
         b.box = b.box.translated(at);
         widgets::paintScrollbar(p, b, widgets::BarParts::Track);
         const ui::Rect track = widgets::trackRect(b);
-        const double total = e.scrollMax() + e.viewH;
+        const double total = e.scrollMax() + e.frame.viewH;
         if (total > 0 && std::isfinite(total) && box.h > 0) {
             const TrackMap m{e.lineHeights(), total, box.y, box.h, track.x, track.w};
             changeMarks(e, p, m);
@@ -176,14 +176,14 @@ void paintScrollbars(Editor& e, ui::Painter& p, ui::Rect box, SeverityColors sev
             if (visible) headMarks(e, p, m);
         }
         if (visible) {
-            b.hovered = e.pointerIn && e.region == PointerRegion::verticalBar;
+            b.hovered = e.pointer.inside && e.pointer.region == PointerRegion::verticalBar;
             widgets::paintScrollbar(p, b, widgets::BarParts::Thumb);
         }
     }
     if (horizontal && visible) {
         widgets::ScrollbarBar b = bar(e, true);
         b.box = b.box.translated(at);
-        b.hovered = e.pointerIn && e.region == PointerRegion::horizontalBar;
+        b.hovered = e.pointer.inside && e.pointer.region == PointerRegion::horizontalBar;
         widgets::paintScrollbar(p, b, widgets::BarParts::Both);
     }
 }

@@ -59,7 +59,7 @@ struct OverviewBars : PaintedEditor {
 
     void paint() {
         ui::Painter p = painter();
-        paintScrollbars(*e, p, e->r, testSeverityColor);
+        paintScrollbars(*e, p, e->frame.box, testSeverityColor);
     }
 
     // What was drawn, told apart by place and colour: the vertical track
@@ -68,12 +68,12 @@ struct OverviewBars : PaintedEditor {
     // horizontal bar's parts (H).
     std::string summary() const {
         const Theme& t = e->theme;
-        const float tx = e->r.x + e->r.w - kOverviewTrack;
+        const float tx = e->frame.box.x + e->frame.box.w - kOverviewTrack;
         std::string out;
         for (const ui::DrawRect& d : rects()) {
             const ui::Rect r = d.rect;
             char c = '?';
-            if (r.y >= e->r.y + e->hbarY && r.x < tx) {
+            if (r.y >= e->frame.box.y + e->frame.hbarY && r.x < tx) {
                 c = 'H';
             } else if (r.x == tx && r.w == kOverviewTrack) {
                 c = d.color == e->barStyle.track ? 'T' : 'h';
@@ -109,7 +109,7 @@ void markEverything(OverviewBars& b) {
     b.e->find.matches = {{2, 3}};
     b.e->diags = {Diagnostic{4, 5, Severity::warning, "w", ""}};
     b.e->sels = {Sel{0, 0, -1, 1}, Sel{40, 40, -1, 2}};
-    b.e->paintedW = 1000;
+    b.e->frame.paintedW = 1000;
 }
 
 TEST(Overview, Cases) {
@@ -118,7 +118,7 @@ TEST(Overview, Cases) {
          [](OverviewBars& b) {
              markEverything(b);
              b.e->o.scrollPastEnd = false;
-             b.e->paintedW = 0;
+             b.e->frame.paintedW = 0;
              b.e->o.keepScrollbars = true;
          },
          ""},
@@ -132,7 +132,7 @@ TEST(Overview, Cases) {
         {"the pointer inside shows them", 100,
          [](OverviewBars& b) {
              markEverything(b);
-             b.e->pointerIn = true;
+             b.e->pointer.inside = true;
          },
          "TADMf1hhtHH"},
         {"a bar drag shows them", 100,
@@ -144,7 +144,7 @@ TEST(Overview, Cases) {
         {"no horizontal bar under soft wrap", 100,
          [](OverviewBars& b) {
              markEverything(b);
-             b.e->pointerIn = true;
+             b.e->pointer.inside = true;
              b.e->view.wrap = true;
          },
          "TADMf1hht"},
@@ -218,7 +218,7 @@ TEST(Overview, MarksAtTheirHeight) {
     b.e->sels = {Sel{0, 0, -1, 1}, Sel{198, 198, -1, 2}};
     b.e->o.keepScrollbars = true;
     b.paint();
-    const double total = b.e->scrollMax() + b.e->viewH;
+    const double total = b.e->scrollMax() + b.e->frame.viewH;
     const float perLine = float(20 / total * kOverviewH);
     std::vector<ui::Rect> changes, heads;
     for (const ui::DrawRect& d : b.rects()) {
@@ -253,8 +253,8 @@ TEST(Overview, LimitsPerFrame) {
     {
         // 20,002 matches two lines apart, on a track where that is 2.5 px.
         OverviewBars b(40010);
-        b.e->r.h = b.e->viewH = 50000;
-        b.e->hbarY = 50000 - kOverviewTrack;
+        b.e->frame.box.h = b.e->frame.viewH = 50000;
+        b.e->frame.hbarY = 50000 - kOverviewTrack;
         b.e->find.open = true;
         for (int i = 0; i < 20002; i++)
             b.e->find.matches.push_back({4 * i, 4 * i + 1});
@@ -282,7 +282,7 @@ TEST(Overview, ChangeMarksRunTogetherCoverTheirLines) {
     OverviewBars b(100);
     b.hunks->list = {{10, 11, 10, 12}, {12, 13, 11, 14}, {40, 41, 40, 41}};
     b.paint();
-    const double total = b.e->scrollMax() + b.e->viewH;
+    const double total = b.e->scrollMax() + b.e->frame.viewH;
     const float perLine = float(20 / total * kOverviewH);
     std::vector<ui::Rect> changes;
     for (const ui::DrawRect& d : b.rects())
@@ -325,7 +325,7 @@ TEST(Overview, ChangeMarksKeptUntilTheirHunksGeometryOrTrackChange) {
          [&] {
              b.e->folds = {{56, 58}};
          }},
-        {"a taller track", [&] { b.e->r.h = b.e->viewH = kOverviewH + 50; }},
+        {"a taller track", [&] { b.e->frame.box.h = b.e->frame.viewH = kOverviewH + 50; }},
         {"the old side of a comparison",
          [&] {
              auto side = std::make_shared<SideDecor>();
@@ -341,8 +341,8 @@ TEST(Overview, ChangeMarksKeptUntilTheirHunksGeometryOrTrackChange) {
         b.hunks->list = {{line, line + 1, line, line + 1}};
         EXPECT_EQ(marks()[0].rect, before);
         m.change();
-        const double total = b.e->scrollMax() + b.e->viewH;
-        EXPECT_NEAR(marks()[0].rect.y, b.e->lineTop(line) / total * b.e->r.h, 1);
+        const double total = b.e->scrollMax() + b.e->frame.viewH;
+        EXPECT_NEAR(marks()[0].rect.y, b.e->lineTop(line) / total * b.e->frame.box.h, 1);
     }
 }
 
@@ -354,7 +354,7 @@ TEST(Overview, HunksPastTheTextAreClamped) {
     for (const ui::DrawRect& d : b.rects())
         if (d.rect.w == 3) changes.push_back(d.rect);
     ASSERT_EQ(changes.size(), 2U);
-    const double total = b.e->scrollMax() + b.e->viewH;
+    const double total = b.e->scrollMax() + b.e->frame.viewH;
     EXPECT_NEAR(changes[0].y, 99 * 20 / total * kOverviewH, 1);
     EXPECT_NEAR(changes[1].y, 0, 1);
     EXPECT_NEAR(changes[1].h, 100 * 20 / total * kOverviewH, 1);
@@ -371,13 +371,13 @@ TEST(Overview, RandomMarksStayOnTheTrack) {
         for (int round = 0; round < tolva::testing::steps(150); round++) {
             const int lines = int(rng.between(1, 400));
             OverviewBars b(lines);
-            b.e->r = {float(rng.between(0, 50)), float(rng.between(0, 50)), kOverviewW,
-                      float(rng.between(40, 300))};
-            b.e->viewH = b.e->r.h;
-            b.e->hbarY = b.e->r.h - kOverviewTrack;
+            b.e->frame.box = {float(rng.between(0, 50)), float(rng.between(0, 50)), kOverviewW,
+                              float(rng.between(40, 300))};
+            b.e->frame.viewH = b.e->frame.box.h;
+            b.e->frame.hbarY = b.e->frame.box.h - kOverviewTrack;
             b.e->o.scrollPastEnd = rng.chance(0.5);
             b.e->o.keepScrollbars = rng.chance(0.3);
-            b.e->pointerIn = rng.chance(0.3);
+            b.e->pointer.inside = rng.chance(0.3);
             const bool old = rng.chance(0.3);
             if (rng.chance(0.5)) {
                 auto side = std::make_shared<SideDecor>();
@@ -404,26 +404,27 @@ TEST(Overview, RandomMarksStayOnTheTrack) {
                 const int64_t at = rng.between(0, len);
                 b.e->sels.push_back(Sel{at, at, -1, i});
             }
-            b.e->scrollY = rng.chance(0.5) ? 0 : double(rng.below(int64_t(b.e->scrollMax()) + 1));
+            b.e->scroll.y = rng.chance(0.5) ? 0 : double(rng.below(int64_t(b.e->scrollMax()) + 1));
             b.paint();
 
             // The find marks as the plain rule draws them: every match in turn,
             // skipped when less than 2 px below the last one drawn.
             std::vector<float> findTops;
-            const double total = b.e->scrollMax() + b.e->viewH;
+            const double total = b.e->scrollMax() + b.e->frame.viewH;
             if (b.e->find.open && scrollbars(*b.e).first) {
                 float last = -1e9F;
                 for (const FindMatch& f : b.e->find.matches) {
                     if (f.start < 0 || f.start > len) continue;
-                    const float y = b.e->r.y + float(b.e->lineTop(b.e->view.text.LineOf(f.start)) /
-                                                     total * b.e->r.h);
+                    const float y =
+                        b.e->frame.box.y + float(b.e->lineTop(b.e->view.text.LineOf(f.start)) /
+                                                 total * b.e->frame.box.h);
                     if (y < last + 2) continue;
                     findTops.push_back(std::round(y));
                     last = y;
                 }
             }
 
-            const ui::Rect box = b.e->r;
+            const ui::Rect box = b.e->frame.box;
             const std::string kinds = b.summary();
             const std::vector<ui::DrawRect> drawn = b.rects();
             ASSERT_EQ(kinds.size(), drawn.size());
@@ -442,7 +443,7 @@ TEST(Overview, RandomMarksStayOnTheTrack) {
                 }
             }
             EXPECT_EQ(drawnFinds, findTops);
-            const bool visible = b.e->o.keepScrollbars || b.e->pointerIn;
+            const bool visible = b.e->o.keepScrollbars || b.e->pointer.inside;
             if (!visible) {
                 EXPECT_EQ(kinds.find_first_of("htH"), std::string::npos) << kinds;
             }
@@ -473,9 +474,9 @@ struct HarnessedEditor {
             return ui::painter([this](ui::Painter& p, const ui::PaintArgs& a) {
                        if (!ready) return;
                        paints++;
-                       e->r = a.box;
-                       e->viewH = a.box.h;
-                       e->hbarY = a.box.h - e->barStyle.trackWidth;
+                       e->frame.box = a.box;
+                       e->frame.viewH = a.box.h;
+                       e->frame.hbarY = a.box.h - e->barStyle.trackWidth;
                        std::vector<int64_t> carets;
                        GutterFrame f{
                            0, std::min<int64_t>(e->view.text.LineCount() - 1, 12), carets, {}, {}};
@@ -492,8 +493,8 @@ struct HarnessedEditor {
         setTextSystem(e->view, &h->textSystem());
         setStyle(e->view, {}, 4, 1.5F, 1);
         e->theme = resolve(nullptr, ui::Theme{});
-        e->gutterW = 30;
-        e->textX = 34;
+        e->frame.gutterW = 30;
+        e->frame.textX = 34;
         e->barStyle.trackWidth = kOverviewTrack;
         ready = true;
         h->frame();
@@ -528,13 +529,13 @@ TEST(Overview, ThumbHoveredOverTheBarAndActiveWhileDragged) {
     const ui::Rect thumb = widgets::thumbRect(b);
     const ui::Point grip = ui::centerOf(thumb);
     t.h->move(grip);
-    EXPECT_EQ(t.e->region, PointerRegion::verticalBar);
+    EXPECT_EQ(t.e->pointer.region, PointerRegion::verticalBar);
     EXPECT_EQ(t.thumb(), s.thumbHovered);
     t.h->press(grip);
     EXPECT_TRUE(t.e->scrollbar.active);
     EXPECT_EQ(t.thumb(), s.thumbActive);
     t.h->send(ui::PointerMove{{grip.x, grip.y + 40}, ui::mods::None, {}, ui::buttons::Primary});
-    EXPECT_GT(t.e->scrollY, 0);
+    EXPECT_GT(t.e->scroll.y, 0);
     EXPECT_EQ(t.thumb(), s.thumbActive);
     t.h->release({grip.x, grip.y + 40});
     EXPECT_FALSE(t.e->scrollbar.active);

@@ -46,14 +46,14 @@ bool caretsShown(const Editor& e, Clock::Duration now) {
     if (e.o.cursorShape == CursorShape::none) return false;
     if (!e.focused) return e.o.cursorShape == CursorShape::block;
     if (e.gesture.active) return true;
-    const auto halves = (now - e.blinkStart) / kBlinkHalf;
+    const auto halves = (now - e.blink.start) / kBlinkHalf;
     return halves % 2 == 0;
 }
 
 std::optional<Clock::Duration> nextBlink(const Editor& e, Clock::Duration now) {
     if (e.o.cursorShape == CursorShape::none || !e.focused || e.gesture.active) return {};
-    const auto halves = (now - e.blinkStart) / kBlinkHalf;
-    return e.blinkStart + (halves + 1) * kBlinkHalf;
+    const auto halves = (now - e.blink.start) / kBlinkHalf;
+    return e.blink.start + (halves + 1) * kBlinkHalf;
 }
 
 void prepare(Editor& e, PaintFrame& f) {
@@ -105,8 +105,8 @@ void prepare(Editor& e, PaintFrame& f) {
 void blocksInView(Editor& e, FunctionRef<void(const LineBlock&, double)> visit) {
     const Heights& h = e.lineHeights();
     if (h.blocks().empty() || h.n == 0) return;
-    double top = e.scrollY, bottom = e.scrollY + e.viewH;
-    if (e.o.fitContent) std::tie(top, bottom) = e.builtY;
+    double top = e.scroll.y, bottom = e.scroll.y + e.frame.viewH;
+    if (e.o.fitContent) std::tie(top, bottom) = e.shown.builtY;
     eachBlock(h, h.lineAt(top), std::min(h.lineAt(bottom), h.n - 1), visit);
 }
 
@@ -115,7 +115,7 @@ std::pair<double, double> fitRange(const Editor& e) {
         const Heights& h = e.view.layout->lineHeights();
         return {0, h.top(h.n)};
     }
-    return {e.shownY.first - e.pad, e.shownY.second + e.pad};
+    return {e.shown.y.first - e.shown.pad, e.shown.y.second + e.shown.pad};
 }
 
 namespace {
@@ -125,7 +125,7 @@ void paintBlocks(Editor& e, ui::Painter& p, const PaintFrame& f) {
     if (!side || !side->paintBlock || e.lineHeights().blocks().empty() || f.last < f.first) return;
     const ui::Rect box = f.box, vis = f.visible;
     eachBlock(e.lineHeights(), f.first, f.last, [&](const LineBlock& b, double by) {
-        const auto top = float(double(box.y) + (by - e.scrollY));
+        const auto top = float(double(box.y) + (by - e.scroll.y));
         if (top >= vis.y + vis.h || top + b.height <= vis.y) return;
         side->paintBlock(p, e, b, {box.x, top, box.w, b.height}, by);
     });
@@ -158,16 +158,16 @@ void paint(Editor& e, ui::Painter& p, const ui::PaintArgs& args) {
     ViewState& v = e.view;
 
     e.frameNow = args.now;
-    if (e.blinkAgain) {
-        e.blinkStart = e.frameNow;
-        e.blinkAgain = false;
+    if (e.blink.again) {
+        e.blink.start = e.frameNow;
+        e.blink.again = false;
     }
     const ui::Rect box = args.box;
-    e.r = box;
+    e.frame.box = box;
     measureBuiltBlocks(e, args);
     layout(e, box.w, box.h, args.scale);
-    if (e.viewH != e.builtViewH && !e.o.fitContent) {
-        e.builtViewH = e.viewH;
+    if (e.frame.viewH != e.frame.builtViewH && !e.o.fitContent) {
+        e.frame.builtViewH = e.frame.viewH;
         args.rebuild();
     }
     if (e.find.open && findBarWidthClass(box.w) != findBarWidthClass(e.find.builtW)) args.rebuild();
@@ -178,8 +178,8 @@ void paint(Editor& e, ui::Painter& p, const ui::PaintArgs& args) {
     if (v.wrap) {
         const bool due = e.frameNow >= v.wrapScan.due;
         if (due) v.wrapScan.due = e.frameNow + kOnwardGap;
-        wrapsDone = measureWraps(v, e.anchorLine, due ? args.spare() : Clock::Duration::zero(),
-                                 Clock::system());
+        wrapsDone = measureWraps(v, e.scroll.anchorLine,
+                                 due ? args.spare() : Clock::Duration::zero(), Clock::system());
     }
     if (!e.o.sharedScroll) {
         e.restoreScroll();
@@ -190,27 +190,27 @@ void paint(Editor& e, ui::Painter& p, const ui::PaintArgs& args) {
     const ui::Rect vis = args.visible;
     const float track = e.o.fitContent || e.o.hideScrollbars ? 0 : e.barStyle.trackWidth;
     const float bottom = std::min(box.h, vis.y + vis.h - box.y);
-    e.hbarY = std::max(bottom, 0.0F) - track;
-    const double bandTop = e.scrollY + std::max(vis.y - box.y, 0.0F);
-    const double bandBottom = e.scrollY + bottom;
+    e.frame.hbarY = std::max(bottom, 0.0F) - track;
+    const double bandTop = e.scroll.y + std::max(vis.y - box.y, 0.0F);
+    const double bandBottom = e.scroll.y + bottom;
     std::tie(f.first, f.last) = visibleLines(e, bandTop, bandBottom);
-    e.shown = {f.first, f.last};
+    e.shown.lines = {f.first, f.last};
     double s0 = std::clamp(bandTop, 0.0, double(box.h));
     double s1 = std::clamp(bandBottom, 0.0, double(box.h));
     if (s1 < s0) std::swap(s0, s1);
-    e.shownY = {s0, s1};
-    e.pad = std::max(double(vis.h), 400.0);
+    e.shown.y = {s0, s1};
+    e.shown.pad = std::max(double(vis.h), 400.0);
     e.paintedBuild = e.builds;
-    if (e.o.fitContent && (s0 < e.builtY.first || s1 > e.builtY.second)) args.rebuild();
+    if (e.o.fitContent && (s0 < e.shown.builtY.first || s1 > e.shown.builtY.second)) args.rebuild();
 
     bool highlighted = true;
     if (v.hl) highlighted = v.hl->Highlight(f.last + 1, kFrameBudget);
 
     auto* lines = dynamic_cast<LineView*>(v.layout.get());
     if (lines) eachShownLine(heights, f.first, f.last, [&](int64_t line) { lines->line(line); });
-    e.paintedW = std::max(0.0F, v.layout->widestLine());
-    const float most = std::max(0.0F, e.paintedW + 4 * v.charWidth - (box.w - e.textX));
-    e.scrollX = std::min(e.scrollX, most);
+    e.frame.paintedW = std::max(0.0F, v.layout->widestLine());
+    const float most = std::max(0.0F, e.frame.paintedW + 4 * v.charWidth - (box.w - e.frame.textX));
+    e.scroll.x = std::min(e.scroll.x, most);
 
     if (v.theme.Background.set()) p.fill(box, v.theme.Background);
     f.box = box;
@@ -222,7 +222,7 @@ void paint(Editor& e, ui::Painter& p, const ui::PaintArgs& args) {
     if (elementsMoved(e)) args.rebuild();
     paintBlocks(e, p, f);
 
-    p.pushClip({box.x + e.gutterW, box.y, box.w - e.gutterW, box.h});
+    p.pushClip({box.x + e.frame.gutterW, box.y, box.w - e.frame.gutterW, box.h});
     paintLines(e, p, f);
     paintStandIns(e, p, f.first, f.last, f.caretOn,
                   [&e](ui::Painter& painter, ui::Rect r) { paintCaret(e, painter, r); });

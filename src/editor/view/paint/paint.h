@@ -106,7 +106,7 @@ void paintCaret(const Editor& e, platform::ui::Painter& p, platform::ui::Rect bo
 // character.
 float caretWidth(Editor& e, LineLayout& l, RowLayout& row, int64_t offset, float x);
 
-// Whether carets show at `now`: even half-seconds since `blinkStart`, always
+// Whether carets show at `now`: even half-seconds since `blink.start`, always
 // while a drag is active; an unfocused editor only for the block shape.
 bool caretsShown(const Editor& e, Clock::Duration now);
 // When the blink next changes, when a frame must be asked for: the next

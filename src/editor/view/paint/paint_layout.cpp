@@ -35,14 +35,14 @@ float gutterWidth(Editor& e) {
 
 void layout(Editor& e, float width, float height, float scale) {
     setStyle(e.view, e.o.font, int(e.tabSize()), e.o.lineHeight, scale);
-    e.gutterW = gutterWidth(e);
-    e.textX = e.gutterW > 0 ? e.gutterW + 4 : 8;
-    if (e.o.signs) e.textX += 2 * e.view.charWidth;
-    e.viewH = height;
-    e.laidW = width;
+    e.frame.gutterW = gutterWidth(e);
+    e.frame.textX = e.frame.gutterW > 0 ? e.frame.gutterW + 4 : 8;
+    if (e.o.signs) e.frame.textX += 2 * e.view.charWidth;
+    e.frame.viewH = height;
+    e.frame.laidW = width;
     const bool on = wrapOn(e);
     setWrap(e.view, on, on ? textWrapWidth(e) : 0);
-    if (on) e.scrollX = 0;
+    if (on) e.scroll.x = 0;
     // The line count, hidden spans and blocks, each handed over only when
     // it changed.
     e.lineHeights();

@@ -191,16 +191,17 @@ void paintRowLayers(RowCtx& c, size_t k, const LineLook& look, bool active, int6
     if (k == 0 && e.o.indentGuides) paintGuides(e, p, f, line, int64_t(l.rows.size()), c.x0, c.top);
     // The sign column does not scroll sideways with the text.
     if (k == 0 && e.o.signs && e.o.decor && !look.sign.empty())
-        paintSign(e, p, look.sign, e.textX + f.box.x - 1.5F * e.view.charWidth, c.top, look.number);
-    const bool link =
-        e.link.first < e.link.second && e.link.first >= l.start && e.link.second <= lineEnd;
+        paintSign(e, p, look.sign, e.frame.textX + f.box.x - 1.5F * e.view.charWidth, c.top,
+                  look.number);
+    const bool link = e.pointer.link.first < e.pointer.link.second &&
+                      e.pointer.link.first >= l.start && e.pointer.link.second <= lineEnd;
     RunColors* runs = &f.runs;
     if (link) {
         const Color lc = t.Tokens[size_t(TokenKind::Link)].Color.set()
                              ? t.Tokens[size_t(TokenKind::Link)].Color
                              : t.Text;
-        const int64_t a = l.toDisp(e.link.first - l.start, false);
-        const int64_t b = l.toDisp(e.link.second - l.start, false);
+        const int64_t a = l.toDisp(e.pointer.link.first - l.start, false);
+        const int64_t b = l.toDisp(e.pointer.link.second - l.start, false);
         ruleRange(e, p, f, l, c.row, a, b, c.x0, c.top, lc);
         f.linkRuns.ends = f.runs.ends;
         f.linkRuns.colors = f.runs.colors;
@@ -303,8 +304,8 @@ void paintLines(Editor& e, ui::Painter& p, PaintFrame& f) {
         RowLayout row = shapeRow(v, hint, 0, int64_t(hint.disp.size()), 0, false, true);
         f.linkRuns.clear();
         f.linkRuns.overlay(0, int64_t(hint.disp.size()), v.theme.LineNumber);
-        paintRow(v, p, hint, row, f.linkRuns, e.textX + f.box.x - e.scrollX,
-                 f.box.y - float(e.scrollY));
+        paintRow(v, p, hint, row, f.linkRuns, e.frame.textX + f.box.x - e.scroll.x,
+                 f.box.y - float(e.scroll.y));
     }
     const Heights& h = e.lineHeights();
     eachShownLine(h, f.first, f.last,
@@ -324,13 +325,13 @@ void paintLine(Editor& e, ui::Painter& p, PaintFrame& f, int64_t line, const Lin
                             return !s.empty() && s.start() <= lineEnd && s.end() >= l.start;
                         });
     colorsOf(e.view, l, f.runs);
-    const float x0 = e.textX + f.box.x - e.scrollX;
+    const float x0 = e.frame.textX + f.box.x - e.scroll.x;
     for (size_t k = 0; k < l.rows.size(); k++) {
-        const float top = float(g.textTop - e.scrollY) + f.box.y + float(k) * rowH;
+        const float top = float(g.textTop - e.scroll.y) + f.box.y + float(k) * rowH;
         if (top >= f.visible.y + f.visible.h || top + rowH <= f.visible.y) continue;
         RowCtx c{e,   p,         f,
                  l,   l.rows[k], x0,
-                 top, rowH,      {f.box.x + e.gutterW, top, f.box.w - e.gutterW, rowH}};
+                 top, rowH,      {f.box.x + e.frame.gutterW, top, f.box.w - e.frame.gutterW, rowH}};
         paintRowLayers(c, k, look, active, line);
     }
 }

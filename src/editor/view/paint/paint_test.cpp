@@ -301,13 +301,13 @@ TEST(Paint, RandomFramesKeepCaretsOnTheirRows) {
             }
             const int64_t head = rng.below(e.view.text.Len() + 1);
             e.setSels({{head, head, -1, e.nextID++}}, Reveal::none);
-            e.blinkStart = t.h.clock().now();
+            e.blink.start = t.h.clock().now();
             // The caret's line laid out first, so that its rows count in the
             // geometry the frame paints with.
             e.caretRect(head);
             t.frame();
-            const ui::Rect box = e.r;
-            const ui::Rect clip{box.x + e.gutterW, box.y, box.w - e.gutterW, box.h};
+            const ui::Rect box = e.frame.box;
+            const ui::Rect clip{box.x + e.frame.gutterW, box.y, box.w - e.frame.gutterW, box.h};
             int depth = 0;
             for (const ui::DrawOp& op : t.h.displayList().ops()) {
                 if (std::holds_alternative<ui::PushClip>(op)) depth++;
@@ -324,10 +324,11 @@ TEST(Paint, RandomFramesKeepCaretsOnTheirRows) {
                 EXPECT_TRUE(carets.empty()) << step;
                 continue;
             }
-            const auto y = float(want.y - e.scrollY) + box.y;
+            const auto y = float(want.y - e.scroll.y) + box.y;
             if (y + want.height <= 0 || y >= box.h) continue;
             ASSERT_EQ(carets.size(), 1U) << step;
-            EXPECT_EQ(carets[0], px({want.x + e.textX - e.scrollX - 1 + box.x, y, 2, want.height}))
+            EXPECT_EQ(carets[0],
+                      px({want.x + e.frame.textX - e.scroll.x - 1 + box.x, y, 2, want.height}))
                 << step;
         }
     }
@@ -391,7 +392,7 @@ TEST(Paint, DiagnosticsOnEmptyLinesAndZeroLength) {
 
 TEST(Paint, CaretsBlinkOnHalfSeconds) {
     PaintingEditor t("ab");
-    t.e.blinkStart = t.h.clock().now();
+    t.e.blink.start = t.h.clock().now();
     const Color caret = themeOf(t).Cursor;
     struct Step {
         int ms;
@@ -404,18 +405,18 @@ TEST(Paint, CaretsBlinkOnHalfSeconds) {
     };
     for (const Step& s : steps) {
         t.e.gesture.active = s.dragging;
-        const auto at = t.e.blinkStart + milliseconds(s.ms);
+        const auto at = t.e.blink.start + milliseconds(s.ms);
         EXPECT_EQ(caretsShown(t.e, at), s.shown) << s.ms;
         const std::optional<Clock::Duration> next = nextBlink(t.e, at);
         EXPECT_EQ(next.has_value(), !s.dragging) << s.ms;
         if (next) {
-            EXPECT_EQ(*next, t.e.blinkStart + milliseconds((s.ms / 500 + 1) * 500)) << s.ms;
+            EXPECT_EQ(*next, t.e.blink.start + milliseconds((s.ms / 500 + 1) * 500)) << s.ms;
         }
     }
     t.e.gesture.active = false;
     t.frame();
     EXPECT_EQ(t.fills(caret).size(), 1U);
-    EXPECT_EQ(t.h.window().wakeAt(), t.e.blinkStart + milliseconds(500));
+    EXPECT_EQ(t.h.window().wakeAt(), t.e.blink.start + milliseconds(500));
     t.h.step(milliseconds(600));
     EXPECT_TRUE(t.fills(caret).empty());
 }
@@ -441,10 +442,10 @@ TEST(Paint, WrapWidthLeavesTheTrackAndKeepsEightCharacters) {
     PaintingEditor t("x", o);
     layout(t.e, 400, 300, 1);
     const float track = t.e.barStyle.trackWidth;
-    EXPECT_EQ(t.e.view.wrapWidth, std::floor(400 - t.e.textX - track - 4));
+    EXPECT_EQ(t.e.view.wrapWidth, std::floor(400 - t.e.frame.textX - track - 4));
     t.e.o.hideScrollbars = true;
     layout(t.e, 400, 300, 1);
-    EXPECT_EQ(t.e.view.wrapWidth, std::floor(400 - t.e.textX - 4));
+    EXPECT_EQ(t.e.view.wrapWidth, std::floor(400 - t.e.frame.textX - 4));
     layout(t.e, 10, 300, 1);
     EXPECT_EQ(t.e.view.wrapWidth, std::floor(8 * kPaintCell));
     t.e.toggledWrap = true;  // the user's toggle turns it off
@@ -462,12 +463,12 @@ TEST(Paint, TheTopLineStaysWhenALineAboveRewraps) {
     t.frame();
     t.e.setScroll(t.e.lineHeights().top(50));
     t.frame();
-    EXPECT_EQ(t.e.shown.first, 50);
+    EXPECT_EQ(t.e.shown.lines.first, 50);
     // A narrower window wraps line 3 onto more rows; line 50 stays on top.
     t.h.resize({500, 600});
     t.frame();
-    EXPECT_EQ(t.e.shown.first, 50);
-    EXPECT_EQ(t.e.scrollY, t.e.lineHeights().top(50));
+    EXPECT_EQ(t.e.shown.lines.first, 50);
+    EXPECT_EQ(t.e.scroll.y, t.e.lineHeights().top(50));
 }
 
 TEST(Paint, SharedScrollClampsToTheLargestRange) {
@@ -475,26 +476,26 @@ TEST(Paint, SharedScrollClampsToTheLargestRange) {
         auto e = std::make_unique<Editor>();
         e->view.buf = NewBuffer(std::string(size_t(lines - 1), '\n'));
         e->sync();
-        e->viewH = 400;
+        e->frame.viewH = 400;
         return e;
     };
     auto a = side(100), b = side(1000);
     ScrollLink link;
     link.members = {a.get(), b.get()};
-    a->reveal = b->reveal = Reveal::keep;
+    a->reveal.level = b->reveal.level = Reveal::keep;
     link.set(1e9);
     EXPECT_EQ(link.y, b->scrollMax());
-    EXPECT_EQ(a->scrollY, b->scrollMax());  // beyond the short side's own range
-    EXPECT_EQ(b->scrollY, b->scrollMax());
-    EXPECT_EQ(a->reveal, Reveal::keep);  // set leaves reveals alone
-    link.scroll(link.y);                 // not moved: reveals stay
-    EXPECT_EQ(b->reveal, Reveal::keep);
+    EXPECT_EQ(a->scroll.y, b->scrollMax());  // beyond the short side's own range
+    EXPECT_EQ(b->scroll.y, b->scrollMax());
+    EXPECT_EQ(a->reveal.level, Reveal::keep);  // set leaves reveals alone
+    link.scroll(link.y);                       // not moved: reveals stay
+    EXPECT_EQ(b->reveal.level, Reveal::keep);
     link.scroll(100);
-    EXPECT_EQ(a->scrollY, 100);
-    EXPECT_EQ(a->reveal, Reveal::none);
-    EXPECT_EQ(b->reveal, Reveal::none);
+    EXPECT_EQ(a->scroll.y, 100);
+    EXPECT_EQ(a->reveal.level, Reveal::none);
+    EXPECT_EQ(b->reveal.level, Reveal::none);
     link.scroll(-5);
-    EXPECT_EQ(b->scrollY, 0);
+    EXPECT_EQ(b->scroll.y, 0);
 }
 
 TEST(Guides, IndentsAndTheActiveGuide) {
@@ -588,8 +589,8 @@ TEST(Paint, GoToLineCancelKeepsItsScrollAcrossFrames) {
     t.frame();
     ASSERT_TRUE(run(t.e, Command::cancel));
     t.frame();
-    EXPECT_EQ(t.e.scrollY, 400);
-    EXPECT_EQ(t.e.shown.first, 20);
+    EXPECT_EQ(t.e.scroll.y, 400);
+    EXPECT_EQ(t.e.shown.lines.first, 20);
 }
 
 // With a shared scroll the finder selects the match but leaves the reveal to
@@ -611,7 +612,7 @@ TEST(Paint, FinderRevealsOnlyWithoutASharedScroll) {
         t.e.find.stale = true;
         t.e.find.update(t.e);
         EXPECT_EQ(t.e.primary().start(), t.e.view.text.LineStart(250)) << shared;
-        EXPECT_EQ(t.e.scrollY > 0, !shared) << shared;
+        EXPECT_EQ(t.e.scroll.y > 0, !shared) << shared;
     }
 }
 
