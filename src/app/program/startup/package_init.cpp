@@ -22,7 +22,8 @@ namespace {
 
 // What the window reads of the code editor directly is checked by the
 // compiler, so no run-time look-up can fail.
-static_assert(std::is_same_v<decltype(editor::Editor::scrollX), float>);
+static_assert(std::is_same_v<decltype(editor::Editor::scroll), editor::ScrollState>);
+static_assert(std::is_same_v<decltype(editor::ScrollState::x), float>);
 static_assert(std::is_same_v<decltype(editor::Editor::find), editor::Finder>);
 static_assert(std::is_same_v<decltype(editor::Finder::query), std::string>);
 static_assert(std::is_same_v<decltype(editor::Finder::caseSens), bool>);
