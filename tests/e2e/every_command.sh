@@ -59,17 +59,14 @@ xkey() {
 
 # The palette's field has the focus (keys typed before would reach the
 # editor).
-palette_open() { tree | awk -F'\t' '$9 == "Quick panel" && $8 ~ /focused/ { f = 1 } END { exit !f }'; }
+palette_open() { look_node "Quick panel" "" focused 0 && [[ -n "$LOOK" ]]; }
 
 # The palette's chosen row is the one labelled so.
-row_chosen() {
-  tree | awk -F'\t' -v l="$(e2e_escape "$1")" \
-    '$3 == "list item" && $9 == l && $8 ~ /selected/ { f = 1 } END { exit !f }'
-}
+row_chosen() { look_node "$1" "list item" selected 0 && [[ -n "$LOOK" ]]; }
 
 # The palette's field has the focus in a frame after the first N of WIN's:
 # the newest tree may still be the one before the last command's keys.
-palette_opened_since() { (($(frames_of) > $1)) && palette_open; }
+palette_opened_since() { look frames "$WIN" && ((LOOK > $1)) && palette_open; }
 
 # The palette's chosen row is the one labelled so (CHOSEN=1), or its field
 # holds all of that label (CHOSEN=0).
@@ -84,7 +81,7 @@ chosen_or_typed() {
 program_windows() { xdotool search --onlyvisible --pid "$TOLVA_PID" 2> /dev/null; }
 
 # No message box is open in WIN.
-no_box() { [[ -z "$(labels dialog)" ]]; }
+no_box() { look labels "$WIN" dialog && [[ -z "$LOOK" ]]; }
 
 # A box a command shows once its task is done (Install CLI) may come after
 # the command's Escapes: closed before the next command.
@@ -97,23 +94,73 @@ close_late_box() {
 # The palette opened since frame N, or a late box is in the way.
 palette_or_box() { palette_opened_since "$1" || ! no_box; }
 
+# The program has ended, or has no window left.
+gone() { ! alive || [[ -z "$(program_windows)" ]]; }
+
+# The palette's row has run: a frame since the first N of WIN's without the
+# palette, or the window or the program gone. Checked before that, a command
+# that closes the window would look as if it had left it open.
+row_ran() {
+  look frames "$WIN"
+  if ((LOOK > $1)); then
+    look_node "Quick panel" "" "" 0
+    [[ -z "$LOOK" ]] && return 0
+  fi
+  gone
+}
+
+# After a command: a program that ended with status 0 or a program without a
+# window is started again, and what happened is added to RESULT; any other
+# end fails the run. Otherwise the keys go on in the window that has them (a
+# new window takes them), or in one left when the command closed this one.
+carry_on() {
+  local windows focused
+  if ! alive; then
+    wait_exit "$TOLVA_PID" 1
+    [[ "$STATUS" == 0 ]] || return 1
+    result="$result; closed the program (status 0), restarted"
+    ((restarts++))
+    launch
+  elif windows="$(program_windows)"; [[ -z "$windows" ]]; then
+    result="$result; closed the last window, restarted"
+    ((restarts++))
+    kill_tolva
+    launch
+  else
+    focused="$(xdotool getwindowfocus 2> /dev/null)"
+    if grep -qx "$focused" <<< "$windows"; then
+      WIN="$focused"
+    else
+      grep -qx "$WIN" <<< "$windows" || WIN="$(head -n 1 <<< "$windows")"
+      xdotool windowfocus --sync "$WIN" 2> /dev/null
+    fi
+  fi
+  return 0
+}
+
 launch
 failures=()
-ran=0 skipped=0 restarts=0 row=0
+ran=0 skipped=0 restarts=0 row=0 result=""
 # A field separator that is not white space, so an empty caption stays a field.
 while IFS=$'\037' read -r id caption key; do
   (((row++ % E2E_SHARDS) == E2E_SHARD - 1)) || continue
+  # A command bound to a key can close its window after the look above.
+  if [[ "$result" == "ran by"* ]] && gone; then
+    result="after the command before"
+    carry_on || fail "the program ended with status $STATUS after the command before $id"
+    printf '%s\t%s\n' "-" "$result"
+  fi
   close_late_box
   result=ran
   if [[ -n "$caption" ]]; then
-    drawn="$(frames_of)"
+    look frames "$WIN" && drawn=$LOOK
     keys ctrl+shift+p
     wait_until "the palette to open for $id" palette_or_box "$drawn"
     if ! no_box; then
       # The box came after the look above and took the keys: closed, and
       # the palette asked for again.
       close_late_box
-      drawn="$(frames_of)"
+      look frames "$WIN" && drawn=$LOOK
       keys ctrl+shift+p
       wait_until "the palette to open for $id" palette_opened_since "$drawn"
     fi
@@ -124,7 +171,9 @@ while IFS=$'\037' read -r id caption key; do
     # does without.)
     wait_until "the row '$caption' chosen, or all of it typed" chosen_or_typed "$caption"
     if ((CHOSEN)) || row_chosen "$caption"; then
-      keys Return
+      look frames "$WIN" && drawn=$LOOK
+      keys Return Escape Escape
+      wait_until "the row '$caption' to run and the palette to close" row_ran "$drawn"
     else
       # The palette leaves out what cannot run now (Revert on a new file).
       keys Escape
@@ -142,34 +191,11 @@ while IFS=$'\037' read -r id caption key; do
     printf '%s\t%s\n' "$id" "$result"
     continue
   fi
-  keys Escape Escape
-  if ! alive; then
-    wait_exit "$TOLVA_PID" 1
-    if [[ "$STATUS" == 0 ]]; then
-      result="$result; closed the program (status 0), restarted"
-      ((restarts++))
-      launch
-    else
-      failures+=("$id: the program ended with status $STATUS")
-      result="FAILED: ended with status $STATUS"
-      printf '%s\t%s\n' "$id" "$result"
-      break
-    fi
-  elif windows="$(program_windows)"; [[ -z "$windows" ]]; then
-    result="$result; closed the last window, restarted"
-    ((restarts++))
-    kill_tolva
-    launch
-  else
-    # Go on in the window that has the keys (a new window takes them), or
-    # in one that is left when the command closed this one.
-    focused="$(xdotool getwindowfocus 2> /dev/null)"
-    if grep -qx "$focused" <<< "$windows"; then
-      WIN="$focused"
-    else
-      grep -qx "$WIN" <<< "$windows" || WIN="$(head -n 1 <<< "$windows")"
-      xdotool windowfocus --sync "$WIN" 2> /dev/null
-    fi
+  [[ "$result" == ran ]] || keys Escape Escape
+  if ! carry_on; then
+    failures+=("$id: the program ended with status $STATUS")
+    printf '%s\t%s\n' "$id" "FAILED: ended with status $STATUS"
+    break
   fi
   if ! sanitizer_clean 2> "$E2E_OUT/sanitizer-now.txt"; then
     failures+=("$id: a sanitizer report")

@@ -96,6 +96,7 @@ e2e_cleanup() {
   fi
   local pid
   for pid in "${E2E_PIDS[@]}"; do kill -9 -- "-$pid" 2> /dev/null; done
+  [[ -n "${E2E_LOOK_PID:-}" ]] && kill "$E2E_LOOK_PID" 2> /dev/null
   kill "$E2E_XVFB" 2> /dev/null
   wait 2> /dev/null
   rm -rf "$E2E_ROOT"
@@ -145,10 +146,29 @@ refused_at_start() {
   return 1
 }
 
-# How many frames of any window the log holds.
-frame_count() {
-  if [[ -s "$FRAMES" ]]; then grep -c '^frame' "$FRAMES" || true; else echo 0; fi
+# --- Looks at the --e2e log ------------------------------------------------
+
+# One process reads the log for the whole scenario (tests/e2e/frame_look.cpp):
+# a question goes to it and its answer lands in LOOK, and no look spawns a
+# process. Started with the library (look_start, at its end), so that looks
+# made in subshells share it.
+LOOK_ANSWER="$E2E_ROOT/look.answer"
+look_start() {
+  [[ -x "${E2E_FRAME_LOOK:-}" ]] || fail "no frame look tool at ${E2E_FRAME_LOOK:-}"
+  coproc LOOK_PROC { exec "$E2E_FRAME_LOOK" "$FRAMES" "$LOOK_ANSWER"; }
+  # Numbered copies: a coprocess's own descriptors are closed in subshells.
+  exec {LOOK_TO}>&"${LOOK_PROC[1]}" {LOOK_FROM}<&"${LOOK_PROC[0]}"
+  E2E_LOOK_PID=$LOOK_PROC_PID
 }
+look() {
+  local IFS=$'\t' said
+  printf '%s\n' "$*" >&"$LOOK_TO"
+  read -r said <&"$LOOK_FROM" && [[ "$said" == ok ]] || fail "the frame look tool stopped"
+  LOOK="$(< "$LOOK_ANSWER")"
+}
+
+# How many frames of any window the log holds.
+frame_count() { look frames ""; printf '%s\n' "$LOOK"; }
 
 # Waits for the process to end; STATUS is its exit status, or "alive".
 wait_exit() {
@@ -265,7 +285,7 @@ geometry() {
 }
 
 # How many frames the window (WIN by default) has drawn, by the --e2e log.
-frames_of() { grep -c "^frame"$'\t'"[0-9]*"$'\t'"window"$'\t'"${1:-$WIN}"$'\t' "$FRAMES" 2> /dev/null; }
+frames_of() { look frames "${1:-$WIN}"; printf '%s\n' "$LOOK"; }
 
 # The window has drawn more than N frames or no longer lies at X Y.
 drew_or_moved() {
@@ -314,20 +334,8 @@ ctrl_click_at() { xdotool mousemove --window "$WIN" "$1" "$2" keydown ctrl click
 # window when WIN is empty): node, depth, role, x, y, w, h, states, label,
 # value, tab-separated.
 tree() {
-  local win="${1-${WIN:-}}"
-  [[ -f "$FRAMES" ]] || return 0
-  tac "$FRAMES" | awk -F'\t' -v win="$win" '
-    $1 == "end" { whole = 1; n = 0; next }
-    $1 == "node" { if (whole) line[n++] = $0; next }
-    $1 == "frame" {
-      if (whole && $17 == "new" && (win == "" || $4 == win)) {
-        for (i = n - 1; i >= 0; i--) print line[i]
-        exit
-      }
-      whole = 0; n = 0
-    }'
-  # tac stops early once the tree is found; that is no failure.
-  return 0
+  look tree "${1-${WIN:-}}"
+  [[ -z "$LOOK" ]] || printf '%s\n' "$LOOK"
 }
 
 # The label as the log escapes it.
@@ -337,23 +345,29 @@ e2e_escape() {
   printf '%s' "${s//$'\n'/\\n}"
 }
 
+# The first node of WIN's newest tree whose label is LABEL, of ROLE when
+# given, holding STATE when given (focused, selected…), with a size unless
+# SIZED is 0: LOOK is its node line, or empty.
+look_node() { look node "${WIN:-}" "$(e2e_escape "$1")" "${2:-}" "${3:-}" "${4:-1}" =; }
 # The first node whose label is LABEL (or matches the extended regular
 # expression, for node_re), of ROLE when given, with a size: its node line.
-node() { tree | awk -F'\t' -v l="$(e2e_escape "$1")" -v r="${2:-}" \
-  '$9 == l && (r == "" || $3 == r) && $6 > 0 && $7 > 0 { print; exit }'; }
-node_re() { tree | awk -F'\t' -v l="$1" -v r="${2:-}" \
-  '$9 ~ l && (r == "" || $3 == r) && $6 > 0 && $7 > 0 { print; exit }'; }
+node() { look_node "$1" "${2:-}" && [[ -z "$LOOK" ]] || printf '%s\n' "$LOOK"; }
+node_re() { look node "${WIN:-}" "$1" "${2:-}" "" 1 "~" && [[ -z "$LOOK" ]] || printf '%s\n' "$LOOK"; }
 
 # Waits for such a node; NODE is its line, NODE_X and NODE_Y its centre.
 wait_node() {
   local deadline=$((SECONDS + E2E_PATIENCE))
   while :; do
-    NODE="$(node "$@")"
+    look_node "$1" "${2:-}"
+    NODE="$LOOK"
     [[ -n "$NODE" ]] && break
     ((SECONDS < deadline)) || fail "no node labelled '$1'${2:+ ($2)} in the window's tree"
     sleep "$E2E_TICK"
   done
-  read -r NODE_X NODE_Y < <(awk -F'\t' '{ printf "%d %d\n", $4 + $6 / 2, $5 + $7 / 2 }' <<< "$NODE")
+  local _ x y w h
+  IFS=$'\t' read -r _ _ _ x y w h _ <<< "$NODE"
+  # Bounds are whole pixels in the log.
+  NODE_X=$((x + w / 2)) NODE_Y=$((y + h / 2))
 }
 
 # Clicks the middle of the node labelled LABEL (of ROLE when given).
@@ -363,7 +377,14 @@ click_node() {
 }
 
 # Every label of the newest tree (of ROLE when given), one per line.
-labels() { tree | awk -F'\t' -v r="${1:-}" 'r == "" || $3 == r { print $9 }'; }
+labels() { look labels "${WIN:-}" "${1:-}"; [[ -z "$LOOK" ]] || printf '%s\n' "$LOOK"; }
+
+# FIELD: field N (from 1) of a node line.
+node_field() {
+  local rest="$1" i
+  for ((i = 1; i < $2; i++)); do rest="${rest#*$'\t'}"; done
+  FIELD="${rest%%$'\t'*}"
+}
 
 # The value of the first node labelled LABEL.
 value_of() { node "$@" | cut -f10; }
@@ -443,8 +464,10 @@ compare_ref() {
 wait_state() {
   local label="$1" state="$2" role="${3:-}" deadline=$((SECONDS + E2E_PATIENCE))
   while :; do
-    NODE="$(node "$label" "$role")"
-    [[ ",$(cut -f8 <<< "$NODE")," == *",$state,"* ]] && break
+    look_node "$label" "$role"
+    NODE="$LOOK"
+    node_field "$NODE" 8
+    [[ ",$FIELD," == *",$state,"* ]] && break
     ((SECONDS < deadline)) || fail "the node labelled '$label' is not $state"
     sleep "$E2E_TICK"
   done
@@ -452,9 +475,9 @@ wait_state() {
 
 # A node labelled LABEL is there and has the value.
 value_is() {
-  local n
-  n="$(node "$1")"
-  [[ -n "$n" && "$(cut -f10 <<< "$n")" == "$2" ]]
+  look_node "$1"
+  node_field "$LOOK" 10
+  [[ -n "$LOOK" && "$FIELD" == "$2" ]]
 }
 
 # Picks the row labelled TEXT in the quick panel about to open: typed once
@@ -478,8 +501,10 @@ palette_run() {
 # Waits until no node is labelled LABEL (of ROLE when given): a panel closed.
 wait_gone() {
   local deadline=$((SECONDS + E2E_PATIENCE))
-  while [[ -n "$(node "$@")" ]]; do
+  while look_node "$1" "${2:-}" && [[ -n "$LOOK" ]]; do
     ((SECONDS < deadline)) || fail "the node labelled '$1' is still in the window's tree"
     sleep "$E2E_TICK"
   done
 }
+
+look_start
