@@ -28,10 +28,10 @@ mkdir -p "$out"
 export E2E_NAME=bench E2E_OUT="$(realpath "$out")" E2E_PROGRAM="$(realpath "$program")"
 export E2E_UPDATE=0 E2E_REFERENCE="$here/reference" E2E_SUPPRESSIONS="$root/scripts/lsan.supp"
 export E2E_KEEP_MODULES="" E2E_COMMAND_LIST=""
-# The library's frame look tool, which the optimised build leaves out with
-# the tests.
-export E2E_FRAME_LOOK="$out/tolva_frame_look"
+# The library's tools, which the optimised build leaves out with the tests.
+export E2E_FRAME_LOOK="$out/tolva_frame_look" E2E_SCREEN_SETTLE="$out/tolva_screen_settle"
 c++ -std=c++20 -O2 -o "$E2E_FRAME_LOOK" "$here/frame_look.cpp" || exit 1
+c++ -std=c++20 -O2 -o "$E2E_SCREEN_SETTLE" "$here/screen_settle.cpp" -lX11 || exit 1
 E2E_PATIENCE=120
 # shellcheck source=lib.sh
 source "$here/lib.sh"

@@ -253,19 +253,9 @@ window_shown() { WIN="$(windows_named "$1" | head -n 1)" && [[ -n "$WIN" ]]; }
 
 title_of() { xdotool getwindowname "${1:-$WIN}"; }
 
-# Two equal captures of the screen 200 ms apart (a caret blink between
+# Two equal reads of the screen 200 ms apart (a caret blink between
 # them just takes another pair).
-settle() {
-  local deadline=$((SECONDS + 10)) a b
-  b="$(import -window root rgb:- 2> /dev/null | md5sum)"
-  while ((SECONDS < deadline)); do
-    sleep 0.2
-    a="$b"
-    b="$(import -window root rgb:- 2> /dev/null | md5sum)"
-    [[ "$a" == "$b" ]] && return 0
-  done
-  return 0
-}
+settle() { "$E2E_SCREEN_SETTLE" 200 10000; }
 
 # --- Keys, text and the pointer ---------------------------------------------
 
