@@ -269,8 +269,9 @@ click_at() { xdotool mousemove --window "$WIN" "$1" "$2" click "${3:-1}"; }
 
 # The window's position on the screen and size: GEOM_X, GEOM_Y, GEOM_W, GEOM_H.
 geometry() {
-  local X Y WIDTH HEIGHT
-  eval "$(xdotool getwindowgeometry --shell "${1:-$WIN}" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  # Its every line is NAME=number.
+  local WINDOW X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "${1:-$WIN}")"
   GEOM_X=$X GEOM_Y=$Y GEOM_W=$WIDTH GEOM_H=$HEIGHT
 }
 
