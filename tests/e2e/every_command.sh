@@ -100,13 +100,16 @@ gone() { ! alive || [[ -z "$(program_windows)" ]]; }
 # The palette's row has run: a frame since the first N of WIN's without the
 # palette, or the window or the program gone. Checked before that, a command
 # that closes the window would look as if it had left it open.
+# The windows are asked for at every eighth look only, as that takes a
+# process. DREW: the row's end was seen in a frame of WIN.
 row_ran() {
+  DREW=0
   look frames "$WIN"
   if ((LOOK > $1)); then
     look_node "Quick panel" "" "" 0
-    [[ -z "$LOOK" ]] && return 0
+    [[ -z "$LOOK" ]] && DREW=1 && return 0
   fi
-  gone
+  ! alive || { ((++looks % 8 == 0)) && gone; }
 }
 
 # After a command: a program that ended with status 0 or a program without a
@@ -115,7 +118,10 @@ row_ran() {
 # new window takes them), or in one left when the command closed this one.
 carry_on() {
   local windows focused
-  if ! alive; then
+  if ((DREW)) && [[ "$(xdotool getwindowfocus 2> /dev/null)" == "$WIN" ]]; then
+    # The window drew after the row ran and still has the keys.
+    return 0
+  elif ! alive; then
     wait_exit "$TOLVA_PID" 1
     [[ "$STATUS" == 0 ]] || return 1
     result="$result; closed the program (status 0), restarted"
@@ -140,7 +146,7 @@ carry_on() {
 
 launch
 failures=()
-ran=0 skipped=0 restarts=0 row=0 result=""
+ran=0 skipped=0 restarts=0 row=0 result="" looks=0
 # A field separator that is not white space, so an empty caption stays a field.
 while IFS=$'\037' read -r id caption key; do
   (((row++ % E2E_SHARDS) == E2E_SHARD - 1)) || continue
@@ -151,7 +157,7 @@ while IFS=$'\037' read -r id caption key; do
     printf '%s\t%s\n' "-" "$result"
   fi
   close_late_box
-  result=ran
+  result=ran DREW=0
   if [[ -n "$caption" ]]; then
     look frames "$WIN" && drawn=$LOOK
     keys ctrl+shift+p

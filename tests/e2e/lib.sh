@@ -7,6 +7,11 @@ set -uo pipefail
 
 E2E_PATIENCE=${E2E_PATIENCE:-20}  # seconds any wait waits before failing
 E2E_TICK=0.03                     # seconds between two looks of a wait
+
+# Sleeps TICK seconds (E2E_TICK by default) without a process: a read that
+# times out on a pipe nothing writes to.
+exec {E2E_NAP_FD}<> <(:)
+nap() { read -rt "${1:-$E2E_TICK}" -u "$E2E_NAP_FD" _ || :; }
 E2E_RMSE=${E2E_RMSE:-0.03}        # the normalised difference a reference allows
 
 fail() {
@@ -76,13 +81,13 @@ Xvfb -displayfd 7 -screen 0 1600x1000x24 -nolisten tcp > "$E2E_OUT/xvfb.log" 2>&
 E2E_XVFB=$!
 exec 7>&-
 E2E_STARTED=$((SECONDS + E2E_PATIENCE))
-until [[ -s "$E2E_ROOT/display" ]] || ((SECONDS > E2E_STARTED)); do sleep "$E2E_TICK"; done
+until [[ -s "$E2E_ROOT/display" ]] || ((SECONDS > E2E_STARTED)); do nap; done
 [[ -s "$E2E_ROOT/display" ]] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$E2E_ROOT/display")"
 # Once the number is out a client may still be refused for a moment on a
 # busy machine: the program starts only when the server answers one.
 until xdotool getdisplaygeometry > /dev/null 2>&1 || ((SECONDS > E2E_STARTED)); do
-  sleep "$E2E_TICK"
+  nap
 done
 
 E2E_PIDS=()
@@ -141,7 +146,7 @@ refused_at_start() {
       return
     fi
     (($(frame_count) > frames)) && return 1
-    sleep "$E2E_TICK"
+    nap
   done
   return 1
 }
@@ -181,7 +186,7 @@ wait_exit() {
       STATUS=$?
       return 0
     fi
-    sleep "$E2E_TICK"
+    nap
   done
 }
 
@@ -221,7 +226,7 @@ poll() {
   shift
   until "$@"; do
     ((SECONDS < deadline)) || return 1
-    sleep "$E2E_TICK"
+    nap
   done
 }
 
@@ -259,9 +264,9 @@ settle() { "$E2E_SCREEN_SETTLE" 200 10000; }
 
 # --- Keys, text and the pointer ---------------------------------------------
 
-# A key pressed again comes 10 ms after its release, so SDL never takes the
-# pair for the keyboard's own repeat.
-keys() { xdotool key --delay 20 "$@"; }
+# A key pressed again comes 4 ms after its release: SDL takes a press within
+# 2 ms of the same key's release for the keyboard's own repeat.
+keys() { xdotool key --delay 8 "$@"; }
 type_text() { xdotool type --delay 40 -- "$1"; }
 
 # Clicks at a point of WIN, in its own coordinates (button 1 unless given).
@@ -353,7 +358,7 @@ wait_node() {
     NODE="$LOOK"
     [[ -n "$NODE" ]] && break
     ((SECONDS < deadline)) || fail "no node labelled '$1'${2:+ ($2)} in the window's tree"
-    sleep "$E2E_TICK"
+    nap
   done
   local _ x y w h
   IFS=$'\t' read -r _ _ _ x y w h _ <<< "$NODE"
@@ -460,7 +465,7 @@ wait_state() {
     node_field "$NODE" 8
     [[ ",$FIELD," == *",$state,"* ]] && break
     ((SECONDS < deadline)) || fail "the node labelled '$label' is not $state"
-    sleep "$E2E_TICK"
+    nap
   done
 }
 
@@ -494,7 +499,7 @@ wait_gone() {
   local deadline=$((SECONDS + E2E_PATIENCE))
   while look_node "$1" "${2:-}" && [[ -n "$LOOK" ]]; do
     ((SECONDS < deadline)) || fail "the node labelled '$1' is still in the window's tree"
-    sleep "$E2E_TICK"
+    nap
   done
 }
 
