@@ -109,12 +109,15 @@ function(tolva_batch_tests target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# Gives one test file the absolute path of a source folder as a macro, as a
-# definition of that file alone: only it then differs between clones.
+# Gives one test file a source folder's path as a macro, relative to the
+# folder of the test executable built here (base/build_paths_testing.h's
+# besideExecutable finds it at run time): the same in every clone, so a
+# compiler cache shared between clones serves the file too.
 #
 #   tolva_test_source_path(image_test.cpp TOLVA_GFX_TESTDATA ${CMAKE_CURRENT_SOURCE_DIR}/testdata)
 function(tolva_test_source_path file macro path)
-  set_source_files_properties(${file} PROPERTIES COMPILE_DEFINITIONS "${macro}=\"${path}\"")
+  file(RELATIVE_PATH relative ${CMAKE_CURRENT_BINARY_DIR} ${path})
+  set_source_files_properties(${file} PROPERTIES COMPILE_DEFINITIONS "${macro}=\"${relative}\"")
 endfunction()
 
 # Adds every direct subfolder that has a CMakeLists.txt, so a new library needs

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "base/build_paths_testing.h"
 #include "base/random_testing.h"
 
 namespace tolva::platform::gfx {
@@ -53,7 +54,7 @@ std::vector<uint8_t> readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-const std::filesystem::path kTestData = TOLVA_GFX_TESTDATA;
+const std::filesystem::path kTestData = ::tolva::testing::besideExecutable(TOLVA_GFX_TESTDATA);
 
 TEST(Image, PngRoundTrip) {
     Image img = checker(5, 3);

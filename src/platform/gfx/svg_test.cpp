@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/build_paths_testing.h"
 #include "platform/gfx/svg_cache.h"
 
 namespace tolva::platform::gfx {
@@ -216,7 +217,9 @@ TEST(Svg, PathGrammarEdgeCases) {
 TEST(Svg, HostileFilesParseAndRender) {
     for (const char* file : {"svg_z_hang.svg", "svg_arc_nan.svg"}) {
         SCOPED_TRACE(file);
-        std::ifstream in(std::filesystem::path(TOLVA_GFX_TESTDATA) / "hostile" / file);
+        std::ifstream in(
+            std::filesystem::path(::tolva::testing::besideExecutable(TOLVA_GFX_TESTDATA)) /
+            "hostile" / file);
         std::string text{std::istreambuf_iterator<char>(in), {}};
         ASSERT_FALSE(text.empty());
         SvgIcon icon = parse(text);

@@ -15,6 +15,7 @@
 #include "app/messages.h"
 #include "app/ui/window/bars_testing.h"
 #include "app/ui/window/element_keys.h"
+#include "base/build_paths_testing.h"
 
 namespace tolva::app::window {
 namespace {
@@ -22,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
 
-const fs::path kTestData = TOLVA_GFX_TESTDATA;
+const fs::path kTestData = ::tolva::testing::besideExecutable(TOLVA_GFX_TESTDATA);
 
 // The UI thread's queue as the decode tasks meet it: closures posted from
 // their threads, run when the test drains them.
