@@ -230,6 +230,10 @@ std::string_view LineEnds::dominant() const {
 }
 
 LineEnds LineEnds::convert(char code) const {
+    // A text read from disk nearly always has one ending already: its codes
+    // stay as they are instead of being built again, break by break.
+    const int64_t same = code == kCRLF ? crlf : code == kCR ? cr : breaks() - crlf - cr;
+    if (same == breaks()) return *this;
     std::string all(static_cast<size_t>(breaks()), code);
     LineEnds out;
     out.codes = rope::Text(rope::Build(all));
