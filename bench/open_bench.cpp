@@ -72,10 +72,12 @@ const std::string& largeFile(const std::string& ending) {
     return path;
 }
 
-// In this process: the file opened as a document, laid out and painted once.
-bool openToFirstFrame(const std::string& path) {
+// In this process: the file opened as a document, laid out and painted once,
+// then the process ends with the document standing (exit status 0 when it
+// was painted): taking it apart is closing it, not opening it.
+[[noreturn]] void openToFirstFrame(const std::string& path) {
     auto read = app::readOpenWithStamp(path, {});
-    if (!read || !read->folded) return false;
+    if (!read || !read->folded) ::_exit(1);
     auto doc = app::newDocFolded(path, std::move(read->folded->text), std::move(read->folded->ends),
                                  read->disk);
     platform::text::HarfBuzzTextSystem sys;
@@ -92,14 +94,15 @@ bool openToFirstFrame(const std::string& path) {
     ui::Painter painter{list, 1, {}};
     painter.restart(1, {}, kBox);
     editor::paint(e, painter, ui::PaintArgs{kBox, kBox, {}, 1, nullptr});
-    return !list.ops().empty();
+    ::_exit(list.ops().empty() ? 1 : 0);
 }
 
-// Runs `work` in a child process; its peak resident bytes, or -1.
+// Runs `work`, which ends the process with its status, in a child process;
+// the child's peak resident bytes, or -1.
 template <typename Work>
 int64_t peakOfChild(Work work) {
     const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(work() ? 0 : 1);
+    if (pid == 0) work();
     int status = 0;
     struct rusage usage {};
     if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
@@ -112,7 +115,7 @@ void BM_OpenLargeFile(benchmark::State& state) {
     const std::string& path = largeFile(state.range(0) == 0 ? "\n" : "\r\n");
     int64_t peak = 0;
     for (auto _ : state) {
-        peak = peakOfChild([&] { return openToFirstFrame(path); });
+        peak = peakOfChild([&] { openToFirstFrame(path); });
         if (peak < 0) return state.SkipWithError("the open failed");
     }
     state.counters["peak_rss_per_byte"] = double(peak) / double(kFileBytes);

@@ -101,25 +101,64 @@ void SlotPool::unlink(Region* r) {
     r->prev = r->next = nullptr;
 }
 
-SlotPool::Region* SlotPool::newRegion() {
-    void* mem = mapRegion();
-    auto* r = new (mem) Region;
+SlotPool::Region* SlotPool::newRegion() const {
+    // Writing the header faults the region in: the kernel clears its 2 MiB
+    // (slow where a page is fresh to the machine), so no lock is held here
+    // and threads filling one pool clear their regions side by side.
+    auto* r = new (mapRegion()) Region;
     TOLVA_WATCH(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
     TOLVA_POISON(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
-    ++regions_;
-    ++empty_;
-    link(r, true);
     return r;
 }
 
+void SlotPool::adoptLocked(Region* r) {
+    ++regions_;
+    ++empty_;
+    link(r, true);
+}
+
+void SlotPool::ensureOpen(std::unique_lock<std::mutex>& lock) {
+    while (!open_) {
+        lock.unlock();
+        Region* r = newRegion();
+        lock.lock();
+        // Threads that ran out at once each add one: all are used, and
+        // trimLocked drops those still empty when slots come back.
+        adoptLocked(r);
+    }
+}
+
 void* SlotPool::takeLocked() {
-    Region* r = open_ ? open_ : newRegion();
+    Region* r = open_;
     uint32_t slot = r->freeCount > 0 ? r->freeSlots()[--r->freeCount] : r->carved++;
     if (r->live++ == 0) --empty_;
     if (r->freeCount == 0 && r->carved == slotsPerRegion_) unlink(r);
     void* p = r->base() + firstSlot_ + slot * slotBytes_;
     TOLVA_UNPOISON(p, slotBytes_);
     return p;
+}
+
+void SlotPool::dropLocked(Region* r) noexcept {
+    if (r->open) unlink(r);
+    TOLVA_UNWATCH(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
+    TOLVA_UNPOISON(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
+    munmap(r, kRegionBytes);
+    --regions_;
+}
+
+void SlotPool::trimLocked() noexcept {
+    // Every empty region is open; one step per region at most.
+    Region* r = open_;
+    for (size_t steps = regions_; empty_ > keptEmpty_ && open_ && steps > 0; --steps) {
+        Region* next = r->next;
+        const bool last = next == r;
+        if (r->live == 0) {
+            dropLocked(r);
+            --empty_;
+        }
+        if (last) break;
+        r = next;
+    }
 }
 
 void SlotPool::giveLocked(void* p) noexcept {
@@ -130,11 +169,9 @@ void SlotPool::giveLocked(void* p) noexcept {
     r->freeSlots()[r->freeCount++] = static_cast<uint16_t>(slot);
     if (--r->live == 0) {
         if (empty_ >= keptEmpty_) {
-            if (r->open) unlink(r);
-            TOLVA_UNWATCH(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
-            TOLVA_UNPOISON(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
-            munmap(r, kRegionBytes);
-            --regions_;
+            dropLocked(r);
+            // Regions mapped side by side may have left more empty ones.
+            trimLocked();
             return;
         }
         ++empty_;
@@ -144,7 +181,8 @@ void SlotPool::giveLocked(void* p) noexcept {
 }
 
 void* SlotPool::take() {
-    std::lock_guard lock(mu_);
+    std::unique_lock lock(mu_);
+    ensureOpen(lock);
     return takeLocked();
 }
 
@@ -154,14 +192,15 @@ void SlotPool::give(void* p) noexcept {
 }
 
 size_t SlotPool::takeMany(void** out, size_t n) {
-    std::lock_guard lock(mu_);
+    std::unique_lock lock(mu_);
     for (size_t i = 0; i < n; ++i) {
         try {
-            out[i] = takeLocked();
+            ensureOpen(lock);
         } catch (const std::bad_alloc&) {
             if (i == 0) throw;
             return i;
         }
+        out[i] = takeLocked();
     }
     return n;
 }

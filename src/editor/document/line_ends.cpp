@@ -1,7 +1,6 @@
 #include "editor/document/line_ends.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -36,27 +35,6 @@ WriteResult writeChunks(const rope::Text& text, ByteSink& sink, NextEnding nextE
         return writeCounted(sink, buffer, total);
     });
     return total;
-}
-
-// Offset of the first "\r" or "\n" at or after `i`, or s.size(). Eight bytes
-// at a time: a line is a few words, and a call per line must cost little.
-size_t nextBreakByte(std::string_view s, size_t i) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHigh = 0x8080808080808080ULL;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 8 <= s.size(); i += 8) {
-            uint64_t word;
-            std::memcpy(&word, s.data() + i, 8);
-            const uint64_t cr = word ^ (kOnes * '\r');
-            const uint64_t lf = word ^ (kOnes * '\n');
-            // The lowest high bit marks the first zero byte exactly.
-            const uint64_t found = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHigh;
-            if (found != 0) return i + size_t(std::countr_zero(found)) / 8;
-        }
-    }
-    while (i < s.size() && s[i] != '\r' && s[i] != '\n')
-        ++i;
-    return i;
 }
 
 }  // namespace
@@ -138,25 +116,29 @@ void EndedTextBuilder::fold(std::string_view piece, size_t pos) {
     folded_.resize(piece.size());
     foldedCodes_.clear();
     char* out = folded_.data();
+    // From CR to CR: the LF breaks between two stay as they are and only
+    // take their codes, so a CRLF text costs two memchr and one copy a line.
     while (pos < piece.size()) {
-        const size_t stop = nextBreakByte(piece, pos);
-        std::memcpy(out, piece.data() + pos, stop - pos);
-        out += stop - pos;
-        if (stop == piece.size()) break;
-        *out++ = '\n';
-        if (piece[stop] == '\n') {
+        const void* found = std::memchr(piece.data() + pos, '\r', piece.size() - pos);
+        const size_t cr =
+            found ? size_t(static_cast<const char*>(found) - piece.data()) : piece.size();
+        const std::string_view plain = piece.substr(pos, cr - pos);
+        std::memcpy(out, plain.data(), plain.size());
+        out += plain.size();
+        // A line of a CRLF text holds no LF: one memchr finds none.
+        for (const char *at = plain.data(), *end = at + plain.size();
+             (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))); ++at)
             foldedCodes_.push_back(kLF);
-            pos = stop + 1;
-            continue;
-        }
-        if (stop + 1 == piece.size()) {
+        if (cr == piece.size()) break;
+        *out++ = '\n';
+        if (cr + 1 == piece.size()) {
             crPending_ = true;
             break;
         }
-        const bool crlf = piece[stop + 1] == '\n';
+        const bool crlf = piece[cr + 1] == '\n';
         foldedCodes_.push_back(crlf ? kCRLF : kCR);
         (crlf ? crlf_ : cr_) += 1;
-        pos = stop + (crlf ? 2 : 1);
+        pos = cr + (crlf ? 2 : 1);
     }
     text_.Append(std::string_view(folded_.data(), size_t(out - folded_.data())));
     codes_.Append(foldedCodes_);
@@ -230,6 +212,10 @@ std::string_view LineEnds::dominant() const {
 }
 
 LineEnds LineEnds::convert(char code) const {
+    // A text read from disk nearly always has one ending already: its codes
+    // stay as they are instead of being built again, break by break.
+    const int64_t same = code == kCRLF ? crlf : code == kCR ? cr : breaks() - crlf - cr;
+    if (same == breaks()) return *this;
     std::string all(static_cast<size_t>(breaks()), code);
     LineEnds out;
     out.codes = rope::Text(rope::Build(all));

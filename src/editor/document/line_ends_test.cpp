@@ -185,6 +185,22 @@ TEST(LineEnds, ReplaceKeepsCounts) {
     EXPECT_EQ(all.dominant(), "\r");
 }
 
+TEST(LineEnds, ConvertGivesEveryBreakTheCode) {
+    // Uniform records already hold the code (kept as they are), mixed ones not.
+    for (std::string codes : {"", "nnn", "ccc", "rrr", "ncr", "ccn", "rrc"}) {
+        for (char code : {kLF, kCRLF, kCR}) {
+            SCOPED_TRACE(codes + " to " + code);
+            LineEnds e;
+            e = e.replace(0, 0, codes);
+            LineEnds out = e.convert(code);
+            EXPECT_EQ(out.codes.String(), std::string(codes.size(), code));
+            EXPECT_EQ(out.crlf, code == kCRLF ? int64_t(codes.size()) : 0);
+            EXPECT_EQ(out.cr, code == kCR ? int64_t(codes.size()) : 0);
+            EXPECT_FALSE(out.mixed());
+        }
+    }
+}
+
 TEST(LineEnds, MadeTakesTheLocalEnding) {
     struct Case {
         std::string name;

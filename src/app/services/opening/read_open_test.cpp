@@ -16,6 +16,9 @@
 #include <string>
 #include <thread>
 
+#include "app/model/workspace/document.h"
+#include "app/services/saving/save.h"
+
 namespace tolva::app {
 namespace {
 namespace fs = std::filesystem;
@@ -133,6 +136,51 @@ TEST_F(ReadOpen, LargeUtf8TextIsFoldedInPiecesAndOtherTextReadWhole) {
         } else if (c.kind == DocKind::text) {
             EXPECT_EQ(got->bytes, c.bytes);
         }
+    }
+    largeTextSize() = saved;
+}
+
+// A file read in pieces into its tree saves as the same file read whole
+// saves: byte for byte what was read while it has one kind of ending, and its
+// breaks given the one ending its document writes when they are mixed.
+TEST_F(ReadOpen, AFoldedTextSavesAsTheWholeTextSaves) {
+    const int64_t saved = largeTextSize();
+    largeTextSize() = 1;
+    const std::string piece(size_t(1 << 20) - 1, 'x');
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string saves;  // empty: the bytes read
+    };
+    const Case cases[] = {
+        {"LF", "a\n\xE4\xB8\x96\nb\n", ""},
+        {"CRLF", "a\r\n\r\nb\r\n", ""},
+        {"CR", "a\rb\r", ""},
+        {"no final break", "a\r\nb", ""},
+        {"no break", "\xF0\x9F\x98\x80", ""},
+        {"marked",
+         "\xEF\xBB\xBF"
+         "a\r\nb\r\n",
+         ""},
+        {"CRLF cut by the pieces", piece + "\r\nz\r\n", ""},
+        {"CRLF and LF", "a\r\nb\nc\r\n", "a\r\nb\r\nc\r\n"},
+        {"CR and LF", "a\rb\nc", "a\nb\nc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string p = file("f.txt", c.bytes);
+        auto got = readOpenWithStamp(p, Stamp{});
+        ASSERT_TRUE(got) << got.error().message;
+        ASSERT_TRUE(got->folded);
+        auto doc =
+            newDocFolded(p, std::move(got->folded->text), std::move(got->folded->ends), got->disk);
+        auto bytes = fileBytes(doc->st.Document->Snapshot(), doc->cr, *got->folded->encoding);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(bytes->bytes, c.saves.empty() ? c.bytes : c.saves);
+        if (c.bytes.starts_with("\xEF\xBB\xBF")) continue;
+        auto whole = newDocWithStamp(p, c.bytes, got->disk);
+        EXPECT_EQ(fileBytes(whole->st.Document->Snapshot(), whole->cr, utf8Encoding())->bytes,
+                  bytes->bytes);
     }
     largeTextSize() = saved;
 }
