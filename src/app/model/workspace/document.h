@@ -29,18 +29,6 @@ struct FileEncoding;
 // written to the session.
 enum class DocKind : uint8_t { text, image, binary, comparison, commit, results, preview };
 
-// The selection summary of a document as last made: the buffer version and
-// selections it was counted for, the counts, and the text in its locale.
-struct SelectionStatusCache {
-    uint64_t ver = 0;
-    std::vector<editor::Selection> sels;
-    int64_t chars = 0;
-    int64_t lines = 0;
-    std::string locale;
-    std::string text;
-    bool valid = false;
-};
-
 // One tab.
 struct Doc : std::enable_shared_from_this<Doc> {
     // The tab's identity in the interface tree, drawn once from the
@@ -86,8 +74,6 @@ struct Doc : std::enable_shared_from_this<Doc> {
     std::shared_ptr<AttachedView> md;
     // A save or close prompt for the document is open.
     bool prompting = false;
-    // The status bar's selection summary, cached (window view).
-    SelectionStatusCache selStat;
     // The caret effect's and the typing effect's memory of this document.
     effects::CaretFx caret;
     effects::RampageFx rampage;

@@ -133,7 +133,7 @@ std::string statusPosition(Doc* d, const BarsEnv& env, PositionCache& cache, con
     return positionText(cache, *d, m);
 }
 
-ui::El statusBar(ui::Context& c, WindowView& view, const BarsEnv& env, PositionCache& cache) {
+ui::El statusBar(ui::Context& c, WindowView& view, const BarsEnv& env, StatusCaches& caches) {
     App& a = view.app();
     const Messages m(c.locale());
     const theme::Chrome chrome = theme::shell(view);
@@ -152,11 +152,11 @@ ui::El statusBar(ui::Context& c, WindowView& view, const BarsEnv& env, PositionC
                      .background(chrome.bg)
                      .role(ui::Role::Group);
     if (env.panelButtons) bar.child(env.panelButtons(c));
-    const std::string pos = statusPosition(d.get(), env, cache, m);
+    const std::string pos = statusPosition(d.get(), env, caches.position, m);
     bar.child(smallText(c, pos, chrome.muted).key("status position").shrink(0));
     if (d && d->kind == DocKind::text) {
         const auto sels = d->st.Selections();
-        const std::string sel = selectionStatus(*d, sels, m);
+        const std::string sel = selectionStatus(caches.selection, *d, sels, m);
         if (!sel.empty())
             bar.child(smallText(c, sel, chrome.muted).key("status selection").shrink(0));
     }
