@@ -4,13 +4,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "app/model/workspace/fx_state.h"
 #include "app/model/workspace/stamp.h"
 #include "editor/document/changelog.h"
 #include "editor/document/line_ends.h"
-#include "editor/document/selection.h"
 #include "editor/edit/indent_detect.h"
 #include "editor/state.h"
 #include "rope/text.h"
@@ -74,9 +71,6 @@ struct Doc : std::enable_shared_from_this<Doc> {
     std::shared_ptr<AttachedView> md;
     // A save or close prompt for the document is open.
     bool prompting = false;
-    // The caret effect's and the typing effect's memory of this document.
-    effects::CaretFx caret;
-    effects::RampageFx rampage;
 
     // The tab title: an attached view's title, else the file name, else
     // "untitled".
