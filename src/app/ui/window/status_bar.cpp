@@ -10,6 +10,7 @@
 #include "app/model/theme/derive.h"
 #include "app/model/workspace/group.h"
 #include "app/services/commands/command.h"
+#include "app/services/commands/window_ops.h"
 #include "app/ui/window/images.h"
 #include "app/ui/window/status_menus.h"
 #include "app/ui/window/window_view.h"
@@ -164,7 +165,8 @@ ui::El statusBar(ui::Context& c, WindowView& view, const BarsEnv& env, StatusCac
         const std::string hint = shortcutText(ui::mods::Ctrl, ui::keys::K) + "\u2026";
         bar.child(smallText(c, hint, view.scheme->accent).key("status chord").shrink(0));
     }
-    if (!a.remote.empty()) bar.child(smallText(c, a.remote, chrome.muted).key("status remote"));
+    if (const std::string remote = opsOf(a).remoteStatus(); !remote.empty())
+        bar.child(smallText(c, remote, chrome.muted).key("status remote"));
     const bool comparison = d && d->kind == DocKind::comparison;
     if (comparison && env.diffCounts) bar.child(env.diffCounts(c, *d));
     if (!a.notice.text.empty())
