@@ -348,8 +348,12 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
             [queue = pw->native->postQueue()](shell::Task task) { queue->post(std::move(task)); };
     };
     window::installImagePreview(hooks, bars, view, window::previewsOf(images_, std::move(images)));
+    auto stripsOf = [](const App& a) -> window::TabStrips* {
+        ProgramWindow* pw = programWindow(a);
+        return pw ? &pw->view->core().tabs : nullptr;
+    };
     window::installTabDrag(hooks, bars, view,
-                           window::nativeDragPlatform(*shell_, services_->menu.nativeOf));
+                           window::nativeDragPlatform(*shell_, services_->menu.nativeOf, stripsOf));
     git::installGitViews(hooks, bars, window, view, [this] {
         auto text = shell_->clipboardText();
         return text ? std::move(*text) : std::string();
