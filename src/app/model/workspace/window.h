@@ -24,7 +24,6 @@ struct NativeWindow;
 struct Seams;
 struct Services;
 struct Settings;
-struct SettingsPrefs;
 struct Tolva;
 class WindowOps;
 
@@ -104,9 +103,6 @@ struct App : std::enable_shared_from_this<App> {
     std::shared_ptr<WindowOps> ops;
     // The question before closing this window is open.
     bool closingPrompt = false;
-    // The settings dialog's state (app/settings_dialog); never in the
-    // session.
-    std::shared_ptr<SettingsPrefs> prefs;
     // The status bar's notice (app/model/workspace/notices.h).
     Notice notice;
 
