@@ -4,13 +4,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "app/model/workspace/fx_state.h"
 #include "app/model/workspace/stamp.h"
 #include "editor/document/changelog.h"
 #include "editor/document/line_ends.h"
-#include "editor/document/selection.h"
 #include "editor/edit/indent_detect.h"
 #include "editor/state.h"
 #include "rope/text.h"
@@ -28,18 +25,6 @@ struct FileEncoding;
 // What a tab shows. Comparison, commit, results and preview tabs are never
 // written to the session.
 enum class DocKind : uint8_t { text, image, binary, comparison, commit, results, preview };
-
-// The selection summary of a document as last made: the buffer version and
-// selections it was counted for, the counts, and the text in its locale.
-struct SelectionStatusCache {
-    uint64_t ver = 0;
-    std::vector<editor::Selection> sels;
-    int64_t chars = 0;
-    int64_t lines = 0;
-    std::string locale;
-    std::string text;
-    bool valid = false;
-};
 
 // One tab.
 struct Doc : std::enable_shared_from_this<Doc> {
@@ -86,11 +71,6 @@ struct Doc : std::enable_shared_from_this<Doc> {
     std::shared_ptr<AttachedView> md;
     // A save or close prompt for the document is open.
     bool prompting = false;
-    // The status bar's selection summary, cached (window view).
-    SelectionStatusCache selStat;
-    // The caret effect's and the typing effect's memory of this document.
-    effects::CaretFx caret;
-    effects::RampageFx rampage;
 
     // The tab title: an attached view's title, else the file name, else
     // "untitled".

@@ -87,27 +87,4 @@ std::map<const Doc*, std::string> tabDirs(const std::vector<std::shared_ptr<Doc>
     return hints;
 }
 
-const std::map<const Doc*, std::string>* Group::tabDirs() {
-    if (docs.size() < 2) {
-        dirsCache_.clear();
-        dirsDocs_.clear();
-        dirsPaths_.clear();
-        return nullptr;
-    }
-    bool same = dirsDocs_.size() == docs.size();
-    for (size_t i = 0; same && i < docs.size(); ++i) {
-        same = dirsDocs_[i] == docs[i].get() && dirsPaths_[i] == docs[i]->path;
-    }
-    if (!same) {
-        dirsDocs_.clear();
-        dirsPaths_.clear();
-        for (const auto& d : docs) {
-            dirsDocs_.push_back(d.get());
-            dirsPaths_.push_back(d->path);
-        }
-        dirsCache_ = app::tabDirs(docs);
-    }
-    return &dirsCache_;
-}
-
 }  // namespace tolva::app

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/model/workspace/group.h"
-#include "app/model/workspace/layout.h"
 #include "app/model/workspace/workspace_testing.h"
 
 namespace tolva::app {
@@ -48,32 +47,6 @@ TEST(FolderHints, ShortestDistinguishingFolders) {
             EXPECT_EQ(it == hints.end() ? "-" : it->second, c.hints[i]) << c.paths[i];
         }
     }
-}
-
-TEST(FolderHints, GroupCacheFollowsItsTabs) {
-    fake::Workspace ws;
-    auto a = ws.open("/src/app/index.html");
-    auto b = ws.open("/src/lib/index.html");
-    auto* hints = ws.w->groups[0]->tabDirs();
-    ASSERT_NE(hints, nullptr);
-    EXPECT_EQ(hints->at(a.get()), "app");
-    EXPECT_EQ(ws.w->groups[0]->tabDirs(), hints);
-
-    // Tabs of another pane are not compared.
-    ws.w->newPane();
-    EXPECT_EQ(ws.w->groups[0]->tabDirs(), nullptr);
-    EXPECT_EQ(ws.w->groups[1]->tabDirs(), nullptr);
-
-    ws.w->setLayout(layoutOf(1, 1));
-    ASSERT_NE(ws.w->groups[0]->tabDirs(), nullptr);
-    EXPECT_EQ(ws.w->groups[0]->tabDirs()->size(), 2u);
-    b->path = "/src/lib/other.html";  // renamed: rebuilt
-    EXPECT_TRUE(ws.w->groups[0]->tabDirs()->empty());
-    ws.open("/src/x/other.html");
-    EXPECT_EQ(ws.w->groups[0]->tabDirs()->size(), 2u);
-    ASSERT_TRUE(ws.w->take(a));
-    ASSERT_TRUE(ws.w->take(b));
-    EXPECT_EQ(ws.w->groups[0]->tabDirs(), nullptr);
 }
 
 }  // namespace

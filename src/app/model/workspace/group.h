@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/geometry.h"
-
 // One pane of a window's tabs (`Group`) and the folder hints of its tabs
-// (folder_hints.cpp).
+// (folder_hints.cpp). What the pane's tab bar keeps between frames is the
+// window view's (app/ui/window/tab_strips.h).
 namespace tolva::app {
 
 struct Doc;
@@ -22,31 +21,10 @@ struct Group {
     int active = -1;
     // The placeholder shown while the pane has no tab; never in `docs`.
     std::shared_ptr<Doc> blank;
-    // The tab bar's geometry from its last layout (window coordinates), the
-    // first tab's width, the tabs' scroll offset, the tab last scrolled into
-    // view and its index, and the copy of `docs` the tabs are built from.
-    // Tab dragging and wheel scrolling read them in later frames.
-    platform::ui::Rect bar;
-    float tabW = 0;
-    float scroll = 0;
-    std::weak_ptr<Doc> shown;
-    int at = -1;
-    std::vector<std::shared_ptr<Doc>> docsBuf;
-
-    // The folder hints of the tabs, cached for the same documents in the same
-    // order with the same paths; none (and the cache dropped) with fewer than
-    // two tabs.
-    const std::map<const Doc*, std::string>* tabDirs();
-
     // The active document, or none when `active` is outside `docs`.
     std::shared_ptr<Doc> activeDoc() const;
     // Index of `d` in `docs`, -1 when absent.
     int indexOf(const Doc* d) const;
-
-private:
-    std::map<const Doc*, std::string> dirsCache_;
-    std::vector<const Doc*> dirsDocs_;
-    std::vector<std::string> dirsPaths_;
 };
 
 // A new group: no tabs, `active` -1, no placeholder, a fresh key.

@@ -24,7 +24,6 @@ struct NativeWindow;
 struct Seams;
 struct Services;
 struct Settings;
-struct SettingsPrefs;
 struct Tolva;
 class WindowOps;
 
@@ -102,14 +101,8 @@ struct App : std::enable_shared_from_this<App> {
     platform::ui::Rect bounds;
     // What the command rows do beyond this model; none does nothing.
     std::shared_ptr<WindowOps> ops;
-    // The status text of the remote git command running for this window
-    // (push, pull, fetch); empty while none runs.
-    std::string remote;
     // The question before closing this window is open.
     bool closingPrompt = false;
-    // The settings dialog's state (app/settings_dialog); never in the
-    // session.
-    std::shared_ptr<SettingsPrefs> prefs;
     // The status bar's notice (app/model/workspace/notices.h).
     Notice notice;
 

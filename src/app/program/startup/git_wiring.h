@@ -30,6 +30,9 @@ struct GitWindow {
     // (commit views fill it).
     git::ChangesEnv env;
     bool slotsFilled = false;
+    // The status text of the remote command (push, pull, fetch) running for
+    // the window; empty while none runs.
+    std::string remote;
 
     // The History tab's content (history views).
     std::function<platform::ui::El(platform::ui::Context&)> historyView;

@@ -4,6 +4,7 @@
 #include "app/program/startup/file_actions.h"
 #include "app/program/startup/program.h"
 #include "app/program/startup/program_window.h"
+#include "app/program/startup/window_parts.h"
 #include "app/services/cli/installer.h"
 #include "app/services/closing/close.h"
 #include "app/services/opening/open.h"
@@ -70,7 +71,7 @@ void ProgramOps::changeSetting(std::string_view key, SettingValue value) {
 }
 
 void ProgramOps::showSettings() {
-    if (auto a = window.lock()) app::showSettings(*a);
+    if (WindowParts* p = parts()) app::showSettings(*p->prefs);
 }
 
 void ProgramOps::installCLI() {

@@ -33,6 +33,9 @@ public:
     // --- git::BranchHost and the git rows (program_ops_git.cpp) ---
     git::GitRepo repo() const override;
     std::optional<std::string> commitRoot(const Doc& d) const override;
+    // The window's git side keeps it.
+    std::string remoteStatus() const override;
+    void setRemoteStatus(std::string text) override;
     void uncommit() override;
 
     // --- settings ---

@@ -48,6 +48,15 @@ std::optional<std::string> ProgramOps::commitRoot(const Doc& d) const {
     return p && p->git->commitRoot ? p->git->commitRoot(d) : std::nullopt;
 }
 
+std::string ProgramOps::remoteStatus() const {
+    WindowParts* p = parts();
+    return p ? p->git->remote : std::string();
+}
+
+void ProgramOps::setRemoteStatus(std::string text) {
+    if (WindowParts* p = parts()) p->git->remote = std::move(text);
+}
+
 void ProgramOps::uncommit() {
     auto a = window.lock();
     WindowParts* p = a ? program_.partsOf(*a) : nullptr;

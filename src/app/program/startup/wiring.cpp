@@ -247,7 +247,10 @@ void Program::wireHooks() {
         const window::Chords& ch = pw->view->core().chords;
         return ch.chord || ch.chordKeyUp != 0;
     };
-    menu.recording = recordingKeys;
+    menu.recording = [this](const App& a) {
+        const WindowParts* p = partsOf(a);
+        return p && recordingKeys(*p->prefs);
+    };
     menu.schemeOf = [](const App& a) -> const theme::Scheme* {
         ProgramWindow* pw = programWindow(a);
         return pw ? pw->view->scheme : nullptr;
@@ -319,8 +322,8 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
     parts_[&a] = parts;
     std::shared_ptr<sidebar::SideBar> side =
         sidebar::installSideBar(hooks, window, view, std::move(seams));
-    installSettingsDialog(hooks, window, view, icons_, text_,
-                          installShortcuts(hooks, window, view));
+    installSettingsDialog(hooks, window, view, icons_, text_, parts->prefs,
+                          installShortcuts(hooks, window, view, parts->prefs));
     search::installSearch(hooks, window, view)->comparisonTarget = git::comparisonFindTarget;
     effects::installEffects(hooks, view, effects::systemUnit());
     markdown::installMarkdown(hooks, window, view, images_, [weak = a.weak_from_this()] {
@@ -348,8 +351,12 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
             [queue = pw->native->postQueue()](shell::Task task) { queue->post(std::move(task)); };
     };
     window::installImagePreview(hooks, bars, view, window::previewsOf(images_, std::move(images)));
+    auto stripsOf = [](const App& a) -> window::TabStrips* {
+        ProgramWindow* pw = programWindow(a);
+        return pw ? &pw->view->core().tabs : nullptr;
+    };
     window::installTabDrag(hooks, bars, view,
-                           window::nativeDragPlatform(*shell_, services_->menu.nativeOf));
+                           window::nativeDragPlatform(*shell_, services_->menu.nativeOf, stripsOf));
     git::installGitViews(hooks, bars, window, view, [this] {
         auto text = shell_->clipboardText();
         return text ? std::move(*text) : std::string();

@@ -80,6 +80,8 @@ public:
     // Opens the picker or prompt in the window's quick panel.
     void openPanel(git::Panel panel) override;
     void notify(std::string_view text) override;
+    std::string remoteStatus() const override = 0;
+    void setRemoteStatus(std::string) override = 0;
 
     // --- settings: the value of a setting (false when unknown), and a change
     // stored in the shared settings and saved (every window repaints) ---
@@ -211,6 +213,9 @@ public:
     git::GitRepo repo() const override { return {}; }
     std::shared_ptr<project::ProjectHost> projectHost() const override { return {}; }
     std::optional<std::string> commitRoot(const Doc&) const override { return std::nullopt; }
+    // No remote command runs without a program.
+    std::string remoteStatus() const override { return {}; }
+    void setRemoteStatus(std::string) override {}
     SettingValue setting(std::string_view) const override { return {}; }
     void changeSetting(std::string_view, SettingValue) override {}
     void showSettings() override {}

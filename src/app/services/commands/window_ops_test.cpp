@@ -150,7 +150,7 @@ TEST_F(GitRows, RunTheBranchAndRemoteCommandsOnTheirWindow) {
     EXPECT_EQ(ops->panels[2].placeholder, "Delete Branch");
     run(*ws.w, "git_push");
     EXPECT_EQ(git(bare, {"rev-parse", "trunk"}), git(ops->rootDir, {"rev-parse", "HEAD"}));
-    EXPECT_EQ(ws.w->remote, "");
+    EXPECT_EQ(ops->remoteStatus(), "");
 }
 
 }  // namespace

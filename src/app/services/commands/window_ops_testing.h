@@ -18,12 +18,15 @@ class Ops : public NoOps {
 public:
     std::map<std::string, SettingValue, std::less<>> settings;
     std::string repoRoot;
+    std::string remote;
     std::vector<std::string> projectFolders;
     bool panelFocused = false, terminalHasFocus = false, dockOpen = false, findBarOpen = false;
     int terminals = 0, activeTerminal = -1;
     bool isMarkdown = false, isTracked = false, canBlame = false, canLink = false;
 
     std::string root() const override { return repoRoot; }
+    std::string remoteStatus() const override { return remote; }
+    void setRemoteStatus(std::string text) override { remote = std::move(text); }
     SettingValue setting(std::string_view name) const override {
         auto it = settings.find(name);
         return it == settings.end() ? SettingValue() : it->second;

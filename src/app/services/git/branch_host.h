@@ -36,6 +36,10 @@ public:
     virtual void openPanel(Panel panel) = 0;
     // The transient notice, not marked as an error.
     virtual void notify(std::string_view text) = 0;
+    // The status text of the remote command (push, pull, fetch) running for
+    // the window, kept by its git side; empty while none runs.
+    virtual std::string remoteStatus() const = 0;
+    virtual void setRemoteStatus(std::string text) = 0;
 };
 
 }  // namespace tolva::app::git

@@ -65,6 +65,8 @@ public:
     }
     void openPanel(Panel panel) override { panels.push_back(std::move(panel)); }
     void notify(std::string_view text) override { log.push_back("notice " + std::string(text)); }
+    std::string remoteStatus() const override { return remote; }
+    void setRemoteStatus(std::string text) override { remote = std::move(text); }
 
     // The rows the newest panel lists for `query`.
     std::vector<Item> rows(std::string_view query = {}) const {
@@ -89,6 +91,8 @@ public:
     // Answers `repo` instead of what was read.
     std::optional<GitRepo> repoOverride;
     platform::shell::Poster posterTo;
+    // The running remote command's status text.
+    std::string remote;
     fake::Workspace workspace;
     std::shared_ptr<FakeProjectHost> project = std::make_shared<FakeProjectHost>();
     std::map<const Doc*, std::string> commitRoots;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/messages.h"
-#include "app/model/workspace/window.h"
 #include "app/services/git/git.h"
 #include "app/services/git/repo_lock.h"
 #include "platform/shell/background.h"
@@ -51,9 +50,8 @@ std::string_view remoteName(RemoteCommand command) {
 
 void remoteRun(const std::shared_ptr<BranchHost>& host, std::string status, RemoteCommand command,
                CancelClock::duration timeout) {
-    const std::shared_ptr<App> window = host->app();
-    if (!window || !window->remote.empty()) return;
-    window->remote = std::move(status);
+    if (!host->app() || !host->remoteStatus().empty()) return;
+    host->setRemoteStatus(std::move(status));
     platform::shell::background(
         host->poster(),
         [weak = std::weak_ptr(host), root = host->root(), command,
@@ -62,7 +60,7 @@ void remoteRun(const std::shared_ptr<BranchHost>& host, std::string status, Remo
             return [weak, command, error = std::move(error)]() mutable {
                 auto h = weak.lock();
                 if (!h) return;
-                if (auto w = h->app()) w->remote.clear();
+                h->setRemoteStatus({});
                 if (error) h->showFailure(remoteFailure(command, std::move(error->message)));
                 h->refreshFolders();
                 h->reloadChangedAll();

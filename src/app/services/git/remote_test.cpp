@@ -87,7 +87,7 @@ TEST_F(RemoteTest, PushWithoutUpstreamSetsOneAndRefreshes) {
     EXPECT_EQ(git(path("o.git"), {"rev-parse", "main"}), git(repo, {"rev-parse", "main"}));
     EXPECT_TRUE(host->boxes.empty());
     EXPECT_EQ(host->log, (Names{"refreshFolders", "reloadChangedAll", "readGit"}));
-    EXPECT_EQ(host->workspace.w->remote, "");
+    EXPECT_EQ(host->remoteStatus(), "");
 }
 
 TEST_F(RemoteTest, SyncButtonShowsBothCountsAndPullsWhenBehind) {
@@ -141,19 +141,19 @@ TEST_F(RemoteTest, ASecondRemoteCommandWhileOneRunsDoesNothing) {
     auto host = std::make_shared<FakeBranchHost>(repo);
     host->posterTo = window.poster();
     push(host);
-    EXPECT_EQ(host->workspace.w->remote, "Pushing…");
+    EXPECT_EQ(host->remoteStatus(), "Pushing…");
     push(host);
     fetch(host);
-    EXPECT_EQ(host->workspace.w->remote, "Pushing…");
+    EXPECT_EQ(host->remoteStatus(), "Pushing…");
     window.finish(1);
-    EXPECT_EQ(host->workspace.w->remote, "");
+    EXPECT_EQ(host->remoteStatus(), "");
     // Give a wrongly started second run the time to arrive.
     std::this_thread::sleep_for(300ms);
     window.queue->drain();
     EXPECT_EQ(host->log, (Names{"refreshFolders", "reloadChangedAll", "readGit"}));
 
     fetch(host);
-    EXPECT_EQ(host->workspace.w->remote, "Fetching…") << "idle again";
+    EXPECT_EQ(host->remoteStatus(), "Fetching…") << "idle again";
     window.finish(1);
 }
 
@@ -173,7 +173,7 @@ TEST_F(RemoteTest, APullWithAConflictShowsGitsWholeMessage) {
         << box.detail;
     EXPECT_NE(box.detail.find("Automatic merge failed"), std::string::npos) << box.detail;
     EXPECT_EQ(host->log, (Names{"refreshFolders", "reloadChangedAll", "readGit"}));
-    EXPECT_EQ(host->workspace.w->remote, "");
+    EXPECT_EQ(host->remoteStatus(), "");
 }
 
 // The ssh command starts a child and sleeps; the deadline ends git, the
@@ -197,7 +197,7 @@ TEST_F(RemoteTest, TheDeadlineEndsTheRemoteAndEverythingItStarted) {
     EXPECT_EQ(host->boxes[0].detail, "deadline exceeded");
     EXPECT_FALSE(testing::running({"sleep", child}));
     EXPECT_FALSE(testing::running({"sleep", sleeper}));
-    EXPECT_EQ(host->workspace.w->remote, "");
+    EXPECT_EQ(host->remoteStatus(), "");
 }
 
 // Nothing can prompt for a password: git fails at once with its own message,

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/model/settings/styles.h"
-#include "app/model/workspace/fx_state.h"
+#include "app/ui/effects/fx_state.h"
 #include "editor/state.h"
 #include "platform/ui/display_list.h"
 #include "platform/ui/element.h"

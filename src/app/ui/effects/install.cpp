@@ -5,6 +5,7 @@
 #include "app/model/settings/settings.h"
 #include "app/model/workspace/document.h"
 #include "app/model/workspace/window.h"
+#include "app/ui/effects/doc_fx.h"
 #include "app/ui/effects/rampage.h"
 #include "base/random.h"
 
@@ -17,16 +18,21 @@ Unit systemUnit() {
 
 void installEffects(window::WindowHooks& hooks, window::WindowView& view, Unit unit) {
     auto shared = std::make_shared<Unit>(std::move(unit));
-    hooks.drawRampage = [v = &view, shared](ui::Painter& p, const ui::PaintArgs& args, Doc& d) {
+    // The memory of the documents this window paints, dropped with them.
+    auto docs = std::make_shared<WindowFx>();
+    hooks.drawRampage = [v = &view, shared, docs](ui::Painter& p, const ui::PaintArgs& args,
+                                                  Doc& d) {
         const Settings& set = *v->app().set;
         if (!v->scheme) return;
-        drawRampage(d.rampage, p, args, d.st, set.TypingMode, {v->scheme->caret, v->scheme->accent},
-                    *shared);
+        drawRampage(docs->of(v->app(), d).rampage, p, args, d.st, set.TypingMode,
+                    {v->scheme->caret, v->scheme->accent}, *shared);
     };
-    hooks.drawCarets = [v = &view, shared](ui::Painter& p, const ui::PaintArgs& args, Doc& d) {
+    hooks.drawCarets = [v = &view, shared, docs](ui::Painter& p, const ui::PaintArgs& args,
+                                                 Doc& d) {
         const Settings& set = *v->app().set;
         if (!v->scheme) return;
-        drawCarets(d.caret, p, args, d.st, set.CursorStyle, v->scheme->caret, *shared);
+        drawCarets(docs->of(v->app(), d).caret, p, args, d.st, set.CursorStyle, v->scheme->caret,
+                   *shared);
     };
 }
 

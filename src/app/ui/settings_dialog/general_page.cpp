@@ -87,11 +87,11 @@ ui::El encodingRow(const DialogEnv& e, ui::Context& c) {
 }
 
 ui::El settingsFileRow(const DialogEnv& e, ui::Context& c) {
-    auto openFile = [w = e.app.weak_from_this()] {
+    auto openFile = [w = e.app.weak_from_this(), p = &e.prefs] {
         auto a = w.lock();
         auto t = a ? a->l.lock() : nullptr;
         if (!t) return;
-        prefsOf(*a).open = false;
+        p->open = false;
         saveSettings(*t);
         open(*a, {settingsPath(t->dir)});
     };

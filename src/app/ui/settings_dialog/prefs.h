@@ -12,10 +12,10 @@
 #include "platform/ui/window.h"
 
 // The settings dialog's state: one record per window, all zero when the
-// window is made, never written to the session. UI thread.
+// window is made, never written to the session. The program keeps it with
+// the window's parts and hands it to the dialog's and the Shortcuts page's
+// installers. UI thread.
 namespace tolva::app {
-
-struct App;
 
 // The shortcut being recorded on the shortcuts page; `id` empty while none is.
 struct Recording {
@@ -56,8 +56,5 @@ struct FontLists {
     std::vector<std::string> all;
     std::vector<std::string> monoFirst;
 };
-
-// The dialog state of `a`, made on first use.
-SettingsPrefs& prefsOf(App& a);
 
 }  // namespace tolva::app

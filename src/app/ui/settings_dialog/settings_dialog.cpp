@@ -118,9 +118,8 @@ const theme::Scheme& schemeOf(const window::WindowView& view, const Settings& s)
     return theme::schemeFor({s.Appearance, s.LightTheme, s.DarkTheme}, false);
 }
 
-void settingsView(ui::Context& c, App& a, window::WindowView& view, window::IconCache& icons,
-                  const ShortcutsPage& shortcuts) {
-    SettingsPrefs& p = prefsOf(a);
+void settingsView(ui::Context& c, App& a, SettingsPrefs& p, window::WindowView& view,
+                  window::IconCache& icons, const ShortcutsPage& shortcuts) {
     endStrayRecording(a, p);
     auto t = a.l.lock();
     if (!p.open || !t) return;
@@ -158,23 +157,18 @@ void settingsView(ui::Context& c, App& a, window::WindowView& view, window::Icon
 
 }  // namespace
 
-SettingsPrefs& prefsOf(App& a) {
-    if (!a.prefs) a.prefs = std::make_shared<SettingsPrefs>();
-    return *a.prefs;
-}
-
 void installSettingsDialog(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
                            window::WindowView& view, window::IconCache& icons,
-                           platform::text::TextSystem& text, ShortcutsPage shortcuts) {
-    prefsOf(*a).text = &text;
-    hooks.settingsView = [w = std::weak_ptr<App>(a), &view, &icons,
+                           platform::text::TextSystem& text, std::shared_ptr<SettingsPrefs> prefs,
+                           ShortcutsPage shortcuts) {
+    prefs->text = &text;
+    hooks.settingsView = [w = std::weak_ptr<App>(a), prefs = std::move(prefs), &view, &icons,
                           shortcuts = std::move(shortcuts)](ui::Context& c) {
-        if (auto a = w.lock()) settingsView(c, *a, view, icons, shortcuts);
+        if (auto a = w.lock()) settingsView(c, *a, *prefs, view, icons, shortcuts);
     };
 }
 
-void showSettings(App& a) {
-    SettingsPrefs& p = prefsOf(a);
+void showSettings(SettingsPrefs& p) {
     p.open = true;
     if (p.page.empty()) p.page = "general";
     using namespace std::chrono_literals;

@@ -27,19 +27,21 @@ struct ShortcutsPage {
     std::function<ui::El(const DialogEnv&, ui::Context&)> body;
 };
 
-// Fills the window's `settingsView` slot with the dialog of `a`, drawn with
-// the scheme `view` uses and icons from `icons` (whose store the window's
-// painter draws from); `text` is the platform whose font list an opening
-// warms. The command `show_settings` opens the dialog: the window's
-// `WindowOps::showSettings` calls `showSettings(a)`.
+// Fills the window's `settingsView` slot with the dialog of `a` over its
+// state `prefs`, drawn with the scheme `view` uses and icons from `icons`
+// (whose store the window's painter draws from); `text` is the platform whose
+// font list an opening warms. The command `show_settings` opens the dialog:
+// the window's `WindowOps::showSettings` calls `showSettings(prefs)`.
 void installSettingsDialog(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
                            window::WindowView& view, window::IconCache& icons,
-                           platform::text::TextSystem& text, ShortcutsPage shortcuts = {});
+                           platform::text::TextSystem& text, std::shared_ptr<SettingsPrefs> prefs,
+                           ShortcutsPage shortcuts = {});
 
-// Opens the dialog on the page last shown (General the first time) and asks
-// the platform for the installed families on a task that drops the answer,
-// so that the Fonts page finds the platform's list ready.
-void showSettings(App& a);
+// Opens the dialog of the window whose state is `p` on the page last shown
+// (General the first time) and asks the platform for the installed families
+// on a task that drops the answer, so that the Fonts page finds the
+// platform's list ready.
+void showSettings(SettingsPrefs& p);
 
 // The title of `page`: Fonts, Editor, Shortcuts, Appearance, else General.
 std::string pageTitle(const Messages& m, std::string_view page);

@@ -276,11 +276,11 @@ TEST(SettingsDialog, FontListsAndSizes) {
     const auto* list = f.t->fonts.get();
     editor::State* first = f.prefs().preview.get();
     auto second = f.window({1200, 800});
-    showSettings(*second);
-    prefsOf(*second).page = "fonts";
+    showSettings(f.prefsOf(*second));
+    f.prefsOf(*second).page = "fonts";
     f.redraw();
-    ASSERT_TRUE(prefsOf(*second).preview);
-    EXPECT_NE(prefsOf(*second).preview.get(), first);
+    ASSERT_TRUE(f.prefsOf(*second).preview);
+    EXPECT_NE(f.prefsOf(*second).preview.get(), first);
     EXPECT_EQ(f.t->fonts.get(), list);
 }
 

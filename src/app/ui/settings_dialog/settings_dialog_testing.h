@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -69,6 +70,8 @@ struct DialogFixture {
     window::IconCache icons{store};
     std::unique_ptr<window::WindowView> view;
     std::unique_ptr<ui::Harness> h;
+    // Each window's dialog state, as the program keeps it with its parts.
+    std::map<const App*, std::shared_ptr<SettingsPrefs>> dialogs;
 
     explicit DialogFixture(Settings s = {}, ui::Size size = {1200, 800}, bool withDir = true) {
         if (withDir) {
@@ -102,7 +105,8 @@ struct DialogFixture {
         view = std::make_unique<window::WindowView>(w);
         h = std::make_unique<ui::Harness>([this](ui::Context& c) { return view->build(c); }, size);
         view->attach(h->window());
-        installSettingsDialog(view->core().hooks, w, *view, icons, h->textSystem());
+        installSettingsDialog(view->core().hooks, w, *view, icons, h->textSystem(),
+                              prefsRecord(*w));
         h->frame();
         return w;
     }
@@ -110,17 +114,23 @@ struct DialogFixture {
     // The harness goes with its text system: the font-list tasks asking it
     // finish first, and no window asks it again.
     void dropHarness() {
-        for (const auto& w : t ? t->wins : std::vector<std::shared_ptr<App>>{}) {
-            if (!w->prefs) continue;
-            if (w->prefs->warming.valid()) w->prefs->warming.wait();
-            w->prefs->text = nullptr;
+        for (const auto& [w, p] : dialogs) {
+            if (p->warming.valid()) p->warming.wait();
+            p->text = nullptr;
         }
         h.reset();
     }
 
+    // The dialog state of window `w`, made on first use.
+    const std::shared_ptr<SettingsPrefs>& prefsRecord(const App& w) {
+        std::shared_ptr<SettingsPrefs>& p = dialogs[&w];
+        if (!p) p = std::make_shared<SettingsPrefs>();
+        return p;
+    }
+    SettingsPrefs& prefsOf(const App& w) { return *prefsRecord(w); }
     SettingsPrefs& prefs() { return prefsOf(*a); }
     void open(std::string page = {}) {
-        showSettings(*a);
+        showSettings(prefs());
         if (!page.empty()) prefs().page = std::move(page);
         redraw();
     }

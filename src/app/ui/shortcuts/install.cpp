@@ -6,10 +6,9 @@
 namespace tolva::app {
 
 ShortcutsPage installShortcuts(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
-                               window::WindowView& view) {
-    hooks.recording = [w = std::weak_ptr(a)] {
-        auto a = w.lock();
-        return a && recordingKeys(*a);
+                               window::WindowView& view, std::shared_ptr<SettingsPrefs> prefs) {
+    hooks.recording = [w = std::weak_ptr(a), prefs = std::move(prefs)] {
+        return !w.expired() && recordingKeys(*prefs);
     };
     AskFn ask = [v = &view](ui::widgets::MessageBox box,
                             std::move_only_function<void(int)> answer) {
@@ -19,8 +18,8 @@ ShortcutsPage installShortcuts(window::WindowHooks& hooks, const std::shared_ptr
             [](const DialogEnv& e, ui::Context& c) { return shortcutsPage(e, c); }};
 }
 
-bool recordingKeys(const App& a) {
-    return a.prefs && !a.prefs->rec.id.empty();
+bool recordingKeys(const SettingsPrefs& p) {
+    return !p.rec.id.empty();
 }
 
 }  // namespace tolva::app

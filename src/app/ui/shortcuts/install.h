@@ -8,12 +8,13 @@
 // Wires the Shortcuts page into a window. UI thread.
 namespace tolva::app {
 
-// The page the window's settings dialog shows; while it records a key the
-// window registers no shortcut of its own. Its questions show in `view`.
+// The page the window's settings dialog (whose state is `prefs`) shows;
+// while it records a key the window registers no shortcut of its own. Its
+// questions show in `view`.
 ShortcutsPage installShortcuts(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
-                               window::WindowView& view);
+                               window::WindowView& view, std::shared_ptr<SettingsPrefs> prefs);
 
-// The window records a key on its Shortcuts page.
-bool recordingKeys(const App& a);
+// The window whose dialog state is `p` records a key on its Shortcuts page.
+bool recordingKeys(const SettingsPrefs& p);
 
 }  // namespace tolva::app

@@ -103,7 +103,7 @@ ui::El shortcutsPage(const DialogEnv& e, ui::Context& c) {
     rec.seen = false;
     ui::El body = e.prefs.conflicts ? conflictList(e, c) : shortcutList(e, c);
     if (!rec.id.empty() && !rec.seen) {
-        stopRecording(e.app);
+        stopRecording(e.app, e.prefs);
         c.requestFrame();
     }
     return body;

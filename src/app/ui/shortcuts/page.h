@@ -50,23 +50,25 @@ ui::El keyChip(const DialogEnv& e, ui::Context& c, std::string_view id, const Ap
 
 // --- recording (recording.cpp) ---
 
-// Starts recording `id` from a clean record and pauses the menu's keys.
-void startRecording(App& a, std::string_view id);
+// Starts recording `id` in the dialog state `p` of window `a` from a clean
+// record and pauses the menu's keys.
+void startRecording(App& a, SettingsPrefs& p, std::string_view id);
 // Ends any recording; the menu's keys come back.
-void stopRecording(App& a);
+void stopRecording(App& a, SettingsPrefs& p);
 // The field taking the keystrokes, shown on the recording row.
 ui::El recorder(const DialogEnv& e, ui::Context& c, std::string_view id, std::string_view name);
 // Under the recording row: the notice or hint, or the conflict panel.
 ui::El recordingDetail(const DialogEnv& e, ui::Context& c, std::string_view id);
 ui::El conflictPanel(const DialogEnv& e, ui::Context& c, std::string_view id);
 // One input event for the recording of `id`; true when consumed.
-bool record(App& a, const Messages& m, std::string_view id, const ui::Event& ev);
+bool record(App& a, SettingsPrefs& p, const Messages& m, std::string_view id, const ui::Event& ev);
 // Why a keystroke may not be recorded; empty when it may.
 std::string refusal(const Messages& m, Mods mods, KeyCode key, bool chord);
 // Gives `id` the key `k` after its own keys, first taking it from `others`
 // (whose lists are stored even when left empty); then ends the recording.
 // Every list is read from the keymap current on entry.
-void addKey(App& a, std::string_view id, const AppKey& k, const std::vector<std::string>& others);
+void addKey(App& a, SettingsPrefs& p, std::string_view id, const AppKey& k,
+            const std::vector<std::string>& others);
 // Asks whether to restore every default key; button 0 drops all overrides
 // with one write.
 void confirmResetKeys(App& a, const Messages& m, const AskFn& ask);

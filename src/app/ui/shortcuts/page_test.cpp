@@ -125,9 +125,9 @@ TEST(ShortcutsPage, RestoreAllAsksAndWritesOnce) {
 
 TEST(ShortcutsPage, RecordingKeepsTheWindowsKeysAway) {
     ShortcutsFixture f;
-    EXPECT_FALSE(recordingKeys(*f.a));
+    EXPECT_FALSE(recordingKeys(f.prefs()));
     f.recordKeys("new_file");
-    EXPECT_TRUE(recordingKeys(*f.a));
+    EXPECT_TRUE(recordingKeys(f.prefs()));
     // Ctrl+W belongs to close: the recorder holds it, nothing closes.
     const size_t groups = f.a->groups.size();
     f.h->key(keys::W, mods::Ctrl);
@@ -140,7 +140,7 @@ TEST(ShortcutsPage, RecordingKeepsTheWindowsKeysAway) {
     f.redraw();
     EXPECT_TRUE(f.rec().id.empty());
     EXPECT_TRUE(f.prefs().open);
-    EXPECT_FALSE(recordingKeys(*f.a));
+    EXPECT_FALSE(recordingKeys(f.prefs()));
 }
 
 }  // namespace

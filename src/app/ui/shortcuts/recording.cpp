@@ -27,15 +27,14 @@ ui::El small(const DialogEnv& e, std::string_view text, ui::Color color) {
 
 }  // namespace
 
-void startRecording(App& a, std::string_view id) {
-    SettingsPrefs& p = prefsOf(a);
+void startRecording(App& a, SettingsPrefs& p, std::string_view id) {
     p.rec = {};
     p.rec.id = std::string(id);
     if (auto t = a.l.lock()) pauseMenu(*t, true);
 }
 
-void stopRecording(App& a) {
-    prefsOf(a).rec = {};
+void stopRecording(App& a, SettingsPrefs& p) {
+    p.rec = {};
     auto t = a.l.lock();
     if (t && t->menu && t->menu->paused) pauseMenu(*t, false);
 }
@@ -52,7 +51,7 @@ std::string refusal(const Messages& m, Mods mods, KeyCode key, bool chord) {
     return {};
 }
 
-bool record(App& a, const Messages& m, std::string_view id, const ui::Event& ev) {
+bool record(App& a, SettingsPrefs& p, const Messages& m, std::string_view id, const ui::Event& ev) {
     const auto* down = std::get_if<ui::KeyDown>(&ev);
     if (!down)
         return std::holds_alternative<ui::TextInput>(ev) ||
@@ -60,9 +59,9 @@ bool record(App& a, const Messages& m, std::string_view id, const ui::Event& ev)
                std::holds_alternative<ui::EditAction>(ev);
     const KeyCode key = down->code();
     if (key == ui::keys::None) return true;
-    Recording& rec = prefsOf(a).rec;
+    Recording& rec = p.rec;
     if (key == ui::keys::Escape && down->mods == ui::mods::None) {
-        stopRecording(a);
+        stopRecording(a, p);
         return true;
     }
     if (!rec.chord && down->mods == kChordMods && key == kChordKey) {
@@ -82,18 +81,19 @@ bool record(App& a, const Messages& m, std::string_view id, const ui::Event& ev)
     const AppKey k{down->mods, key, chord, std::string(id)};
     const std::vector<AppKey>& own = keysOf(t->keys.get(), id);
     if (std::ranges::any_of(own, [&](const AppKey& o) { return o.keyId() == k.keyId(); })) {
-        stopRecording(a);
+        stopRecording(a, p);
         return true;
     }
     if (t->keys && !others(*t->keys, k, id).empty()) {
         rec.pending = k;
         return true;
     }
-    addKey(a, id, k, {});
+    addKey(a, p, id, k, {});
     return true;
 }
 
-void addKey(App& a, std::string_view id, const AppKey& k, const std::vector<std::string>& others) {
+void addKey(App& a, SettingsPrefs& p, std::string_view id, const AppKey& k,
+            const std::vector<std::string>& others) {
     if (auto t = a.l.lock()) {
         // Each write installs a new keymap; every list comes from this one.
         const std::shared_ptr<const Keymap> km = t->keys;
@@ -103,7 +103,7 @@ void addKey(App& a, std::string_view id, const AppKey& k, const std::vector<std:
         own.push_back({k.mods, k.key, k.chord, std::string(id)});
         setKeys(*t, id, own);
     }
-    stopRecording(a);
+    stopRecording(a, p);
 }
 
 void confirmResetKeys(App& a, const Messages& m, const AskFn& ask) {
@@ -146,29 +146,29 @@ ui::El recorder(const DialogEnv& e, ui::Context& c, std::string_view id, std::st
     if (c.hasFocus(kRecorder)) {
         rec.focused = true;
     } else if (rec.focused) {
-        stopRecording(e.app);
+        stopRecording(e.app, e.prefs);
         c.requestFrame();
     }
     App& a = e.app;
-    ui::El field =
-        ui::row()
-            .key(kRecorder)
-            .height(std::max(e.size(-1) + 10, 22.f))
-            .minWidth(112)
-            .padding(0, 8, 0, 8)
-            .gap(4)
-            .radius(5)
-            .border(1, border)
-            .background(e.ch.panel)
-            .shadow({{0, 0}, 0, 3, ui::withAlpha(border, 0.2f)})
-            .align(ui::Align::Center)
-            .focusable()
-            .noFocusRing()
-            .takeFocus(!rec.focused)
-            .label(e.m.SettingsShortcutRecord(name))
-            .onInput([&a, m = e.m, id = std::string(id)](const ui::Event& ev, const ui::Rect&) {
-                return record(a, m, id, ev);
-            });
+    ui::El field = ui::row()
+                       .key(kRecorder)
+                       .height(std::max(e.size(-1) + 10, 22.f))
+                       .minWidth(112)
+                       .padding(0, 8, 0, 8)
+                       .gap(4)
+                       .radius(5)
+                       .border(1, border)
+                       .background(e.ch.panel)
+                       .shadow({{0, 0}, 0, 3, ui::withAlpha(border, 0.2f)})
+                       .align(ui::Align::Center)
+                       .focusable()
+                       .noFocusRing()
+                       .takeFocus(!rec.focused)
+                       .label(e.m.SettingsShortcutRecord(name))
+                       .onInput([&a, p = &e.prefs, m = e.m, id = std::string(id)](
+                                    const ui::Event& ev, const ui::Rect&) {
+                           return record(a, *p, m, id, ev);
+                       });
     if (pending) field.child(e.icon(window::kWarningIcon, 11, color));
     return field.child(small(e, text, color).maxLines(1));
 }
@@ -204,20 +204,21 @@ ui::El conflictPanel(const DialogEnv& e, ui::Context& c, std::string_view id) {
                        .child(small(e, n.group(e.m), e.ch.muted).shrink(0)));
     }
     App& a = e.app;
+    SettingsPrefs* p = &e.prefs;
     const std::string own(id);
-    ui::El actions =
-        ui::row()
-            .fillWidth()
-            .gap(8)
-            .align(ui::Align::Center)
-            .child(small(e, replace, e.ch.muted).grow().minWidth(0))
-            .child(widgets::smallButton(c, "conflict cancel", e.m.ButtonCancel(), false,
-                                        [&a] { stopRecording(a); }))
-            .child(widgets::smallButton(c, "conflict keep both", e.m.SettingsShortcutKeepBoth(),
-                                        false, [&a, own, pending] { addKey(a, own, pending, {}); }))
-            .child(widgets::smallButton(
-                c, "conflict replace", e.m.SettingsShortcutReplace(), true,
-                [&a, own, pending, users] { addKey(a, own, pending, users); }));
+    ui::El actions = ui::row()
+                         .fillWidth()
+                         .gap(8)
+                         .align(ui::Align::Center)
+                         .child(small(e, replace, e.ch.muted).grow().minWidth(0))
+                         .child(widgets::smallButton(c, "conflict cancel", e.m.ButtonCancel(),
+                                                     false, [&a, p] { stopRecording(a, *p); }))
+                         .child(widgets::smallButton(
+                             c, "conflict keep both", e.m.SettingsShortcutKeepBoth(), false,
+                             [&a, p, own, pending] { addKey(a, *p, own, pending, {}); }))
+                         .child(widgets::smallButton(
+                             c, "conflict replace", e.m.SettingsShortcutReplace(), true,
+                             [&a, p, own, pending, users] { addKey(a, *p, own, pending, users); }));
     return ui::column()
         .fillWidth()
         .gap(8)

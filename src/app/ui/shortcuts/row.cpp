@@ -41,9 +41,9 @@ ui::El chipRemove(const DialogEnv& e, ui::Context& c, ui::Key key, std::string_v
 void rowButtons(const DialogEnv& e, ui::Context& c, ui::Key key, std::string_view id, bool changed,
                 ui::El& right) {
     App& a = e.app;
-    right.child(widgets::iconButton(c, key / "add", e.iconId(icons::plus(), 14, e.ch.muted),
-                                    e.m.SettingsShortcutAdd(),
-                                    [&a, id = std::string(id)] { startRecording(a, id); }));
+    right.child(widgets::iconButton(
+        c, key / "add", e.iconId(icons::plus(), 14, e.ch.muted), e.m.SettingsShortcutAdd(),
+        [&a, p = &e.prefs, id = std::string(id)] { startRecording(a, *p, id); }));
     if (!changed) return;
     const std::weak_ptr<Tolva> tolva = e.tolva.weak_from_this();
     right.child(widgets::iconButton(c, key / "restore", e.iconId(restoreIcon(), 14, e.ch.muted),

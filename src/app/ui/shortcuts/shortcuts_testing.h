@@ -19,8 +19,8 @@ struct ShortcutsFixture : DialogFixture {
         };
         t->seams.refreshMenu = [this](Tolva&) { ++menus; };
         window::WindowHooks& hooks = view->core().hooks;
-        installSettingsDialog(hooks, a, *view, icons, h->textSystem(),
-                              installShortcuts(hooks, a, *view));
+        installSettingsDialog(hooks, a, *view, icons, h->textSystem(), prefsRecord(*a),
+                              installShortcuts(hooks, a, *view, prefsRecord(*a)));
         keysChanged(*t);
         open("shortcuts");
     }
@@ -34,7 +34,7 @@ struct ShortcutsFixture : DialogFixture {
     }
     // Starts recording `id` and draws until the recorder has the focus.
     void recordKeys(std::string_view id) {
-        startRecording(*a, id);
+        startRecording(*a, prefs(), id);
         redraw();
         redraw();
     }

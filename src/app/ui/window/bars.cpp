@@ -11,10 +11,10 @@
 namespace tolva::app::window {
 namespace {
 
-// What the slots share: the environment and the window's position cache.
+// What the slots share: the environment and the status bar's caches.
 struct Bars {
     BarsEnv env;
-    PositionCache position;
+    StatusCaches status;
 };
 
 }  // namespace
@@ -34,7 +34,7 @@ void installBars(WindowView& view, BarsEnv env) {
     WindowHooks& hooks = view.core().hooks;
     WindowView* v = &view;
     hooks.statusBar = [bars, v](ui::Context& c) {
-        return statusBar(c, *v, bars->env, bars->position);
+        return statusBar(c, *v, bars->env, bars->status);
     };
     hooks.tabBar = [bars, v](ui::Context& c, Group& g, int index) {
         return tabBar(c, *v, bars->env, g, index);

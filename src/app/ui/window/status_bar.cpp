@@ -10,6 +10,7 @@
 #include "app/model/theme/derive.h"
 #include "app/model/workspace/group.h"
 #include "app/services/commands/command.h"
+#include "app/services/commands/window_ops.h"
 #include "app/ui/window/images.h"
 #include "app/ui/window/status_menus.h"
 #include "app/ui/window/window_view.h"
@@ -133,7 +134,7 @@ std::string statusPosition(Doc* d, const BarsEnv& env, PositionCache& cache, con
     return positionText(cache, *d, m);
 }
 
-ui::El statusBar(ui::Context& c, WindowView& view, const BarsEnv& env, PositionCache& cache) {
+ui::El statusBar(ui::Context& c, WindowView& view, const BarsEnv& env, StatusCaches& caches) {
     App& a = view.app();
     const Messages m(c.locale());
     const theme::Chrome chrome = theme::shell(view);
@@ -152,11 +153,11 @@ ui::El statusBar(ui::Context& c, WindowView& view, const BarsEnv& env, PositionC
                      .background(chrome.bg)
                      .role(ui::Role::Group);
     if (env.panelButtons) bar.child(env.panelButtons(c));
-    const std::string pos = statusPosition(d.get(), env, cache, m);
+    const std::string pos = statusPosition(d.get(), env, caches.position, m);
     bar.child(smallText(c, pos, chrome.muted).key("status position").shrink(0));
     if (d && d->kind == DocKind::text) {
         const auto sels = d->st.Selections();
-        const std::string sel = selectionStatus(*d, sels, m);
+        const std::string sel = selectionStatus(caches.selection, *d, sels, m);
         if (!sel.empty())
             bar.child(smallText(c, sel, chrome.muted).key("status selection").shrink(0));
     }
@@ -164,7 +165,8 @@ ui::El statusBar(ui::Context& c, WindowView& view, const BarsEnv& env, PositionC
         const std::string hint = shortcutText(ui::mods::Ctrl, ui::keys::K) + "\u2026";
         bar.child(smallText(c, hint, view.scheme->accent).key("status chord").shrink(0));
     }
-    if (!a.remote.empty()) bar.child(smallText(c, a.remote, chrome.muted).key("status remote"));
+    if (const std::string remote = opsOf(a).remoteStatus(); !remote.empty())
+        bar.child(smallText(c, remote, chrome.muted).key("status remote"));
     const bool comparison = d && d->kind == DocKind::comparison;
     if (comparison && env.diffCounts) bar.child(env.diffCounts(c, *d));
     if (!a.notice.text.empty())

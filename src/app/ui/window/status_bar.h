@@ -29,7 +29,7 @@ ui::El syntaxButton(ui::Context& c, const theme::Chrome& chrome, Doc& d);
 // caret's line and column; or the count of selection regions.
 std::string statusPosition(Doc* d, const BarsEnv& env, PositionCache& cache, const Messages& m);
 
-// The whole bar of the view's window.
-ui::El statusBar(ui::Context& c, WindowView& view, const BarsEnv& env, PositionCache& cache);
+// The whole bar of the view's window, counting through the window's caches.
+ui::El statusBar(ui::Context& c, WindowView& view, const BarsEnv& env, StatusCaches& caches);
 
 }  // namespace tolva::app::window

@@ -120,7 +120,9 @@ TEST(StatusBar, PositionSelectionsAndChord) {
     EXPECT_EQ(textOf(f.h->find("status chord")), "Ctrl+K\u2026");
     EXPECT_EQ(colorOf(f.h->find("status chord")), f.view->scheme->accent);
     f.view->core().chords.chord = false;
-    f.ws.w->remote = "Pulling\u2026";
+    auto ops = std::make_shared<fake::Ops>();
+    installOps(*f.ws.w, ops);
+    ops->remote = "Pulling\u2026";
     f.redraw();
     EXPECT_EQ(textOf(f.h->find("status remote")), "Pulling\u2026");
 }

@@ -90,20 +90,21 @@ std::string formatSelectionStatus(const Messages& m, SelectionCounts counts) {
     return m.StatusSelectedLines(counts.lines, counts.chars);
 }
 
-std::string selectionStatus(Doc& d, std::span<const editor::Selection> sels, const Messages& m) {
-    SelectionStatusCache& c = d.selStat;
+std::string selectionStatus(SelectionStatusCache& c, Doc& d,
+                            std::span<const editor::Selection> sels, const Messages& m) {
     if (sels.empty() || (sels.size() == 1 && sels[0].Empty())) {
         c.valid = false;
         return {};
     }
     const uint64_t ver = d.st.Document->Version();
-    if (c.valid && c.ver == ver && std::ranges::equal(c.sels, sels)) {
+    if (c.valid && c.doc.lock().get() == &d && c.ver == ver && std::ranges::equal(c.sels, sels)) {
         if (c.locale != m.locale()) {
             c.locale = m.locale();
             c.text = formatSelectionStatus(m, {c.chars, c.lines});
         }
         return c.text;
     }
+    c.doc = d.weak_from_this();
     c.sels.assign(sels.begin(), sels.end());
     const SelectionCounts counts = selectionCounts(d.st.Document->Snapshot(), sels);
     c.ver = ver;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "editor/state.h"
 
@@ -33,9 +34,25 @@ SelectionCounts selectionCounts(const editor::Snapshot& text,
 // selected"; empty when nothing is selected.
 std::string formatSelectionStatus(const Messages& m, SelectionCounts counts);
 
-// The document's selection summary from its cache (`Doc::selStat`),
-// counted again only when the version or the selections changed.
-std::string selectionStatus(Doc& d, std::span<const editor::Selection> sels, const Messages& m);
+// The selection summary of a window as last made: the document, buffer
+// version and selections it was counted for, the counts, and the text in its
+// locale. The document is held weakly, so another document (even one at the
+// same address, with the same version) counts afresh.
+struct SelectionStatusCache {
+    std::weak_ptr<Doc> doc;
+    uint64_t ver = 0;
+    std::vector<editor::Selection> sels;
+    int64_t chars = 0;
+    int64_t lines = 0;
+    std::string locale;
+    std::string text;
+    bool valid = false;
+};
+
+// The selection summary of `d` from the window's cache, counted again only
+// when the document, the version or the selections changed.
+std::string selectionStatus(SelectionStatusCache& cache, Doc& d,
+                            std::span<const editor::Selection> sels, const Messages& m);
 
 // The caret position text of a window, cached by document, version, line and
 // byte column.
@@ -52,6 +69,12 @@ struct PositionCache {
 // "Line l, Column c" of the caret of `d` (a text document with at most one
 // selection).
 const std::string& positionText(PositionCache& cache, Doc& d, const Messages& m);
+
+// What the status bar keeps of a window between frames.
+struct StatusCaches {
+    PositionCache position;
+    SelectionStatusCache selection;
+};
 
 // How many times the texts walked a snapshot since the start (tests read it).
 uint64_t statusWalks();

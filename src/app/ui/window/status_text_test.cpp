@@ -96,23 +96,37 @@ TEST(SelectionStatus, CountsOnlyWhenSomethingChanged) {
     auto d = ws.open("/p/a.txt", kLines);
     const Messages en("en"), zh("zh-Hans");
     const std::vector<Selection> sels{{0, 6}};
+    SelectionStatusCache cache;
     const uint64_t before = statusWalks();
-    EXPECT_EQ(selectionStatus(*d, sels, en), "2 lines, 6 characters selected");
+    EXPECT_EQ(selectionStatus(cache, *d, sels, en), "2 lines, 6 characters selected");
     EXPECT_EQ(statusWalks(), before + 1);
-    EXPECT_EQ(selectionStatus(*d, sels, en), "2 lines, 6 characters selected");
+    EXPECT_EQ(selectionStatus(cache, *d, sels, en), "2 lines, 6 characters selected");
     EXPECT_EQ(statusWalks(), before + 1) << "an unchanged frame counts nothing";
-    EXPECT_EQ(selectionStatus(*d, sels, zh), "已选择 2 行，6 个字符");
+    EXPECT_EQ(selectionStatus(cache, *d, sels, zh), "已选择 2 行，6 个字符");
     EXPECT_EQ(statusWalks(), before + 1) << "a locale switch only formats again";
     d->st.Select(0, 0);
     d->st.Insert("ab");
-    EXPECT_EQ(selectionStatus(*d, sels, en), "6 characters selected")
+    EXPECT_EQ(selectionStatus(cache, *d, sels, en), "6 characters selected")
         << "now ending at the start of line 2";
     EXPECT_EQ(statusWalks(), before + 2) << "an edit counts again";
-    EXPECT_EQ(selectionStatus(*d, std::vector<Selection>{{0, 8}}, en),
+    EXPECT_EQ(selectionStatus(cache, *d, std::vector<Selection>{{0, 8}}, en),
               "2 lines, 8 characters selected");
     EXPECT_EQ(statusWalks(), before + 3) << "other selections count again";
-    EXPECT_EQ(selectionStatus(*d, std::vector<Selection>{{4, 4}}, en), "");
-    EXPECT_FALSE(d->selStat.valid);
+    EXPECT_EQ(selectionStatus(cache, *d, std::vector<Selection>{{4, 4}}, en), "");
+    EXPECT_FALSE(cache.valid);
+}
+
+TEST(SelectionStatus, AnotherDocumentCountsAfresh) {
+    fake::Workspace ws;
+    auto flat = ws.open("/p/a.txt", "abcd\n");
+    auto broken = ws.open("/p/b.txt", "ab\ncd\n");
+    ASSERT_EQ(flat->st.Document->Version(), broken->st.Document->Version());
+    const Messages en("en");
+    const std::vector<Selection> sels{{0, 4}};
+    SelectionStatusCache cache;
+    EXPECT_EQ(selectionStatus(cache, *flat, sels, en), "4 characters selected");
+    EXPECT_EQ(selectionStatus(cache, *broken, sels, en), "2 lines, 4 characters selected")
+        << "same version and selections, another document";
 }
 
 TEST(StatusPosition, ColumnsCountRunes) {

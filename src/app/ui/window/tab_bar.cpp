@@ -111,7 +111,7 @@ ui::El overflowButton(ui::Context& c, const BarsEnv& env, const theme::Chrome& c
 
 // The tab list: one radio item per document in tab order.
 widgets::MenuBuilder tabList(const std::shared_ptr<App>& a, const std::shared_ptr<Group>& g,
-                             const std::map<const Doc*, std::string>* dirs) {
+                             TabStrips* strips, const std::map<const Doc*, std::string>* dirs) {
     struct Item {
         std::weak_ptr<Doc> d;
         std::string text, path;
@@ -128,15 +128,16 @@ widgets::MenuBuilder tabList(const std::shared_ptr<App>& a, const std::shared_pt
         items.push_back({g->docs[i], std::move(text), d.path, int(i) == g->active});
     }
     return [items = std::move(items), weakApp = std::weak_ptr<App>(a),
-            weakGroup = std::weak_ptr<Group>(g)](widgets::Menu& menu) {
+            weakGroup = std::weak_ptr<Group>(g), strips](widgets::Menu& menu) {
         menu.setWidth(320);
         for (const Item& item : items) {
-            auto show = [weakApp, weakGroup, d = item.d] {
+            auto show = [weakApp, weakGroup, strips, d = item.d] {
                 const auto a = weakApp.lock();
                 const auto g = weakGroup.lock();
                 const auto doc = d.lock();
                 if (!a || !g || !doc) return;
-                g->shown.reset();
+                // Scrolled into view again even when it is the shown tab.
+                if (TabStrip* s = strips->find(*g)) s->shown.reset();
                 a->show(doc);
             };
             widgets::MenuEntry& e = menu.item(item.text, std::move(show)).radio(item.active);
@@ -145,8 +146,11 @@ widgets::MenuBuilder tabList(const std::shared_ptr<App>& a, const std::shared_pt
     };
 }
 
+// The handlers reach the strip through the window's strips: a handler runs
+// after the frame, when the group may have gone.
 ui::El overflowControls(ui::Context& c, App& a, const BarsEnv& env, const theme::Chrome& chrome,
-                        const std::shared_ptr<Group>& g, ui::Key barKey, float w, float m) {
+                        const std::shared_ptr<Group>& g, TabStrips& strips, ui::Key barKey, float w,
+                        float m) {
     const Messages msg(c.locale());
     const float step = std::max(w - kTabSlot, kTabSlot);
     const std::weak_ptr<Group> wg = g;
@@ -155,13 +159,18 @@ ui::El overflowControls(ui::Context& c, App& a, const BarsEnv& env, const theme:
     const ui::Key menuKey = barKey / "list menu";
     widgets::popupMenu(c, menuKey);
     const ui::Rect listBounds = c.boundsOf(listKey);
-    auto left = [wg, step] {
-        if (const auto g = wg.lock()) g->scroll = std::max(0.f, g->scroll - step);
+    TabStrips* all = &strips;
+    auto stripOf = [wg, all]() -> TabStrip* {
+        const auto g = wg.lock();
+        return g ? all->find(*g) : nullptr;
     };
-    auto right = [wg, step, m] {
-        if (const auto g = wg.lock()) g->scroll = std::min(g->scroll + step, m);
+    auto left = [stripOf, step] {
+        if (TabStrip* s = stripOf()) s->scroll = std::max(0.f, s->scroll - step);
     };
-    auto list = [ctx = &c, wa, wg, menuKey, listBounds] {
+    auto right = [stripOf, step, m] {
+        if (TabStrip* s = stripOf()) s->scroll = std::min(s->scroll + step, m);
+    };
+    auto list = [ctx = &c, wa, wg, all, menuKey, listBounds] {
         if (widgets::menuOpen(*ctx, menuKey)) {
             widgets::closeMenu(*ctx, menuKey);
             return;
@@ -170,11 +179,12 @@ ui::El overflowControls(ui::Context& c, App& a, const BarsEnv& env, const theme:
         const auto g = wg.lock();
         if (!a || !g) return;
         widgets::openMenu(*ctx, menuKey, {listBounds.x, listBounds.bottom() + 2},
-                          tabList(a, g, g->tabDirs()), listBounds);
+                          tabList(a, g, all, all->of(*a, *g).tabDirs(*g)), listBounds);
     };
+    const float scroll = strips.of(a, *g).scroll;
     const ScrollButton buttons[] = {
-        {barKey / "left", kScrollLeftIcon, msg.TabScrollLeft(), g->scroll <= 0.5f},
-        {barKey / "right", kScrollRightIcon, msg.TabScrollRight(), g->scroll >= m - 0.5f},
+        {barKey / "left", kScrollLeftIcon, msg.TabScrollLeft(), scroll <= 0.5f},
+        {barKey / "right", kScrollRightIcon, msg.TabScrollRight(), scroll >= m - 0.5f},
         {listKey, kTabListIcon, msg.TabList(), false},
     };
     return ui::row()
@@ -220,7 +230,8 @@ struct TabArgs {
 };
 
 ui::El tab(ui::Context& c, App& a, const BarsEnv& env, const theme::Chrome& chrome,
-           const std::shared_ptr<Group>& g, const std::shared_ptr<Doc>& d, const TabArgs& t) {
+           const std::shared_ptr<Group>& g, TabStrip& strip, const std::shared_ptr<Doc>& d,
+           const TabArgs& t) {
     const ui::Key tabKey = ui::Key("tab") / elementKey(key(*d));
     const bool hovered = c.pointer(tabKey).hovered;
     const ui::Color bg = t.active ? chrome.tab : hovered ? chrome.hover : chrome.bg;
@@ -246,9 +257,9 @@ ui::El tab(ui::Context& c, App& a, const BarsEnv& env, const theme::Chrome& chro
             .states(t.active ? ui::states::Selected : ui::states::None);
     if (t.at == 0) {
         const ui::Rect r = c.boundsOf(tabKey);
-        if (r.w > 0) g->tabW = r.w;
+        if (r.w > 0) strip.tabW = r.w;
     }
-    if (g->scroll != 0) el.translate(-g->scroll, 0);
+    if (strip.scroll != 0) el.translate(-strip.scroll, 0);
     if (env.drag && env.drag->dragTab(c, el, *g, t.at, d)) el.opacity(0);
     if (!d->path.empty()) el.tooltip(c.arena().copy(d->path));
     el.onClick([ref](int) {
@@ -306,19 +317,19 @@ bool tabsOverflow(float barW, std::size_t count) {
     return available > 0 && available < float(count) * kTabSlot;
 }
 
-float scrollTabs(ui::Context& c, Group& g, float w, TabDrag* drag) {
+float scrollTabs(ui::Context& c, Group& g, TabStrip& s, float w, TabDrag* drag) {
     const float max = float(g.docs.size()) * kTabSlot - w;
     const std::shared_ptr<Doc> active = g.activeDoc();
-    if ((active != g.shown.lock() || g.active != g.at) && (w > 0 || !active)) {
-        g.shown = active;
-        g.at = g.active;
+    if ((active != s.shown.lock() || g.active != s.at) && (w > 0 || !active)) {
+        s.shown = active;
+        s.at = g.active;
         if (g.active >= 0) {
             const float a = float(g.active) * kTabSlot;
-            g.scroll = std::min(std::max(g.scroll, a + kTabSlot - w), a);
+            s.scroll = std::min(std::max(s.scroll, a + kTabSlot - w), a);
         }
     }
     if (drag) drag->dragScroll(c, g, w, max);
-    g.scroll = std::clamp(g.scroll, 0.f, std::max(max, 0.f));
+    s.scroll = std::clamp(s.scroll, 0.f, std::max(max, 0.f));
     return max;
 }
 
@@ -377,6 +388,8 @@ ui::El tabBar(ui::Context& c, WindowView& view, const BarsEnv& env, Group& group
     if (index < 0 || index >= int(a.groups.size()) || a.groups[size_t(index)].get() != &group)
         return {};
     const std::shared_ptr<Group> g = a.groups[size_t(index)];
+    TabStrips& strips = view.core().tabs;
+    TabStrip& strip = strips.of(a, *g);
     if (env.drag) env.drag->makeWay(a, *g);
     const theme::Chrome chrome = theme::shell(view);
     const ui::Key barKey = ui::Key("tab bar") / elementKey(key(*g));
@@ -387,45 +400,46 @@ ui::El tabBar(ui::Context& c, WindowView& view, const BarsEnv& env, Group& group
 
     // A resize lays the tabs out at once rather than animating them there.
     const ui::Rect bounds = c.boundsOf(rowKey);
-    if (bounds.w != g->bar.w) c.instantFrame();
-    g->bar = bounds;
+    if (bounds.w != strip.bar.w) c.instantFrame();
+    strip.bar = bounds;
 
-    const bool overflow = tabsOverflow(g->bar.w, g->docs.size());
-    const float available = g->bar.w - kNewTabRoom;
+    const bool overflow = tabsOverflow(strip.bar.w, g->docs.size());
+    const float available = strip.bar.w - kNewTabRoom;
     const float w = overflow ? std::max(available - kOverflowRoom, 0.f) : c.boundsOf(stripKey).w;
-    const float max = scrollTabs(c, *g, w, env.drag.get());
+    const float max = scrollTabs(c, *g, strip, w, env.drag.get());
     const bool scrolls = overflow && max > 0;
 
-    ui::El strip = ui::row().key(stripKey).shrink(1).minWidth(0);
+    ui::El tabs = ui::row().key(stripKey).shrink(1).minWidth(0);
     if (scrolls) {
-        strip.clipHorizontal();
-        strip.observe(
-            [wg = std::weak_ptr<Group>(g), max, inv = c.invalidator()](const ui::Event& e) {
-                const auto* wheel = std::get_if<ui::Wheel>(&e);
-                const auto g = wg.lock();
-                if (!wheel || !g) return;
-                const ui::Point d = wheel->delta;
-                const float delta = std::abs(d.y) > std::abs(d.x) ? d.y : d.x;
-                g->scroll = std::clamp(g->scroll + delta, 0.f, max);
-                inv.rebuild();
-            });
-        strip = maskTabEdges(strip, g->scroll, max, w);
+        tabs.clipHorizontal();
+        tabs.observe([wg = std::weak_ptr<Group>(g), all = &strips, max,
+                      inv = c.invalidator()](const ui::Event& e) {
+            const auto* wheel = std::get_if<ui::Wheel>(&e);
+            const auto g = wg.lock();
+            TabStrip* s = g ? all->find(*g) : nullptr;
+            if (!wheel || !s) return;
+            const ui::Point d = wheel->delta;
+            const float delta = std::abs(d.y) > std::abs(d.x) ? d.y : d.x;
+            s->scroll = std::clamp(s->scroll + delta, 0.f, max);
+            inv.rebuild();
+        });
+        tabs = maskTabEdges(tabs, strip.scroll, max, w);
     }
-    g->docsBuf.assign(g->docs.begin(), g->docs.end());
-    const std::map<const Doc*, std::string>* dirs = g->tabDirs();
-    for (std::size_t i = 0; i < g->docsBuf.size(); ++i) {
-        const std::shared_ptr<Doc>& d = g->docsBuf[i];
+    strip.docsBuf.assign(g->docs.begin(), g->docs.end());
+    const std::map<const Doc*, std::string>* dirs = strip.tabDirs(*g);
+    for (std::size_t i = 0; i < strip.docsBuf.size(); ++i) {
+        const std::shared_ptr<Doc>& d = strip.docsBuf[i];
         std::string_view label;
         if (dirs)
             if (auto it = dirs->find(d.get()); it != dirs->end()) label = it->second;
-        strip.child(tab(c, a, env, chrome, g, d,
-                        {int(i), label, int(i) == g->active, index == a.focus, menuKey}));
+        tabs.child(tab(c, a, env, chrome, g, strip, d,
+                       {int(i), label, int(i) == g->active, index == a.focus, menuKey}));
     }
-    g->docsBuf.clear();
+    strip.docsBuf.clear();
 
     ui::El row = ui::row().key(rowKey).grow().minWidth(0).keepFocus().rebuildOnResize();
-    row.child(strip);
-    if (scrolls) row.child(overflowControls(c, a, env, chrome, g, barKey, w, max));
+    row.child(tabs);
+    if (scrolls) row.child(overflowControls(c, a, env, chrome, g, strips, barKey, w, max));
     row.child(newTabButton(c, a, chrome, g, barKey));
     const Messages msg(c.locale());
     row.child(ui::box()

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "app/ui/window/bars.h"
+#include "app/ui/window/tab_strips.h"
 
 // Every group's tab bar: one tab per document in its order, the overflow
 // controls when they do not fit, the new-tab button and a filler. The bar
-// keeps its geometry in the group (`bar`, `tabW`, `scroll`) for later frames
-// and for tab dragging. UI thread.
+// keeps its geometry in the window's strip of the group (`TabStrip`: `bar`,
+// `tabW`, `scroll`) for later frames and for tab dragging. UI thread.
 namespace tolva::app::window {
 
 // A tab is 200 pixels wide and shrinks to 92; the overflow rule counts 92 a
@@ -24,10 +25,10 @@ inline constexpr float kOverflowRoom = 74;
 // overflow it.
 bool tabsOverflow(float barW, std::size_t count);
 
-// Keeps the active tab's slot in view of a strip `w` wide (once the strip
-// has a width) and the scroll offset within range; returns the largest
-// offset, 0 or below when everything fits.
-float scrollTabs(ui::Context& c, Group& g, float w, TabDrag* drag);
+// Keeps the active tab's slot of `g` in view of its strip `s`, `w` wide (once
+// the strip has a width), and the scroll offset within range; returns the
+// largest offset, 0 or below when everything fits.
+float scrollTabs(ui::Context& c, Group& g, TabStrip& s, float w, TabDrag* drag);
 
 // The stops of the strip's edge fade at scroll `s`, largest scroll `m` and
 // visible width `w`: none (count 0) when nothing is hidden.

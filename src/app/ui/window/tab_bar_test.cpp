@@ -33,6 +33,7 @@ struct TabsFixture : fake::Bars {
         show(0);
     }
     Group& g() { return *ws.w->groups[0]; }
+    TabStrip& strip() { return view->core().tabs.of(*ws.w, g()); }
     void show(int i) {
         ws.w->show(g().docs[size_t(i)]);
         settle();
@@ -56,29 +57,29 @@ TEST(TabBar, OverflowNumbers) {
     EXPECT_FALSE(tabsOverflow(20, 9)) << "no room at all is no overflow";
 
     TabsFixture eight(8);
-    EXPECT_FLOAT_EQ(eight.g().bar.w, 800);
+    EXPECT_FLOAT_EQ(eight.strip().bar.w, 800);
     EXPECT_EQ(eight.button("left"), nullptr);
     EXPECT_NE(eight.button("new"), nullptr);
 
     TabsFixture nine(9);
     ASSERT_NE(nine.button("left"), nullptr);
     nine.show(8);
-    EXPECT_FLOAT_EQ(nine.g().scroll, 130) << "9 × 92 − 698";
+    EXPECT_FLOAT_EQ(nine.strip().scroll, 130) << "9 × 92 − 698";
     EXPECT_NEAR(nine.h->rect(tabBarKey(nine.g()) / "strip").w, 698, 0.5);
-    EXPECT_GT(nine.g().tabW, 91);
+    EXPECT_GT(nine.strip().tabW, 91);
 }
 
 TEST(TabBar, TheRevealMovesTheLeastAndNotAtAllWhenInView) {
     TabsFixture f(20);
     f.show(19);
     const float max = 20 * kTabSlot - 698;
-    EXPECT_FLOAT_EQ(f.g().scroll, max);
+    EXPECT_FLOAT_EQ(f.strip().scroll, max);
     f.show(15);  // in view
-    EXPECT_FLOAT_EQ(f.g().scroll, max);
+    EXPECT_FLOAT_EQ(f.strip().scroll, max);
     f.show(3);
-    EXPECT_FLOAT_EQ(f.g().scroll, 3 * kTabSlot) << "its left edge at the strip's";
+    EXPECT_FLOAT_EQ(f.strip().scroll, 3 * kTabSlot) << "its left edge at the strip's";
     f.show(12);
-    EXPECT_FLOAT_EQ(f.g().scroll, 13 * kTabSlot - 698) << "its right edge at the strip's";
+    EXPECT_FLOAT_EQ(f.strip().scroll, 13 * kTabSlot - 698) << "its right edge at the strip's";
 }
 
 TEST(TabBar, WheelAndButtonsStopAtBothEnds) {
@@ -88,21 +89,21 @@ TEST(TabBar, WheelAndButtonsStopAtBothEnds) {
     EXPECT_TRUE(f.disabled("left"));
     EXPECT_FALSE(f.disabled("right"));
     f.h->wheel(over, {0, 40});
-    EXPECT_FLOAT_EQ(f.g().scroll, 40) << "a vertical wheel scrolls sideways";
+    EXPECT_FLOAT_EQ(f.strip().scroll, 40) << "a vertical wheel scrolls sideways";
     f.h->wheel(over, {10, -4000});
-    EXPECT_FLOAT_EQ(f.g().scroll, 0);
+    EXPECT_FLOAT_EQ(f.strip().scroll, 0);
     f.h->wheel(over, {4000, 3});
-    EXPECT_FLOAT_EQ(f.g().scroll, max) << "the larger axis";
+    EXPECT_FLOAT_EQ(f.strip().scroll, max) << "the larger axis";
     f.redraw();
     EXPECT_TRUE(f.disabled("right"));
-    f.g().scroll = max - 0.4f;
+    f.strip().scroll = max - 0.4f;
     f.redraw();
     EXPECT_TRUE(f.disabled("right")) << "within half a pixel";
     EXPECT_FALSE(f.disabled("left"));
     f.h->click(tabBarKey(f.g()) / "left");
-    EXPECT_NEAR(f.g().scroll, max - 0.4f - (698 - kTabSlot), 0.01);
+    EXPECT_NEAR(f.strip().scroll, max - 0.4f - (698 - kTabSlot), 0.01);
     f.h->click(tabBarKey(f.g()) / "left");
-    EXPECT_FLOAT_EQ(f.g().scroll, 0);
+    EXPECT_FLOAT_EQ(f.strip().scroll, 0);
 }
 
 TEST(TabBar, EdgeMaskStops) {
@@ -144,11 +145,11 @@ TEST(TabBar, SameNamesShowTheirFoldersAndTheTabList) {
     EXPECT_TRUE(item->access->states & ui::states::Checked);
     ui::Node* other = f.h->findByLabel("main.go \u2014 left");
     ASSERT_NE(other, nullptr);
-    f.g().scroll = 0;
+    f.strip().scroll = 0;
     f.h->click(ui::centerOf(other->rect));
     EXPECT_EQ(f.g().activeDoc(), a);
     f.settle();
-    EXPECT_GT(f.g().scroll, 0) << "the chosen tab is scrolled into view";
+    EXPECT_GT(f.strip().scroll, 0) << "the chosen tab is scrolled into view";
 }
 
 TEST(TabBar, AModifiedMarkTurnsIntoCloseUnderThePointer) {

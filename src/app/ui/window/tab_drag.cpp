@@ -30,29 +30,42 @@ bool awayFrom(const ui::Rect& bar, ui::Point p) {
            p.x > bar.x + bar.w;
 }
 
-// The tab slot under x in a group's bar; its end when the tabs have no width.
-int slotAt(const Group& g, float x) {
-    if (g.tabW <= 0) return int(g.docs.size());
-    return int((x - g.bar.x + g.scroll) / g.tabW);
+// The tab slot under x in the bar `s` of group `g`; its end when the tabs
+// have no width.
+int slotAt(const Group& g, const TabStrip& s, float x) {
+    if (s.tabW <= 0) return int(g.docs.size());
+    return int((x - s.bar.x + s.scroll) / s.tabW);
+}
+
+// The index of the group of `a` whose bar, as `strips` keeps it, lies under
+// `p`; -1 for none.
+int barUnder(const App& a, TabStrips* strips, ui::Point p) {
+    for (size_t i = 0; strips && i < a.groups.size(); ++i)
+        if (const TabStrip* s = strips->find(*a.groups[i]); s && inside(s->bar, p)) return int(i);
+    return -1;
 }
 
 }  // namespace
 
-TabDragger::TabDragger(std::weak_ptr<App> a, std::shared_ptr<DragPlatform> platform, BarsEnv look)
-    : app_(std::move(a)), platform_(std::move(platform)), look_(std::move(look)) {}
+TabDragger::TabDragger(std::weak_ptr<App> a, TabStrips& strips,
+                       std::shared_ptr<DragPlatform> platform, BarsEnv look)
+    : app_(std::move(a)),
+      strips_(&strips),
+      platform_(std::move(platform)),
+      look_(std::move(look)) {}
 
 bool TabDragger::single(const App& a) const {
     return platform_->native(a) && a.allDocs().size() == 1 && platform_->pointerOnScreen();
 }
 
 void TabDragger::makeWay(App& a, Group& g) {
-    (void)a;
     if (!drag_ || !drag_->on || drag_->out || drag_->g.lock().get() != &g) return;
     const auto d = drag_->d.lock();
     const int from = d ? g.indexOf(d.get()) : -1;
-    if (g.tabW <= 0 || from < 0) return;
+    TabStrip& s = strips_->of(a, g);
+    if (s.tabW <= 0 || from < 0) return;
     const float left = drag_->at.x - drag_->grab.x;
-    const int slot = std::clamp(int((0.5f * g.tabW + left - g.bar.x + g.scroll) / g.tabW), 0,
+    const int slot = std::clamp(int((0.5f * s.tabW + left - s.bar.x + s.scroll) / s.tabW), 0,
                                 int(g.docs.size()) - 1);
     if (slot == from) return;
     const std::shared_ptr<Doc> active = g.activeDoc();
@@ -60,7 +73,7 @@ void TabDragger::makeWay(App& a, Group& g) {
     g.docs.insert(g.docs.begin() + slot, d);
     g.active = g.indexOf(active.get());
     // Keeps the strip where it is: the active tab has not moved for it.
-    g.at = g.active;
+    s.at = g.active;
 }
 
 std::optional<ui::Point> TabDragger::pointerIn(const App& a) const {
@@ -144,18 +157,20 @@ bool TabDragger::dragTab(ui::Context& c, ui::El tab, Group& g, int i,
         platform_->move(*a, {screen.x - r.off.x, screen.y - r.off.y});
         return false;
     }
-    r.out = awayFrom(g.bar, r.at);
+    r.out = awayFrom(strips_->of(*a, g).bar, r.at);
     return true;
 }
 
 void TabDragger::dragScroll(ui::Context& c, Group& g, float w, float max) {
-    if (!drag_ || drag_->g.lock().get() != &g) return;
+    const auto a = app_.lock();
+    if (!a || !drag_ || drag_->g.lock().get() != &g) return;
     DragRecord& r = *drag_;
-    const float x = r.at.x - g.bar.x;
+    TabStrip& s = strips_->of(*a, g);
+    const float x = r.at.x - s.bar.x;
     int direction = 0;
     if (r.on && !r.out) {
-        if (x < kScrollEdge && g.scroll > 0) direction = -1;
-        if (x > w - kScrollEdge && max > g.scroll) direction = 1;
+        if (x < kScrollEdge && s.scroll > 0) direction = -1;
+        if (x > w - kScrollEdge && max > s.scroll) direction = 1;
     }
     if (direction == 0) {
         r.edge.reset();
@@ -164,7 +179,7 @@ void TabDragger::dragScroll(ui::Context& c, Group& g, float w, float max) {
     const ui::Time now = c.now();
     if (r.edge) {
         const float seconds = std::chrono::duration<float>(now - *r.edge).count();
-        g.scroll += kScrollSpeed * float(direction) * seconds;
+        s.scroll += kScrollSpeed * float(direction) * seconds;
     }
     r.edge = now;
     // Scrolling goes on while the pointer rests.
@@ -179,21 +194,22 @@ ui::El TabDragger::draggedTab(ui::Context& c, WindowView& view) {
     if (!d || !g) return {};
     const DragRecord& r = *drag_;
     const theme::Chrome chrome = theme::shell(view);
-    float x = r.at.x - r.grab.x, y = g->bar.y;
+    TabStrip& s = strips_->of(*a, *g);
+    float x = r.at.x - r.grab.x, y = s.bar.y;
     if (r.out) {
         y = r.at.y - r.grab.y;
     } else {
-        x = std::clamp(x, g->bar.x, std::max(g->bar.x, g->bar.x + g->bar.w - g->tabW));
+        x = std::clamp(x, s.bar.x, std::max(s.bar.x, s.bar.x + s.bar.w - s.tabW));
     }
     std::string label;
-    if (const auto* dirs = g->tabDirs())
+    if (const auto* dirs = s.tabDirs(*g))
         if (const auto it = dirs->find(d.get()); it != dirs->end()) label = it->second;
     ui::El copy = ui::row()
                       .absolute()
                       .left(x)
                       .top(y)
-                      .width(g->tabW)
-                      .height(g->bar.h)
+                      .width(s.tabW)
+                      .height(s.bar.h)
                       .passThrough()
                       .align(ui::Align::Center)
                       .gap(6)
@@ -211,8 +227,10 @@ void TabDragger::dropStale(App& a) {
     if (!d || !a.groupOf(d.get())) drag_.reset();
 }
 
-void TabDragger::dropOn(App& into, int group, float x, const std::shared_ptr<Doc>& d) const {
-    into.moveTab(d, group, slotAt(*into.groups[size_t(group)], x));
+void TabDragger::dropOn(App& into, TabStrips& strips, int group, float x,
+                        const std::shared_ptr<Doc>& d) const {
+    const Group& g = *into.groups[size_t(group)];
+    into.moveTab(d, group, slotAt(g, strips.of(into, g), x));
 }
 
 void TabDragger::dropTab(const DragRecord& r) {
@@ -223,9 +241,8 @@ void TabDragger::dropTab(const DragRecord& r) {
     const bool alone = single(*a);
     if (!r.out && !alone) return;
     if (r.out && !alone) {
-        for (size_t i = 0; i < a->groups.size(); ++i) {
-            if (!inside(a->groups[i]->bar, r.at)) continue;
-            dropOn(*a, int(i), r.at.x, d);
+        if (const int i = barUnder(*a, strips_, r.at); i >= 0) {
+            dropOn(*a, *strips_, i, r.at.x, d);
             return redraw(*t);
         }
     }
@@ -238,9 +255,9 @@ void TabDragger::dropTab(const DragRecord& r) {
             if (w == a || !platform_->native(*w)) continue;
             const ui::Rect b = platform_->bounds(*w);
             const ui::Point in{(screen->x - b.x) / s, (screen->y - b.y) / s};
-            for (size_t i = 0; i < w->groups.size(); ++i) {
-                if (!inside(w->groups[i]->bar, in)) continue;
-                dropOn(*w, int(i), in.x, d);
+            TabStrips* theirs = platform_->strips(*w);
+            if (const int i = barUnder(*w, theirs, in); i >= 0) {
+                dropOn(*w, *theirs, i, in.x, d);
                 platform_->focus(*w);
                 return redraw(*t);
             }
@@ -256,7 +273,7 @@ void TabDragger::dropTab(const DragRecord& r) {
     // so that the torn tab lands under the pointer where it was held.
     // Without placement (native Wayland) the window opens where the desktop
     // puts new windows.
-    const ui::Rect bar = a->groups.front()->bar;
+    const ui::Rect bar = strips_->of(*a, *a->groups.front()).bar;
     ui::Rect at;
     if (screen)
         at = {screen->x - (r.grab.x + bar.x) * s,
@@ -268,8 +285,8 @@ void TabDragger::dropTab(const DragRecord& r) {
 
 std::shared_ptr<TabDragger> installTabDrag(WindowHooks& hooks, BarsEnv& bars, WindowView& view,
                                            std::shared_ptr<DragPlatform> platform) {
-    auto dragger =
-        std::make_shared<TabDragger>(view.app().weak_from_this(), std::move(platform), bars);
+    auto dragger = std::make_shared<TabDragger>(view.app().weak_from_this(), view.core().tabs,
+                                                std::move(platform), bars);
     bars.drag = dragger;
     hooks.draggedTab = [dragger, v = &view](ui::Context& c) { return dragger->draggedTab(c, *v); };
     hooks.dropStaleDrag = [dragger](App& a) { dragger->dropStale(a); };

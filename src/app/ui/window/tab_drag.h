@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/ui/window/bars.h"
+#include "app/ui/window/tab_strips.h"
 #include "platform/ui/window.h"
 
 // Tab dragging: within a tab bar to reorder the group (the other tabs make
@@ -51,6 +52,9 @@ public:
     virtual void post(App& a, std::function<void()> update) = 0;
     // Focuses the window of `a`, on the platform's main thread.
     virtual void focus(App& a) = 0;
+    // The tab bars of another window `a` of the program, where a drop lands;
+    // none while it has no view.
+    virtual TabStrips* strips(const App& a) const = 0;
 };
 
 // One drag, from the first frame the pressed pointer moved on a tab.
@@ -69,8 +73,10 @@ struct DragRecord {
 
 class TabDragger : public TabDrag, public std::enable_shared_from_this<TabDragger> {
 public:
-    // `look` gives the floating copy its icon and folder label.
-    TabDragger(std::weak_ptr<App> a, std::shared_ptr<DragPlatform> platform, BarsEnv look);
+    // `look` gives the floating copy its icon and folder label; `strips` are
+    // the window's own tab bars, which outlive the dragger.
+    TabDragger(std::weak_ptr<App> a, TabStrips& strips, std::shared_ptr<DragPlatform> platform,
+               BarsEnv look);
 
     void makeWay(App& a, Group& g) override;
     bool dragTab(ui::Context& c, ui::El tab, Group& g, int i,
@@ -97,9 +103,13 @@ private:
     bool overOtherWindow(const App& a) const;
     // Clears the drag and posts its drop when it was on.
     void release(App& a);
-    void dropOn(App& into, int group, float x, const std::shared_ptr<Doc>& d) const;
+    // Moves `d` into group `group` of `into`, whose bars are `strips`, at
+    // the slot under x.
+    void dropOn(App& into, TabStrips& strips, int group, float x,
+                const std::shared_ptr<Doc>& d) const;
 
     std::weak_ptr<App> app_;
+    TabStrips* strips_;
     std::shared_ptr<DragPlatform> platform_;
     BarsEnv look_;
     std::optional<DragRecord> drag_;
@@ -109,10 +119,11 @@ private:
 };
 
 // The program's platform for dragging: `shell`'s pointer, over the native
-// windows `nativeOf` finds.
+// windows `nativeOf` finds, whose tab bars `stripsOf` finds.
 std::shared_ptr<DragPlatform> nativeDragPlatform(
     platform::shell::Application& shell,
-    std::function<std::shared_ptr<platform::shell::Window>(const App&)> nativeOf);
+    std::function<std::shared_ptr<platform::shell::Window>(const App&)> nativeOf,
+    std::function<TabStrips*(const App&)> stripsOf);
 
 // Makes the window's dragger and puts it into the bars' drag slot and the
 // window's dragged-tab and stale-drag slots. `bars.tabIcon` is read now.

@@ -23,8 +23,9 @@ bool placesWindows() {
 class NativeDragPlatform : public DragPlatform {
 public:
     NativeDragPlatform(shell::Application& shell,
-                       std::function<std::shared_ptr<shell::Window>(const App&)> nativeOf)
-        : shell_(shell), nativeOf_(std::move(nativeOf)) {}
+                       std::function<std::shared_ptr<shell::Window>(const App&)> nativeOf,
+                       std::function<TabStrips*(const App&)> stripsOf)
+        : shell_(shell), nativeOf_(std::move(nativeOf)), stripsOf_(std::move(stripsOf)) {}
 
     bool native(const App& a) const override { return nativeOf_(a) != nullptr; }
 
@@ -70,18 +71,22 @@ public:
         });
     }
 
+    TabStrips* strips(const App& a) const override { return stripsOf_(a); }
+
 private:
     std::shared_ptr<shell::Window> find(const App& a) const { return nativeOf_(a); }
 
     shell::Application& shell_;
     std::function<std::shared_ptr<shell::Window>(const App&)> nativeOf_;
+    std::function<TabStrips*(const App&)> stripsOf_;
 };
 
 }  // namespace
 
 std::shared_ptr<DragPlatform> nativeDragPlatform(
-    shell::Application& shell, std::function<std::shared_ptr<shell::Window>(const App&)> nativeOf) {
-    return std::make_shared<NativeDragPlatform>(shell, std::move(nativeOf));
+    shell::Application& shell, std::function<std::shared_ptr<shell::Window>(const App&)> nativeOf,
+    std::function<TabStrips*(const App&)> stripsOf) {
+    return std::make_shared<NativeDragPlatform>(shell, std::move(nativeOf), std::move(stripsOf));
 }
 
 }  // namespace tolva::app::window

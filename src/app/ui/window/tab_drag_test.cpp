@@ -46,6 +46,7 @@ struct FakePlatform : DragPlatform {
     }
     void post(App&, std::function<void()> update) override { posted.push_back(std::move(update)); }
     void focus(App& a) override { focused.push_back(&a); }
+    TabStrips* strips(const App&) const override { return nullptr; }
     void runPosted() {
         auto tasks = std::move(posted);
         for (auto& t : tasks)
@@ -85,6 +86,7 @@ struct DragFixture {
         settle();
     }
     Group& g(int i) { return *ws.w->groups[size_t(i)]; }
+    TabStrip& strip(int i) { return view->core().tabs.of(*ws.w, g(i)); }
     Doc& doc(int group, int i) { return *g(group).docs[size_t(i)]; }
     void settle() {
         for (int i = 0; i < 3; ++i) {
@@ -121,7 +123,7 @@ TEST(TabDrag, AShortPressIsAClick) {
 TEST(TabDrag, TheThirdOfFiveMovedOnePointSixWidthsBecomesTheFifth) {
     DragFixture f(5);
     Doc& third = f.doc(0, 2);
-    const float w = f.g(0).tabW;
+    const float w = f.strip(0).tabW;
     ASSERT_GT(w, 0);
     const ui::Point at = f.centre(third);
     f.h->press(at);
@@ -133,7 +135,7 @@ TEST(TabDrag, TheThirdOfFiveMovedOnePointSixWidthsBecomesTheFifth) {
     EXPECT_FALSE(f.dragger->drag()->out);
     EXPECT_EQ(f.names(0), (std::vector<std::string>{"l0", "l1", "l3", "l4", "l2"}));
     EXPECT_EQ(f.g(0).activeDoc().get(), &third) << "the dragged tab is shown and stays so";
-    EXPECT_EQ(f.g(0).at, f.g(0).active);
+    EXPECT_EQ(f.strip(0).at, f.g(0).active);
     ASSERT_NE(f.view->core().hooks.draggedTab, nullptr);
     f.h->release({at.x + 1.6f * w, at.y});
     EXPECT_FALSE(f.dragger->drag());
@@ -147,31 +149,32 @@ TEST(TabDrag, TheThirdOfFiveMovedOnePointSixWidthsBecomesTheFifth) {
 TEST(TabDrag, EdgeScrollingRunsAt600PixelsASecond) {
     DragFixture f(20);
     Group& g = f.g(0);
+    TabStrip& s = f.strip(0);
     f.ws.w->show(g.docs[0]);
     f.settle();
-    ASSERT_FLOAT_EQ(g.scroll, 0);
+    ASSERT_FLOAT_EQ(s.scroll, 0);
     const ui::Point at = f.centre(f.doc(0, 1));
     f.h->press(at);
-    const float right = g.bar.x + g.bar.w - 110;  // inside the strip's last 40 pixels
+    const float right = s.bar.x + s.bar.w - 110;  // inside the strip's last 40 pixels
     for (int i = 1; i <= 4; ++i)
         f.h->move({at.x + (right - at.x) * float(i) / 4, at.y});
     ASSERT_TRUE(f.dragger->drag() && f.dragger->drag()->on);
     f.h->step(100ms);
-    const float first = g.scroll;
+    const float first = s.scroll;
     f.h->step(100ms);
-    EXPECT_NEAR(g.scroll - first, 60, 0.5);
+    EXPECT_NEAR(s.scroll - first, 60, 0.5);
     f.h->step(250ms);
-    EXPECT_NEAR(g.scroll - first, 210, 0.5);
+    EXPECT_NEAR(s.scroll - first, 210, 0.5);
     for (int i = 0; i < 100; ++i)
         f.h->step(100ms);
-    EXPECT_FLOAT_EQ(g.scroll, 20 * 92 - (g.bar.w - 28 - 74)) << "stops at the end";
+    EXPECT_FLOAT_EQ(s.scroll, 20 * 92 - (s.bar.w - 28 - 74)) << "stops at the end";
     f.h->release({right, at.y});
 }
 
 TEST(TabDrag, DroppedOnTheOtherGroupsBarItLandsAtTheSlotOrAtTheEnd) {
     DragFixture f(3, 2);
     // The filler beyond the other bar's last tab appends.
-    const Group& other = f.g(1);
+    const TabStrip& other = f.strip(1);
     f.dragTo(f.centre(f.doc(0, 0)), {other.bar.x + other.bar.w - 40, other.bar.y + 10});
     EXPECT_EQ(f.names(0), (std::vector<std::string>{"l1", "l2"}));
     EXPECT_EQ(f.names(1), (std::vector<std::string>{"r0", "r1", "l0"}));
@@ -216,7 +219,7 @@ TEST(TabDrag, TearOffAndTheSingleTabWindow) {
     EXPECT_EQ(f.names(0), (std::vector<std::string>{"l0"}));
     ASSERT_EQ(f.ws.log->madeAt.size(), 1u);
     const ui::Rect made = f.ws.log->madeAt[0];
-    const ui::Rect bar = f.g(0).bar;  // where the new window's bar is taken to lie
+    const ui::Rect bar = f.strip(0).bar;  // where the new window's bar is taken to lie
     EXPECT_FLOAT_EQ(made.x, 900 - (at.x - tab.x) - bar.x);
     EXPECT_FLOAT_EQ(made.y, 700 - (at.y - tab.y) - bar.y);
     EXPECT_FLOAT_EQ(made.w, 1200);

@@ -12,6 +12,7 @@
 #include "app/model/theme/scheme.h"
 #include "app/ui/window/input_glue.h"
 #include "app/ui/window/shortcuts.h"
+#include "app/ui/window/tab_strips.h"
 #include "app/ui/window/title.h"
 #include "editor/state.h"
 #include "platform/ui/widgets/dialog.h"
@@ -110,6 +111,8 @@ struct WindowCore {
     Chords chords;
     WindowHooks hooks;
     GlueHooks glue;
+    // What every group's tab bar keeps between frames (tab_bar.h, tab_drag.h).
+    TabStrips tabs;
 };
 
 // The cached interface theme and what it was built from.

@@ -40,7 +40,8 @@ TEST_F(SettingsDialogReal, PagesInBothModesAndChineseAndAnOpenSelect) {
     toolkit.setTheme(ui::defaultTheme(true));
     view.attach(toolkit);
     window::IconCache icons(images);
-    installSettingsDialog(view.core().hooks, ws.w, view, icons, text);
+    auto prefs = std::make_shared<SettingsPrefs>();
+    installSettingsDialog(view.core().hooks, ws.w, view, icons, text, prefs);
 
     bool popup = false;
     shell::WindowOptions o;
@@ -52,8 +53,8 @@ TEST_F(SettingsDialogReal, PagesInBothModesAndChineseAndAnOpenSelect) {
             onUi([&] {
                 ws.w->set->Appearance = s.dark ? "dark" : "light";
                 toolkit.setLocale(s.locale);
-                showSettings(*ws.w);
-                prefsOf(*ws.w).page = s.page;
+                showSettings(*prefs);
+                prefs->page = s.page;
                 native->requestRebuild();
                 return true;
             });

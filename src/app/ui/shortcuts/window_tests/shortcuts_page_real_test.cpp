@@ -50,8 +50,9 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
     toolkit.setTheme(ui::defaultTheme(true));
     view.attach(toolkit);
     window::IconCache icons(images);
-    installSettingsDialog(view.core().hooks, ws.w, view, icons, text,
-                          installShortcuts(view.core().hooks, ws.w, view));
+    auto prefs = std::make_shared<SettingsPrefs>();
+    installSettingsDialog(view.core().hooks, ws.w, view, icons, text, prefs,
+                          installShortcuts(view.core().hooks, ws.w, view, prefs));
 
     std::vector<std::string> recorded;
     size_t groupsBefore = 0, groupsAfter = 0;
@@ -65,9 +66,9 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
             onUi([&] {
                 ws.w->set->Appearance = dark ? "dark" : "light";
                 toolkit.setLocale(locale);
-                showSettings(*ws.w);
-                prefsOf(*ws.w).page = "shortcuts";
-                prefsOf(*ws.w).conflicts = conflicts;
+                showSettings(*prefs);
+                prefs->page = "shortcuts";
+                prefs->conflicts = conflicts;
                 native->requestRebuild();
                 return true;
             });
@@ -95,7 +96,7 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
         // for the user.
         auto keyTaken = [&] {
             ASSERT_TRUE(eventually([&] {
-                const Recording& rec = prefsOf(*ws.w).rec;
+                const Recording& rec = prefs->rec;
                 return rec.id.empty() || rec.pending.key != 0;
             })) << "the recorder took the key";
         };
@@ -111,7 +112,7 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
                 shootSettled("shortcuts-conflicts-" + tail + ".png");
                 setUp(dark, locale, false);
                 onUi([&] {
-                    startRecording(*ws.w, "new_file");
+                    startRecording(*ws.w, *prefs, "new_file");
                     native->requestRebuild();
                     return true;
                 });
@@ -120,7 +121,7 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
                 keyTaken();
                 shootSettled("shortcuts-panel-" + tail + ".png");
                 onUi([&] {
-                    stopRecording(*ws.w);
+                    stopRecording(*ws.w, *prefs);
                     return true;
                 });
             }
@@ -130,7 +131,7 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
         for (const char* keys : {"ctrl+w", "ctrl+k a", "ctrl+shift+p"}) {
             if (HasFatalFailure()) return;
             onUi([&] {
-                startRecording(*ws.w, "save_all");
+                startRecording(*ws.w, *prefs, "save_all");
                 native->requestRebuild();
                 return true;
             });
@@ -139,8 +140,8 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
             keyTaken();
             // A key another command has waits for the user: keep both.
             onUi([&] {
-                const Recording& rec = prefsOf(*ws.w).rec;
-                if (rec.pending.key) addKey(*ws.w, "save_all", rec.pending, {});
+                const Recording& rec = prefs->rec;
+                if (rec.pending.key) addKey(*ws.w, *prefs, "save_all", rec.pending, {});
                 return true;
             });
         }

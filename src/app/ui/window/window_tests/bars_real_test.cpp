@@ -84,7 +84,7 @@ TEST_F(BarsReal, TabsStatusAndSwitcherPictures) {
                         view.setBaseTheme(ui::defaultTheme(dark));
                         // The last pass's cycling scrolled the tabs: start
                         // again with the modified tab in view.
-                        ws.w->groups[0]->scroll = 0;
+                        view.core().tabs.of(*ws.w, *ws.w->groups[0]).scroll = 0;
                         ws.w->show(ws.w->groups[0]->docs[5]);
                         native->requestRebuild();
                         notifyError(*ws.w, std::string(locale) == "en" ? "No Git Repository"
