@@ -101,64 +101,25 @@ void SlotPool::unlink(Region* r) {
     r->prev = r->next = nullptr;
 }
 
-SlotPool::Region* SlotPool::newRegion() const {
-    // Writing the header faults the region in: the kernel clears its 2 MiB
-    // (slow where a page is fresh to the machine), so no lock is held here
-    // and threads filling one pool clear their regions side by side.
-    auto* r = new (mapRegion()) Region;
+SlotPool::Region* SlotPool::newRegion() {
+    void* mem = mapRegion();
+    auto* r = new (mem) Region;
     TOLVA_WATCH(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
     TOLVA_POISON(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
-    return r;
-}
-
-void SlotPool::adoptLocked(Region* r) {
     ++regions_;
     ++empty_;
     link(r, true);
-}
-
-void SlotPool::ensureOpen(std::unique_lock<std::mutex>& lock) {
-    while (!open_) {
-        lock.unlock();
-        Region* r = newRegion();
-        lock.lock();
-        // Threads that ran out at once each add one: all are used, and
-        // trimLocked drops those still empty when slots come back.
-        adoptLocked(r);
-    }
+    return r;
 }
 
 void* SlotPool::takeLocked() {
-    Region* r = open_;
+    Region* r = open_ ? open_ : newRegion();
     uint32_t slot = r->freeCount > 0 ? r->freeSlots()[--r->freeCount] : r->carved++;
     if (r->live++ == 0) --empty_;
     if (r->freeCount == 0 && r->carved == slotsPerRegion_) unlink(r);
     void* p = r->base() + firstSlot_ + slot * slotBytes_;
     TOLVA_UNPOISON(p, slotBytes_);
     return p;
-}
-
-void SlotPool::dropLocked(Region* r) noexcept {
-    if (r->open) unlink(r);
-    TOLVA_UNWATCH(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
-    TOLVA_UNPOISON(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
-    munmap(r, kRegionBytes);
-    --regions_;
-}
-
-void SlotPool::trimLocked() noexcept {
-    // Every empty region is open; one step per region at most.
-    Region* r = open_;
-    for (size_t steps = regions_; empty_ > keptEmpty_ && open_ && steps > 0; --steps) {
-        Region* next = r->next;
-        const bool last = next == r;
-        if (r->live == 0) {
-            dropLocked(r);
-            --empty_;
-        }
-        if (last) break;
-        r = next;
-    }
 }
 
 void SlotPool::giveLocked(void* p) noexcept {
@@ -169,9 +130,11 @@ void SlotPool::giveLocked(void* p) noexcept {
     r->freeSlots()[r->freeCount++] = static_cast<uint16_t>(slot);
     if (--r->live == 0) {
         if (empty_ >= keptEmpty_) {
-            dropLocked(r);
-            // Regions mapped side by side may have left more empty ones.
-            trimLocked();
+            if (r->open) unlink(r);
+            TOLVA_UNWATCH(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
+            TOLVA_UNPOISON(r->base() + firstSlot_, slotsPerRegion_ * slotBytes_);
+            munmap(r, kRegionBytes);
+            --regions_;
             return;
         }
         ++empty_;
@@ -181,8 +144,7 @@ void SlotPool::giveLocked(void* p) noexcept {
 }
 
 void* SlotPool::take() {
-    std::unique_lock lock(mu_);
-    ensureOpen(lock);
+    std::lock_guard lock(mu_);
     return takeLocked();
 }
 
@@ -192,15 +154,14 @@ void SlotPool::give(void* p) noexcept {
 }
 
 size_t SlotPool::takeMany(void** out, size_t n) {
-    std::unique_lock lock(mu_);
+    std::lock_guard lock(mu_);
     for (size_t i = 0; i < n; ++i) {
         try {
-            ensureOpen(lock);
+            out[i] = takeLocked();
         } catch (const std::bad_alloc&) {
             if (i == 0) throw;
             return i;
         }
-        out[i] = takeLocked();
     }
     return n;
 }

@@ -34,17 +34,9 @@ public:
     struct Region;
 
 private:
-    // A slot of the open regions; one is open.
     void* takeLocked();
     void giveLocked(void* p) noexcept;
-    // A region mapped and faulted in, not yet in the pool: no lock needed.
-    Region* newRegion() const;
-    void adoptLocked(Region* r);
-    void dropLocked(Region* r) noexcept;
-    // Unmaps empty regions beyond the kept ones.
-    void trimLocked() noexcept;
-    // Until a region is open, maps one with the lock released.
-    void ensureOpen(std::unique_lock<std::mutex>& lock);
+    Region* newRegion();
     void link(Region* r, bool front);
     void unlink(Region* r);
 
