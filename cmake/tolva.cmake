@@ -7,9 +7,10 @@
 #   tolva_library(tolva_editor SUBDIRS document syntax DEPS tolva_rope)
 #
 # TEST_COST is the test executable's usual run time in seconds, for the
-# longest ones (tolva_test_cost).
+# longest ones (tolva_test_cost); TEST_SHARDS runs it as that many tests, each
+# a share of its cases.
 function(tolva_library name)
-  cmake_parse_arguments(ARG "" "TEST_COST" "DEPS;PKG;TEST_DEPS;SUBDIRS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_COST;TEST_SHARDS" "DEPS;PKG;TEST_DEPS;SUBDIRS;EXCLUDE" ${ARGN})
   set(sources "")
   set(tests "")
   foreach(dir IN ITEMS . ${ARG_SUBDIRS})
@@ -38,10 +39,25 @@ function(tolva_library name)
     add_executable(${name}_test ${tests})
     tolva_test_executable(${name}_test)
     target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest_main GTest::gmock)
-    add_test(NAME ${name} COMMAND ${name}_test)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
-    if(ARG_TEST_COST)
-      tolva_test_cost(${name} ${ARG_TEST_COST})
+    if(ARG_TEST_SHARDS)
+      # GoogleTest's shards, each a test of its own (`<name>.1` …), so that a
+      # suite many times longer than the rest does not end the run alone.
+      foreach(shard RANGE 1 ${ARG_TEST_SHARDS})
+        math(EXPR index "${shard} - 1")
+        add_test(NAME ${name}.${shard} COMMAND ${name}_test)
+        set_tests_properties(${name}.${shard} PROPERTIES TIMEOUT 600 ENVIRONMENT
+          "GTEST_TOTAL_SHARDS=${ARG_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+        if(ARG_TEST_COST)
+          math(EXPR cost "${ARG_TEST_COST} / ${ARG_TEST_SHARDS}")
+          tolva_test_cost(${name}.${shard} ${cost})
+        endif()
+      endforeach()
+    else()
+      add_test(NAME ${name} COMMAND ${name}_test)
+      set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+      if(ARG_TEST_COST)
+        tolva_test_cost(${name} ${ARG_TEST_COST})
+      endif()
     endif()
   endif()
 endfunction()
