@@ -156,27 +156,26 @@ std::optional<OpenerAt> unmatchedOpener(Editor& e, int64_t offset, std::string_v
     const int64_t first = text.LineOf(offset);
     const int64_t last =
         std::max(first - kBracketScanLines, text.LineOf(offset - kBracketScanBytes));
+    const BracketBytes bytes(openers, closers);
     std::vector<char> stack;
     std::optional<OpenerAt> found;
     text.EachLineBack(first, last, [&](int64_t line, int64_t lineStart, std::string_view body) {
-        if (!hasAnyByte(body, openers, closers)) return true;
+        if (!bytes.anyIn(body)) return true;
         const int64_t len = static_cast<int64_t>(body.size());
         const std::span<const Token> toks = lineTokens(e, line, body);
         const int64_t from = line == first ? std::min(offset - lineStart, len - 1) : len - 1;
         for (int64_t col = from; col >= 0; col--) {
             const char b = body[static_cast<size_t>(col)];
-            // An opener without a closer at its index counts as none.
-            size_t open = openers.find(b);
-            if (open >= closers.size()) open = std::string_view::npos;
-            const bool close = closers.find(b) != std::string_view::npos;
-            if (open == std::string_view::npos && !close) continue;
+            const std::optional<size_t> open = bytes.opens(b);
+            const bool close = bytes.closes(b);
+            if (!open && !close) continue;
             if (notCode(kindCovering(toks, col))) continue;
-            if (close && open == std::string_view::npos) {
+            if (!open) {
                 stack.push_back(b);
             } else if (stack.empty()) {
-                found = OpenerAt{lineStart + col, open};
+                found = OpenerAt{lineStart + col, *open};
                 return false;
-            } else if (stack.back() == closers[open]) {
+            } else if (stack.back() == closers[*open]) {
                 stack.pop_back();
             }
         }
@@ -244,9 +243,22 @@ std::optional<BracketRanges> enclosingBrackets(Editor& e, int64_t offset) {
     return found;
 }
 
-bool hasAnyByte(std::string_view text, std::string_view set1, std::string_view set2) {
+BracketBytes::BracketBytes(std::string_view openers, std::string_view closers) {
+    opens_.fill(-1);
+    // An opener without a closer at its index opens nothing; the first index
+    // of a byte named twice holds.
+    for (size_t i = openers.size(); i-- > 0;) {
+        if (i < closers.size() && i < 128)
+            opens_[static_cast<unsigned char>(openers[i])] = int8_t(i);
+    }
+    for (char c : closers)
+        closes_[static_cast<unsigned char>(c)] = true;
+}
+
+bool BracketBytes::anyIn(std::string_view text) const {
     return std::ranges::any_of(text, [&](char b) {
-        return set1.find(b) != std::string_view::npos || set2.find(b) != std::string_view::npos;
+        const auto u = static_cast<unsigned char>(b);
+        return opens_[u] >= 0 || closes_[u];
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -94,7 +95,25 @@ std::optional<BracketRanges> bracketsAround(Editor& e, int64_t start, int64_t en
 // The pair around a caret, cached in the editor's `brackets`.
 std::optional<BracketRanges> enclosingBrackets(Editor& e, int64_t offset);
 
-// Whether any byte of the text occurs in either set.
-bool hasAnyByte(std::string_view text, std::string_view set1, std::string_view set2);
+// Each byte's part in a set of bracket pairs, looked up in one step: a
+// backward scan over thousands of lines asks it of every byte.
+class BracketBytes {
+public:
+    BracketBytes(std::string_view openers, std::string_view closers);
+    // The pair the byte opens (the first that has a closer); none when it
+    // opens none.
+    std::optional<size_t> opens(char b) const {
+        const int8_t i = opens_[static_cast<unsigned char>(b)];
+        if (i < 0) return std::nullopt;
+        return static_cast<size_t>(i);
+    }
+    bool closes(char b) const { return closes_[static_cast<unsigned char>(b)]; }
+    // Whether any byte of the text opens or closes a pair.
+    bool anyIn(std::string_view text) const;
+
+private:
+    std::array<int8_t, 256> opens_;
+    std::array<bool, 256> closes_{};
+};
 
 }  // namespace tolva::editor

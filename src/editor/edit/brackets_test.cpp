@@ -292,11 +292,20 @@ TEST(Brackets, RandomTextsAgreeWithAStackWalk) {
     }
 }
 
-TEST(Brackets, HasAnyByte) {
-    EXPECT_TRUE(hasAnyByte("ab(c", "([", ")]"));
-    EXPECT_TRUE(hasAnyByte("]", "([", ")]"));
-    EXPECT_FALSE(hasAnyByte("abc", "([", ")]"));
-    EXPECT_FALSE(hasAnyByte("", "(", ")"));
+TEST(Brackets, BracketBytes) {
+    const BracketBytes b("([<", ")]");
+    EXPECT_TRUE(b.anyIn("ab(c"));
+    EXPECT_TRUE(b.anyIn("]"));
+    EXPECT_FALSE(b.anyIn("abc"));
+    EXPECT_FALSE(b.anyIn(""));
+    EXPECT_EQ(b.opens('['), 1u);
+    // An opener without a closer at its index opens nothing.
+    EXPECT_EQ(b.opens('<'), std::nullopt);
+    EXPECT_FALSE(b.anyIn("<"));
+    EXPECT_TRUE(b.closes(')'));
+    EXPECT_FALSE(b.closes('('));
+    // Bytes past ASCII are never brackets.
+    EXPECT_FALSE(b.anyIn("\xe2\x80\x9c"));
 }
 
 }  // namespace
