@@ -446,7 +446,7 @@ struct GlRenderer::State {
     std::unordered_map<std::uint64_t, ImageTexture> textures;
     std::uint64_t frame = 0;
     QuadFrame quads;
-    bool abandoned = false;  // no context to delete in
+    bool abandoned = false;         // no context to delete in
     std::vector<PixelRect> limits;  // of the frame being drawn, kept for their storage
 
     State(text::GlyphAtlas& a, ImageSource i) : atlas(a), images(std::move(i)) {}
@@ -756,7 +756,8 @@ void GlRenderer::render(const ui::DisplayList& list, int width, int height, ui::
     glDisable(GL_SCISSOR_TEST);
     if (limits && limits->empty()) return;
 
-    buildQuads(list, width, height, s.atlas, s.quads);
+    buildQuads(list, width, height, s.atlas, s.quads,
+               limits ? std::span<const PixelRect>(*limits) : std::span<const PixelRect>());
     if (!s.quads.vertices.empty()) {
         if (s.viewportWidth != width || s.viewportHeight != height) {
             for (const auto& variants : s.programs)

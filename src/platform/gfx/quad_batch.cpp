@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/gfx/triangulate.h"
+#include "platform/ui/damage.h"
 
 namespace tolva::platform::gfx {
 namespace {
@@ -150,15 +151,17 @@ private:
 class Builder {
 public:
     Builder(const ui::DisplayList& list, int width, int height, text::GlyphAtlas& atlas,
-            QuadFrame& out)
+            QuadFrame& out, std::span<const PixelRect> limits)
         : list_(list),
           viewport_{0, 0, std::max(0, width), std::max(0, height)},
           atlas_(atlas),
-          out_(out) {
+          out_(out),
+          limits_(limits) {
         clips_.push_back({viewport_, 0, false, {}});
     }
 
     void add(const ui::DrawOp& op) {
+        if (outsideLimits(op)) return;
         std::visit([&](const auto& o) { draw(o); }, op);
     }
 
@@ -169,6 +172,19 @@ public:
     }
 
 private:
+    // Whether a drawing operation's ink misses every limit, so that leaving
+    // it out changes no pixel drawn. Clips and layers always count: they
+    // shape what follows.
+    bool outsideLimits(const ui::DrawOp& op) const {
+        if (limits_.empty()) return false;
+        std::optional<ui::Rect> ink = ui::inkOf(list_, op);
+        if (!ink) return false;
+        return std::ranges::none_of(limits_, [&](const PixelRect& l) {
+            return ink->x < float(l.x + l.w) && float(l.x) < ink->right() &&
+                   ink->y < float(l.y + l.h) && float(l.y) < ink->bottom();
+        });
+    }
+
     struct ClipEntry {
         PixelRect scissor;
         int depth = 0;  // the layer it was pushed in
@@ -711,6 +727,7 @@ private:
     PixelRect viewport_;
     text::GlyphAtlas& atlas_;
     QuadFrame& out_;
+    std::span<const PixelRect> limits_;
     std::vector<ClipEntry> clips_;
     std::vector<RoundedClip> active_;
     std::vector<LayerEntry> layers_;
@@ -721,7 +738,7 @@ private:
 }  // namespace
 
 void buildQuads(const ui::DisplayList& list, int width, int height, text::GlyphAtlas& atlas,
-                QuadFrame& out) {
+                QuadFrame& out, std::span<const PixelRect> limits) {
     // A full atlas starts again empty, voiding the places already taken this
     // frame: build once more, then every glyph is placed in the new epoch.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -731,7 +748,7 @@ void buildQuads(const ui::DisplayList& list, int width, int height, text::GlyphA
         out.clips.clear();
         out.layerDepth = 0;
         std::uint64_t epoch = atlas.epoch();
-        Builder builder(list, width, height, atlas, out);
+        Builder builder(list, width, height, atlas, out, limits);
         for (const ui::DrawOp& op : list.ops())
             builder.add(op);
         builder.finish();

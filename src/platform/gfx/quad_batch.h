@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/text/glyph_atlas.h"
@@ -116,7 +117,10 @@ struct QuadFrame {
 
 // Turns a display list into as few batches of plain triangles as its clips,
 // layers and images allow. Glyphs are placed in the atlas as they are met.
+// Given `limits` (a redraw of only those boxes), an operation whose ink
+// reaches none of them is left out: a typed character's frame then shades and
+// uploads the few quads it shows, not a screen full of text.
 void buildQuads(const ui::DisplayList& list, int width, int height, text::GlyphAtlas& atlas,
-                QuadFrame& out);
+                QuadFrame& out, std::span<const PixelRect> limits = {});
 
 }  // namespace tolva::platform::gfx

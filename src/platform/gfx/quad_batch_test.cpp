@@ -96,6 +96,30 @@ TEST_F(QuadBatchTest, WhatFallsOutsideTheClipOrIsInvisibleMakesNoQuads) {
     EXPECT_TRUE(f.vertices.empty());
 }
 
+TEST_F(QuadBatchTest, ARedrawOfSomeBoxesBuildsOnlyWhatReachesThem) {
+    list_.add(ui::DrawRect{{0, 0, 100, 100}, {}, kRed});  // under everything: reaches both
+    list_.add(textOp(2, 10, layoutOf(U"abc", 5)));        // near the first box
+    list_.add(textOp(2, 80, layoutOf(U"def", 5)));        // far from both
+    ui::PushLayer half;
+    half.opacity = 0.5f;
+    list_.add(half);
+    list_.add(ui::DrawRect{{60, 60, 8, 8}, {}, kRed});  // in the second box
+    list_.add(ui::DrawRect{{90, 0, 8, 8}, {}, kRed});   // outside both
+    list_.add(ui::PopLayer{});
+    const PixelRect limits[] = {{0, 0, 20, 20}, {58, 58, 12, 12}};
+    QuadFrame f;
+    buildQuads(list_, 100, 100, atlas_, f, limits);
+    // The backdrop, three glyphs, the box in the layer and the layer's
+    // composition; a glyph's ink reaches past its box by its font size.
+    EXPECT_EQ(f.vertices.size(), (1u + 3 + 1 + 1) * 4);
+    ASSERT_FALSE(f.batches.empty());
+    EXPECT_EQ(f.batches.back().step, BatchStep::Compose);
+
+    QuadFrame whole;
+    buildQuads(list_, 100, 100, atlas_, whole);
+    EXPECT_EQ(whole.vertices.size(), (1u + 6 + 2 + 1) * 4);
+}
+
 TEST_F(QuadBatchTest, RadiiAreLimitedToHalfTheShorterSide) {
     list_.add(ui::DrawRect{{0, 0, 20, 8}, {100, -3, 2, 4}, kRed});
     QuadFrame f = build();

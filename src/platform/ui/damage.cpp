@@ -53,27 +53,6 @@ Rect boundsOf(std::span<const Point> ps, float by) {
     return grown({l, t, r - l, b - t}, by);
 }
 
-// Where an operation may leave ink; none for clips and layers.
-std::optional<Rect> inkOf(const DisplayList& l, const DrawOp& op) {
-    if (auto* r = std::get_if<DrawRect>(&op)) return r->rect;
-    if (auto* r = std::get_if<DrawBorder>(&op)) return r->rect;
-    if (auto* r = std::get_if<DrawImage>(&op)) return r->rect;
-    if (auto* s = std::get_if<DrawShadow>(&op))
-        return grown(s->rect.translated(s->offset), s->spread + 2 * s->blur + 1);
-    if (auto* t = std::get_if<DrawText>(&op)) {
-        if (!t->layout || t->layout->lines().empty()) return Rect{};
-        // Glyph ink reaches past the layout's box (accents, italics): a
-        // margin of the font size covers it.
-        float s = l.scale(), first = t->layout->lines()[0].baseline();
-        Rect box{t->origin.x, t->origin.y - first * s, t->layout->width() * s,
-                 t->layout->height() * s};
-        return grown(box, std::max(t->size, 1.f) * s);
-    }
-    if (auto* p = std::get_if<DrawPath>(&op)) return boundsOf(l.pointsOf(*p), p->width + 1);
-    if (auto* t = std::get_if<DrawTriangle>(&op)) return boundsOf(t->points, 1);
-    return std::nullopt;
-}
-
 Rect unite(Rect a, Rect b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
@@ -168,6 +147,26 @@ void addChange(const DisplayList& la, std::span<const DrawOp> a, const DisplayLi
 }
 
 }  // namespace
+
+std::optional<Rect> inkOf(const DisplayList& l, const DrawOp& op) {
+    if (auto* r = std::get_if<DrawRect>(&op)) return r->rect;
+    if (auto* r = std::get_if<DrawBorder>(&op)) return r->rect;
+    if (auto* r = std::get_if<DrawImage>(&op)) return r->rect;
+    if (auto* s = std::get_if<DrawShadow>(&op))
+        return grown(s->rect.translated(s->offset), s->spread + 2 * s->blur + 1);
+    if (auto* t = std::get_if<DrawText>(&op)) {
+        if (!t->layout || t->layout->lines().empty()) return Rect{};
+        // Glyph ink reaches past the layout's box (accents, italics): a
+        // margin of the font size covers it.
+        float s = l.scale(), first = t->layout->lines()[0].baseline();
+        Rect box{t->origin.x, t->origin.y - first * s, t->layout->width() * s,
+                 t->layout->height() * s};
+        return grown(box, std::max(t->size, 1.f) * s);
+    }
+    if (auto* p = std::get_if<DrawPath>(&op)) return boundsOf(l.pointsOf(*p), p->width + 1);
+    if (auto* t = std::get_if<DrawTriangle>(&op)) return boundsOf(t->points, 1);
+    return std::nullopt;
+}
 
 std::optional<std::vector<Rect>> damageRectsBetween(const DisplayList& shown,
                                                     const DisplayList& next) {

@@ -22,6 +22,11 @@ inline constexpr std::size_t kDamageRects = 6;
 std::optional<std::vector<Rect>> damageRectsBetween(const DisplayList& shown,
                                                     const DisplayList& next);
 
+// Where an operation may leave ink, in device pixels: a box no pixel it
+// draws lies outside (glyphs' reach past their layout included); none for
+// clips and layers, which shape what follows instead of drawing.
+std::optional<Rect> inkOf(const DisplayList& list, const DrawOp& op);
+
 // The box around rectangles (an empty rect for none).
 Rect boundsOf(std::span<const Rect> rects);
 
