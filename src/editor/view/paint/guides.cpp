@@ -25,20 +25,24 @@ bool blank(uint8_t c) {
 }
 
 // The columns of the line's leading blanks, or -1 for a line of blanks only.
+// Read by chunks from the line's start: the active guide asks it of up to
+// thousands of lines a frame, and a lookup per byte walks the tree each time.
 int64_t leading(const rope::Text& t, int64_t line, int64_t tab) {
-    const int64_t end = t.LineEnd(line);
-    int64_t cols = 0;
-    for (int64_t i = t.LineStart(line); i < end; i++) {
-        const uint8_t c = t.ByteAt(i);
-        if (c == ' ') {
-            cols++;
-        } else if (c == '\t') {
-            cols = (cols / tab + 1) * tab;
-        } else {
-            return cols;
+    int64_t cols = 0, found = -1;
+    t.Chunks(t.LineStart(line), t.Len(), [&](std::string_view chunk) {
+        for (const char c : chunk) {
+            if (c == ' ') {
+                cols++;
+            } else if (c == '\t') {
+                cols = (cols / tab + 1) * tab;
+            } else {
+                if (c != '\n') found = cols;
+                return false;
+            }
         }
-    }
-    return -1;
+        return true;
+    });
+    return found;
 }
 
 // x rounded to a whole pixel, halves away from zero.
