@@ -9,6 +9,7 @@
 #include "editor/view/input/ime.h"
 #include "editor/view/input/pointer.h"
 #include "editor/view/input/scroll_bar.h"
+#include "editor/view/measure/measure_wraps.h"
 
 namespace tolva::editor {
 
@@ -92,6 +93,7 @@ bool editAction(Editor& e, std::string_view name) {
 
 bool dispatch(Editor& e, const ui::Event& ev) {
     e.frameNow = ui::timeOf(ev);
+    holdOnward(e.view.wrapScan, e.frameNow);
     return std::visit(
         [&e]<class T>(const T& v) -> bool {
             if constexpr (std::is_same_v<T, ui::KeyDown>) {

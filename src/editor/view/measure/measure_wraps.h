@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -22,6 +24,16 @@ struct WrapScan {
     Clock::Duration due{};
     std::vector<LineSpan> hidden;
 };
+
+// The onward measurement takes a step at most this often; far lines count
+// their guess meanwhile.
+inline constexpr Clock::Duration kOnwardGap = std::chrono::milliseconds(100);
+
+// Input holds the next step a gap off: the frame that shows a key then does
+// no measuring the key does not need, and steps run between keys.
+inline void holdOnward(WrapScan& scan, Clock::Duration now) {
+    scan.due = std::max(scan.due, now + kOnwardGap);
+}
 
 // The rows of one line estimated on advance widths: tabs, inlays and
 // replacements shown, widgets counted, bold and italic not.

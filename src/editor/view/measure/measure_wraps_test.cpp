@@ -259,6 +259,30 @@ TEST(MeasureWraps, APaintedViewMeasuresAgainAfterAResize) {
     EXPECT_GT(wraps->extra(2500), 0);
 }
 
+// A key's frame leaves the onward step for later: the next step is a gap
+// after the key, so the frame that shows it measures one stretch at most.
+TEST(MeasureWraps, AKeysFrameTakesNoOnwardStep) {
+    std::string text;
+    for (int i = 0; i < 200000; i++)
+        text += "x\n";
+    State s;
+    s.Document = NewBuffer(text);
+    s.SoftWrap = true;
+    platform::ui::Harness h([&](platform::ui::Context& c) { return View(c, s).grow(); },
+                            {800, 600});
+    h.frame();
+    h.click(platform::ui::Point{100, 100});  // the editor takes the keys
+    const WrapRows& wraps = s.ed->lineHeights().wraps;
+    ASSERT_LT(wraps.known(), wraps.lines()) << "the text outlasts one step";
+    // A step is due again when the key comes, before any frame draws.
+    h.clock().advance(std::chrono::milliseconds(100));
+    const int64_t before = wraps.known();
+    h.type("y");  // draws its frame
+    EXPECT_LE(wraps.known(), before + 256);
+    h.step(std::chrono::milliseconds(100));
+    EXPECT_GT(wraps.known(), before + 256) << "the step comes after the gap";
+}
+
 // Before any line is measured, lines of one length already stand where
 // measuring puts them; other texts guess the rows of their average line.
 TEST(MeasureWraps, UnmeasuredLinesCountTheGuess) {

@@ -29,9 +29,8 @@ namespace {
 // wraps ahead of them takes what the window's frame has spare, which every
 // editor of the window shares, once every `kOnwardGap`: far lines count their
 // guess meanwhile, so a large file's rows are measured without holding a
-// core, and a key's frame between two steps gives them one stretch at most.
+// core; a frame between two steps measures near the view and one stretch.
 constexpr Clock::Duration kFrameBudget = milliseconds(4);
-constexpr Clock::Duration kOnwardGap = milliseconds(100);
 constexpr Clock::Duration kBlinkHalf = milliseconds(500);
 // The longest selection whose other occurrences are highlighted.
 constexpr int64_t kWordMost = 200;
