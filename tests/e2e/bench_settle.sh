@@ -6,7 +6,9 @@
 # caches are shared and warmed by one launch that is not reported); the time
 # is from the launch to the screen's last change before a window whose title
 # names what was opened has stood unchanged for a second, and the memory is
-# the process's peak then (VmHWM).
+# the process's peak then (VmHWM). A caret blinking is no change: a screen
+# that goes back to the one before it (A, B, A) counts as settled since A
+# first showed, else a focused window would never settle.
 
 # Milliseconds from launch to the settled window: SETTLED_MS and SETTLED_KB,
 # or SETTLED_MS=never when it did not settle within $1 seconds. Arguments:
@@ -23,6 +25,10 @@ settle_launch() {
   pid=$!
   E2E_PIDS+=("$pid")
   last="$t0"
+  # The screen before the current one, when each of the two first showed, and
+  # whether the window was there then (a screen going back to one from
+  # before the window, a window mapped again, is no blink).
+  local before="" before_at="$t0" before_seen=0 shot_at="$t0" shot_seen=0
   deadline=$((SECONDS + limit))
   SETTLED_MS=never SETTLED_KB=0
   while ((SECONDS < deadline)); do
@@ -30,8 +36,16 @@ settle_launch() {
     now_shot="$(import -window root rgb:- 2> /dev/null | md5sum)"
     now="$(now_ms)"
     if [[ "$now_shot" != "$shot" ]]; then
-      shot="$now_shot" last="$now"
-    elif ((seen)) && ((now - last >= 1000)); then
+      if [[ "$now_shot" == "$before" ]] && ((before_seen && shot_seen)); then
+        # A blink: settled since the earlier of the two showed.
+        last=$((before_at < shot_at ? before_at : shot_at))
+        before="$shot" before_at="$shot_at" shot="$now_shot" shot_at="$last"
+      else
+        before="$shot" before_at="$shot_at" before_seen=$shot_seen
+        shot="$now_shot" shot_at="$now" shot_seen=$seen last="$now"
+      fi
+    fi
+    if ((seen)) && ((now - last >= 1000)); then
       SETTLED_MS=$((last - t0))
       SETTLED_KB="$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status" 2> /dev/null)"
       break
