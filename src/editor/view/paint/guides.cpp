@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "editor/editor.h"
 #include "editor/view/measure/line_layout.h"
@@ -72,17 +74,88 @@ int64_t lineIndent(Editor& e, int64_t line) {
     return below < 0 ? above : std::max(above, below);
 }
 
+namespace {
+
+// The active guide reads the lines around the caret no further than this.
+constexpr int64_t kGuideBytes = int64_t{1} << 20;
+
+// The leading blanks of lines first, first + 1 … (as `leading`), read in one
+// pass by chunks: at most `count` lines, fewer where the text or `maxBytes`
+// ends first.
+std::vector<int64_t> leadingOfLines(const rope::Text& t, int64_t first, int64_t count, int64_t tab,
+                                    int64_t maxBytes) {
+    std::vector<int64_t> own;
+    own.reserve(static_cast<size_t>(std::max<int64_t>(count, 0)));
+    int64_t cols = 0, read = 0;
+    bool lead = true;  // still in the line's leading blanks
+    const bool whole = t.Chunks(t.LineStart(first), t.Len(), [&](std::string_view c) {
+        size_t i = 0;
+        while (i < c.size() && std::ssize(own) < count) {
+            if (lead) {
+                const char ch = c[i];
+                if (ch == ' ' || ch == '\t') {
+                    cols = ch == ' ' ? cols + 1 : (cols / tab + 1) * tab;
+                    i++;
+                    continue;
+                }
+                own.push_back(ch == '\n' ? -1 : cols);
+                lead = ch == '\n';
+                cols = 0;
+                i++;
+                if (lead) continue;
+            }
+            const void* nl = std::memchr(c.data() + i, '\n', c.size() - i);
+            if (!nl) {
+                i = c.size();
+                break;
+            }
+            i = static_cast<size_t>(static_cast<const char*>(nl) - c.data()) + 1;
+            lead = true;
+        }
+        read += static_cast<int64_t>(c.size());
+        return std::ssize(own) < count && read <= maxBytes;
+    });
+    // The text's last line has no break: blank when it ended in its blanks.
+    if (whole && lead && std::ssize(own) < count) own.push_back(-1);
+    return own;
+}
+
+}  // namespace
+
 void activeGuide(Editor& e, PaintFrame& f, int64_t line) {
     const int64_t indent = lineIndent(e, line);
     if (indent < 1) return;
+    const rope::Text& t = e.view.text;
     const int64_t tab = std::max<int64_t>(1, e.tabSize());
     const int64_t level = (indent - 1) / tab;
     const int64_t deeper = level * tab;
-    const int64_t n = e.view.text.LineCount();
+    // Every line the walk may reach, with the blank lines' reach around them,
+    // read once in order: a tree lookup per line cost milliseconds a frame in
+    // a large file.
+    const int64_t lo = std::max<int64_t>(0, line - kGuideReach - kBlankReach);
+    const std::vector<int64_t> own =
+        leadingOfLines(t, lo, line + kGuideReach + kBlankReach + 1 - lo, tab, kGuideBytes);
+    const int64_t hi = lo + std::ssize(own);  // past the last line read
+    // lineIndent over the lines read.
+    auto indentOf = [&](int64_t i) {
+        if (const int64_t c = own[size_t(i - lo)]; c >= 0) return c;
+        int64_t above = 0, below = -1;
+        for (int64_t j = i - 1; j >= lo && j >= i - kBlankReach; j--)
+            if (const int64_t c = own[size_t(j - lo)]; c >= 0) {
+                above = c;
+                break;
+            }
+        for (int64_t j = i + 1; j < hi && j <= i + kBlankReach; j++)
+            if (const int64_t c = own[size_t(j - lo)]; c >= 0) {
+                below = c;
+                break;
+            }
+        return below < 0 ? above : std::max(above, below);
+    };
     int64_t first = line, last = line;
-    for (int64_t i = 0; i < kGuideReach && first > 0 && lineIndent(e, first - 1) > deeper; i++)
+    for (int64_t i = 0; i < kGuideReach && first > lo && indentOf(first - 1) > deeper; i++)
         first--;
-    for (int64_t i = 0; i < kGuideReach && last + 1 < n && lineIndent(e, last + 1) > deeper; i++)
+    for (int64_t i = 0; i < kGuideReach && last + 1 < hi && indentOf(last + 1) > deeper; i++)
         last++;
     f.guideLevel = level;
     f.guideFirst = first;

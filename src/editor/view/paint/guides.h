@@ -27,7 +27,8 @@ inline constexpr int kMaxGuideColumn = 10000;
 int64_t lineIndent(Editor& e, int64_t line);
 
 // Fills the frame's active guide for the caret's line: the level of its
-// indentation and the lines around it indented deeper, at most 2,000 each way.
+// indentation and the lines around it indented deeper, at most 2,000 each way
+// and within 1 MiB of text.
 void activeGuide(Editor& e, PaintFrame& f, int64_t line);
 
 // Paints the guides of a line of `rows` rows: a 1 px line per indent level

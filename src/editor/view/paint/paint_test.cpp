@@ -515,6 +515,53 @@ TEST(Guides, IndentsAndTheActiveGuide) {
     EXPECT_EQ(none.guideLevel, -1);
 }
 
+// The active guide, read in one pass, spans what walking line by line with
+// lineIndent spans: blank lines, tabs and a last line without a break.
+TEST(Guides, TheActiveGuideMatchesALineByLineWalk) {
+    for (const uint64_t seed : tolva::testing::seeds(1, 60)) {
+        TOLVA_SEED_TRACE(seed);
+        tolva::testing::TestRng rng(seed);
+        std::string text;
+        const int64_t lines = 1 + rng.below(rng.chance(0.2) ? 5000 : 120);
+        // Half the texts indent every line, so that walks reach their limit.
+        const int64_t least = rng.chance(0.5) ? 1 : 0;
+        for (int64_t i = 0; i < lines; i++) {
+            if (i > 0) text += '\n';
+            if (rng.chance(0.15)) {
+                text += std::string(size_t(rng.below(3)), ' ');  // blank
+                continue;
+            }
+            for (int64_t d = least + rng.below(4); d > 0; d--)
+                text += rng.chance(0.3) ? "\t" : "  ";
+            text += "x";
+        }
+        Options o;
+        o.tabSize = 1 + int(rng.below(4));
+        PaintingEditor t(text, o);
+        const int64_t n = t.e.view.text.LineCount();
+        for (int probe = 0; probe < 5; probe++) {
+            const int64_t line = rng.below(n);
+            PaintFrame got;
+            activeGuide(t.e, got, line);
+            // The walk as a model: lineIndent asked of every line.
+            const int64_t indent = lineIndent(t.e, line);
+            if (indent < 1) {
+                EXPECT_EQ(got.guideLevel, -1) << line;
+                continue;
+            }
+            const int64_t level = (indent - 1) / o.tabSize, deeper = level * o.tabSize;
+            int64_t first = line, last = line;
+            while (line - first < 2000 && first > 0 && lineIndent(t.e, first - 1) > deeper)
+                first--;
+            while (last - line < 2000 && last + 1 < n && lineIndent(t.e, last + 1) > deeper)
+                last++;
+            EXPECT_EQ(got.guideLevel, level) << line;
+            EXPECT_EQ(got.guideFirst, first) << line;
+            EXPECT_EQ(got.guideLast, last) << line;
+        }
+    }
+}
+
 TEST(Guides, GuideColumnsAndRulers) {
     Options o;
     o.tabSize = 4;
