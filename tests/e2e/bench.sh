@@ -42,11 +42,13 @@ say() { printf '%s\n' "$*" | tee -a "$report"; }
 now_ms() { date +%s%3N; }
 
 # The "at" of the first whole frame of any window holding a node labelled
-# $1, or nothing yet.
+# $1, after the first $2 frames of the log (0 by default), or nothing yet.
+# Each launch reads on in the same log: the scenario's one reader of it
+# (lib.sh's look) keeps the file open, so it is never deleted.
 first_frame_with() {
-  awk -F'\t' -v l="$1" '
-    $1 == "frame" { at = $6; tree = $17; next }
-    $1 == "node" && $9 == l { print at; exit }' "$FRAMES" 2> /dev/null
+  awk -F'\t' -v l="$1" -v skip="${2:-0}" '
+    $1 == "frame" { n++; at = $6; next }
+    n > skip && $1 == "node" && $9 == l { print at; exit }' "$FRAMES" 2> /dev/null
 }
 
 # Frame lines after the first $1 frames: their build + layout + paint in µs.
@@ -69,16 +71,16 @@ open_and_type() {
   local file="$1" name size
   name="$(basename "$file")"
   size="$(stat -c %s "$file")"
-  rm -rf "$E2E_LOG_DIR"
-  local t0
+  local t0 earlier
+  earlier="$(frames_so_far)"
   t0="$(now_ms)"
   start_tolva "$file"
   local deadline=$((SECONDS + E2E_PATIENCE)) at="" window=""
   until [[ -n "$at" ]]; do
     ((SECONDS < deadline)) || fail "no frame showed $name"
     sleep 0.05
-    [[ -n "$window" ]] || window="$(first_frame_with File)"
-    at="$(first_frame_with "$name")"
+    [[ -n "$window" ]] || window="$(first_frame_with File "$earlier")"
+    at="$(first_frame_with "$name" "$earlier")"
   done
   wait_window "$name"
   settle
@@ -125,14 +127,15 @@ start_tolva $(cd "$WORK" && echo doc*.go)
 wait_window 'doc20.go'
 stop_tolva
 start_up() {
-  rm -rf "$E2E_LOG_DIR"
-  local t0 deadline=$((SECONDS + E2E_PATIENCE)) at=""
+  local t0 at="" earlier
+  earlier="$(frames_so_far)"
   t0="$(now_ms)"
   start_tolva
+  local deadline=$((SECONDS + E2E_PATIENCE))
   until [[ -n "$at" ]]; do
     ((SECONDS < deadline)) || fail "no frame showed $1"
     sleep 0.05
-    at="$(first_frame_with "$1")"
+    at="$(first_frame_with "$1" "$earlier")"
   done
   say "start-up, $2: first frame with '$1' $((at - t0)) ms after launch"
   stop_tolva
