@@ -360,10 +360,20 @@ void Application::windowDestroyed(WindowId id) {
     windows_.erase(id);
 }
 
-ui::Point Application::pointerOnScreen() const {
+PointerNow Application::pointerNow() const {
+    for (const auto& [id, w] : windows_)
+        if (const std::optional<PointerNow> now = w->pointerNow()) return *now;
     int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    return {float(x), float(y)};
+    const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
+    return {{float(x), float(y)}, (buttons & SDL_BUTTON_LMASK) != 0};
+}
+
+ui::Point Application::pointerOnScreen() const {
+    return pointerNow().screen;
+}
+
+bool Application::primaryHeld() const {
+    return pointerNow().primaryHeld;
 }
 
 ui::Mods Application::modifiersHeld() const {

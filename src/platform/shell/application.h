@@ -80,8 +80,10 @@ public:
     // Open windows, in creation order.
     std::vector<std::shared_ptr<Window>> windows() const;
 
-    // Input state.
+    // Input state: the pointer asked of the window system now where it can
+    // be (X11), else SDL's global state.
     ui::Point pointerOnScreen() const;
+    bool primaryHeld() const;
     ui::Mods modifiersHeld() const;
     // Physical key codes of the keys held down.
     std::vector<ui::KeyCode> keysHeld() const;
@@ -109,6 +111,7 @@ public:
     std::string interfaceLocale() const;
 
 private:
+    PointerNow pointerNow() const;
     friend class Window;
     explicit Application(ApplicationOptions options, Uint32 wakeType);
 

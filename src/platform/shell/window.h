@@ -38,6 +38,13 @@ struct WindowBounds {
     friend bool operator==(const WindowBounds&, const WindowBounds&) = default;
 };
 
+// Where the pointer is on the screen, in window pixels, and whether its
+// primary button is held.
+struct PointerNow {
+    ui::Point screen;
+    bool primaryHeld = false;
+};
+
 struct WindowOptions {
     std::string title;
     int width = 800;  // the default size
@@ -132,6 +139,11 @@ public:
     // The X11 window's id (what `xdotool search` prints); 0 on other
     // window systems.
     std::uint64_t x11Id() const;
+    // The pointer on the screen and whether its primary button is held, asked
+    // of the X server now; none on other window systems. SDL's global state
+    // answers from what its input extension events last flagged, which under
+    // load can lag a drag for good.
+    std::optional<PointerNow> pointerNow() const;
 
     WindowBounds bounds() const;
     void setBounds(const WindowBounds& b);

@@ -34,6 +34,18 @@ std::uint64_t Window::x11Id() const {
     return x11Display(window_, &id) != nullptr ? std::uint64_t(id) : 0;
 }
 
+std::optional<PointerNow> Window::pointerNow() const {
+    ::Window id = 0;
+    Display* display = x11Display(window_, &id);
+    if (display == nullptr) return std::nullopt;
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display, id, &root, &child, &rootX, &rootY, &x, &y, &mask))
+        return std::nullopt;  // on another screen
+    return PointerNow{{float(rootX), float(rootY)}, (mask & Button1Mask) != 0};
+}
+
 bool Window::canCopySubBuffer() const {
     ::Window id = 0;
     Display* display = x11Display(window_, &id);

@@ -34,9 +34,7 @@ public:
         return shell_.pointerOnScreen();
     }
 
-    bool primaryHeld() const override {
-        return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
-    }
+    bool primaryHeld() const override { return shell_.primaryHeld(); }
 
     float scale() const override { return shell_.interfaceScale(); }
 

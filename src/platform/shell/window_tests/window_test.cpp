@@ -242,6 +242,34 @@ Uint32 sdlIdOf(const std::string& title) {
 
 // Moves queued back to back say no more than the last of them: the loop
 // hands the window only that one, unless the buttons held change between.
+// The pointer and its button are asked of the window system when they are
+// read, not taken from the last events the loop saw: a drag under load reads
+// where the pointer is, even before the loop has caught up with its moves.
+TEST(Windows, ThePointerIsReadWhereItIsNow) {
+    auto app = makeApp();
+    ASSERT_TRUE(app);
+    guard(*app);
+    std::vector<std::string> seen;
+    int status = -1;
+    app->onReady([&] {
+        auto w = *app->createWindow(titled("tolva-pointer-test", 300, 200));
+        // The moves and the press happen between two reads, with no event
+        // handled between them.
+        status = std::system("xdotool mousemove 123 45 mousedown 1");
+        const ui::Point at = app->pointerOnScreen();
+        seen.push_back(std::to_string(int(at.x)) + "," + std::to_string(int(at.y)) +
+                       (app->primaryHeld() ? " held" : " up"));
+        if (status == 0) status = std::system("xdotool mousemove 200 60 mouseup 1");
+        const ui::Point then = app->pointerOnScreen();
+        seen.push_back(std::to_string(int(then.x)) + "," + std::to_string(int(then.y)) +
+                       (app->primaryHeld() ? " held" : " up"));
+        app->quit();
+    });
+    ASSERT_TRUE(app->run());
+    ASSERT_EQ(status, 0) << "xdotool failed";
+    EXPECT_EQ(seen, (std::vector<std::string>{"123,45 held", "200,60 up"}));
+}
+
 TEST(Windows, QueuedMovesArriveAsTheLastOfEachRun) {
     auto app = makeApp();
     ASSERT_TRUE(app);
