@@ -26,62 +26,35 @@ bool blank(uint8_t c) {
     return c == ' ' || c == '\t';
 }
 
-// The columns of the line's leading blanks, or -1 for a line of blanks only.
-// Read by chunks from the line's start: the active guide asks it of up to
-// thousands of lines a frame, and a lookup per byte walks the tree each time.
+// The columns a leading blank brings the line to from `cols`.
+int64_t afterBlank(int64_t cols, char c, int64_t tab) {
+    return c == ' ' ? cols + 1 : (cols / tab + 1) * tab;
+}
+
+// The columns of the line's leading blanks, or -1 for a line of blanks only;
+// read by chunks, since a lookup per byte walks the tree each time.
 int64_t leading(const rope::Text& t, int64_t line, int64_t tab) {
     int64_t cols = 0, found = -1;
     t.Chunks(t.LineStart(line), t.Len(), [&](std::string_view chunk) {
         for (const char c : chunk) {
-            if (c == ' ') {
-                cols++;
-            } else if (c == '\t') {
-                cols = (cols / tab + 1) * tab;
-            } else {
+            if (!blank(uint8_t(c))) {
                 if (c != '\n') found = cols;
                 return false;
             }
+            cols = afterBlank(cols, c, tab);
         }
         return true;
     });
     return found;
 }
 
-// x rounded to a whole pixel, halves away from zero.
-float snap(float x) {
-    return std::round(x);
-}
-
-}  // namespace
-
-int64_t lineIndent(Editor& e, int64_t line) {
-    const rope::Text& t = e.view.text;
-    const int64_t n = t.LineCount();
-    if (line < 0 || line >= n) return 0;
-    const int64_t tab = std::max<int64_t>(1, e.tabSize());
-    if (const int64_t own = leading(t, line, tab); own >= 0) return own;
-    int64_t above = 0, below = -1;
-    for (int64_t i = line - 1; i >= 0 && i >= line - kBlankReach; i--)
-        if (const int64_t c = leading(t, i, tab); c >= 0) {
-            above = c;
-            break;
-        }
-    for (int64_t i = line + 1; i < n && i <= line + kBlankReach; i++)
-        if (const int64_t c = leading(t, i, tab); c >= 0) {
-            below = c;
-            break;
-        }
-    return below < 0 ? above : std::max(above, below);
-}
-
-namespace {
-
 // The active guide reads the lines around the caret no further than this.
 constexpr int64_t kGuideBytes = int64_t{1} << 20;
 
-// The leading blanks of lines first, first + 1 … (as `leading`), read in one
-// pass by chunks: at most `count` lines, fewer where the text or `maxBytes`
-// ends first.
+// The columns of the leading blanks of lines first, first + 1 …, -1 for a
+// line of blanks only; read in one pass by chunks, since a tree lookup per
+// line costs milliseconds a frame in a large file. At most `count` lines,
+// fewer where the text or `maxBytes` ends first.
 std::vector<int64_t> leadingOfLines(const rope::Text& t, int64_t first, int64_t count, int64_t tab,
                                     int64_t maxBytes) {
     std::vector<int64_t> own;
@@ -93,8 +66,8 @@ std::vector<int64_t> leadingOfLines(const rope::Text& t, int64_t first, int64_t 
         while (i < c.size() && std::ssize(own) < count) {
             if (lead) {
                 const char ch = c[i];
-                if (ch == ' ' || ch == '\t') {
-                    cols = ch == ' ' ? cols + 1 : (cols / tab + 1) * tab;
+                if (blank(uint8_t(ch))) {
+                    cols = afterBlank(cols, ch, tab);
                     i++;
                     continue;
                 }
@@ -120,7 +93,40 @@ std::vector<int64_t> leadingOfLines(const rope::Text& t, int64_t first, int64_t 
     return own;
 }
 
+// The indentation line i shows, given `own` (the lines' leading blanks, as
+// leadingOfLines) over the lines [lo, hi): a blank line shows the deeper of
+// the nearest non-blank lines within reach above and below it.
+template <typename Own>
+int64_t indentWithin(int64_t i, int64_t lo, int64_t hi, Own own) {
+    if (const int64_t c = own(i); c >= 0) return c;
+    int64_t above = 0, below = -1;
+    for (int64_t j = i - 1; j >= lo && j >= i - kBlankReach; j--)
+        if (const int64_t c = own(j); c >= 0) {
+            above = c;
+            break;
+        }
+    for (int64_t j = i + 1; j < hi && j <= i + kBlankReach; j++)
+        if (const int64_t c = own(j); c >= 0) {
+            below = c;
+            break;
+        }
+    return below < 0 ? above : std::max(above, below);
+}
+
+// x rounded to a whole pixel, halves away from zero.
+float snap(float x) {
+    return std::round(x);
+}
+
 }  // namespace
+
+int64_t lineIndent(Editor& e, int64_t line) {
+    const rope::Text& t = e.view.text;
+    const int64_t n = t.LineCount();
+    if (line < 0 || line >= n) return 0;
+    const int64_t tab = std::max<int64_t>(1, e.tabSize());
+    return indentWithin(line, 0, n, [&](int64_t i) { return leading(t, i, tab); });
+}
 
 void activeGuide(Editor& e, PaintFrame& f, int64_t line) {
     const int64_t indent = lineIndent(e, line);
@@ -130,27 +136,13 @@ void activeGuide(Editor& e, PaintFrame& f, int64_t line) {
     const int64_t level = (indent - 1) / tab;
     const int64_t deeper = level * tab;
     // Every line the walk may reach, with the blank lines' reach around them,
-    // read once in order: a tree lookup per line cost milliseconds a frame in
-    // a large file.
+    // read once in order.
     const int64_t lo = std::max<int64_t>(0, line - kGuideReach - kBlankReach);
     const std::vector<int64_t> own =
         leadingOfLines(t, lo, line + kGuideReach + kBlankReach + 1 - lo, tab, kGuideBytes);
     const int64_t hi = lo + std::ssize(own);  // past the last line read
-    // lineIndent over the lines read.
     auto indentOf = [&](int64_t i) {
-        if (const int64_t c = own[size_t(i - lo)]; c >= 0) return c;
-        int64_t above = 0, below = -1;
-        for (int64_t j = i - 1; j >= lo && j >= i - kBlankReach; j--)
-            if (const int64_t c = own[size_t(j - lo)]; c >= 0) {
-                above = c;
-                break;
-            }
-        for (int64_t j = i + 1; j < hi && j <= i + kBlankReach; j++)
-            if (const int64_t c = own[size_t(j - lo)]; c >= 0) {
-                below = c;
-                break;
-            }
-        return below < 0 ? above : std::max(above, below);
+        return indentWithin(i, lo, hi, [&](int64_t j) { return own[size_t(j - lo)]; });
     };
     int64_t first = line, last = line;
     for (int64_t i = 0; i < kGuideReach && first > lo && indentOf(first - 1) > deeper; i++)
