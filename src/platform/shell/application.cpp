@@ -297,6 +297,7 @@ void Application::handle(const SDL_Event& e) {
                 } else {
                     w->handle(e);
                 }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) pressFocus_.focusGained();
             }
             return;
         case SDL_KEYDOWN:
@@ -316,8 +317,14 @@ void Application::handle(const SDL_Event& e) {
             if (auto w = windowBySdlId(e.motion.windowID)) w->handle(e);
             return;
         case SDL_MOUSEBUTTONDOWN:
+            if (auto w = windowBySdlId(e.button.windowID)) {
+                if (pressFocus_.pressed(w->window_)) w->focus();
+                w->handle(e);
+            }
+            return;
         case SDL_MOUSEBUTTONUP:
             if (auto w = windowBySdlId(e.button.windowID)) w->handle(e);
+            pressFocus_.released();
             return;
         case SDL_MOUSEWHEEL:
             if (auto w = windowBySdlId(e.wheel.windowID)) w->handle(e);

@@ -17,6 +17,7 @@
 #include "platform/shell/background.h"
 #include "platform/shell/cursor.h"
 #include "platform/shell/post_queue.h"
+#include "platform/shell/press_focus.h"
 #include "platform/shell/refusable.h"
 #include "platform/shell/timers.h"
 #include "platform/shell/window.h"
@@ -137,6 +138,7 @@ private:
     WindowId nextWindow_ = 1;
     std::map<Cursor, SDL_Cursor*> cursors_;
     Cursor cursor_ = Cursor::arrow;
+    PressFocus pressFocus_;
     bool ready_ = false;
     bool running_ = false;
     bool hadWindow_ = false;

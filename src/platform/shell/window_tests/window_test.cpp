@@ -270,6 +270,61 @@ TEST(Windows, ThePointerIsReadWhereItIsNow) {
     EXPECT_EQ(seen, (std::vector<std::string>{"123,45 held", "200,60 up"}));
 }
 
+// A press in a window without the keyboard focus, where no window manager
+// focuses it first: the window pressed takes the focus, and the drag that
+// follows, out past its edge to the release, comes to it alone.
+TEST(Windows, APressedWindowTakesTheFocusAndTheDrag) {
+    auto app = makeApp();
+    ASSERT_TRUE(app);
+    guard(*app);
+    std::shared_ptr<Window> a, b;
+    std::vector<std::string> seenByA, seenByB;
+    std::thread hand;
+    int status = 0;
+    // The drag runs as its events arrive: each step waits for the last.
+    auto xdotool = [&](std::string args) {
+        if (hand.joinable()) hand.join();
+        hand = std::thread([&, args] {
+            status = std::system(("xdotool " + args).c_str());
+            if (status != 0) app->post([&] { app->quit(); });
+        });
+    };
+    auto record = [&](std::vector<std::string>& seen, const ui::Event& e) {
+        if (std::holds_alternative<ui::PointerDown>(e)) {
+            seen.push_back("down");
+        } else if (auto* m = std::get_if<ui::PointerMove>(&e); m && m->button >= 0) {
+            if (m->pos.x >= 300 && (seen.empty() || seen.back() != "held beyond"))
+                seen.push_back("held beyond");
+        } else if (std::holds_alternative<ui::PointerUp>(e)) {
+            seen.push_back("up");
+            app->quit();
+        }
+    };
+    bool bFocused = false;
+    app->onReady([&] {
+        a = *app->createWindow(placed("tolva-press-a", {0, 0, 300, 200}));
+        b = *app->createWindow(placed("tolva-press-b", {500, 0, 300, 200}));
+        a->onEvent([&](const ui::Event& e) { record(seenByA, e); });
+        b->onEvent([&](const ui::Event& e) { record(seenByB, e); });
+        b->onFocus([&](bool in) {
+            if (!in || bFocused) return;
+            bFocused = true;
+            xdotool("mousemove 100 100 mousedown 1");
+        });
+        a->onFocus([&](bool in) {
+            if (in && bFocused) xdotool("mousemove 350 120 mousemove 360 130 mouseup 1");
+        });
+        b->focus();
+    });
+    ASSERT_TRUE(app->run());
+    if (hand.joinable()) hand.join();
+    // Never left held for the tests after, whatever happened.
+    (void)std::system("xdotool mouseup 1");
+    ASSERT_EQ(status, 0) << "xdotool failed";
+    EXPECT_EQ(seenByA, (std::vector<std::string>{"down", "held beyond", "up"}));
+    EXPECT_EQ(seenByB, std::vector<std::string>{});
+}
+
 TEST(Windows, QueuedMovesArriveAsTheLastOfEachRun) {
     auto app = makeApp();
     ASSERT_TRUE(app);
