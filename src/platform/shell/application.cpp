@@ -12,6 +12,7 @@
 #include "platform/shell/key_translate.h"
 #include "platform/shell/locales.h"
 #include "platform/shell/waker.h"
+#include "platform/shell/x11_errors.h"
 
 namespace tolva::platform::shell {
 namespace fs = std::filesystem;
@@ -90,6 +91,9 @@ Result<std::unique_ptr<Application>> Application::create(ApplicationOptions opti
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         return fail(fmt::format("cannot start the window system: {}", SDL_GetError()));
     }
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver && std::string_view(driver) == "x11")
+        reportXErrorsAndGoOn();
     const Uint32 wake = SDL_RegisterEvents(1);
     if (wake == Uint32(-1)) {
         SDL_QuitSubSystem(kSubsystems);
