@@ -38,6 +38,7 @@ public:
 
     uint64_t Version() const { return version_; }
     const rope::Text& Text() const { return t_; }
+    const LineEnds& Ends() const { return ends_; }
     int64_t Len() const { return t_.Len(); }
     int64_t LineCount() const { return t_.LineCount(); }
     std::string String() const { return t_.String(); }

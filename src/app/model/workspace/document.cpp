@@ -38,10 +38,17 @@ std::shared_ptr<Doc> docOver(std::string path, std::shared_ptr<editor::Buffer> b
 
 std::shared_ptr<Doc> newDocWithStamp(std::string path, std::string text, Stamp disk) {
     auto split = splitLines(std::move(text));
-    bool withBase = !path.empty() && int64_t(split.text.size()) <= kMaxDiffBase;
-    std::string baseText = withBase ? split.text : std::string();
-    auto d = docOver(std::move(path), editor::NewBuffer(std::move(split.text)), split.ending, disk);
-    if (withBase) setDiffBase(*d, "", std::move(baseText));
+    const bool withBase = !path.empty() && int64_t(split.text.size()) <= kMaxDiffBase;
+    auto buffer = editor::NewBuffer(std::move(split.text));
+    // The text as read is the base until git's comes: the same tree, not a
+    // second one built from a copy.
+    std::shared_ptr<editor::Buffer> base;
+    if (withBase) {
+        const editor::Snapshot read = buffer->Snapshot();
+        base = std::make_shared<editor::Buffer>(read.Text(), read.Ends());
+    }
+    auto d = docOver(std::move(path), std::move(buffer), split.ending, disk);
+    d->st.DiffBase = std::move(base);
     return d;
 }
 
