@@ -50,6 +50,18 @@ bool groupAlive(pid_t pgid) {
     return false;
 }
 
+// Whether the group `pgid` ends within a generous limit: a member killed is
+// gone only once the kernel has run it to its end, which on a loaded machine
+// can come after the call that killed it returned.
+bool groupEnds(pid_t pgid) {
+    const auto deadline = Clock::now() + 10s;
+    while (groupAlive(pgid)) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
 TEST(ProcessTest, ExitsAndFailures) {
     struct Case {
         std::vector<std::string> argv;
@@ -223,7 +235,7 @@ TEST(ProcessTest, AnEndedTokenKillsTheWholeGroup) {
         EXPECT_EQ(o.error->message, c.error);
         EXPECT_LT(took, 10s) << "did not wait for the sleeps";
         ASSERT_FALSE(o.out.empty());
-        EXPECT_FALSE(groupAlive(std::stoi(o.out))) << "the background sleep is gone too";
+        EXPECT_TRUE(groupEnds(std::stoi(o.out))) << "the background sleep is gone too";
     }
 }
 
@@ -243,7 +255,7 @@ TEST(ProcessTest, AGrandchildHoldingTheOutputReleasesTheCall) {
     auto took = Clock::now() - start;
     ASSERT_TRUE(o.ok());
     EXPECT_LT(took, 10s);
-    EXPECT_FALSE(groupAlive(std::stoi(o.out)));
+    EXPECT_TRUE(groupEnds(std::stoi(o.out)));
 }
 
 }  // namespace
