@@ -180,8 +180,7 @@ private:
         std::optional<ui::Rect> ink = ui::inkOf(list_, op);
         if (!ink) return false;
         return std::ranges::none_of(limits_, [&](const PixelRect& l) {
-            return ink->x < float(l.x + l.w) && float(l.x) < ink->right() &&
-                   ink->y < float(l.y + l.h) && float(l.y) < ink->bottom();
+            return !ink->intersect({float(l.x), float(l.y), float(l.w), float(l.h)}).empty();
         });
     }
 

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,9 +36,10 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// Whether a process of the group `pgid` still runs. Killed members may stay
+// The processes of the group `pgid` that still run. Killed members may stay
 // zombies for a while: their new parent (the container's init) reaps them.
-bool groupAlive(pid_t pgid) {
+std::vector<pid_t> groupMembers(pid_t pgid) {
+    std::vector<pid_t> members;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream file(entry.path() / "stat");
         std::string stat;
@@ -45,21 +48,28 @@ bool groupAlive(pid_t pgid) {
         std::string state;
         pid_t ppid = 0, pgrp = 0;
         fields >> state >> ppid >> pgrp;
-        if (pgrp == pgid && state != "Z" && state != "X") return true;
+        if (pgrp == pgid && state != "Z" && state != "X")
+            members.push_back(static_cast<pid_t>(std::stoi(entry.path().filename().string())));
     }
-    return false;
+    return members;
 }
 
 // Whether the group `pgid` ends within a generous limit: a member killed is
 // gone only once the kernel has run it to its end, which on a loaded machine
-// can come after the call that killed it returned.
+// can come after the call that killed it returned. Each member's pidfd tells
+// when it has.
 bool groupEnds(pid_t pgid) {
     const auto deadline = Clock::now() + 10s;
-    while (groupAlive(pgid)) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
+    for (pid_t pid : groupMembers(pgid)) {
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (fd < 0) continue;  // already gone
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd exit{fd, POLLIN, 0};
+        const int ready = ::poll(&exit, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+        ::close(fd);
+        if (ready != 1) return false;
     }
-    return true;
+    return groupMembers(pgid).empty();
 }
 
 TEST(ProcessTest, ExitsAndFailures) {

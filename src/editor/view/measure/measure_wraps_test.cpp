@@ -230,17 +230,31 @@ TEST(MeasureWraps, EditorsOfAWindowShareItsSpareTime) {
     EXPECT_TRUE(h.window().wakeAt().has_value());
 }
 
+// A soft-wrapped view in an 800 x 600 harness of `count` lines of `line`,
+// each with its break.
+struct WrappedView {
+    static State wrapped(int count, const std::string& line) {
+        std::string text;
+        for (int i = 0; i < count; i++)
+            text += line + "\n";
+        State s;
+        s.Document = NewBuffer(text);
+        s.SoftWrap = true;
+        return s;
+    }
+    WrappedView(int count, const std::string& line)
+        : s(wrapped(count, line)),
+          h([this](platform::ui::Context& c) { return View(c, s).grow(); }, {800, 600}) {}
+    State s;
+    platform::ui::Harness h;
+};
+
 // A narrower window measures every line again, not only those around the
 // anchor: the painter goes on from the view's scan, which the reset moved back.
 TEST(MeasureWraps, APaintedViewMeasuresAgainAfterAResize) {
-    std::string text;
-    for (int i = 0; i < 3000; i++)
-        text += "aaaa bbbb cccc dddd\n";
-    State s;
-    s.Document = NewBuffer(text);
-    s.SoftWrap = true;
-    platform::ui::Harness h([&](platform::ui::Context& c) { return View(c, s).grow(); },
-                            {800, 600});
+    WrappedView v(3000, "aaaa bbbb cccc dddd");
+    State& s = v.s;
+    platform::ui::Harness& h = v.h;
     const WrapRows* wraps = nullptr;
     // Frames a tenth of a second apart, the onward steps' pace, until every
     // line is measured.
@@ -262,14 +276,9 @@ TEST(MeasureWraps, APaintedViewMeasuresAgainAfterAResize) {
 // A key's frame leaves the onward step for later: the next step is a gap
 // after the key, so the frame that shows it measures one stretch at most.
 TEST(MeasureWraps, AKeysFrameTakesNoOnwardStep) {
-    std::string text;
-    for (int i = 0; i < 200000; i++)
-        text += "x\n";
-    State s;
-    s.Document = NewBuffer(text);
-    s.SoftWrap = true;
-    platform::ui::Harness h([&](platform::ui::Context& c) { return View(c, s).grow(); },
-                            {800, 600});
+    WrappedView v(200000, "x");
+    State& s = v.s;
+    platform::ui::Harness& h = v.h;
     h.frame();
     h.click(platform::ui::Point{100, 100});  // the editor takes the keys
     const WrapRows& wraps = s.ed->lineHeights().wraps;
