@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <utility>
 
+#include "base/threads.h"
 #include "diff/hunk_list.h"
 #include "diff/lines.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 DiffSpawn& spawnHook() {
     static DiffSpawn hook = [](std::function<void()> task) {
-        std::thread(std::move(task)).detach();
+        programThreads().start(std::move(task));
     };
     return hook;
 }

@@ -1,7 +1,8 @@
 #include "platform/gfx/image_decode_async.h"
 
 #include <span>
-#include <thread>
+
+#include "base/threads.h"
 
 namespace tolva::platform::gfx {
 namespace {
@@ -11,12 +12,13 @@ namespace {
 template <class T>
 void runAside(std::move_only_function<Result<T>()> work, PostTo post,
               std::move_only_function<void(Result<T>)> done) {
-    std::thread([work = std::move(work), post = std::move(post), done = std::move(done)]() mutable {
-        auto result = work();
-        post([done = std::move(done), result = std::move(result)]() mutable {
-            done(std::move(result));
+    programThreads().start(
+        [work = std::move(work), post = std::move(post), done = std::move(done)]() mutable {
+            auto result = work();
+            post([done = std::move(done), result = std::move(result)]() mutable {
+                done(std::move(result));
+            });
         });
-    }).detach();
 }
 
 }  // namespace

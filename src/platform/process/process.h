@@ -41,10 +41,10 @@ struct Outcome {
 
 // Runs `command` and waits for it, off the UI thread only. The program runs
 // in a session of its own (no controlling terminal), with only the three
-// standard streams open. Once the token ends, the program's whole process
-// group is killed; the streams are waited for 2 s at most after that or after
-// the program exits (a leftover process still holding them is then killed).
-// Never hangs on a full pipe: input and both outputs are pumped together.
+// standard streams open. Once the token ends, or the program's threads are
+// joined (`programThreads`), the program's whole process group is killed; the streams are waited
+// for 2 s at most after that or after the program exits (a leftover process still holding them is
+// then killed). Never hangs on a full pipe: input and both outputs are pumped together.
 Outcome run(const Command& command);
 
 }  // namespace tolva::platform::process

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/assert.h"
+#include "base/threads.h"
 #include "base/ui_thread.h"
 #include "platform/process/child.h"
 #include "platform/process/environment.h"
@@ -46,15 +47,16 @@ enum class Ending { none, token, own };
 
 class Pump {
 public:
-    Pump(const Command& command, Child& child) : command_(command), child_(child) {}
+    Pump(const Command& command, CancelToken token, Child& child)
+        : command_(command), token_(std::move(token)), child_(child) {}
 
     Outcome run() {
         Fd wake;
-        if (command_.token.canEnd()) wake = Fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (token_.canEnd()) wake = Fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         CancelRegistration registration;
         wakeable_ = wake.valid();
         if (wake.valid()) {
-            registration = command_.token.onCancel([fd = wake.get()] {
+            registration = token_.onCancel([fd = wake.get()] {
                 uint64_t one = 1;
                 [[maybe_unused]] auto n = ::write(fd, &one, sizeof one);
             });
@@ -99,7 +101,7 @@ private:
         if (in && in->revents) writeInput();
         if (out && out->revents) readInto(child_.out, outcome_.out);
         if (err && err->revents) readInto(child_.err, outcome_.err);
-        if (ending_ == Ending::none && command_.token.ended()) endRun(Ending::token);
+        if (ending_ == Ending::none && token_.ended()) endRun(Ending::token);
         if (!exited_ && (exit == nullptr || exit->revents) && childExited()) {
             exited_ = true;
             child_.in.reset();  // nobody left to read it
@@ -111,13 +113,13 @@ private:
     int timeoutMs() const {
         std::optional<Clock::time_point> until = graceEnd_;
         if (ending_ == Ending::none) {
-            if (auto d = command_.token.deadline(); d && (!until || *d < *until)) until = d;
+            if (auto d = token_.deadline(); d && (!until || *d < *until)) until = d;
         }
         // Without a pidfd (or an eventfd for the token) nothing wakes the
         // poll for that event: look again every tick.
         int tick = -1;
         if ((!exited_ && !child_.exitFd.valid()) ||
-            (ending_ == Ending::none && command_.token.canEnd() && !wakeable_))
+            (ending_ == Ending::none && token_.canEnd() && !wakeable_))
             tick = static_cast<int>(kExitTick.count());
         if (!until) return tick;
         auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
@@ -210,7 +212,7 @@ private:
             }
             if (!outcome_.error && ending_ == Ending::none) outcome_.error = statusError(info);
         }
-        if (ending_ == Ending::token) outcome_.error = command_.token.error();
+        if (ending_ == Ending::token) outcome_.error = token_.error();
     }
 
     static std::optional<Error> statusError(const siginfo_t& info) {
@@ -222,6 +224,7 @@ private:
     }
 
     const Command& command_;
+    const CancelToken token_;
     Child& child_;
     Outcome outcome_;
     size_t written_ = 0;
@@ -244,7 +247,11 @@ Outcome run(const Command& command) {
                                     childEnvironment(currentEnvironment(), command.environment),
                                     !command.input.empty());
     if (!child) return {{}, {}, child.error()};
-    return Pump(command, *child).run();
+    // The program's end kills it too, so that end never waits on a child.
+    const CancelSource ends(command.token);
+    const CancelRegistration programEnd =
+        programThreads().ending().onCancel([&ends] { ends.cancel(); });
+    return Pump(command, ends.token(), *child).run();
 }
 
 }  // namespace tolva::platform::process

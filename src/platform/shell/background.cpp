@@ -1,7 +1,6 @@
 #include "platform/shell/background.h"
 
-#include <thread>
-
+#include "base/threads.h"
 #include "base/ui_thread.h"
 #include "platform/shell/window.h"
 
@@ -24,14 +23,14 @@ void background(const Poster& poster, Step step) {
         if (Continuation then = step()) then();
         return;
     }
-    std::thread([poster, step = std::move(step)]() mutable {
+    programThreads().start([poster, step = std::move(step)]() mutable {
         if (Continuation then = step()) poster.post(std::move(then));
-    }).detach();
+    });
 }
 
 CancelToken JobSlot::start() {
     stop();
-    source_.emplace();
+    source_.emplace(programThreads().ending());
     return source_->token();
 }
 

@@ -41,8 +41,9 @@ private:
     WindowId window_ = 0;
 };
 
-// With a window: returns at once; `step` runs on a new thread (one per call,
-// no queue, no limit) and its continuation is posted. Without one: runs the
+// With a window: returns at once; `step` runs on a new thread of
+// `programThreads` (one per call, no queue, no limit) and its continuation is
+// posted. Without one: runs the
 // step and then the continuation on the caller before returning.
 void background(const Poster& poster, Step step);
 
@@ -62,8 +63,8 @@ private:
 // One cancellable run at a time; idle when made. UI thread only.
 class JobSlot {
 public:
-    // Cancels the previous run and returns the token of a new one, derived from
-    // no other token.
+    // Cancels the previous run and returns the token of a new one, which also
+    // ends when the program does (`programThreads`).
     CancelToken start();
     // False when `token` has ended (its result is stale: drop it), changing
     // nothing; else releases the run, leaving the slot idle, and returns true.

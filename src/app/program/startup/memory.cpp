@@ -1,10 +1,9 @@
 #include "app/program/startup/memory.h"
 
-#include <thread>
-
 #include "app/model/workspace/application.h"
 #include "app/model/workspace/document.h"
 #include "app/model/workspace/window.h"
+#include "base/threads.h"
 #include "editor/edit/clipboard.h"
 #include "platform/sys/heap.h"
 
@@ -26,7 +25,7 @@ int64_t clipboardBytes() {
 MemoryReleaser::MemoryReleaser(const Clock& clock, MemoryHooks hooks)
     : clock_(clock), hooks_(std::move(hooks)) {
     if (!hooks_.newTask)
-        hooks_.newTask = [](std::function<void()> f) { std::thread(std::move(f)).detach(); };
+        hooks_.newTask = [](std::function<void()> f) { programThreads().start(std::move(f)); };
 }
 
 bool MemoryReleaser::pending() const {

@@ -23,6 +23,7 @@
 #include "app/services/slots/services.h"
 #include "app/services/update/config.h"
 #include "app/ui/menu/menu.h"
+#include "base/threads.h"
 #include "platform/msgfmt/registry.h"
 #include "platform/shell/background.h"
 #include "platform/sys/paths.h"
@@ -180,7 +181,11 @@ int Program::run(const std::vector<std::string>& args) {
         for (const auto& w : tolva_->wins)
             if (auto* pw = programWindow(*w)) pw->view->setBaseTheme(ui::defaultTheme(dark));
     });
-    if (auto ran = shell_->run(); !ran) {
+    auto ran = shell_->run();
+    // Watches, reads, searches and writes still under way end and are joined
+    // before anything they reach goes.
+    programThreads().join();
+    if (!ran) {
         std::fprintf(stderr, "tolva: fatal: the run loop did not start: %s\n",
                      ran.error().message.c_str());
         return 1;

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "app/model/workspace/application.h"
 #include "app/model/workspace/recent_list.h"
 #include "app/model/workspace/seams.h"
 #include "app/model/workspace/window.h"
+#include "base/threads.h"
 #include "platform/ui/widgets/menu_bar.h"
 
 // The recent files and folders: two most-recent-first lists of exact paths
@@ -48,9 +48,10 @@ struct RecentHooks {
     std::function<Result<std::function<void(App&)>>(const std::string& path)> readProject;
     std::function<void(App&, const std::string& folder)> addFolder;
     std::function<void(App&, std::string title, std::string detail)> showError;
-    // Starts a task off the UI thread; by default a thread of its own.
+    // Starts a task off the UI thread; by default a thread of the program's
+    // group.
     std::function<void(std::function<void()>)> newTask = [](std::function<void()> task) {
-        std::thread(std::move(task)).detach();
+        programThreads().start(std::move(task));
     };
 };
 

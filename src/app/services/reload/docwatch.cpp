@@ -59,7 +59,8 @@ void syncDocWatches(Tolva& t) {
 }
 
 void watchDocDir(Tolva& t, const std::string& folder) {
-    CancelSource source;
+    // Ended when no longer wanted, or when the program ends.
+    CancelSource source(programThreads().ending());
     CancelToken token = source.token();
     t.docWatches[folder] = [source] { source.cancel(); };
     const DocWatchHooks& hooks = t.services().docWatch;

@@ -4,20 +4,20 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "app/model/workspace/application.h"
 #include "app/model/workspace/document.h"
 #include "app/model/workspace/window.h"
 #include "base/cancel.h"
+#include "base/threads.h"
 #include "platform/shell/post_queue.h"
 #include "platform/sys/folder_watch.h"
 
 // Watching the folders of open documents: a change in such a folder rechecks
 // its documents (`reloadDocs`), so a file another program rewrote is
 // reloaded without waiting for the window to gain the focus. One watch per
-// folder, each on a thread of its own; the map of watches and every step a
-// watch hands back belong to the UI thread.
+// folder, each on a thread of its own, which ends with the program; the map
+// of watches and every step a watch hands back belong to the UI thread.
 namespace tolva::app {
 
 // What a folder watch offers.
@@ -40,9 +40,10 @@ struct DocWatchHooks {
     // Runs a step on the UI thread; start-up sets the run loop's. Unset, a
     // watch's steps are dropped.
     std::function<void(platform::shell::Task)> postToUI;
-    // Starts a watch's task; by default a thread of its own.
+    // Starts a watch's task; by default a thread of the program's group,
+    // which its end joins.
     std::function<void(std::function<void()>)> newTask = [](std::function<void()> task) {
-        std::thread(std::move(task)).detach();
+        programThreads().start(std::move(task));
     };
 };
 

@@ -9,6 +9,7 @@
 #include "app/model/workspace/layout.h"
 #include "app/services/session/session.h"
 #include "app/services/session/session_file.h"
+#include "base/threads.h"
 #include "editor/syntax/languages.h"
 #include "platform/encoding/codec.h"
 
@@ -66,7 +67,7 @@ SessionKeeper::SessionKeeper(std::shared_ptr<Tolva> t, SessionHooks hooks)
     if (!hooks_.processors) hooks_.processors = [] { return std::thread::hardware_concurrency(); };
     if (!hooks_.startWriter) {
         hooks_.startWriter = [](std::function<void()> task) {
-            std::thread(std::move(task)).detach();
+            programThreads().start(std::move(task));
         };
     }
 }

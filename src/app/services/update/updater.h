@@ -11,6 +11,7 @@
 #include "app/services/update/state.h"
 #include "base/cancel.h"
 #include "base/error.h"
+#include "base/threads.h"
 #include "platform/net/http.h"
 #include "platform/shell/background.h"
 #include "platform/shell/timers.h"
@@ -107,7 +108,8 @@ private:
     std::optional<platform::shell::TimerId> timer_;
     bool busy_ = false;
     bool relaunchPending_ = false;
-    CancelSource cancel_;
+    // Ends with the updater, or when the program does.
+    CancelSource cancel_{programThreads().ending()};
     // Continuations check it, so none touches an updater that is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::function<void()> changed_;

@@ -3,11 +3,11 @@
 #include <memory>
 #include <semaphore>
 #include <string>
-#include <thread>
 #include <unordered_map>
 
 #include "app/services/git/marks.h"
 #include "app/ui/git_views/avatar_load.h"
+#include "base/threads.h"
 
 namespace tolva::app::git {
 
@@ -52,7 +52,7 @@ uint64_t avatarImage(std::string_view email) {
     if (a.env.dataDir.empty() || !a.env.poster || !a.env.images) return 0;
     const platform::shell::Poster poster = a.env.poster();
     if (!poster.hasWindow()) return 0;
-    std::thread([poster, dir = a.env.dataDir, address = std::string(email)] {
+    programThreads().start([poster, dir = a.env.dataDir, address = std::string(email)] {
         slots().acquire();
         auto image =
             loadAvatar(dir, address, [](std::string_view e) { return fetchAvatar(client(), e); });
@@ -65,7 +65,7 @@ uint64_t avatarImage(std::string_view email) {
                 a.images[address] = a.env.images->add(picture);
                 if (a.env.redraw) a.env.redraw();
             });
-    }).detach();
+    });
     return 0;
 }
 

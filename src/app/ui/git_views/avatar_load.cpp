@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/services/git/hosting.h"
+#include "base/threads.h"
 #include "platform/crypto/crypto.h"
 #include "platform/net/url.h"
 
@@ -76,7 +77,7 @@ Result<std::string> fetchAvatar(const net::HttpClient& http, std::string_view em
                                 std::chrono::milliseconds timeout) {
     const std::string url = avatarURL(email);
     if (url.empty()) return std::string();
-    const CancelSource deadline = CancelSource::withTimeout(CancelToken(), timeout);
+    const CancelSource deadline = CancelSource::withTimeout(programThreads().ending(), timeout);
     std::string body;
     net::HttpGet get;
     get.url = url;
