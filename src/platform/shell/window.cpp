@@ -278,6 +278,14 @@ void Window::drawIfDue(SDL_GLContext gl, Clock::Duration now) {
     keepShown_ = false;
     presentOnly_.reset();
     SDL_GL_GetDrawableSize(window_, &f.pixelWidth, &f.pixelHeight);
+    const bool resized = f.pixelWidth != drawnWidth_ || f.pixelHeight != drawnHeight_;
+    if (resized || f.scale != drawnScale_) f.damaged = true;
+    // Mesa's software rasterisers size their buffers anew only after a
+    // swap, and a window that copies instead may not have swapped since its
+    // size changed: the frame would go into buffers of the old size, drawn
+    // low (GL counts rows from the bottom) or cut off. A swap first, of the
+    // frame shown already, has the driver take the new size.
+    if (resized && drawnWidth_ > 0 && keepsBackBuffer()) SDL_GL_SwapWindow(window_);
     glViewport(0, 0, f.pixelWidth, f.pixelHeight);
     if (onFrame_) {
         onFrame_(f);
@@ -286,7 +294,13 @@ void Window::drawIfDue(SDL_GLContext gl, Clock::Duration now) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     // The handler may have closed this window.
-    if (window_ == nullptr || keepShown_) return;
+    if (window_ == nullptr) return;
+    drawnWidth_ = f.pixelWidth;
+    drawnHeight_ = f.pixelHeight;
+    drawnScale_ = f.scale;
+    if (keepShown_) return;
+    // Rectangles of a frame drawn whole came from a frame before it.
+    if (f.damaged) presentOnly_.reset();
     // A whole frame is swapped, which also has the driver read the
     // window's size again; one that copies none (the size changed under it)
     // is followed by a whole one.

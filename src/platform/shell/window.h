@@ -68,7 +68,8 @@ struct Frame {
     int pixelWidth = 0;
     int pixelHeight = 0;
     // The image shown was lost or never drawn (first frame, exposed,
-    // restored): everything must be drawn, changed or not.
+    // restored), or the size or scale differs from the frame before's:
+    // everything must be drawn, changed or not, and is presented whole.
     bool damaged = false;
 };
 
@@ -217,6 +218,10 @@ private:
     bool damaged_ = true;
     bool keepShown_ = false;
     std::optional<bool> copiesSubBuffer_;  // probed at the first frame
+    // The pixel size and scale of the last frame drawn.
+    int drawnWidth_ = 0;
+    int drawnHeight_ = 0;
+    float drawnScale_ = 0;
     std::optional<std::vector<ui::Rect>> presentOnly_;
 
     std::function<void(const Frame&)> onFrame_;
