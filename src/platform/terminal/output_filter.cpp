@@ -1,6 +1,7 @@
 #include "platform/terminal/output_filter.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "base/utf8.h"
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr unsigned char kBel = 0x07;
 constexpr unsigned char kEsc = 0x1b;
+constexpr unsigned char kShiftOut = 0x0e;  // G1 into GL
+constexpr unsigned char kShiftIn = 0x0f;   // G0 into GL
 constexpr std::size_t kMaxIntermediates = 4;
 constexpr std::string_view kReplacement = "\xef\xbf\xbd";
 
@@ -94,12 +97,21 @@ void OutputFilter::byte(unsigned char c, FilterSink& sink) {
 void OutputFilter::ground(unsigned char c, FilterSink& sink) {
     if (c >= 0x80) {
         text(c);
+    } else if (c < 0x20) {
+        endCharacter();
+        control(c, sink);
+        return;
     } else {
         endCharacter();
         out_ += static_cast<char>(c);
-        if (c >= 0x20) last_.assign(1, static_cast<char>(c));
+        last_.assign(1, static_cast<char>(c));
     }
     if (out_.size() >= kEmulateBytes) flush(sink);
+}
+
+void OutputFilter::control(unsigned char c, FilterSink& sink) {
+    if (c == kShiftIn || c == kShiftOut) charsets_.shift.assign(1, static_cast<char>(c));
+    unit(std::string_view(reinterpret_cast<const char*>(&c), 1), sink);
 }
 
 void OutputFilter::text(unsigned char c) {
@@ -150,7 +162,7 @@ void OutputFilter::enterEscape() {
 void OutputFilter::escape(unsigned char c, FilterSink& sink) {
     if (c < 0x20) {
         // Controls act at once, even inside a sequence.
-        unit(std::string_view(reinterpret_cast<const char*>(&c), 1), sink);
+        control(c, sink);
         return;
     }
     if (isIntermediate(c)) {
@@ -191,10 +203,46 @@ void OutputFilter::escape(unsigned char c, FilterSink& sink) {
     seq += intermediates_;
     seq += static_cast<char>(c);
     state_ = State::Ground;
-    if (intermediates_.empty() && c == '8')
+    if (intermediates_.empty() && c == '8') {
         alone(seq, sink);
-    else
-        unit(seq, sink);
+        restoreCharsets(sink);
+        return;
+    }
+    noteEscape(seq);
+    unit(seq, sink);
+}
+
+// `seq` is ESC, its intermediates and its final byte.
+void OutputFilter::noteEscape(const std::string& seq) {
+    if (seq.size() == 2) {
+        switch (seq[1]) {
+            case '7':  // DECSC
+                savedCharsets_ = charsets_;
+                break;
+            case 'c':  // RIS
+                charsets_ = savedCharsets_ = Charsets{};
+                break;
+            case 'n':  // LS2, LS3
+            case 'o':
+                charsets_.shift = seq;
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    // 94-character sets into G0 … G3, then 96-character ones into G1 … G3.
+    constexpr std::string_view kDesignators = "()*+-./";
+    auto at = kDesignators.find(seq[1]);
+    if (at == std::string_view::npos) return;
+    charsets_.designations[at < 4 ? at : at - 3] = seq;
+}
+
+void OutputFilter::restoreCharsets(FilterSink& sink) {
+    charsets_ = savedCharsets_;
+    for (const auto& d : charsets_.designations)
+        unit(d, sink);
+    unit(charsets_.shift, sink);
 }
 
 void OutputFilter::closeParam() {
@@ -206,7 +254,7 @@ void OutputFilter::closeParam() {
 
 void OutputFilter::csi(unsigned char c, FilterSink& sink) {
     if (c < 0x20) {
-        unit(std::string_view(reinterpret_cast<const char*>(&c), 1), sink);
+        control(c, sink);
         return;
     }
     if (isIntermediate(c)) {
@@ -254,10 +302,42 @@ void OutputFilter::endCsi(unsigned char final, FilterSink& sink) {
     seq += params_;
     seq += intermediates_;
     seq += static_cast<char>(final);
-    if (final == 'l' && leader_ == "?" && intermediates_.empty())
-        alone(seq, sink);
-    else
+    if ((final == 'h' || final == 'l') && leader_ == "?" && intermediates_.empty()) {
+        privateModes(seq, final == 'h', sink);
+        return;
+    }
+    unit(seq, sink);
+    if (final == 'p' && leader_.empty() && intermediates_ == "!") {
+        // A soft reset (DECSTR) designates ASCII everywhere, the saved cursor's too.
+        savedCharsets_ = Charsets{};
+        restoreCharsets(sink);
+    }
+}
+
+void OutputFilter::privateModes(const std::string& seq, bool set, FilterSink& sink) {
+    // A reset may restore a saved cursor (1048, 1049), so it comes alone.
+    if (set)
         unit(seq, sink);
+    else
+        alone(seq, sink);
+    std::string_view rest = params_;
+    for (;;) {
+        auto end = rest.find(';');
+        auto param = rest.substr(0, end);
+        std::uint32_t mode = 0;
+        std::from_chars(param.data(), param.data() + param.size(), mode);
+        if (mode == 1048 || mode == 1049) {
+            if (set)
+                savedCharsets_ = charsets_;
+            else
+                restoreCharsets(sink);
+        } else if (mode == 3 || mode == 40) {
+            flush(sink);
+            sink.columnMode(static_cast<int>(mode), set);
+        }
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
 }
 
 void OutputFilter::repeat(std::uint32_t count, FilterSink& sink) {

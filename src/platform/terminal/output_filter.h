@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,7 +12,8 @@
 // split across two writes makes it read before its input, and a repeat (REP)
 // of a zero-width or no character loops forever, of a wide one at the right
 // edge writes through a null cell. So nothing reaches it except whole units
-// in one write each; see README.md.
+// in one write each; see README.md. It also keeps what 0.1.4 leaves out: a
+// saved cursor's character sets, and the 80/132-column modes.
 namespace tolva::platform::terminal {
 
 // Where the filter sends what it lets through, in the order it arrived.
@@ -26,6 +28,10 @@ public:
     // terminator, at most `OutputFilter::kCommandBytes` long; a longer one
     // comes cut, with `cut` set.
     virtual void command(std::string_view text, bool cut) = 0;
+    // DEC private modes the emulator ignores, set or reset, after the
+    // sequence that carried them was emulated: 3 (132 columns) and 40
+    // (allow switching between 80 and 132 columns).
+    virtual void columnMode(int mode, bool set) = 0;
 
 protected:
     ~FilterSink() = default;
@@ -39,7 +45,9 @@ protected:
 // C1 controls written as UTF-8 are dropped.
 // Operating system commands go to `command`; REP becomes the last character
 // again, at most `repeatLimit` times; SOS, PM and APC strings, NUL and DEL
-// are dropped. Not thread-safe.
+// are dropped. A cursor restore (DECRC, leaving the alternate screen) is
+// followed by the character sets saved with the cursor (G0 to G3 and the one
+// shifted in), as VT100s and xterm keep them. Not thread-safe.
 class OutputFilter {
 public:
     static constexpr std::size_t kEmulateBytes = 1024;
@@ -66,7 +74,18 @@ private:
         StringEscape  // ESC inside a string: ST or the start of something else
     };
 
+    // The designations of G0 … G3 and the locking shift into GL, each as the
+    // sequence that sets it.
+    struct Charsets {
+        std::array<std::string, 4> designations{"\x1b(B", "\x1b)B", "\x1b*B", "\x1b+B"};
+        std::string shift = "\x0f";
+    };
+
     void byte(unsigned char c, FilterSink& sink);
+    void control(unsigned char c, FilterSink& sink);
+    void noteEscape(const std::string& seq);
+    void restoreCharsets(FilterSink& sink);
+    void privateModes(const std::string& seq, bool set, FilterSink& sink);
     void ground(unsigned char c, FilterSink& sink);
     void text(unsigned char c);
     void endCharacter();
@@ -99,6 +118,8 @@ private:
     std::string string_;
     bool stringCut_ = false;
     std::size_t repeatLimit_ = 80;
+    Charsets charsets_;
+    Charsets savedCharsets_;
 };
 
 }  // namespace tolva::platform::terminal

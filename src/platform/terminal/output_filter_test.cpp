@@ -23,7 +23,12 @@ struct Recorder final : FilterSink {
         commands.emplace_back(text);
         emulated += "<OSC:" + std::string(text) + (cut ? "…" : "") + ">";
     }
+    void columnMode(int mode, bool set) override {
+        emulated += "<mode " + std::to_string(mode) + (set ? " set>" : " reset>");
+    }
 };
+
+const std::string kAsciiCharsets = "\x1b(B\x1b)B\x1b*B\x1b+B\x0f";
 
 // Feeds `pieces` one after another and answers what came out.
 Recorder filtered(const std::vector<std::string>& pieces, std::size_t repeatLimit = 80) {
@@ -93,6 +98,30 @@ TEST(OutputFilter, PassesWhatTheEmulatorHandlesAndMendsTheRest) {
          {"\x1bP" + std::string(OutputFilter::kDeviceBytes + 1, 'q') + "\x1b\\x"},
          "x"},
         {"APC, PM and SOS dropped", {"\x1b_a\x1b\\\x1b^b\x1b\\\x1bXc\x1b\\x"}, "x"},
+        {"column modes served after their sequence",
+         {"\x1b[?40;3;7h\x1b[?3l"},
+         "\x1b[?40;3;7h<mode 40 set><mode 3 set>\x1b[?3l<mode 3 reset>"},
+        {"DECRC brings back the character sets saved",
+         {"\x1b(0\x1b"
+          "7\x1b(B\x1b"
+          "8"},
+         "\x1b(0\x1b"
+         "7\x1b(B\x1b"
+         "8\x1b(0\x1b)B\x1b*B\x1b+B\x0f"},
+        {"leaving the saved cursor brings back the shift",
+         {"\x1b)0\x0e\x1b[?1048h\x0f\x1b.A\x1b[?1048l"},
+         "\x1b)0\x0e\x1b[?1048h\x0f\x1b.A\x1b[?1048l\x1b(B\x1b)0\x1b*B\x1b+B\x0e"},
+        {"a reset forgets the sets saved",
+         {"\x1b(0\x1b"
+          "7\x1b"
+          "c\x1b"
+          "8"},
+         "\x1b(0\x1b"
+         "7\x1b"
+         "c\x1b"
+         "8" +
+             kAsciiCharsets},
+        {"a soft reset designates ASCII", {"\x1b(0\x1b[!p"}, "\x1b(0\x1b[!p" + kAsciiCharsets},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

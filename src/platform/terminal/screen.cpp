@@ -19,6 +19,10 @@ namespace {
 // one column wide.
 constexpr int kMinCols = 2;
 
+// The widths DECCOLM chooses between.
+constexpr int kNarrowCols = 80;
+constexpr int kWideCols = 132;
+
 constexpr std::size_t kLineOverhead = sizeof(std::vector<Cell>) + 16;
 
 std::size_t lineBytes(const std::vector<Cell>& line) {
@@ -130,6 +134,9 @@ struct ScreenCallbacks {
             case VTERM_PROP_ALTSCREEN:
                 s.altScreen_ = val->boolean != 0;
                 break;
+            case VTERM_PROP_REVERSE:
+                s.reverseVideo_ = val->boolean != 0;
+                break;
             case VTERM_PROP_CURSORSHAPE:
                 s.cursorShape_ =
                     val->number == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? CursorShape::Underline
@@ -174,7 +181,10 @@ const VTermScreenCallbacks kScreenCallbacks = {
 }  // namespace
 
 Screen::Screen(int rows, int cols, ScreenLimits limits)
-    : limits_(limits), rows_(std::max(rows, 1)), cols_(std::max(cols, kMinCols)) {
+    : limits_(limits),
+      rows_(std::max(rows, 1)),
+      cols_(std::max(cols, kMinCols)),
+      givenCols_(cols_) {
     vt_ = vterm_new(rows_, cols_);
     TOLVA_ASSERT(vt_ != nullptr);
     vterm_set_utf8(vt_, 1);
@@ -227,7 +237,16 @@ void Screen::emulateOwn(const std::string& seq) {
 void Screen::resize(int rows, int cols) {
     rows = std::max(rows, 1);
     cols = std::max(cols, kMinCols);
-    if (rows == rows_ && cols == cols_) return;
+    if (rows == rows_ && cols == givenCols_) return;
+    givenCols_ = cols;
+    if (rows != rows_ || cols != cols_) setSize(rows, cols);
+}
+
+void Screen::endColumnMode() {
+    if (columnModeHeld()) setSize(rows_, givenCols_);
+}
+
+void Screen::setSize(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
     filter_.setRepeatLimit(static_cast<std::size_t>(cols));
@@ -365,6 +384,19 @@ void Screen::command(std::string_view text, bool cut) {
         if (!cut && url.size() <= 8192) reportedDir_ = std::string(url);
     }
     // Anything else, clipboard requests (OSC 52) among it, is ignored.
+}
+
+void Screen::columnMode(int mode, bool set) {
+    if (mode == 40) {
+        columnsAllowed_ = set;
+        return;
+    }
+    if (!columnsAllowed_) return;
+    int cols = set ? kWideCols : kNarrowCols;
+    if (cols != cols_) setSize(rows_, cols);
+    // Even at the same width, as a VT100 does.
+    emulateOwn("\x1b[r\x1b[2J\x1b[H");
+    ++version_;
 }
 
 void Screen::key(TermKey k, std::uint8_t mods, int number) {

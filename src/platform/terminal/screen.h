@@ -101,7 +101,10 @@ struct ScreenLimits {
 // `firstLine` counts the lines dropped from the top, so `firstLine() + i` is a
 // line's number for as long as it exists. Output untrusted: it reaches
 // libvterm only through an `OutputFilter`; titles are cut and cleaned,
-// scroll-back is capped, clipboard requests (OSC 52) are ignored.
+// scroll-back is capped, clipboard requests (OSC 52) are ignored. As in
+// xterm, a program that allowed it (mode 40) sets 80 or 132 columns (DECCOLM,
+// mode 3), whatever the size given: the screen is erased and its margins
+// reset.
 // Not thread-safe: one thread feeds and reads it.
 class Screen : private FilterSink {
 public:
@@ -114,9 +117,15 @@ public:
     void feed(std::string_view bytes);
     // Rows and columns of the screen (at least 1 row and 2 columns). Margins
     // return to the whole screen, as a program redraws after a resize anyway.
+    // A size other than the one last given ends a column mode the program
+    // chose; the same one keeps it.
     void resize(int rows, int cols);
     int rows() const { return rows_; }
     int cols() const { return cols_; }
+    // Whether the program's column mode sets a width other than the one given.
+    bool columnModeHeld() const { return cols_ != givenCols_; }
+    // Back to the size last given.
+    void endColumnMode();
 
     std::size_t scrollbackLines() const { return scrollback_.size(); }
     std::size_t scrollbackBytes() const { return scrollbackBytes_; }
@@ -136,6 +145,8 @@ public:
     bool cursorVisible() const { return cursorVisible_; }
     CursorShape cursorShape() const { return cursorShape_; }
     bool altScreen() const { return altScreen_; }
+    // The whole screen in reverse video (DECSCNM); its cells come reversed.
+    bool reverseVideo() const { return reverseVideo_; }
     MouseMode mouseMode() const { return mouseMode_; }
 
     const std::string& title() const { return title_; }
@@ -166,6 +177,9 @@ private:
     friend struct ScreenCallbacks;
     void emulate(std::string_view bytes) override;
     void command(std::string_view text, bool cut) override;
+    void columnMode(int mode, bool set) override;
+    // libvterm's size; the margins back to the whole screen, the cursor kept.
+    void setSize(int rows, int cols);
     // Our own sequences: straight to libvterm, its answers dropped.
     void emulateOwn(const std::string& seq);
     void pushLine(int cols, const void* cells);
@@ -179,6 +193,7 @@ private:
     ScreenLimits limits_;
     OutputFilter filter_;
     int rows_ = 0, cols_ = 0;
+    int givenCols_ = 0;  // by the constructor or `resize`; rows are always as given
     std::deque<std::vector<Cell>> scrollback_;
     std::size_t scrollbackBytes_ = 0;
     std::uint64_t dropped_ = 0;
@@ -186,6 +201,8 @@ private:
     bool cursorVisible_ = true;
     CursorShape cursorShape_ = CursorShape::Block;
     bool altScreen_ = false;
+    bool reverseVideo_ = false;
+    bool columnsAllowed_ = false;
     MouseMode mouseMode_ = MouseMode::None;
     std::string title_;
     std::string reportedDir_;

@@ -45,7 +45,10 @@ std::string hostName() {
 }  // namespace
 
 Terminal::Terminal(TerminalOptions options)
-    : options_(std::move(options)), screen_(options_.rows, options_.cols, options_.limits) {}
+    : options_(std::move(options)),
+      screen_(options_.rows, options_.cols, options_.limits),
+      windowRows_(screen_.rows()),
+      windowCols_(screen_.cols()) {}
 
 Result<std::unique_ptr<Terminal>> Terminal::start(TerminalOptions options) {
     std::unique_ptr<Terminal> t(new Terminal(std::move(options)));
@@ -186,6 +189,8 @@ bool Terminal::pump(std::chrono::nanoseconds budget) {
         }
         if (wasFull) signalReader();
         screen_.feed(feedChunk_);
+        // The new size first: a program that waits for an answer then finds it.
+        syncWindowSize();
         flushInput();
         if (std::chrono::steady_clock::now() - start >= budget) break;
     }
@@ -215,9 +220,26 @@ void Terminal::flushInput() {
 
 void Terminal::resize(int rows, int cols) {
     if (rows <= 0 || cols <= 0) return;
-    if (rows == screen_.rows() && cols == screen_.cols()) return;
     screen_.resize(rows, cols);
-    pty_.resize(rows, cols);
+    syncWindowSize();
+}
+
+void Terminal::syncWindowSize() {
+    // A column mode a job chose ends with the job: the shell's prompt fills
+    // the view again. The foreground is asked only while such a mode holds.
+    if (!screen_.columnModeHeld()) {
+        columnModeUnderJob_ = false;
+    } else if (!closed_) {
+        bool shellInFront = pty_.foregroundGroup() == pid_;
+        if (!shellInFront)
+            columnModeUnderJob_ = true;
+        else if (columnModeUnderJob_)
+            screen_.endColumnMode();
+    }
+    if (screen_.rows() == windowRows_ && screen_.cols() == windowCols_) return;
+    windowRows_ = screen_.rows();
+    windowCols_ = screen_.cols();
+    pty_.resize(windowRows_, windowCols_);
 }
 
 std::string Terminal::dir() const {

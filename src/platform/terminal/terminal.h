@@ -61,7 +61,9 @@ public:
     void write(std::string_view bytes);
     // Sends what the screen encoded (keys, paste, mouse reports).
     void flushInput();
-    // The screen and the program's window size.
+    // The screen and the program's window size. A column mode the program
+    // chose (see Screen) holds until the size changes, or, when a job of
+    // the shell chose it, until the shell is in the foreground again.
     void resize(int rows, int cols);
 
     // The shell's directory: what it last reported (a local file URL), else
@@ -77,6 +79,8 @@ private:
     explicit Terminal(TerminalOptions options);
     void readLoop();
     void signalReader();
+    // The program's window size follows the screen's.
+    void syncWindowSize();
 
     TerminalOptions options_;
     Screen screen_;
@@ -86,6 +90,8 @@ private:
     std::thread reader_;
     std::atomic<bool> stopping_{false};
     bool closed_ = false;
+    int windowRows_ = 0, windowCols_ = 0;  // as the program was told
+    bool columnModeUnderJob_ = false;      // seen while a job was in front
 
     std::mutex mutex_;
     std::string queue_;  // read, not yet fed

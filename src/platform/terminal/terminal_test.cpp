@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/terminal/terminal_testing.h"
+
 namespace tolva::platform::terminal {
 namespace {
 
@@ -49,19 +51,6 @@ std::string screenText(const Screen& s) {
     for (std::size_t i = 0; i < s.lineCount(); ++i)
         out += s.lineText(i) + "\n";
     return out;
-}
-
-// Pumps until `done` holds; false after a generous deadline (a hung child,
-// not a speed check).
-template <class F>
-bool pumpUntil(Terminal& t, F done) {
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        t.pump(4ms);
-        if (done()) return true;
-        std::this_thread::sleep_for(2ms);
-    }
-    return false;
 }
 
 bool showsText(Terminal& t, const std::string& text) {
@@ -273,6 +262,40 @@ TEST(Terminal, AFloodIsHeldBackWhileTheScreenIsNotFed) {
         (*t)->pump(2ms);
     EXPECT_NE((*t)->screen().lineText(0).find("flood"), std::string::npos);
     EXPECT_LE((*t)->screen().scrollbackBytes(), 256u * 1024);
+}
+
+TEST(Terminal, AProgramsColumnModeIsItsWindowSize) {
+    // The program asks for device attributes after each switch and looks at
+    // its size once the answer came.
+    auto r = run({"/bin/bash", "-c",
+                  "printf '\\e[?40h\\e[?3h\\e[c'; read -rsd c; stty size; read -r; "
+                  "printf '\\e[?3l\\e[c'; read -rsd c; stty size; cat"},
+                 "/tmp", 24, 100);
+    ASSERT_TRUE(showsText(*r->term, "24 132"));
+    EXPECT_EQ(r->term->screen().cols(), 132);
+    r->term->write("\n");
+    ASSERT_TRUE(showsText(*r->term, "24 80"));
+    EXPECT_EQ(r->term->screen().cols(), 80);
+    // A new size from the view ends the mode.
+    r->term->resize(24, 90);
+    EXPECT_EQ(r->term->screen().cols(), 90);
+    ASSERT_TRUE(r->term->close());
+}
+
+TEST(Terminal, AJobsColumnModeEndsWhenTheShellIsBackInFront) {
+    if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
+    auto r = run({"/bin/bash", "--norc", "--noprofile", "-i"}, "/tmp", 24, 100);
+    ASSERT_TRUE(showsText(*r->term, "$"));
+    r->term->write("sh -c 'printf \"\\033[?40h\\033[?3l\"; exec cat'\r");
+    ASSERT_TRUE(pumpUntil(*r->term, [&] { return r->term->screen().cols() == 80; }));
+    // The view keeps asking for its own size: the mode holds while the job runs.
+    r->term->resize(24, 100);
+    r->term->write("written under the job\r");
+    ASSERT_TRUE(showsText(*r->term, "written under the job"));
+    EXPECT_EQ(r->term->screen().cols(), 80);
+    r->term->write("\x04");
+    ASSERT_TRUE(pumpUntil(*r->term, [&] { return r->term->screen().cols() == 100; }));
+    ASSERT_TRUE(r->term->close());
 }
 
 }  // namespace

@@ -305,7 +305,11 @@ void TerminalView::paint(ui::Painter& p, const ui::PaintArgs& a, bool focused,
                          text::TextSystem& ts) {
     const auto& s = term_->screen();
     float x0 = a.box.x + paddingX, y0 = a.box.y + paddingY;
-    p.fill(a.box, colors_.background);
+    // A screen in reverse video comes with its cells reversed; what lies
+    // around them (the padding, columns past a program's narrower width)
+    // follows.
+    const Color base = s.reverseVideo() ? colors_.foreground : colors_.background;
+    p.fill(a.box, base);
     auto top = topLine();
     auto first = static_cast<std::int64_t>(s.firstLine());
     rows_.resize(static_cast<std::size_t>(s.rows()));
@@ -358,17 +362,17 @@ void TerminalView::paint(ui::Painter& p, const ui::PaintArgs& a, bool focused,
 
         // Merged backgrounds.
         int runStart = 0;
-        Color runColor = colors_.background;
+        Color runColor = base;
         std::vector<Color> fgs(static_cast<std::size_t>(cols));
         for (int col = 0; col <= cols; ++col) {
-            Color bg = colors_.background;
+            Color bg = base;
             if (col < cols) {
                 auto [b, f] = colorsAt(col);
                 bg = b;
                 fgs[static_cast<std::size_t>(col)] = f;
             }
             if (col == cols || bg != runColor) {
-                if (runColor != colors_.background && col > runStart)
+                if (runColor != base && col > runStart)
                     p.fill({x0 + static_cast<float>(runStart) * cellW_, y,
                             static_cast<float>(col - runStart) * cellW_, cellH_},
                            runColor);

@@ -110,6 +110,30 @@ TEST(TerminalView, CellsPaintTheirColours) {
     EXPECT_TRUE(greenBackground);
 }
 
+TEST(TerminalView, AScreenInReverseVideoIsReversedToItsEdges) {
+    ViewFixture f({"/bin/sh", "-c", "printf '\\033[?5hlight'; sleep 100"});
+    ASSERT_TRUE(f.waitFor("light"));
+    ASSERT_TRUE(f.view->terminal().screen().reverseVideo());
+    const auto& colors = f.view->colors();
+    auto box = f.h.rect(kTermKey);
+    // Light everywhere, the padding too, and nothing dark laid over it.
+    bool lightBackground = false, darkText = false, darkFill = false;
+    for (const auto& op : f.h.displayList().ops()) {
+        if (const auto* r = std::get_if<ui::DrawRect>(&op)) {
+            if (r->rect.w >= box.w - 1 && r->rect.h >= box.h - 1)
+                lightBackground |= r->color == colors.foreground;
+            darkFill |= r->color == colors.background;
+        }
+        if (const auto* t = std::get_if<ui::DrawText>(&op)) {
+            if (f.h.displayList().textOf(*t).starts_with("light"))
+                darkText = t->color == colors.background;
+        }
+    }
+    EXPECT_TRUE(lightBackground);
+    EXPECT_FALSE(darkFill);
+    EXPECT_TRUE(darkText);
+}
+
 TEST(TerminalView, KeysReachTheProgramButWindowShortcutsComeFirst) {
     ViewFixture f({"/bin/sh", "-c", "stty -isig -icanon -echo; echo ready; cat -v"});
     ASSERT_TRUE(f.waitFor("ready"));
