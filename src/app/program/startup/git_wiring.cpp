@@ -60,10 +60,8 @@ void prepareEnv(GitWindow& g, const App& a, const theme::Scheme& s) {
 }
 
 // The slots that live as long as the panel: opening files, saving the tree
-// setting, the icons, and staging and the commit box over the window's
-// context.
-void fillSlots(GitWindow& g, ui::Context& c, App& a, const window::WindowView* view,
-               const IconView& iconView) {
+// setting, the icons, and staging and the commit box.
+void fillSlots(GitWindow& g, App& a, const window::WindowView* view, const IconView& iconView) {
     const std::weak_ptr<App> weak = a.weak_from_this();
     GitWindow* gp = &g;
     g.env.saveSettings = [weak, gp] {
@@ -84,7 +82,7 @@ void fillSlots(GitWindow& g, ui::Context& c, App& a, const window::WindowView* v
     }
     // The message is edited in the code editor's element, in the scheme's
     // editor colours as every editor of the window.
-    git::fillChangesSlots(g.env, c, git::GitPanel{a.ops, g.changes},
+    git::fillChangesSlots(g.env, git::GitPanel{a.ops, g.changes},
                           [view](ui::Context& c, editor::State& s) {
                               if (view->scheme) s.Colors = theme::editorTheme(*view->scheme);
                               return editor::View(c, s);
@@ -95,7 +93,7 @@ void fillSlots(GitWindow& g, ui::Context& c, App& a, const window::WindowView* v
 ui::El gitPanel(ui::Context& c, App& a, GitWindow& g, const window::WindowView& view,
                 const IconView& iconView) {
     prepareEnv(g, a, *view.scheme);
-    if (!g.slotsFilled) fillSlots(g, c, a, &view, iconView);
+    if (!g.slotsFilled) fillSlots(g, a, &view, iconView);
     ui::El panel = ui::column()
                        .grow()
                        .fillWidth()

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/messages.h"
+#include "app/ui/menu/menu_target.h"
 #include "platform/ui/display_list.h"
 #include "platform/ui/virtual_list.h"
 #include "platform/ui/widgets/button.h"
@@ -16,12 +17,15 @@ namespace widgets = platform::ui::widgets;
 namespace {
 
 constexpr std::string_view kListKey = "changes";
+constexpr std::string_view kMenuKey = "changeMenu";
 
-// The list's own state between frames: the row Shift extends from, and
-// whether the current row was moved by a key and must be scrolled to.
+// The list's own state between frames: the row Shift extends from, whether
+// the current row was moved by a key and must be scrolled to, and whether
+// it became current without being shown (for a menu).
 struct ListState {
     size_t anchor = 0;
     bool reveal = false;
+    bool unshown = false;
 };
 
 float spacingOf(const ui::Theme& t) {
@@ -38,10 +42,25 @@ ui::Key rowKey(const ChangeKey& key) {
 }
 
 // Makes `i` the current row; a new current row is shown.
-void setCurrent(Changes& ch, const ChangesEnv& env, size_t i) {
-    if (ch.cur == static_cast<int64_t>(i)) return;
+void setCurrent(Changes& ch, const ChangesEnv& env, ListState& st, size_t i) {
+    if (ch.cur == static_cast<int64_t>(i) && !st.unshown) return;
     ch.cur = static_cast<int64_t>(i);
+    st.unshown = false;
     showChange(ch, env, ch.rows[i]);
+}
+
+// Before row `i`'s menu is built: a row outside the selection becomes the
+// selection and the current row, without opening its view under the menu.
+void pickForMenu(Changes& ch, ListState& st, size_t i) {
+    if (i >= ch.rows.size()) return;
+    const ChangeKey key = ch.keyOf(ch.rows[i]);
+    if (ch.sel.contains(key)) return;
+    ch.sel = {key};
+    st.anchor = i;
+    if (ch.cur != static_cast<int64_t>(i)) {
+        ch.cur = static_cast<int64_t>(i);
+        st.unshown = true;
+    }
 }
 
 // The list's selection rules on row `i`: a plain click selects it alone,
@@ -62,7 +81,7 @@ void clickRow(Changes& ch, const ChangesEnv& env, ListState& st, size_t i, ui::M
         ch.sel = {ch.keyOf(ch.rows[i])};
         st.anchor = i;
     }
-    setCurrent(ch, env, i);
+    setCurrent(ch, env, st, i);
 }
 
 // The keys the list takes while it has the focus; true when used.
@@ -275,6 +294,7 @@ ui::El gitTabs(ui::Context& c, Changes& changes, ChangesEnv& env) {
 }
 
 ui::El changesView(ui::Context& c, Changes& changes, ChangesEnv& env) {
+    widgets::popupMenu(c, ui::Key(kMenuKey));
     ui::El view = ui::column().grow().fillWidth().child(changesList(c, changes, env));
     if (env.commitBox) view.child(env.commitBox(c));
     return view;
@@ -362,7 +382,13 @@ ui::El changeRow(ui::Context& c, Changes& changes, ChangesEnv& env, size_t i, bo
         return false;
     });
     if (env.changeMenu) {
-        r.onContextMenu([&env, key = key](ui::Point at) { env.changeMenu(key, at); });
+        const ui::Key target = rowKey(key);
+        if (menuOpenFor(c, ui::Key(kMenuKey), target))
+            r.border(1, emphasis ? t.textOnAccent : t.accent);
+        r.onContextMenu([&c, &changes, &env, &st, i, target](ui::Point at) {
+            pickForMenu(changes, st, i);
+            openMenuFor(c, ui::Key(kMenuKey), target, at, env.changeMenu);
+        });
     }
     const ui::Color iconColor = emphasis ? t.textOnAccent : ui::Color{};
     if (folder) {

@@ -8,6 +8,7 @@
 #include "app/model/theme/scheme.h"
 #include "app/services/git/changes.h"
 #include "platform/ui/element.h"
+#include "platform/ui/widgets/menu.h"
 #include "platform/ui/window.h"
 
 // The git side panel's Changes tab as drawn: the tab switcher, the list of
@@ -50,8 +51,9 @@ struct ChangesEnv {
     std::function<void()> stageChosen = [] {};
     // A stage box over `scope`; none draws no box.
     std::function<platform::ui::El(platform::ui::Context&, const StageScope&)> stageBox;
-    // Opens a row's context menu at a window point.
-    std::function<void(const ChangeKey&, platform::ui::Point)> changeMenu;
+    // Fills the context menu of file and folder rows from the selection;
+    // none gives the rows no menu.
+    platform::ui::widgets::MenuBuilder changeMenu;
     // The commit box below the list; none draws none.
     std::function<platform::ui::El(platform::ui::Context&)> commitBox;
     // The icon of a file (`folder` false) or folder, open or not; the
@@ -82,7 +84,9 @@ platform::ui::El changesView(platform::ui::Context& c, Changes& changes, Changes
 platform::ui::El changesList(platform::ui::Context& c, Changes& changes, ChangesEnv& env);
 
 // Row `i` of `changes.rows`; `emphasis` draws its texts in the accent text
-// colour.
+// colour. A secondary click on a file or folder row outside the selection
+// makes that row the selection, inside it keeps it, then opens the row's
+// menu; the row is outlined while the menu is open.
 platform::ui::El changeRow(platform::ui::Context& c, Changes& changes, ChangesEnv& env, size_t i,
                            bool emphasis);
 

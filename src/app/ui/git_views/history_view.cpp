@@ -58,6 +58,8 @@ ui::El historyRow(ui::Context& c, const History& h, const ChangesEnv& env,
         .label(c.arena().copy(commit.subject))
         .states(selected ? ui::states::Selected : ui::states::None)
         .onClick([open = act.open, i](int) { open(i); })
+        // A commit has no menu, and the side bar's acts on files.
+        .onContextMenu([](ui::Point) {})
         .child(ui::text(c.arena().copy(commit.subject)).color(text).maxLines(1).minWidth(0))
         .child(ui::row()
                    .fillWidth()

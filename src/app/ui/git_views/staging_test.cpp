@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -232,7 +233,7 @@ TEST_F(StagingTest, TheFilledSlotsStageBySpaceAndByTheRowMenu) {
     env.treeView = &tree;
     ui::Harness h(
         [&](ui::Context& c) {
-            fillChangesSlots(env, c, panel(), {});
+            fillChangesSlots(env, panel(), {});
             return changesView(c, *changes, env);
         },
         {320, 600});
@@ -257,6 +258,70 @@ TEST_F(StagingTest, TheFilledSlotsStageBySpaceAndByTheRowMenu) {
     h.frame();
     EXPECT_TRUE(h.findByText("Discard Changes").empty());
     EXPECT_EQ(sortedNames(stagedPaths()), (std::vector<std::string>{"c.txt", "u.txt"}));
+}
+
+// A secondary click on a row outside the selection makes that row the
+// selection before its menu is built; inside the selection it keeps it. The
+// row the menu is for is outlined while the menu is open.
+TEST_F(StagingTest, TheRowMenuActsOnTheRowItOpensOn) {
+    conflictedRepo();
+    GitTab tab = GitTab::changes;
+    bool tree = false;
+    ChangesEnv env;
+    env.tab = &tab;
+    env.treeView = &tree;
+    std::vector<std::string> shown;
+    env.showCommit = [&](const std::string&, std::string_view hash, const std::string& path) {
+        shown.push_back(std::string(hash) + " " + path);
+    };
+    ui::Harness h(
+        [&](ui::Context& c) {
+            fillChangesSlots(env, panel(), {});
+            return changesView(c, *changes, env);
+        },
+        {320, 600});
+    h.frame();
+    const ui::Key s = ui::Key("changes") / ui::Key(1) / ui::Key("s.txt");
+    const ui::Key u = ui::Key("changes") / ui::Key(2) / ui::Key("u.txt");
+    const auto outlined = [&](ui::Key k) {
+        const ui::Node* n = h.find(k);
+        return n && n->borderWidth.top > 0;
+    };
+    const auto enabled = [&](std::string_view label) {
+        for (const ui::Node* n : h.findByRole(ui::Role::MenuItem))
+            if (n->access && n->access->label == label)
+                return !(n->access->states & ui::states::Disabled);
+        ADD_FAILURE() << "no menu entry " << label;
+        return false;
+    };
+    h.click(s);
+    h.click(u, ui::buttons::Secondary);
+    h.frame();
+    EXPECT_EQ(changes->sel, (std::set<ChangeKey>{{Section::Unstaged, "u.txt"}}));
+    EXPECT_TRUE(enabled("Stage"));
+    EXPECT_FALSE(enabled("Unstage")) << "s.txt left the selection";
+    EXPECT_TRUE(outlined(u));
+    EXPECT_FALSE(outlined(s));
+    EXPECT_EQ(shown, std::vector<std::string>{"staged s.txt"}) << "a menu opens no view";
+    h.key(ui::keys::S);  // the mnemonic of Stage
+    h.frame();
+    EXPECT_FALSE(outlined(u)) << "the menu closed";
+    EXPECT_EQ(sortedNames(stagedPaths()), (std::vector<std::string>{"c.txt", "s.txt", "u.txt"}));
+    h.click(u);
+    EXPECT_EQ(shown, (std::vector<std::string>{"staged s.txt", "unstaged u.txt"}))
+        << "a click shows the row the menu made current";
+
+    readTab();
+    h.window().rebuild();
+    h.frame();
+    const ui::Key staged = ui::Key("changes") / ui::Key(1) / ui::Key("u.txt");
+    h.click(s);
+    h.click(staged, ui::buttons::Primary, 1, ui::mods::Primary);
+    h.click(staged, ui::buttons::Secondary);
+    h.frame();
+    EXPECT_EQ(changes->sel.size(), 2u) << "a click inside the selection keeps it";
+    h.key(ui::keys::U);  // the mnemonic of Unstage
+    EXPECT_EQ(stagedPaths(), std::vector<std::string>{"c.txt"});
 }
 
 TEST_F(StagingTest, DiscardRestoresTrackedFilesAndTrashesNewOnes) {

@@ -236,6 +236,27 @@ TEST_F(HistoryRepo, TheTabOpensARowsCommitAtItsPath) {
     EXPECT_TRUE(views->history()->paths.empty());
 }
 
+// A commit row has no menu: a secondary click on it does not reach the menu
+// of what the list lies in (the side bar's, of files and folders).
+TEST_F(HistoryRepo, ARowOpensNoMenu) {
+    write("repo/a", "a");
+    const std::string hash = commitAll(repo, "a");
+    readHistory(views->history(), repo, {});
+    ChangesEnv env;
+    int outer = 0;
+    platform::ui::Harness h([&](platform::ui::Context& c) {
+        platform::ui::El col = platform::ui::column().grow().child(views->historyView(c, env));
+        return col.onContextMenu([&outer](platform::ui::Point) { outer++; });
+    });
+    h.frame();
+    h.frame();
+    const platform::ui::Key row = platform::ui::Key("history") / platform::ui::Key(hash);
+    ASSERT_TRUE(h.find(row));
+    h.click(row, platform::ui::buttons::Secondary);
+    EXPECT_EQ(outer, 0);
+    EXPECT_TRUE(opened.empty()) << "nor does it open the commit";
+}
+
 TEST(ParseFileCommits, AnEmptyNameRepeatsThePreviousPath) {
     const std::string nul(1, '\0');
     const std::string out = "\x1e" + record({"a", "a", "one", "A", "e", "1"}) + nul + "\nnew.txt" +
