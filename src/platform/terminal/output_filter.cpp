@@ -103,6 +103,8 @@ void OutputFilter::ground(unsigned char c, FilterSink& sink) {
         return;
     } else {
         endCharacter();
+        // libvterm keeps the '_' that DEC special graphics has as a blank.
+        if (c == '_' && charsets_.lineDrawingInGl()) c = ' ';
         out_ += static_cast<char>(c);
         last_.assign(1, static_cast<char>(c));
     }
@@ -238,6 +240,11 @@ void OutputFilter::noteEscape(const std::string& seq) {
     charsets_.designations[at < 4 ? at : at - 3] = seq;
 }
 
+bool OutputFilter::Charsets::lineDrawingInGl() const {
+    std::size_t g = shift == "\x0e" ? 1 : shift == "\x1bn" ? 2 : shift == "\x1bo" ? 3 : 0;
+    return designations[g].size() == 3 && designations[g][2] == '0';
+}
+
 void OutputFilter::restoreCharsets(FilterSink& sink) {
     charsets_ = savedCharsets_;
     for (const auto& d : charsets_.designations)
@@ -306,12 +313,25 @@ void OutputFilter::endCsi(unsigned char final, FilterSink& sink) {
         privateModes(seq, final == 'h', sink);
         return;
     }
+    if (final == 'r' && leader_.empty() && intermediates_.empty() && !regionOfTwoLines()) return;
     unit(seq, sink);
     if (final == 'p' && leader_.empty() && intermediates_ == "!") {
         // A soft reset (DECSTR) designates ASCII everywhere, the saved cursor's too.
         savedCharsets_ = Charsets{};
         restoreCharsets(sink);
     }
+}
+
+// A scrolling region (DECSTBM) needs two lines at least, else a VT100 and
+// xterm ignore it; libvterm would scroll a single line.
+bool OutputFilter::regionOfTwoLines() const {
+    std::string_view params = params_;
+    auto semi = params.find(';');
+    if (semi == std::string_view::npos) return true;
+    std::uint32_t top = 0, bottom = 0;
+    std::from_chars(params.data(), params.data() + semi, top);
+    std::from_chars(params.data() + semi + 1, params.data() + params.size(), bottom);
+    return bottom == 0 || bottom > std::max<std::uint32_t>(top, 1);
 }
 
 void OutputFilter::privateModes(const std::string& seq, bool set, FilterSink& sink) {

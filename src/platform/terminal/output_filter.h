@@ -45,9 +45,9 @@ protected:
 // C1 controls written as UTF-8 are dropped.
 // Operating system commands go to `command`; REP becomes the last character
 // again, at most `repeatLimit` times; SOS, PM and APC strings, NUL and DEL
-// are dropped. A cursor restore (DECRC, leaving the alternate screen) is
-// followed by the character sets saved with the cursor (G0 to G3 and the one
-// shifted in), as VT100s and xterm keep them. Not thread-safe.
+// are dropped, and so are scrolling regions of fewer than two lines. A cursor restore (DECRC,
+// leaving the alternate screen) is followed by the character sets saved with the cursor (G0 to G3
+// and the one shifted in), as VT100s and xterm keep them. Not thread-safe.
 class OutputFilter {
 public:
     static constexpr std::size_t kEmulateBytes = 1024;
@@ -79,6 +79,8 @@ private:
     struct Charsets {
         std::array<std::string, 4> designations{"\x1b(B", "\x1b)B", "\x1b*B", "\x1b+B"};
         std::string shift = "\x0f";
+        // Whether DEC special graphics is the set shifted in.
+        bool lineDrawingInGl() const;
     };
 
     void byte(unsigned char c, FilterSink& sink);
@@ -86,6 +88,7 @@ private:
     void noteEscape(const std::string& seq);
     void restoreCharsets(FilterSink& sink);
     void privateModes(const std::string& seq, bool set, FilterSink& sink);
+    bool regionOfTwoLines() const;
     void ground(unsigned char c, FilterSink& sink);
     void text(unsigned char c);
     void endCharacter();

@@ -121,6 +121,12 @@ TEST(OutputFilter, PassesWhatTheEmulatorHandlesAndMendsTheRest) {
          "c\x1b"
          "8" +
              kAsciiCharsets},
+        {"a blank for _ in DEC special graphics",
+         {"_\x1b(0_q\x1b(B_\x1b)0\x0e_\x0f_"},
+         "_\x1b(0 q\x1b(B_\x1b)0\x0e \x0f_"},
+        {"scrolling regions of fewer than two lines ignored",
+         {"\x1b[0;1r\x1b[5;5r\x1b[9;3r\x1b[2;3r\x1b[4r\x1b[r\x1b[4;0r"},
+         "\x1b[2;3r\x1b[4r\x1b[r\x1b[4;0r"},
         {"a soft reset designates ASCII", {"\x1b(0\x1b[!p"}, "\x1b(0\x1b[!p" + kAsciiCharsets},
     };
     for (const auto& c : cases) {

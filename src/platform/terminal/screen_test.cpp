@@ -293,6 +293,15 @@ TEST(Screen, SequencesSplitAcrossReadsAct) {
     EXPECT_EQ(s.takeOutput(), "\x1bP1$r1;3r\x1b\\");
 }
 
+TEST(Screen, AScrollingRegionOfOneLineIsIgnored) {
+    // vttest's "funny scroll regions": twenty lines after one, all shown.
+    Screen s(6, 20);
+    s.feed("\x1b[0;1r\x1b[1;1Hone\r\ntwo\r\nthree");
+    EXPECT_EQ(s.lineText(0), "one");
+    EXPECT_EQ(s.lineText(2), "three");
+    EXPECT_EQ(s.scrollbackLines(), 0u);
+}
+
 TEST(Screen, ClearInsideTheProgramsMarginsStillReachesTheTop) {
     // Origin mode with a scrolling region: a plain cursor move would land on
     // the region's first row.
