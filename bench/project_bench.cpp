@@ -4,7 +4,8 @@
 // copy without .git, walked (beside `find -type f` and `rg --files`). The
 // matcher runs `lines` on one thread over every file of /usr/include held in
 // memory, one query kind per benchmark, beside `rg -j1 -uu -c` with matching
-// flags reading the same files.
+// flags reading the same files. An ignore pattern of many stars that cannot
+// match is answered beside `git check-ignore` deciding the same line.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -24,6 +25,7 @@
 #include "app/services/project/exclude.h"
 #include "app/services/project/index.h"
 #include "app/services/project/matcher.h"
+#include "app/services/project/wildmatch.h"
 
 extern char** environ;
 
@@ -287,5 +289,33 @@ BENCHMARK(BM_MatchWholeWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RgWholeWord)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchLineStart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RgLineStart)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Seventeen stars that each fail at every position: once exponential.
+constexpr const char* kStarsPattern = "*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a";
+const std::string& starsText() {
+    static const std::string text = std::string(60, 'a') + "b";
+    return text;
+}
+
+void BM_WildmatchStarsThatFail(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wildmatch(kStarsPattern, starsText(), true));
+}
+
+// git's whole decision for the same line and name, process start included.
+void BM_GitCheckIgnoreStarsThatFail(benchmark::State& state) {
+    static const std::string repo = [] {
+        std::string dir = "/tmp/tolva_stars_bench_XXXXXX";
+        if (!mkdtemp(dir.data())) return std::string();
+        std::atexit([] { std::filesystem::remove_all(repo); });
+        runQuiet({"git", "-C", dir, "init", "-q"});
+        std::ofstream(dir + "/.gitignore") << kStarsPattern << "\n";
+        return dir;
+    }();
+    tool(state, {"git", "-C", repo, "check-ignore", "--no-index", starsText()});
+}
+
+BENCHMARK(BM_WildmatchStarsThatFail)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GitCheckIgnoreStarsThatFail)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

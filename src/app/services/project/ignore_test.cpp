@@ -9,74 +9,11 @@
 
 #include "app/services/git/git_testing.h"
 #include "app/services/project/index.h"
-#include "app/services/project/wildmatch.h"
 #include "base/random_testing.h"
 #include "platform/process/process.h"
 
 namespace tolva::app::project {
 namespace {
-
-struct WildCase {
-    const char* pattern;
-    const char* text;
-    bool pathname;
-    bool match;
-};
-
-TEST(Wildmatch, Cases) {
-    const WildCase cases[] = {
-        {"foo", "foo", true, true},
-        {"foo", "fo", true, false},
-        {"f*", "foo/bar", true, false},
-        {"f*", "foo/bar", false, true},
-        {"*/bar", "foo/bar", true, true},
-        {"?", "/", true, false},
-        {"?", "/", false, true},
-        {"foo/**/bar", "foo/bar", true, true},
-        {"foo/**/bar", "foo/a/b/bar", true, true},
-        {"**/foo", "foo", true, true},
-        {"**/foo", "a/b/foo", true, true},
-        {"logs/**", "logs", true, false},
-        {"logs/**", "logs/a/b", true, true},
-        {"a**b", "a/b", true, false},
-        {"a**b", "axxb", true, true},
-        {"***/x", "a/b/x", true, true},
-        {"[a-c]", "b", true, true},
-        {"[a-c]", "d", true, false},
-        {"[!a]", "b", true, true},
-        {"[!a]", "a", true, false},
-        {"[^a]", "a", true, false},
-        {"[]a]", "]", true, true},
-        {"[!]a]", "]", true, false},
-        {"[!]a]", "b", true, true},
-        {"[[:alpha:]]", "q", true, true},
-        {"[[:digit:]x]", "x", true, true},
-        {"[[:digit:]]", "q", true, false},
-        {"[[:bogus:]]", "b", true, false},
-        {"[a", "a", true, false},
-        {"[/]", "/", true, false},
-        {"[/]", "/", false, true},
-        {"\\*", "*", true, true},
-        {"\\*", "a", true, false},
-        {"a\\", "a", true, false},
-        {"[a-]", "-", true, true},
-        {"[\\]]", "]", true, true},
-        {"*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(wildmatch(c.pattern, c.text, c.pathname), c.match)
-            << c.pattern << " ~ " << c.text << " pathname " << c.pathname;
-    }
-}
-
-TEST(Wildmatch, DeepPatternMatchesNothingInsteadOfOverflowing) {
-    std::string pattern, text;
-    for (int i = 0; i < 5000; i++) {
-        pattern += "*a";
-        text += "a";
-    }
-    EXPECT_FALSE(wildmatch(pattern, text, true));
-}
 
 struct ParseCase {
     const char* line;

@@ -1,6 +1,8 @@
 #include "app/services/project/wildmatch.h"
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tolva::app::project {
 
@@ -11,6 +13,11 @@ enum class Outcome { match, noMatch, abortAll, abortToStarStar };
 // Deep enough for any real pattern; a pattern with more runs of "*" than
 // this matches nothing rather than exhausting the stack.
 constexpr int kMaxDepth = 256;
+
+// Calls made before the matcher starts remembering outcomes. Real patterns
+// finish far below it without allocating; past it each (pattern, text)
+// position is worked out once, which bounds every match polynomially.
+constexpr size_t kCallsBeforeMemo = 256;
 
 bool isAsciiByte(unsigned char c) {
     return c < 0x80;
@@ -63,11 +70,31 @@ bool isGlobSpecial(char c) {
 }
 
 // The matcher works on NUL-terminated views: `p` and `t` index into them and
-// reading at the end gives 0, as git's matcher expects.
+// reading at the end gives 0, as git's matcher expects. An outcome depends on
+// (p, t) alone (the depth at a pattern position is the number of stars before
+// it), so remembered outcomes are exact.
 struct Matcher {
     std::string_view pattern;
     std::string_view text;
     bool pathname;
+    size_t calls = 0;
+    // Per pattern position that a call starts at (only those just after
+    // stars), its row in `memo`; -1 while none.
+    std::vector<int> memoRow = {};
+    // Outcome + 1 per text position; 0 while not yet known.
+    std::vector<std::vector<std::uint8_t>> memo = {};
+
+    Outcome run(size_t p, size_t t, int depth) {
+        if (++calls <= kCallsBeforeMemo || depth > kMaxDepth) return step(p, t, depth);
+        if (memoRow.empty()) memoRow.assign(pattern.size() + 1, -1);
+        if (memoRow[p] < 0) {
+            memoRow[p] = static_cast<int>(memo.size());
+            memo.emplace_back(text.size() + 1, 0);
+        }
+        std::uint8_t& known = memo[static_cast<size_t>(memoRow[p])][t];
+        if (known == 0) known = static_cast<std::uint8_t>(step(p, t, depth)) + 1;
+        return static_cast<Outcome>(known - 1);
+    }
 
     unsigned char pat(size_t i) const {
         return i < pattern.size() ? static_cast<unsigned char>(pattern[i]) : 0;
@@ -77,7 +104,7 @@ struct Matcher {
     }
     bool slashFrom(size_t t) const { return text.find('/', t) != std::string_view::npos; }
 
-    Outcome run(size_t p, size_t t, int depth) const {
+    Outcome step(size_t p, size_t t, int depth) {
         if (depth > kMaxDepth) return Outcome::abortAll;
         for (unsigned char pc; (pc = pat(p)) != 0; t++, p++) {
             unsigned char tc = txt(t);
@@ -101,7 +128,7 @@ struct Matcher {
                         const bool boundedBefore = before == 0 || pat(before - 1) == '/';
                         const bool boundedAfter =
                             pat(p) == 0 || pat(p) == '/' || (pat(p) == '\\' && pat(p + 1) == '/');
-                        if (boundedBefore && boundedAfter) {
+                        if (pathname && boundedBefore && boundedAfter) {
                             // "**/" may match no folder at all.
                             if (pat(p) == '/' && run(p + 1, t, depth + 1) == Outcome::match)
                                 return Outcome::match;
@@ -133,7 +160,11 @@ struct Matcher {
                                 if (tc == want) break;
                                 t++;
                             }
-                            if (tc != want) return Outcome::noMatch;
+                            // Not in the rest of the text: no later start of
+                            // this or an earlier star finds it either. Stopped
+                            // at a "/", only a "**" further back may go on.
+                            if (tc != want)
+                                return tc == '/' ? Outcome::abortToStarStar : Outcome::abortAll;
                         }
                         const Outcome inner = run(p, t, depth + 1);
                         if (inner != Outcome::noMatch) {
@@ -207,7 +238,8 @@ bool wildmatch(std::string_view pattern, std::string_view text, bool pathname) {
     // Embedded NULs would end git's strings early; such names never occur.
     if (pattern.find('\0') != std::string_view::npos || text.find('\0') != std::string_view::npos)
         return false;
-    return Matcher{pattern, text, pathname}.run(0, 0, 0) == Outcome::match;
+    Matcher matcher{pattern, text, pathname};
+    return matcher.run(0, 0, 0) == Outcome::match;
 }
 
 }  // namespace tolva::app::project
