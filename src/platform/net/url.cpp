@@ -1,6 +1,8 @@
 #include "platform/net/url.h"
 
+#include <arpa/inet.h>
 #include <fmt/format.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <cctype>
@@ -137,25 +139,38 @@ bool validOptionalPort(std::string_view port) {
     return true;
 }
 
+// Whether `address` is an IPv6 address in text form (RFC 4291), the only
+// thing a bracketed host may hold besides its zone.
+bool isIpv6Address(const std::string& address) {
+    in6_addr parsed;
+    return inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
+}
+
 Result<std::string> parseHost(std::string_view host) {
     if (host.starts_with('[')) {
-        auto close = host.rfind(']');
+        // The literal ends at the first "]"; only a port may follow it.
+        auto close = host.find(']');
         if (close == std::string_view::npos) return fail("missing ']' in host");
         std::string_view colonPort = host.substr(close + 1);
         if (!validOptionalPort(colonPort))
             return fail(fmt::format("invalid port \"{}\" after host", colonPort));
         // An IPv6 zone (RFC 6874) is escaped by its own rules.
-        auto zone = host.substr(0, close).find("%25");
-        if (zone != std::string_view::npos) {
-            auto a = unescape(host.substr(0, zone), Mode::host);
-            if (!a) return a;
-            auto b = unescape(host.substr(zone, close - zone), Mode::zone);
-            if (!b) return b;
-            auto c = unescape(host.substr(close), Mode::host);
-            if (!c) return c;
-            return *a + *b + *c;
+        std::string_view literal = host.substr(1, close - 1);
+        auto zoneAt = literal.find("%25");
+        auto address = unescape(literal.substr(0, zoneAt), Mode::host);
+        if (!address) return address;
+        std::string zone;
+        if (zoneAt != std::string_view::npos) {
+            auto escaped = unescape(literal.substr(zoneAt), Mode::zone);
+            if (!escaped) return escaped;
+            if (escaped->size() == 1) return fail("empty IPv6 zone in host");
+            zone = std::move(*escaped);
         }
-    } else if (auto colon = host.rfind(':'); colon != std::string_view::npos) {
+        if (!isIpv6Address(*address))
+            return fail(fmt::format("invalid IPv6 address \"{}\" in host", *address));
+        return "[" + *address + zone + "]" + std::string(colonPort);
+    }
+    if (auto colon = host.rfind(':'); colon != std::string_view::npos) {
         std::string_view colonPort = host.substr(colon);
         if (!validOptionalPort(colonPort))
             return fail(fmt::format("invalid port \"{}\" after host", colonPort));
@@ -289,12 +304,13 @@ std::string queryEscape(std::string_view s) {
 
 std::string_view hostnameOf(const Url& url) {
     std::string_view host = url.host;
-    if (host.starts_with('[')) {
-        auto close = host.find(']');
-        return close == host.npos ? host.substr(1) : host.substr(1, close - 1);
-    }
-    auto colon = host.rfind(':');
-    return colon == host.npos ? host : host.substr(0, colon);
+    // As Go's Hostname: a valid port after the last ":" goes, then the
+    // brackets of a literal when they enclose the rest.
+    if (auto colon = host.rfind(':'); colon != host.npos && validOptionalPort(host.substr(colon)))
+        host = host.substr(0, colon);
+    if (host.size() >= 2 && host.starts_with('[') && host.ends_with(']'))
+        host = host.substr(1, host.size() - 2);
+    return host;
 }
 
 bool isLoopbackHost(std::string_view hostname) {

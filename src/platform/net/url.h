@@ -38,7 +38,8 @@ struct Url {
 // Parses an absolute or relative URL by Go's `url.Parse` rules. Fails on
 // control bytes, a missing scheme before ":", a colon in a first relative
 // segment, a bad escape, bad user info, host or port; the error reads
-// `parse "<url>": <reason>`.
+// `parse "<url>": <reason>`. A host in brackets must be an IPv6 address (with
+// an optional "%25" zone) closed by the first "]", then nothing or ":port".
 Result<Url> parseUrl(std::string_view raw);
 
 // Undoes the escapes of a path (%XX; "+" stays); fails on a bad escape.
@@ -53,8 +54,8 @@ std::string pathEscape(std::string_view s);
 // digits and "-._~"; everything else becomes %XX.
 std::string queryEscape(std::string_view s);
 
-// The host of `url` without its port or the brackets of an IPv6 literal:
-// "127.0.0.1" of "127.0.0.1:8080", "::1" of "[::1]:80".
+// The host of `url` without its port or the brackets of an IPv6 literal, as
+// Go's `Hostname`: "127.0.0.1" of "127.0.0.1:8080", "::1" of "[::1]:80".
 std::string_view hostnameOf(const Url& url);
 
 // Whether `hostname` (as `hostnameOf` gives it) names this machine:
