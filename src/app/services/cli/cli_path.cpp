@@ -20,28 +20,29 @@ char lower(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-// The length of the volume prefix: "C:" or "\\server\share"; 0 for none.
+// The length of the volume prefix: "C:" or "\\server\share"; 0 for none. A
+// share needs both names, neither starting with ".", so "\\abc" and
+// "\\i\..\x" are rooted paths, not volumes.
 size_t volumeLength(std::string_view p) {
     if (hasDrive(p)) return 2;
-    if (p.size() >= 3 && isSeparator(p[0]) && isSeparator(p[1]) && !isSeparator(p[2])) {
-        // "\\server\share": up to the separator after the share, or the end.
-        size_t i = 2;
-        while (i < p.size() && !isSeparator(p[i]))
-            ++i;
-        if (i == p.size()) return i;
+    if (p.size() < 5 || !isSeparator(p[0]) || !isSeparator(p[1]) || isSeparator(p[2]) ||
+        p[2] == '.')
+        return 0;
+    size_t i = 3;
+    while (i < p.size() && !isSeparator(p[i]))
         ++i;
-        while (i < p.size() && !isSeparator(p[i]))
-            ++i;
-        return i;
-    }
-    return 0;
+    if (i + 1 >= p.size() || isSeparator(p[i + 1]) || p[i + 1] == '.') return 0;
+    ++i;
+    while (i < p.size() && !isSeparator(p[i]))
+        ++i;
+    return i;
 }
 
 bool windowsAbsolute(std::string_view p) {
+    // Two separators start a share, even one cleaning does not keep as such.
+    if (p.size() >= 2 && isSeparator(p[0]) && isSeparator(p[1])) return true;
     const size_t v = volumeLength(p);
-    if (v == 0) return false;
-    if (!hasDrive(p)) return true;  // a share is absolute
-    return p.size() > v && isSeparator(p[v]);
+    return v == 2 && p.size() > v && isSeparator(p[v]);
 }
 
 std::string joinWindows(std::string_view a, std::string_view b) {
@@ -86,8 +87,12 @@ std::string cleanWindowsPath(std::string_view path) {
     for (char& c : out)
         if (c == '/') c = '\\';
     std::string_view rest = path.substr(v);
-    const bool rooted = !rest.empty() && isSeparator(rest[0]);
+    // "C:" alone is the drive's current folder; a share alone stays.
+    if (rest.empty()) return v > 2 ? out : out + ".";
+    const bool rooted = isSeparator(rest[0]);
     std::vector<std::string_view> parts;
+    // Whether the first kept part began the path.
+    bool firstPartLeads = false;
     size_t i = 0;
     while (i < rest.size()) {
         while (i < rest.size() && isSeparator(rest[i]))
@@ -96,24 +101,28 @@ std::string cleanWindowsPath(std::string_view path) {
         while (j < rest.size() && !isSeparator(rest[j]))
             ++j;
         const std::string_view part = rest.substr(i, j - i);
+        const bool leads = i == 0;
         i = j;
         if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (!parts.empty() && parts.back() != "..") {
-                parts.pop_back();
-            } else if (!rooted) {
-                parts.push_back(part);
-            }
+        if (part == ".." && !parts.empty() && parts.back() != "..") {
+            parts.pop_back();
             continue;
         }
+        if (part == ".." && rooted) continue;
+        if (parts.empty()) firstPartLeads = leads;
         parts.push_back(part);
     }
+    // "a\..\c:" must not become the drive path "c:": a relative path whose
+    // first part now holds a ":" keeps a ".\" before it.
+    if (v == 0 && !rooted && !parts.empty() && !firstPartLeads &&
+        parts.front().find(':') != std::string_view::npos)
+        out += ".\\";
     if (rooted) out += '\\';
     for (size_t k = 0; k < parts.size(); ++k) {
         if (k > 0) out += '\\';
         out += parts[k];
     }
-    if (out.empty()) return ".";
+    if (!rooted && parts.empty()) out += '.';
     return out;
 }
 

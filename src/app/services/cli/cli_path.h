@@ -20,9 +20,12 @@ enum class PathRules : uint8_t { posix, windows };
 std::string resolveCLIPathOS(std::string_view path, std::string_view wd,
                              PathRules rules = PathRules::posix);
 
-// Windows' lexical cleaning: "/" becomes "\", doubled separators merge, "."
-// goes and ".." takes the element before it (at the root it vanishes); the
-// drive or "\\server\share" prefix stays. An empty path cleans to ".".
+// Windows' lexical cleaning, as Go's filepath.Clean there: "/" becomes "\",
+// doubled separators merge, "." goes and ".." takes the element before it (at
+// the root it vanishes); the drive or "\\server\share" prefix stays. An empty
+// path cleans to ".", "C:" to "C:."; a relative path whose cleaned first
+// element holds a ":" it did not start with gets ".\" before it, so cleaning
+// never turns it into a drive path.
 std::string cleanWindowsPath(std::string_view path);
 
 }  // namespace tolva::app::cli

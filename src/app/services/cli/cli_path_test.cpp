@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "base/go_tables_testing.h"
 #include "platform/sys/files.h"
 
 namespace tolva::app::cli {
@@ -67,6 +70,30 @@ TEST(CliPath, PosixRules) {
     ASSERT_TRUE(here);
     EXPECT_EQ(resolveCLIPathOS("a.c", ""), *here + "/a.c");
     EXPECT_EQ(resolveCLIPathOS("", ""), *here);
+}
+
+// Go's filepath.Clean on Windows: its table of POSIX rows (the answers with
+// "\\" for "/") and its Windows rows, read where Debian's golang source
+// package puts them.
+TEST(CliPath, CleansLikeGoOnWindows) {
+    const std::string path =
+        std::string(tolva::testing::kGoSourceRoot) + "/path/filepath/path_test.go";
+    auto source = tolva::testing::readGoSource(path);
+    if (!source) GTEST_SKIP() << path << " is missing: install golang-1.19-src (scripts/deps)";
+    auto rows = tolva::testing::goTable(*source, "var cleantests = []PathTest{");
+    ASSERT_GE(rows.size(), 30u);
+    for (auto& row : rows)
+        std::ranges::replace(row.items.at(1).text, '/', '\\');
+    const auto windowsRows = tolva::testing::goTable(*source, "var wincleantests = []PathTest{");
+    ASSERT_GE(windowsRows.size(), 20u);
+    rows.insert(rows.end(), windowsRows.begin(), windowsRows.end());
+    for (const auto& row : rows) {
+        const std::string& in = row.items.at(0).text;
+        const std::string& want = row.items.at(1).text;
+        EXPECT_EQ(cleanWindowsPath(in), want) << in;
+        // A clean path stays as it is.
+        EXPECT_EQ(cleanWindowsPath(want), want) << want;
+    }
 }
 
 }  // namespace
