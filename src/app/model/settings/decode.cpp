@@ -9,6 +9,7 @@
 
 #include "app/model/settings/codec.h"
 #include "app/model/settings/fields.h"
+#include "base/nul_byte.h"
 
 namespace tolva::app {
 
@@ -187,6 +188,10 @@ private:
 
 DecodedSettings decodeSettings(std::string_view bytes) {
     DecodedSettings out;
+    if (auto nul = nulByteError(bytes)) {
+        out.err = Error{fmt::format("settings.json: {}", *nul)};
+        return out;
+    }
     Walker walker(out.set);
     const bool read = Json::sax_parse(bytes.begin(), bytes.end(), &walker,
                                       Json::input_format_t::json, /*strict=*/true,

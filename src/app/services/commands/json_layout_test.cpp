@@ -69,6 +69,16 @@ TEST(JsonLayout, FaultTable) {
             EXPECT_EQ(laid.error().at, c.at);
         }
     }
+    // A NUL is a byte that cannot come where it is, wherever it is.
+    using namespace std::string_view_literals;
+    const std::pair<std::string_view, int64_t> nuls[] = {
+        {"{} \0 {\"a\": 1}"sv, 3}, {"{\"a\": \"x\0y\"}"sv, 8}, {"{\"a\": 1,\0 \"b\": 2}"sv, 8}};
+    for (const auto& [text, at] : nuls) {
+        auto laid = layoutJson(text, {false, "  ", ""});
+        ASSERT_FALSE(laid.has_value());
+        EXPECT_EQ(laid.error().kind, JsonFaultKind::invalid);
+        EXPECT_EQ(laid.error().at, at);
+    }
 }
 
 TEST(JsonLayout, QuotedCharacters) {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/nul_byte.h"
 #include "base/utf8.h"
 
 namespace tolva::app::project {
@@ -143,6 +144,7 @@ std::string projStripJSONC(std::string_view bytes) {
 }
 
 Result<void> checkJSON(std::string_view text) {
+    if (auto nul = nulByteError(text)) return fail(*nul);
     Checker checker;
     bool ok = false;
     try {

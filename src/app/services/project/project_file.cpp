@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/services/project/jsonc.h"
+#include "base/nul_byte.h"
 #include "platform/sys/files.h"
 #include "platform/sys/read_file.h"
 
@@ -33,6 +34,11 @@ bool startsWith(std::string_view raw, char c) {
 
 ProjectRead readProjectText(std::string_view bytes) {
     ProjectRead out;
+    // Before the comments go, so the offset is the file's.
+    if (auto nul = nulByteError(bytes)) {
+        out.error = Error{*nul};
+        return out;
+    }
     const std::string text = projStripJSONC(bytes);
     if (auto ok = checkJSON(text); !ok) {
         out.error = ok.error();

@@ -60,6 +60,30 @@ TEST(ReadProject, CasesAndErrors) {
     EXPECT_EQ(readProjectText(R"({"folders": [{"path": "\u0041\/b"}]})").folders[0].path, "A/b");
 }
 
+// The JSON library ends its input at a NUL; the offset is the file's, before
+// its comments go.
+TEST(ReadProject, ANulByteAnywhereIsAParseError) {
+    using namespace std::string_literals;
+    const struct {
+        std::string bytes;
+        const char* where;
+    } cases[] = {
+        {"{} \0 {\"folders\": [{\"path\": \"a\"}]}"s, "line 1, column 4 (byte 3)"},
+        {"// mine\n{\"folders\": [{\"path\": \"a\0b\"}]}"s, "line 2, column 25 (byte 32)"},
+        {"{\"folders\": [],\0 \"settings\": {}}"s, "line 1, column 16 (byte 15)"},
+    };
+    fake::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const ProjectRead r = readProject(dir.write("p.rivoruv-project", c.bytes));
+        ASSERT_TRUE(r.error);
+        EXPECT_EQ(r.error->message,
+                  "parse error at "s + c.where + ": NUL byte (U+0000) in the text");
+        EXPECT_TRUE(r.folders.empty());
+    }
+    EXPECT_TRUE(readProjectText(R"({"folders": []} x)").error);
+}
+
 TEST(ReadProject, RefusesWhatIsNotARegularFile) {
     fake::TempDir dir;
     const std::string fifo = dir.at("x.rivoruv-project");

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/base64.h"
+#include "base/nul_byte.h"
 
 namespace tolva::app::session {
 namespace {
@@ -317,6 +318,7 @@ std::string encodeSession(const Session& s) {
 }
 
 Result<SessionFile> decodeSession(std::string_view bytes) {
+    if (auto nul = nulByteError(bytes)) return fail(fmt::format("session: {}", *nul));
     json root = json::parse(bytes, nullptr, false);
     if (root.is_discarded()) return fail("session: not valid JSON");
     if (!root.is_object()) return fail("session: not a JSON object");

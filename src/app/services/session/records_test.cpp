@@ -34,6 +34,31 @@ TEST(SessionRecords, RefusedFiles) {
     }
 }
 
+// The JSON library ends its input at a NUL: a session followed by one and
+// more windows once read as the part before it.
+TEST(SessionRecords, ANulByteAnywhereIsAParseError) {
+    using namespace std::string_literals;
+    const struct {
+        std::string bytes;
+        const char* where;
+    } cases[] = {
+        {"{} \0 {\"windows\":[{\"focus\":1}]}"s, "line 1, column 4 (byte 3)"},
+        {"{\"layout\":\"a\0b\"}"s, "line 1, column 13 (byte 12)"},
+        {"{\"layout\":\"a\",\0\"focus\":1}"s, "line 1, column 15 (byte 14)"},
+        {"{\"layout\":\"a\"}\n\0"s, "line 2, column 1 (byte 15)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto r = decodeSession(c.bytes);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message,
+                  "session: parse error at "s + c.where + ": NUL byte (U+0000) in the text");
+    }
+    // Anything but white space after the document is refused too.
+    EXPECT_FALSE(decodeSession("{} x"));
+    EXPECT_TRUE(decodeSession("{} \n\t\r "));
+}
+
 TEST(SessionRecords, NullIsAbsentAndUnknownKeysAreIgnored) {
     auto r = decodeSession(
         R"({"windows":null,"layout":null,"Focus":2,"other":{"deep":[1,2]},"groups":[{"docs":[{"Text":"t","TEXT":null}]}]})");

@@ -144,6 +144,31 @@ TEST_F(SettingsLife, ABrokenFileSurvivesChangesUntilFixedFromATab) {
     EXPECT_EQ(file.set.TabSize, 2);
 }
 
+// The JSON library ends its input at a NUL, so "{} \0 {...}" once read as {}
+// and the next change wrote the file back without the rest.
+TEST_F(SettingsLife, ANulByteIsAParseErrorAndTheFileIsNeverCut) {
+    using namespace std::string_literals;
+    const struct {
+        std::string bytes;
+        std::string where;
+    } cases[] = {
+        {"{} \0 {\"font_size\": 15, \"tab_size\": 2}\n"s, "line 1, column 4 (byte 3)"},
+        {"{\"font_size\": 15,\n \"theme\": \"da\0rk\"}"s, "line 2, column 14 (byte 31)"},
+        {"{\"font_size\": 15, \0 \"tab_size\": 2}"s, "line 1, column 19 (byte 18)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        writeElsewhere(c.bytes);
+        auto t = newTolva(dir, {}, services);
+        ASSERT_TRUE(t->setErr);
+        EXPECT_EQ(t->setErr->message,
+                  "settings.json: parse error at " + c.where + ": NUL byte (U+0000) in the text");
+        changeSettings(*t, [](Settings& s) { s.FontSize = 20; });
+        saveSettings(*t);
+        EXPECT_EQ(readBack(), c.bytes);
+    }
+}
+
 TEST_F(SettingsLife, AnEditMadeElsewhereSurvivesAChange) {
     auto t = newTolva(dir, {}, services);
     changeSettings(*t, [](Settings& s) { s.FontSize = 15; });
