@@ -83,6 +83,7 @@ TEST(MultiByte, EdgeBytes) {
         // Shift JIS: ASCII at 0x5C and 0x7E, single-byte katakana, the NEC and
         // IBM rows; lone lead bytes and the undefined single bytes fail.
         {Charset::shiftJis, "\x5C\x7E", "\\~"},
+        {Charset::shiftJis, "\x1A\x1C\x7F", "\x1A\x1C\x7F"},
         {Charset::shiftJis, "\xB1\xDF", "\uFF71\uFF9F"},
         {Charset::shiftJis, "\x82\xA0", "\u3042"},
         {Charset::shiftJis, "\x87\x40", "\u2460"},
@@ -95,7 +96,7 @@ TEST(MultiByte, EdgeBytes) {
         {Charset::big5, "\xA4\x40", "\u4E00"},
         {Charset::big5, "\xA1\x40", "\u3000"},
         {Charset::big5, "\xA3\xE1", "\u20AC"},
-        {Charset::big5, "\xF9\xF9", "\u2550"},
+        {Charset::big5, "\xA2\xA4", "\u2550"},
         {Charset::big5, "\xA4", std::nullopt},
         {Charset::big5, "\xA4\x20", std::nullopt},
         // GBK (code page 936): 0x80 is the euro sign.

@@ -1,11 +1,16 @@
 #include <fmt/format.h>
 #include <unicode/ucnv.h>
+#include <unicode/uset.h>
 
 #include <array>
 #include <memory>
+#include <mutex>
+#include <span>
 
 #include "base/assert.h"
+#include "base/utf8.h"
 #include "platform/encoding/converters.h"
+#include "platform/encoding/corrections.h"
 
 namespace tolva::platform::encoding::detail {
 namespace {
@@ -62,46 +67,148 @@ struct Pair {
     }
 };
 
-}  // namespace
-
-Result<std::string> decodeIcu(Charset c, std::string_view bytes) {
-    Pair pair{open("UTF-8"), open(icuTable(c))};
+// Appends the decoding of `bytes`, a whole number of characters, to `out`;
+// false at input the table does not define.
+bool decodeRun(Pair& pair, std::string_view bytes, std::string& out) {
+    size_t used = out.size();
     // Two bytes of these charsets are at most three of UTF-8, one at most
     // two; a single-byte katakana (three) makes the buffer grow.
-    std::string out(bytes.size() + bytes.size() / 2 + 16, '\0');
+    out.resize(used + bytes.size() + bytes.size() / 2 + 16);
     const char* source = bytes.data();
-    char* target = out.data();
+    char* target = out.data() + used;
     for (;;) {
         UErrorCode err =
             pair.run(&target, out.data() + out.size(), &source, bytes.data() + bytes.size());
+        used = static_cast<size_t>(target - out.data());
         if (err == U_BUFFER_OVERFLOW_ERROR) {
-            size_t used = static_cast<size_t>(target - out.data());
             out.resize(out.size() * 2);
             target = out.data() + used;
             continue;
         }
-        if (U_FAILURE(err)) return fail(fmt::format("the bytes aren't {}", charsetName(c)));
-        break;
+        out.resize(used);
+        return U_SUCCESS(err);
     }
-    out.resize(static_cast<size_t>(target - out.data()));
-    return out;
 }
 
-Result<void> encodeIcu(Charset c, std::string_view text, PieceSink sink) {
-    Pair pair{open(icuTable(c)), open("UTF-8")};
-    std::string piece(kPiece, '\0');
+enum class RunEnd { done, failed, stopped };
+
+// Hands the encoding of `text`, a whole number of characters, to `sink`
+// through `piece`.
+RunEnd encodeRun(Pair& pair, std::string_view text, std::string& piece, PieceSink sink) {
     const char* source = text.data();
     for (;;) {
         char* target = piece.data();
         UErrorCode err =
             pair.run(&target, piece.data() + piece.size(), &source, text.data() + text.size());
-        if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) {
-            return fail(
-                fmt::format("the text has characters that can't be written in {}", charsetName(c)));
-        }
+        if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return RunEnd::failed;
         std::string_view done(piece.data(), static_cast<size_t>(target - piece.data()));
-        if (!done.empty() && !sink(done)) return {};
-        if (err != U_BUFFER_OVERFLOW_ERROR) return {};
+        if (!done.empty() && !sink(done)) return RunEnd::stopped;
+        if (err != U_BUFFER_OVERFLOW_ERROR) return RunEnd::done;
+    }
+}
+
+const Correction* correctionOf(std::span<const Correction> corrections, char32_t rune) {
+    for (const auto& c : corrections)
+        if (c.rune == rune) return &c;
+    return nullptr;
+}
+
+// A private-use character. ICU writes a table's fallbacks for these even with
+// fallbacks off, so one could be saved as bytes that read back as another
+// character (U+F86F as Shift JIS 87 82, which reads as "№").
+bool isPrivateUse(char32_t r) {
+    return (r >= 0xE000 && r <= 0xF8FF) || r >= 0xF0000;
+}
+
+// The characters the table of `c` maps both ways, worked out once per
+// process (from `converter`, one of that table) and shared read-only.
+const USet* roundTripSet(Charset c, UConverter* converter) {
+    constexpr size_t kCount = static_cast<size_t>(Charset::eucKr) + 1;
+    static std::array<std::once_flag, kCount> once;
+    static std::array<USet*, kCount> sets{};
+    const auto at = static_cast<size_t>(c);
+    std::call_once(once[at], [&] {
+        USet* set = uset_openEmpty();
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_getUnicodeSet(converter, set, UCNV_ROUNDTRIP_SET, &err);
+        TOLVA_ASSERT(U_SUCCESS(err));
+        uset_freeze(set);
+        sets[at] = set;
+    });
+    return sets[at];
+}
+
+std::string cannotWrite(Charset c) {
+    return fmt::format("the text has characters that can't be written in {}", charsetName(c));
+}
+
+}  // namespace
+
+Result<std::string> decodeIcu(Charset c, std::string_view bytes) {
+    Pair pair{open("UTF-8"), open(icuTable(c))};
+    const auto corrections = readCorrections(c);
+    std::string out;
+    size_t at = 0;
+    for (;;) {
+        // The input is cut at each corrected byte, which never sits inside a
+        // longer sequence.
+        size_t cut = bytes.size();
+        const Correction* fix = nullptr;
+        if (!corrections.empty()) {
+            for (cut = at; cut < bytes.size(); ++cut)
+                if ((fix = correctionOf(corrections, static_cast<unsigned char>(bytes[cut]))) &&
+                    fix->bytes.size() == 1 && fix->bytes[0] == bytes[cut])
+                    break;
+        }
+        if (!decodeRun(pair, bytes.substr(at, cut - at), out))
+            return fail(fmt::format("the bytes aren't {}", charsetName(c)));
+        if (cut == bytes.size()) return out;
+        utf8::append(out, fix->rune);
+        at = cut + 1;
+    }
+}
+
+Result<void> encodeIcu(Charset c, std::string_view text, PieceSink sink) {
+    Pair pair{open(icuTable(c)), open("UTF-8")};
+    const auto corrections = writeCorrections(c);
+    const bool utf16 = c == Charset::utf16le || c == Charset::utf16be;
+    // The first bytes of the characters the walk must look at: corrected
+    // ones, and private-use ones (U+E000–U+F8FF, planes 15 and 16).
+    std::array<bool, 256> watched{};
+    for (const auto& fix : corrections)
+        watched[static_cast<unsigned char>(utf8::encode(fix.rune)[0])] = true;
+    if (!utf16) watched[0xEE] = watched[0xEF] = watched[0xF3] = watched[0xF4] = true;
+    const USet* roundTrip = nullptr;
+    std::string piece(kPiece, '\0');
+    size_t at = 0;
+    for (;;) {
+        size_t cut = at;
+        const Correction* fix = nullptr;
+        while (cut < text.size()) {
+            if (!watched[static_cast<unsigned char>(text[cut])]) {
+                ++cut;
+                continue;
+            }
+            const auto [rune, size] = utf8::decode(text.substr(cut));
+            if ((fix = correctionOf(corrections, rune))) break;
+            if (isPrivateUse(rune)) {
+                if (!roundTrip) roundTrip = roundTripSet(c, pair.to.get());
+                if (!uset_contains(roundTrip, static_cast<UChar32>(rune)))
+                    return fail(cannotWrite(c));
+            }
+            cut += static_cast<size_t>(size);
+        }
+        switch (encodeRun(pair, text.substr(at, cut - at), piece, sink)) {
+            case RunEnd::failed:
+                return fail(cannotWrite(c));
+            case RunEnd::stopped:
+                return {};
+            case RunEnd::done:
+                break;
+        }
+        if (cut == text.size()) return {};
+        if (!sink(fix->bytes)) return {};
+        at = cut + static_cast<size_t>(utf8::encodedLength(fix->rune));
     }
 }
 

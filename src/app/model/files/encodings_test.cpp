@@ -86,6 +86,11 @@ TEST(EncodingRows, EncodeAddsTheMarkAndReportsWhatDoesNotFit) {
     EXPECT_EQ(notUtf8.error().message, "text isn't UTF-8");
     EXPECT_FALSE(encodingRow("Western (ISO 8859-1)").encode("\u20AC"));
     EXPECT_FALSE(encodingRow("EUC-KR").encode("\U0001F600"));
+    // U+F86F has a one-way mapping to 87 82, which reads back as U+2116.
+    EXPECT_FALSE(encodingRow("Shift JIS").encode("\uF86F"));
+    EXPECT_EQ(encodingRow("Shift JIS").encode("\u2116"), "\x87\x82");
+    EXPECT_EQ(encodingRow("Big5").encode("\u2550\u255E\u256A\u2561"),
+              "\xA2\xA4\xA2\xA5\xA2\xA6\xA2\xA7");
 }
 
 TEST(DetectEncoding, OrderOfTheRules) {
@@ -128,6 +133,11 @@ TEST(OpenText, KeepsBytesThatNoRowTakes) {
         {"\xD6\xD0\xD6", "GBK", "UTF-8", "\xD6\xD0\xD6"},  // GBK fails: no second row is tried
         {"caf\xE9", "", "Western (Windows 1252)", "caf\u00E9"},
         {"\x82\xA0", "Shift JIS", "Shift JIS", "\u3042"},
+        // A DOS-era file ending in Ctrl-Z keeps it; Big5's standard box
+        // drawing reads back to the same bytes.
+        {"\x93\xfa\x96\x7b\r\n\x1a\x1c\x7f", "Shift JIS", "Shift JIS",
+         "\u65E5\u672C\r\n\x1a\x1c\x7f"},
+        {"\xa2\xa4\xa2\xa4\r\n", "Big5", "Big5", "\u2550\u2550\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.bytes) + " " + c.fallback);
