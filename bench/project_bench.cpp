@@ -4,8 +4,8 @@
 // copy without .git, walked (beside `find -type f` and `rg --files`). The
 // matcher runs `lines` on one thread over every file of /usr/include held in
 // memory, one query kind per benchmark, beside `rg -j1 -uu -c` with matching
-// flags reading the same files. An ignore pattern of many stars that cannot
-// match is answered beside `git check-ignore` deciding the same line.
+// flags reading the same files. Ignore patterns of many stars that cannot
+// match are answered beside `git check-ignore` deciding the same line.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -290,32 +290,41 @@ BENCHMARK(BM_RgWholeWord)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchLineStart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RgLineStart)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Seventeen stars that each fail at every position: once exponential.
-constexpr const char* kStarsPattern = "*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a";
+// "*a" repeated: each star fails at every position of sixty a's and a b,
+// which once took time exponential in the number of stars.
+std::string starsPattern(int64_t stars) {
+    std::string pattern;
+    for (int64_t i = 0; i < stars; i++)
+        pattern += "*a";
+    return pattern;
+}
 const std::string& starsText() {
     static const std::string text = std::string(60, 'a') + "b";
     return text;
 }
 
 void BM_WildmatchStarsThatFail(benchmark::State& state) {
+    const std::string pattern = starsPattern(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(wildmatch(kStarsPattern, starsText(), true));
+        benchmark::DoNotOptimize(wildmatch(pattern, starsText(), true));
 }
 
 // git's whole decision for the same line and name, process start included.
+// Its matcher (Debian's git 2.39) is still exponential here: five stars take
+// a fifth of a second, seven ten seconds, so it runs five only.
 void BM_GitCheckIgnoreStarsThatFail(benchmark::State& state) {
-    static const std::string repo = [] {
-        std::string dir = "/tmp/tolva_stars_bench_XXXXXX";
-        if (!mkdtemp(dir.data())) return std::string();
-        std::atexit([] { std::filesystem::remove_all(repo); });
-        runQuiet({"git", "-C", dir, "init", "-q"});
-        std::ofstream(dir + "/.gitignore") << kStarsPattern << "\n";
-        return dir;
-    }();
+    std::string repo = "/tmp/tolva_stars_bench_XXXXXX";
+    if (!mkdtemp(repo.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    runQuiet({"git", "-C", repo, "init", "-q"});
+    std::ofstream(repo + "/.gitignore") << starsPattern(state.range(0)) << "\n";
     tool(state, {"git", "-C", repo, "check-ignore", "--no-index", starsText()});
+    std::filesystem::remove_all(repo);
 }
 
-BENCHMARK(BM_WildmatchStarsThatFail)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GitCheckIgnoreStarsThatFail)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WildmatchStarsThatFail)->Arg(5)->Arg(17)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GitCheckIgnoreStarsThatFail)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/services/project/wildmatch.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -78,20 +79,30 @@ struct Matcher {
     std::string_view text;
     bool pathname;
     size_t calls = 0;
-    // Per pattern position that a call starts at (only those just after
-    // stars), its row in `memo`; -1 while none.
-    std::vector<int> memoRow = {};
-    // Outcome + 1 per text position; 0 while not yet known.
-    std::vector<std::vector<std::uint8_t>> memo = {};
+    struct Memo {
+        // Per pattern position that a call starts at (only those just after
+        // stars), its row in `rows`; -1 while none.
+        std::vector<int> rowOf;
+        // Outcome + 1 per text position; 0 while not yet known.
+        std::vector<std::vector<std::uint8_t>> rows;
+    };
+    // Made only for a pattern that needs it, so that the usual match
+    // allocates nothing.
+    std::unique_ptr<Memo> memo = nullptr;
 
     Outcome run(size_t p, size_t t, int depth) {
         if (++calls <= kCallsBeforeMemo || depth > kMaxDepth) return step(p, t, depth);
-        if (memoRow.empty()) memoRow.assign(pattern.size() + 1, -1);
-        if (memoRow[p] < 0) {
-            memoRow[p] = static_cast<int>(memo.size());
-            memo.emplace_back(text.size() + 1, 0);
+        return remembered(p, t, depth);
+    }
+
+    [[gnu::noinline]] Outcome remembered(size_t p, size_t t, int depth) {
+        if (!memo)
+            memo = std::make_unique<Memo>(Memo{std::vector<int>(pattern.size() + 1, -1), {}});
+        if (memo->rowOf[p] < 0) {
+            memo->rowOf[p] = static_cast<int>(memo->rows.size());
+            memo->rows.emplace_back(text.size() + 1, 0);
         }
-        std::uint8_t& known = memo[static_cast<size_t>(memoRow[p])][t];
+        std::uint8_t& known = memo->rows[static_cast<size_t>(memo->rowOf[p])][t];
         if (known == 0) known = static_cast<std::uint8_t>(step(p, t, depth)) + 1;
         return static_cast<Outcome>(known - 1);
     }
