@@ -56,23 +56,24 @@ std::pair<int64_t, int64_t> shownLines(const Editor& e) {
 // Adds boxes in order, dropping one that starts inside the previous box.
 class BoxList {
 public:
-    explicit BoxList(int64_t a, int64_t b) : a_(a), b_(b) {}
+    BoxList(int64_t a, int64_t b, FunctionRef<void(const LineBox&)> out)
+        : a_(a), b_(b), out_(out) {}
 
     void add(int64_t first, int64_t last, const platform::ui::Rect& bounds) {
         first = std::max(first, a_);
         last = std::min(last, b_);
         if (first > last) return;
         const int64_t line = first - a_;
-        if (!out_.empty() && line < out_.back().Line + std::max<int64_t>(out_.back().Count, 1))
-            return;
+        if (line < end_) return;
         const int64_t n = last - first + 1;
-        out_.push_back({line, n > 1 ? n : 0, bounds});
+        out_({line, n > 1 ? n : 0, bounds});
+        end_ = line + n;
     }
-    std::vector<LineBox> take() { return std::move(out_); }
 
 private:
     int64_t a_, b_;
-    std::vector<LineBox> out_;
+    FunctionRef<void(const LineBox&)> out_;
+    int64_t end_ = 0;  // the line after the last box's
 };
 
 // The separators of a stack of blocks starting at y stand for their lines.
@@ -96,10 +97,16 @@ uint64_t saltedIdentity(uint64_t parent, uint64_t k) {
 }
 
 std::vector<LineBox> lineBoxes(Editor& e, int64_t a, int64_t b) {
+    std::vector<LineBox> out;
+    eachLineBox(e, a, b, [&out](const LineBox& box) { out.push_back(box); });
+    return out;
+}
+
+void eachLineBox(Editor& e, int64_t a, int64_t b, FunctionRef<void(const LineBox&)> each) {
     const std::optional<Frame> f = paintedFrame(e);
-    if (!f || a > b) return {};
+    if (!f || a > b) return;
     const Heights& h = e.lineHeights();
-    BoxList boxes(a, b);
+    BoxList boxes(a, b, each);
     // The fold passed over since the last shown line, when `inFold`.
     LineSpan folded;
     bool inFold = false;
@@ -126,7 +133,6 @@ std::vector<LineBox> lineBoxes(Editor& e, int64_t a, int64_t b) {
     }
     // A fold that runs to the last shown line still sits in its line's box.
     if (inFold && previous) boxes.add(folded.from, folded.to, *previous);
-    return boxes.take();
 }
 
 void accessDeleted(Editor& e, const SideDecor& side, const LineBlock& b, uint64_t parent,
@@ -226,13 +232,25 @@ int64_t charsIn(std::string_view s, int64_t bytes) {
     return n;
 }
 
-void setBoxes(platform::ui::AccessNode& node, const std::vector<LineBox>& boxes) {
+// Into the node's own vectors, which a tree built again keeps.
+void setBoxes(Editor& e, platform::ui::AccessNode& node, int64_t a, int64_t b) {
     node.lineBoxes.clear();
     node.lineSpans.clear();
-    for (const LineBox& b : boxes) {
-        node.lineBoxes.push_back(b.Bounds);
-        node.lineSpans.emplace_back(b.Line, b.Count);
-    }
+    eachLineBox(e, a, b, [&node](const LineBox& box) {
+        node.lineBoxes.push_back(box.Bounds);
+        node.lineSpans.emplace_back(box.Line, box.Count);
+    });
+}
+
+// Into the node's own storage, which a tree built again keeps: a frame that
+// changed nothing copies without allocating.
+void copyInto(std::string& out, const rope::Text& t, int64_t from, int64_t to) {
+    out.clear();
+    out.reserve(size_t(std::max<int64_t>(to - from, 0)));
+    t.Chunks(from, to, [&out](std::string_view piece) {
+        out.append(piece);
+        return true;
+    });
 }
 
 platform::ui::Role roleOf(uint8_t platformRole) {
@@ -256,16 +274,17 @@ void accessibility(Editor& e, platform::ui::AccessNode& node) {
     if (t.Len() > kWholeValueLimit) {
         const int64_t first = std::clamp<int64_t>(e.scroll.anchorLine, 0, lastLine);
         const int64_t last = std::min(first + kValueLinesAfterTop, lastLine);
-        node.value = t.Slice(t.LineStart(first), t.LineEnd(last));
-        setBoxes(node, lineBoxes(e, first, last));
+        copyInto(node.value, t, t.LineStart(first), t.LineEnd(last));
+        setBoxes(e, node, first, last);
         return;
     }
-    node.value = t.String();
-    setBoxes(node, lineBoxes(e, 0, lastLine));
+    copyInto(node.value, t, 0, t.Len());
+    setBoxes(e, node, 0, lastLine);
     const Sel& p = e.primary();
     const int64_t from = std::min(p.anchor, p.head), to = std::max(p.anchor, p.head);
     node.selectionStart = charsIn(node.value, from);
     node.selectionEnd = charsIn(node.value, to);
+    node.caret = p.head == from ? node.selectionStart : node.selectionEnd;
     if (node.placeholder.empty()) node.placeholder = e.o.placeholder;
 }
 

@@ -48,6 +48,8 @@ uint64_t saltedIdentity(uint64_t parent, uint64_t k);
 // never overlapping; folded lines share the box of the line showing the fold.
 // Nothing before the current layout was painted.
 std::vector<LineBox> lineBoxes(Editor& e, int64_t a, int64_t b);
+// The same boxes, each handed to `each` in order.
+void eachLineBox(Editor& e, int64_t a, int64_t b, FunctionRef<void(const LineBox&)> each);
 
 // On a comparison side: one node per visible line and per visible deleted
 // line of the painted frame.

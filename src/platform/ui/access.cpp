@@ -74,6 +74,8 @@ const char* roleName(Role r) {
             return "deletion";
         case Role::Splitter:
             return "splitter";
+        case Role::MenuBar:
+            return "menu bar";
     }
     return "none";
 }
@@ -94,8 +96,13 @@ std::vector<const AccessNode*> AccessTree::findByRole(Role r) const {
 void AccessChildren::add(AccessNode n) {
     n.parent = parent_;
     n.children.clear();
-    const int self = int(nodes_.size());
-    nodes_.push_back(std::move(n));
+    const int self = int(used_);
+    if (used_ == nodes_.size()) {
+        nodes_.push_back(std::move(n));
+    } else {
+        nodes_[used_] = std::move(n);
+    }
+    ++used_;
     nodes_[std::size_t(parent_)].children.push_back(self);
 }
 
@@ -108,33 +115,54 @@ bool exposed(const Node* n) {
     return n->kind == Kind::Text && n->text && !n->text->text.empty();
 }
 
-void collect(const Node* n, int parent, AccessTree& tree, std::uint64_t focused) {
+// The next node of the tree, its storage kept from the last build so that a
+// tree like the last one is built without allocating.
+AccessNode& nextNode(AccessTree& tree, std::size_t& used) {
+    if (used == tree.nodes.size()) tree.nodes.emplace_back();
+    AccessNode& a = tree.nodes[used++];
+    a.role = Role::None;
+    a.label.clear();
+    a.value.clear();
+    a.placeholder.clear();
+    a.states = states::None;
+    a.bounds = {};
+    a.id = 0;
+    a.lineBoxes.clear();
+    a.lineSpans.clear();
+    a.selectionStart = a.selectionEnd = a.caret = -1;
+    a.rangeMin = a.rangeMax = a.rangeValue = a.rangeStep = 0;
+    a.parent = -1;
+    a.children.clear();
+    return a;
+}
+
+void collect(const Node* n, int parent, AccessTree& tree, std::size_t& used,
+             std::uint64_t focused) {
     int self = parent;
     if (exposed(n)) {
-        AccessNode a;
+        self = int(used);
+        AccessNode& a = nextNode(tree, used);
         a.id = n->id;
         a.bounds = n->rect;
         a.parent = parent;
         if (n->access) {
             a.role = n->access->role;
-            a.label = n->access->label;
-            a.value = n->access->value;
+            a.label.assign(n->access->label);
+            a.value.assign(n->access->value);
             a.states = n->access->states;
         }
         if (n->kind == Kind::Text && a.role == Role::None) a.role = Role::Text;
-        if (n->kind == Kind::Text && a.label.empty()) a.label = n->text->text;
+        if (n->kind == Kind::Text && a.label.empty()) a.label.assign(n->text->text);
         if (n->id == focused) a.states |= states::Focused;
         if (n->access && n->access->fill) n->access->fill(a);
-        self = int(tree.nodes.size());
-        tree.nodes.push_back(std::move(a));
         if (parent >= 0) tree.nodes[std::size_t(parent)].children.push_back(self);
         if (n->access && n->access->children) {
-            AccessChildren add(tree.nodes, self);
+            AccessChildren add(tree.nodes, used, self);
             n->access->children(add);
         }
     }
     for (const Node* c = n->first; c; c = c->next)
-        if (c->kind != Kind::Overlay && c->laidOut) collect(c, self, tree, focused);
+        if (c->kind != Kind::Overlay && c->laidOut) collect(c, self, tree, used, focused);
 }
 
 }  // namespace
@@ -146,18 +174,19 @@ const AccessTree& Window::accessibility() {
 
 void Window::buildAccess() {
     accessBuilt_ = true;
-    access_.nodes.clear();
-    if (!root_) return;
-    AccessNode top;
-    top.id = root_->id;
-    top.bounds = root_->rect;
-    top.role = root_->access ? root_->access->role : Role::Pane;
-    if (root_->access) top.label = root_->access->label;
-    access_.nodes.push_back(std::move(top));
-    for (const Node* c = root_->first; c; c = c->next)
-        if (c->kind != Kind::Overlay && c->laidOut) collect(c, 0, access_, focused_);
-    for (const Node* o : overlays_)
-        collect(o, 0, access_, focused_);
+    std::size_t used = 0;
+    if (root_) {
+        AccessNode& top = nextNode(access_, used);
+        top.id = root_->id;
+        top.bounds = root_->rect;
+        top.role = root_->access ? root_->access->role : Role::Pane;
+        if (root_->access) top.label.assign(root_->access->label);
+        for (const Node* c = root_->first; c; c = c->next)
+            if (c->kind != Kind::Overlay && c->laidOut) collect(c, 0, access_, used, focused_);
+        for (const Node* o : overlays_)
+            collect(o, 0, access_, used, focused_);
+    }
+    access_.nodes.resize(used);
 }
 
 }  // namespace tolva::platform::ui

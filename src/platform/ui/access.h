@@ -44,6 +44,7 @@ enum class Role : std::uint8_t {
     Insertion,  // an inserted line of a comparison
     Deletion,   // a deleted line of a comparison
     Splitter,   // a movable divider with a range
+    MenuBar,
 };
 
 // Accessibility states, as bits.
@@ -79,29 +80,39 @@ struct AccessNode {
     std::vector<std::pair<std::int64_t, std::int64_t>> lineSpans;
     std::int64_t selectionStart = -1;  // in characters of `value`; -1 none
     std::int64_t selectionEnd = -1;
+    // Where the caret is, in characters of `value`; -1: at the selection's
+    // end, or none without a selection.
+    std::int64_t caret = -1;
     // A splitter's range and position, in pixels; all 0 for other roles.
     double rangeMin = 0, rangeMax = 0, rangeValue = 0, rangeStep = 0;
     int parent = -1;  // index in the tree; -1 for the root
     std::vector<int> children;
+
+    friend bool operator==(const AccessNode&, const AccessNode&) = default;
 };
 
 // What an element's children callback adds below its node: nodes that are
 // no elements of their own (an editor's lines).
 class AccessChildren {
 public:
-    AccessChildren(std::vector<AccessNode>& nodes, int parent) : nodes_(nodes), parent_(parent) {}
+    // Nodes go at `used` on, over the storage of an earlier tree's.
+    AccessChildren(std::vector<AccessNode>& nodes, std::size_t& used, int parent)
+        : nodes_(nodes), used_(used), parent_(parent) {}
     // The element's node's id.
     std::uint64_t parentId() const { return nodes_[std::size_t(parent_)].id; }
     void add(AccessNode n);
 
 private:
     std::vector<AccessNode>& nodes_;
+    std::size_t& used_;
     int parent_;
 };
 
 // The accessibility tree of one frame: nodes in tree order, the root first.
 struct AccessTree {
     std::vector<AccessNode> nodes;
+
+    friend bool operator==(const AccessTree&, const AccessTree&) = default;
 
     const AccessNode* findByLabel(std::string_view label) const;
     std::vector<const AccessNode*> findByRole(Role r) const;

@@ -158,6 +158,7 @@ void Window::refresh() {
     animate();
     dropUnseen();
     accessBuilt_ = false;
+    ++layouts_;
 }
 
 bool Window::sizesChangedUnderBuilders() const {

@@ -251,6 +251,8 @@ public:
     const DisplayList& displayList() const { return list_; }
     // Built on first request after each layout.
     const AccessTree& accessibility();
+    // Layouts done so far: the accessibility tree may differ once it moved.
+    std::uint64_t layoutCount() const { return layouts_; }
     Node* root() const { return root_; }
     // The element of a key in the current tree.
     Node* find(Key k) const;
@@ -380,6 +382,7 @@ private:
     text::TextStyle shapeStyle_;
     AccessTree access_;
     bool accessBuilt_ = false;
+    std::uint64_t layouts_ = 0;
 
     Node* root_ = nullptr;
     std::vector<Node*> overlays_;

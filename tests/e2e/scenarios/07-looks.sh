@@ -13,7 +13,7 @@ bg="$(awk -F'"' -v n="$scheme" '$2 == n { print $4; exit }' \
 [[ "$bg" =~ ^[0-9a-f]{6}$ ]] || fail "no background for $scheme in the scheme table"
 
 # The menu bar's titles, in order, and those a catalog gives them.
-menu_titles() { tree | awk -F'\t' '$3 == "toolbar" && $9 == "Menu bar" { d = $2; next }
+menu_titles() { tree | awk -F'\t' '$3 == "menu bar" && $9 == "Menu bar" { d = $2; next }
   d != "" && $2 <= d { d = "" } d != "" && $2 == d + 1 && $3 == "menu item" { print $9 }'; }
 catalog_titles() {
   jq -r '.menuFile, .shortcutGroupEdit, .menuFind, .menuView, .menuGoto, .menuProject, .menuWindow' \

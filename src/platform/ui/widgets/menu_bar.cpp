@@ -255,7 +255,7 @@ El MenuBar::build(Context& c, Key key) {
 
     El bar = row()
                  .key(key)
-                 .role(Role::Toolbar)
+                 .role(Role::MenuBar)
                  .label("Menu bar")
                  .align(Align::Center)
                  .padding(2, t.spacing)

@@ -284,6 +284,7 @@ TextInputResult textInput(Context& c, Key key, std::string& value,
     std::string_view placeholder = c.arena().copy(options.placeholder);
     std::int64_t accFrom = utf8Chars(ed.text(), ed.selectionStart());
     std::int64_t accTo = utf8Chars(ed.text(), ed.selectionEnd());
+    std::int64_t accCaret = utf8Chars(ed.text(), ed.caret());
 
     Color borderColor = options.invalid ? t.danger : (focused ? t.accent : t.border);
     El field = row()
@@ -304,13 +305,14 @@ TextInputResult textInput(Context& c, Key key, std::string& value,
                    .onInput([editing](const Event& e, const Rect& box) {
                        return handle(*editing, e, box);
                    })
-                   .accessibility([placeholder, accFrom, accTo, inset = border + padX,
+                   .accessibility([placeholder, accFrom, accTo, accCaret, inset = border + padX,
                                    top = border + padY, lineH](AccessNode& a) {
-                       a.placeholder = std::string(placeholder);
+                       a.placeholder.assign(placeholder);
                        a.lineBoxes = {{a.bounds.x + inset, a.bounds.y + top,
                                        std::max(0.f, a.bounds.w - 2 * inset), lineH}};
                        a.selectionStart = accFrom;
                        a.selectionEnd = accTo;
+                       a.caret = accCaret;
                    })
                    .child(content);
     if (options.noFocusRing) field.noFocusRing();

@@ -16,16 +16,29 @@ long allocationsIn(auto&& f) {
     return tolva::testing::allocationsIn(f, 3);
 }
 
-TEST(WarmFrames, NeitherARebuildNorARepaintAllocates) {
+// The sample application's window, warmed by a few rebuilt frames (and
+// their accessibility trees).
+struct WarmWindow {
     text::FakeTextSystem text;
     ManualClock clock;
-    SampleApp app(text);
-    Window w([&](Context& c) { return buildSampleApp(c, app); }, clock, text);
+    SampleApp app{text};
+    Window w{[this](Context& c) { return buildSampleApp(c, app); }, clock, text};
     const Size size{1920, 1080};
-    for (int i = 0; i < 5; ++i) {
-        w.rebuild();
-        w.frame(size);
+
+    WarmWindow() {
+        for (int i = 0; i < 5; ++i) {
+            w.rebuild();
+            w.frame(size);
+            (void)w.accessibility();
+        }
     }
+};
+
+TEST(WarmFrames, NeitherARebuildNorARepaintAllocates) {
+    WarmWindow warm;
+    Window& w = warm.w;
+    SampleApp& app = warm.app;
+    const Size size = warm.size;
     ASSERT_GT(w.displayList().ops().size(), 500u);
     EXPECT_EQ(allocationsIn([&] {
                   for (int i = 0; i < 3; ++i) {
@@ -46,6 +59,23 @@ TEST(WarmFrames, NeitherARebuildNorARepaintAllocates) {
     EXPECT_GT(allocationsIn([&] {
                   w.rebuild();
                   w.frame(size);
+              }),
+              0);
+}
+
+TEST(WarmFrames, TheAccessibilityTreeOfARebuiltFrameAllocatesNothing) {
+    // Screen readers take the tree after every layout: built again over the
+    // last one's storage, a tree like it costs no allocation.
+    WarmWindow warm;
+    Window& w = warm.w;
+    const Size size = warm.size;
+    ASSERT_GT(w.accessibility().nodes.size(), 50u);
+    EXPECT_EQ(allocationsIn([&] {
+                  for (int i = 0; i < 3; ++i) {
+                      w.rebuild();
+                      w.frame(size);
+                      (void)w.accessibility();
+                  }
               }),
               0);
 }
