@@ -83,6 +83,29 @@ void WindowPainter::paint(const shell::Frame& f) {
     }
     askForFrames();
     followToolkit();
+    publishAccess();
+}
+
+void WindowPainter::publishAccess() {
+    shell::AccessBridge* bridge = native_.application().accessBridge();
+    if (!bridge || !bridge->active()) return;
+    // The tree and the window change only with a layout (or a reader that
+    // came, which asks every window for one).
+    const std::uint64_t generation = bridge->generation();
+    if (toolkit_.layoutCount() == publishedLayout_ && generation == publishedGeneration_) return;
+    publishedLayout_ = toolkit_.layoutCount();
+    const shell::WindowBounds b = native_.bounds();
+    const ui::Size dips = native_.contentSize();
+    shell::AccessWindow w{native_.title(), b.x, b.y, dips.w > 0 ? float(b.width) / dips.w : 1.f,
+                          native_.hasFocus()};
+    const ui::AccessTree& tree = toolkit_.accessibility();
+    if (generation == publishedGeneration_ && published_ && *published_ == tree &&
+        w == publishedWindow_)
+        return;
+    publishedGeneration_ = generation;
+    published_ = std::make_shared<const ui::AccessTree>(tree);
+    publishedWindow_ = w;
+    bridge->publish(native_.id(), std::move(w), published_);
 }
 
 void WindowPainter::dropRenderer() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/gl_renderer.h"
+#include "platform/shell/access_bridge.h"
 #include "platform/shell/system_clipboard.h"
 #include "platform/shell/window.h"
 #include "platform/text/glyph_atlas.h"
@@ -50,6 +51,8 @@ private:
               const std::optional<std::vector<ui::Rect>>& damage);
     void askForFrames();
     void followToolkit();
+    // Hands the tree to screen readers after a layout, while any listen.
+    void publishAccess();
     void dropRenderer();
 
     shell::Window& native_;
@@ -64,6 +67,9 @@ private:
     ui::DisplayList shown_;
     int shownWidth_ = -1, shownHeight_ = -1;
     std::size_t drawn_ = 0, kept_ = 0;
+    std::shared_ptr<const ui::AccessTree> published_;
+    shell::AccessWindow publishedWindow_;
+    std::uint64_t publishedLayout_ = 0, publishedGeneration_ = 0;
 };
 
 }  // namespace tolva::platform::gfx

@@ -122,10 +122,19 @@ Application::Application(ApplicationOptions options, Uint32 wakeType)
         });
         if (appearanceWatcher_) appearance_.setSystemDark(appearanceWatcher_->initiallyDark());
     }
+    // A reader that comes finds each window's tree in its next frame. The
+    // bridge stops before the application goes, as the watcher does.
+    accessBridge_ = AccessBridge::start(options_.accessName, [q = queue_, this] {
+        q->post([this] {
+            for (auto& [id, w] : windows_)
+                w->requestRebuild();
+        });
+    });
 }
 
 Application::~Application() {
     appearanceWatcher_.reset();
+    accessBridge_.reset();
     queue_->shutDown();
     for (auto& [id, w] : windows_) {
         w->saveBounds();
@@ -369,6 +378,7 @@ void Application::requestClose(const std::shared_ptr<Window>& w) {
 
 void Application::windowDestroyed(WindowId id) {
     windows_.erase(id);
+    if (accessBridge_) accessBridge_->remove(id);
 }
 
 PointerNow Application::pointerNow() const {

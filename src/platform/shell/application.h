@@ -13,6 +13,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "platform/shell/access_bridge.h"
 #include "platform/shell/appearance.h"
 #include "platform/shell/background.h"
 #include "platform/shell/cursor.h"
@@ -35,6 +36,9 @@ struct ApplicationOptions {
     bool quitWhenLastWindowCloses = true;
     // Watch the desktop's colour-scheme setting over the session bus.
     bool watchSystemAppearance = true;
+    // The program's name to screen readers; the windows' accessibility trees
+    // reach them while the desktop's accessibility switch is on.
+    std::string accessName = "Tolva";
 };
 
 // The application shell: owns the main thread's run loop and the windows,
@@ -101,6 +105,9 @@ public:
     void setThemeSource(std::string_view source);
     bool dark() const { return appearance_.dark(); }
 
+    // The windows' way to screen readers; none without a session bus.
+    AccessBridge* accessBridge() const { return accessBridge_.get(); }
+
     // Device-independent pixels per window pixel the desktop asks for (its
     // `Xft.dpi` or `GDK_SCALE`); windows lay out and take input in those.
     float interfaceScale() const { return interfaceScale_; }
@@ -133,6 +140,7 @@ private:
     Timers timers_;
     Appearance appearance_;
     std::unique_ptr<SystemAppearanceWatcher> appearanceWatcher_;
+    std::unique_ptr<AccessBridge> accessBridge_;
     SDL_GLContext gl_ = nullptr;
     std::map<WindowId, std::shared_ptr<Window>> windows_;
     WindowId nextWindow_ = 1;
