@@ -10,7 +10,9 @@
 # - from outside, beside Geany and gedit when they are installed: start to a
 #   settled empty window, twenty 1 MiB files and the 1 GiB file, each to a
 #   settled window, with peak memory (bench_settle.sh).
-# Reported, never asserted.
+# With E2E_ACCESS=1 (tests/e2e/run --bench --access) the program runs with
+# a session bus whose accessibility switch is on, so its screen-reader bridge
+# works through every measurement. Reported, never asserted.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -38,6 +40,10 @@ source "$here/lib.sh"
 report="$E2E_OUT/bench.txt"
 : > "$report"
 say() { printf '%s\n' "$*" | tee -a "$report"; }
+if [[ "${E2E_ACCESS:-0}" == 1 ]]; then
+  start_access_bus
+  say "accessibility bus: on (the screen-reader bridge works)"
+fi
 
 now_ms() { date +%s%3N; }
 

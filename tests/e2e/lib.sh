@@ -110,6 +110,24 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 trap 'exit 143' TERM INT
 
+# --- The desktop's accessibility bus ----------------------------------------
+
+# A session bus of the scenario's own with the desktop's accessibility switch
+# on, as a screen reader's desktop has it: the switch starts the
+# accessibility bus's launcher (at-spi2-core), and the program started after
+# this finds both.
+start_access_bus() {
+  exec 8> "$E2E_ROOT/bus"
+  setsid dbus-daemon --session --nofork --print-address=8 > "$E2E_OUT/dbus.log" 2>&1 &
+  E2E_PIDS+=("$!")
+  exec 8>&-
+  poll "$E2E_PATIENCE" test -s "$E2E_ROOT/bus" || fail "the session bus did not start"
+  export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$E2E_ROOT/bus")" GSETTINGS_BACKEND=memory
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
+    variant:boolean:true > /dev/null || fail "the accessibility switch did not turn on"
+}
+
 # --- The program -------------------------------------------------------------
 
 # Starts the program in WORK with the arguments, in a session of its own;
