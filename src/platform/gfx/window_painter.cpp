@@ -19,6 +19,8 @@ WindowPainter::WindowPainter(shell::Window& native, ui::Window& toolkit, text::T
       images_(std::move(images)) {
     native_.onFrame([this](const shell::Frame& f) { paint(f); });
     native_.onGoing([this] { dropRenderer(); });
+    // Screen readers hear of a frame once its pixels are out.
+    native_.onFrameDone([this] { publishAccess(); });
     native_.onEvent([this](const ui::Event& e) {
         toolkit_.dispatch(e);
         askForFrames();
@@ -39,6 +41,7 @@ WindowPainter::WindowPainter(shell::Window& native, ui::Window& toolkit, text::T
 WindowPainter::~WindowPainter() {
     dropRenderer();
     native_.onGoing(nullptr);
+    native_.onFrameDone(nullptr);
     native_.onFrame(nullptr);
     native_.onEvent(nullptr);
     toolkit_.onInvalidate(nullptr);
@@ -83,7 +86,6 @@ void WindowPainter::paint(const shell::Frame& f) {
     }
     askForFrames();
     followToolkit();
-    publishAccess();
 }
 
 void WindowPainter::publishAccess() {

@@ -51,7 +51,8 @@ private:
               const std::optional<std::vector<ui::Rect>>& damage);
     void askForFrames();
     void followToolkit();
-    // Hands the tree to screen readers after a layout, while any listen.
+    // Hands the tree to screen readers after a layout, while any listen; once
+    // the frame is on the screen.
     void publishAccess();
     void dropRenderer();
 

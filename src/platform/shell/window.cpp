@@ -298,7 +298,10 @@ void Window::drawIfDue(SDL_GLContext gl, Clock::Duration now) {
     drawnWidth_ = f.pixelWidth;
     drawnHeight_ = f.pixelHeight;
     drawnScale_ = f.scale;
-    if (keepShown_) return;
+    if (keepShown_) {
+        if (onFrameDone_) onFrameDone_();
+        return;
+    }
     // Rectangles of a frame drawn whole came from a frame before it.
     if (f.damaged) presentOnly_.reset();
     // A whole frame is swapped, which also has the driver read the
@@ -312,6 +315,7 @@ void Window::drawIfDue(SDL_GLContext gl, Clock::Duration now) {
         SDL_GL_SwapWindow(window_);
     }
     if (onPresented_) onPresented_(f);
+    if (onFrameDone_) onFrameDone_();
 }
 
 bool Window::makeCurrent() {
@@ -346,6 +350,7 @@ void Window::dropHandlers() {
     onCloseRequest_ = nullptr;
     onClosed_ = nullptr;
     onPresented_ = nullptr;
+    onFrameDone_ = nullptr;
     onGoing_ = nullptr;
 }
 

@@ -95,6 +95,9 @@ public:
     // After a frame whose image was swapped onto the screen (not one that
     // kept the shown image).
     void onPresented(std::function<void(const Frame&)> f) { onPresented_ = std::move(f); }
+    // After every frame, drawn or kept, once its image is on the screen: work
+    // that follows from the frame but must not hold back its pixels.
+    void onFrameDone(std::function<void()> f) { onFrameDone_ = std::move(f); }
     // Just before the native window goes (closed, or with the application),
     // while `makeCurrent` still works: where GL objects drawn with it go.
     void onGoing(std::function<void()> f) { onGoing_ = std::move(f); }
@@ -230,6 +233,7 @@ private:
     std::function<void(Refusable&)> onCloseRequest_;
     std::function<void()> onClosed_;
     std::function<void(const Frame&)> onPresented_;
+    std::function<void()> onFrameDone_;
     std::function<void()> onGoing_;
 };
 
