@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "base/go_tables_testing.h"
+
 namespace tolva::platform::sys {
 namespace {
 namespace fs = std::filesystem;
@@ -36,6 +38,24 @@ TEST(PathText, CleanFolderAndBase) {
     auto cwd = fs::current_path().string();
     EXPECT_EQ(absolutePath("x/../y").value(), cleanPath(cwd + "/y"));
     EXPECT_EQ(absolutePath("/p/./q").value(), "/p/q");
+}
+
+// Go's path.Clean and (on POSIX) filepath.Clean tables, read where Debian's
+// golang source package puts them.
+TEST(PathText, CleansLikeGo) {
+    for (const char* file : {"/path/path_test.go", "/path/filepath/path_test.go"}) {
+        const std::string path = std::string(tolva::testing::kGoSourceRoot) + file;
+        auto source = tolva::testing::readGoSource(path);
+        if (!source) GTEST_SKIP() << path << " is missing: install golang-1.19-src (scripts/deps)";
+        const auto rows = tolva::testing::goTable(*source, "var cleantests = []PathTest{");
+        ASSERT_GE(rows.size(), 30u) << path;
+        for (const auto& row : rows) {
+            const std::string& in = row.items.at(0).text;
+            const std::string& want = row.items.at(1).text;
+            EXPECT_EQ(cleanPath(in), want) << path << ": " << in;
+            EXPECT_EQ(cleanPath(want), want) << path << ": " << want;
+        }
+    }
 }
 
 TEST(Examine, LinksIdentityAndMissingNames) {
