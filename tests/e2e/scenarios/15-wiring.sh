@@ -96,8 +96,8 @@ kept() { [[ "$(tab_labels)" == "Preview: README.md README.md" ]]; }
 wait_until "the preview and its source to be the tabs left" kept
 shot others-closed "$WIN"
 
-# The find bar: Tab moves from the query to the replacement and back and
-# types nothing; Ctrl keys no table binds type nothing either.
+# The find bar: Tab moves from the query through the buttons to the
+# replacement and back and types nothing; Ctrl keys no table binds type nothing either.
 keys ctrl+o
 wait_until "the open prompt" value_is "Quick panel" ""
 type_text "$WORK/beta/other.txt"
@@ -110,8 +110,10 @@ type_text needle
 query_is() { [[ "$(node Find "text input" | cut -f10)" == "$1" ]]; }
 wait_until "the query typed" query_is needle
 keys Tab
+wait_state Find focused button
+keys Tab Tab Tab Tab
 wait_state Replace focused "text input"
-keys shift+Tab
+keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
 wait_state Find focused "text input"
 keys Escape
 keys ctrl+Home ctrl+0 ctrl+9 ctrl+apostrophe ctrl+period

@@ -50,6 +50,9 @@ void Search::showFind(bool replacing) {
             t->run(editor::Command::find);
             return;
         }
+        // Opened by the command, the bar's field takes the keyboard, as in a
+        // text tab; the window's query then replaces the one it seeded.
+        t->run(editor::Command::find);
     } else {
         t->run(editor::Command::find);
         // The query the editor took: the selection's text, or the query

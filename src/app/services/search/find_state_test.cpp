@@ -188,6 +188,17 @@ TEST_F(FindFixture, FindStepOnEveryKindOfTab) {
               (std::vector<std::string>{fmt::format("run {}", int(Command::useSelectionForFind)),
                                         fmt::format("run {}", int(Command::find))}));
 
+    // Without a selected text the bar still opens by the command, which gives
+    // its field the focus, and takes the window's query.
+    log.clear();
+    side.query.clear();
+    s->comparisonTarget = [&](Doc&) { return std::make_unique<FakeTarget>(side, log, ""); };
+    s->showFind(false);
+    EXPECT_EQ(s->find.query, "sel");
+    EXPECT_EQ(log,
+              (std::vector<std::string>{fmt::format("run {}", int(Command::useSelectionForFind)),
+                                        fmt::format("run {}", int(Command::find)), "find sel"}));
+
     auto text = ws.open("", "a needle and a needle");
     ASSERT_EQ(ws.w->current(), text);
     s->find.query = "needle";

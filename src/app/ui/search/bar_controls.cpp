@@ -34,8 +34,9 @@ ui::El barToggle(ui::Context& c, const BarLook& l, ui::Key key, std::string_view
     ui::El g = ui::text(glyph).fontSize(l.size.s).color(on ? l.ch.text : l.ch.muted).passThrough();
     ui::Color bg =
         on ? ui::withAlpha(l.scheme.accent, 0.25f) : (hovered ? l.ch.hover : ui::Color{});
-    return widgets::bareButton(c, key, g, ui::ActionFn::make(c.arena(), [flag] { *flag = !*flag; }),
-                               o)
+    ui::El toggle = widgets::bareButton(
+        c, key, g, ui::ActionFn::make(c.arena(), [flag] { *flag = !*flag; }), o);
+    return tabField(c, key, toggle)
         .size(28, l.size.h)
         .shrink(0)
         .align(ui::Align::Center)
@@ -64,25 +65,24 @@ widgets::TextInputResult barInput(ui::Context& c, const BarLook& l, ui::Key key,
     o.noFocusRing = true;
     o.escape = true;
     widgets::TextInputResult in = widgets::textInput(c, key, value, o);
-    styleInput(in.el, l);
+    styleInput(tabField(c, key, in.el), l);
     return in;
 }
 
 namespace {
 
-constexpr size_t kMaxFields = 3;
-
-// Where Tab sends the focus at the next build: a field's key hash, or 0.
+// Where Tab sends the focus at the next build: a control's key hash, or 0.
 std::uint64_t& tabTarget(ui::Context& c) {
     return c.state<std::uint64_t>("tolva.search.tab target");
 }
 
 }  // namespace
 
-void tabBetween(ui::Context& c, ui::El bar, std::span<const ui::Key> fields) {
-    std::array<ui::Key, kMaxFields> keys{};
-    const size_t n = std::min(fields.size(), kMaxFields);
-    std::copy_n(fields.begin(), n, keys.begin());
+void tabBetween(ui::Context& c, ui::El bar, std::span<const ui::Key> controls) {
+    // The keys live as long as the frame's handlers.
+    ui::Key* keys = c.arena().array<ui::Key>(controls.size());
+    std::copy(controls.begin(), controls.end(), keys);
+    const size_t n = controls.size();
     ui::Context* ctx = &c;
     auto step = [ctx, keys, n](int by) {
         return [ctx, keys, n, by] {
@@ -90,7 +90,7 @@ void tabBetween(ui::Context& c, ui::El bar, std::span<const ui::Key> fields) {
             size_t at = 0;
             while (at < n && !ctx->hasFocus(keys[at]))
                 ++at;
-            // From a toggle or button of the bar Tab goes to the first field.
+            // From elsewhere in the bar Tab goes to the first control.
             const size_t next = at == n ? 0 : (at + size_t(int(n) + by)) % n;
             tabTarget(*ctx) = keys[next].hash();
             ctx->rebuild();
@@ -100,13 +100,13 @@ void tabBetween(ui::Context& c, ui::El bar, std::span<const ui::Key> fields) {
         .shortcut(ui::mods::Shift, ui::keys::Tab, step(-1));
 }
 
-ui::El tabField(ui::Context& c, ui::Key key, ui::El field) {
+ui::El tabField(ui::Context& c, ui::Key key, ui::El control) {
     std::uint64_t& target = tabTarget(c);
     if (target == key.hash()) {
         target = 0;
-        field.takeFocus();
+        control.takeFocus();
     }
-    return field;
+    return control;
 }
 
 ui::El barButton(ui::Context& c, const BarLook& l, ui::Key key, std::string_view caption,
@@ -116,7 +116,7 @@ ui::El barButton(ui::Context& c, const BarLook& l, ui::Key key, std::string_view
     o.keepFocus = true;
     const bool hovered = c.pointer(key).hovered;
     ui::El t = ui::text(caption).fontSize(l.size.s).color(l.ch.text).maxLines(1).passThrough();
-    return widgets::bareButton(c, key, t, act, o)
+    return tabField(c, key, widgets::bareButton(c, key, t, act, o))
         .width(84)
         .minWidth(48)
         .shrink(1)

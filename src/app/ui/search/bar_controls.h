@@ -34,25 +34,29 @@ struct BarLook {
 BarLook barLook(ui::Context& c, const theme::Scheme& scheme);
 
 // An option toggle 28 wide: `glyph` at the small size, `label` as its
-// accessible label and tooltip; a click flips `on` and leaves the focus.
+// accessible label and tooltip; a click flips `on` and leaves the focus, and
+// Tab may bring the focus to it (`tabField`).
 ui::El barToggle(ui::Context& c, const BarLook& l, ui::Key key, std::string_view glyph,
                  std::string_view label, bool& on);
 
-// A field bound to `value` that grows along its row, at least 120 wide.
+// A field bound to `value` that grows along its row, at least 120 wide;
+// Tab may bring the focus to it (`tabField`).
 ui::widgets::TextInputResult barInput(ui::Context& c, const BarLook& l, ui::Key key,
                                       std::string& value, std::string_view placeholder);
 // The look of a bar field, applied to an input's element.
 ui::El styleInput(ui::El el, const BarLook& l);
 
 // Tab and Shift+Tab inside `bar` move the focus to the next or previous of
-// its `fields` (their keys in order, wrapping; at most three) and never
-// reach what the bar lies in, whose text would take them. Each field's
-// element goes through `tabField` in every build.
-void tabBetween(ui::Context& c, ui::El bar, std::span<const ui::Key> fields);
-// Gives the field keyed `key` the focus when Tab moved it there.
-ui::El tabField(ui::Context& c, ui::Key key, ui::El field);
+// its `controls` (the keys of its toggles, fields and buttons in the order
+// they stand, wrapping) and never reach what the bar lies in, whose text
+// would take them. Each control's element goes through `tabField` in every
+// build.
+void tabBetween(ui::Context& c, ui::El bar, std::span<const ui::Key> controls);
+// Gives the control keyed `key` the focus when Tab moved it there.
+ui::El tabField(ui::Context& c, ui::Key key, ui::El control);
 
-// A push button 84 wide (down to 48) that leaves the focus where it is.
+// A push button 84 wide (down to 48) that leaves the focus where it is when
+// clicked; Tab may bring the focus to it (`tabField`).
 ui::El barButton(ui::Context& c, const BarLook& l, ui::Key key, std::string_view caption,
                  ui::ActionFn act);
 

@@ -36,7 +36,6 @@ ui::El toggles(ui::Context& c, const BarLook& l, ui::Key key, FindInFiles& f) {
 ui::El field(ui::Context& c, const BarLook& l, ui::Key key, std::string& value,
              const std::string& placeholder, Search& s, void (Search::*enter)()) {
     ui::widgets::TextInputResult in = barInput(c, l, key, value, frameText(c, placeholder));
-    tabField(c, key, in.el);
     // Acting changes the window (a results tab, the focus): the frame is
     // built again before it is shown.
     if (in.submitted && in.submitMods == mods::None) {
@@ -78,9 +77,12 @@ ui::El findInFilesBar(ui::Context& c, Search& s, const theme::Scheme& scheme) {
                   : barButton(c, l, key / "replace button", frameText(c, Replace()),
                               act(c, [sp] { sp->replaceInFiles(); }));
     ui::El bar = ui::column();
-    // Tab moves between the three fields, past the toggles and buttons.
-    const std::array<ui::Key, 3> fields = {key / "query", key / "where", key / "replace"};
-    tabBetween(c, bar, fields);
+    // Tab moves through the toggles, fields and buttons in the order they
+    // stand.
+    const std::array<ui::Key, 8> controls = {key / "regex",   key / "case",          key / "word",
+                                             key / "query",   key / "find button",   key / "where",
+                                             key / "replace", key / "replace button"};
+    tabBetween(c, bar, controls);
     return bar.key(key)
         .fillWidth()
         .shrink(0)

@@ -95,5 +95,34 @@ TEST_F(ViewedSearch, EscapeClosesTheBarAndAReplaceSearch) {
     EXPECT_EQ(h->rect("find in files").h, 0);
 }
 
+// The find bar fits the editor it lies over: at every width its controls
+// stand inside the editor, and what does not fit is left out, the query,
+// Find and close last; Tab moves through what is shown.
+TEST_F(ViewedSearch, TheFindBarFitsItsEditor) {
+    auto d = ws.open("", "one two one\n");
+    // Beside the side bar the editor is 780 down to 300 wide.
+    for (const float width : {1000.f, 800.f, 620.f, 520.f}) {
+        SCOPED_TRACE(width);
+        h->resize({width, 700});
+        s->showFind(true);
+        redraw();
+        redraw();
+        const ui::Rect editor = editorRect(*d);
+        ASSERT_GT(editor.w, 0);
+        int shown = 0;
+        for (const ui::Node* n : h->findByRole(ui::Role::Button)) {
+            if (!n->laidOut || n->rect.w <= 0) continue;
+            const ui::Rect& r = n->rect;
+            if (r.y < editor.y || r.bottom() > editor.bottom()) continue;  // not the bar's
+            EXPECT_LE(r.right(), editor.right() + 0.5f)
+                << (n->access ? n->access->label : "") << " is cut off";
+            shown++;
+        }
+        EXPECT_GE(shown, 4) << "Find, close, Replace and Replace All at least";
+        EXPECT_NE(h->findByLabel("Find"), nullptr);
+        EXPECT_NE(h->findByLabel("Close"), nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace tolva::app::search
