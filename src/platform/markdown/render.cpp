@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/markdown/view.h"
 #include "platform/ui/rich_text.h"
@@ -104,16 +106,20 @@ void addInlines(ui::RichText& rt, const std::vector<Inline>& ins, const Env& e) 
     }
 }
 
-El rich(const std::vector<Inline>& ins, const Env& e, const ui::Font& font, ui::Color color,
+El rich(const ui::RichText& rt, const Env& e, const ui::Font& font, ui::Color color,
         ui::TextAlign align = ui::TextAlign::Start) {
-    ui::RichText rt;
-    addInlines(rt, ins, e);
     if (rt.empty()) return ui::box();
     LinkTargets* links = e.links;
     return rt.build(e.c, nextKey(e), font, codeFont(e.th), color, align, [links](std::uint32_t id) {
         if (id > 0 && id <= links->targets.size() && links->follow)
             links->follow(links->targets[id - 1]);
     });
+}
+
+El rich(const std::vector<Inline>& ins, const Env& e, const ui::Font& font, ui::Color color) {
+    ui::RichText rt;
+    addInlines(rt, ins, e);
+    return rich(rt, e, font, color);
 }
 
 // A code block's text in the code font, coloured by the highlighter.
@@ -180,22 +186,59 @@ El listOf(const Block& list, const Env& e, ui::Color color, int depth) {
     return col;
 }
 
+ui::TextAlign alignOf(char a) {
+    return a == 'c' ? ui::TextAlign::Center : a == 'r' ? ui::TextAlign::End : ui::TextAlign::Start;
+}
+
+// The columns' widths in `room`: their goals when those fit, their least
+// when not even those do, else each its least and the same share of what
+// lies between its least and its goal. Without a room (before the first
+// layout), their goals.
+std::vector<float> columnWidths(const std::vector<float>& least, const std::vector<float>& goal,
+                                float room) {
+    float leastSum = 0, goalSum = 0;
+    for (std::size_t i = 0; i < least.size(); ++i) {
+        leastSum += least[i];
+        goalSum += goal[i];
+    }
+    float share = 1;
+    if (room > 0 && room < goalSum)
+        share = goalSum > leastSum ? std::max(0.f, room - leastSum) / (goalSum - leastSum) : 0;
+    std::vector<float> w(least.size());
+    for (std::size_t i = 0; i < w.size(); ++i)
+        w[i] = least[i] + (goal[i] - least[i]) * share;
+    return w;
+}
+
+// Each column takes widths from its cells: at least its widest word, at
+// most its widest cell unwrapped, within the width the table is given
+// (`columnWidths`). Where even the words do not fit, the table is cut at the
+// edge. Cells clip what they hold, so no text is drawn outside its cell.
 El table(const Block& t, const Env& e, ui::Color color) {
     std::size_t cols = std::max<std::size_t>(t.align.size(), 1);
-    std::vector<ui::Track> tracks(cols, ui::Track::fr(1));
-    El g = ui::grid({ui::Track::fr(1)}).columns(tracks).border(1, e.th.border).radius(4).clip();
+    std::vector<float> least(cols, 0), goal(cols, 0);
+    const float padX = em(e, 0.8f);
+    // The width the table is given, from the last layout: the room is built
+    // again when it changes.
+    const ui::Key roomKey = nextKey(e);
+    const float room = e.c.boundsOf(roomKey).w;
+    El g = ui::grid({}).border(1, e.th.border).radius(4).clip().alignSelf(ui::Align::Start);
     int r = 0;
     for (const Block& row : t.children) {
         std::size_t col = 0;
         for (const Block& cell : row.children) {
             if (col >= cols) break;
-            char a = col < t.align.size() ? t.align[col] : 0;
-            ui::Font f = bodyFont(e.th, 0, row.header ? 600 : 0);
-            El content = rich(cell.inlines, e, f, color,
-                              a == 'c'   ? ui::TextAlign::Center
-                              : a == 'r' ? ui::TextAlign::End
-                                         : ui::TextAlign::Start);
-            El box = ui::column().padding(em(e, 0.4f), em(e, 0.8f)).child(content);
+            const ui::Font f = bodyFont(e.th, 0, row.header ? 600 : 0);
+            ui::RichText rt;
+            addInlines(rt, cell.inlines, e);
+            const text::ContentWidths w = rt.widths(e.c, f, codeFont(e.th));
+            // The padding, the border between cells and a pixel more: a
+            // paragraph given exactly its width may wrap by a rounding.
+            const float frame = 2 * padX + (col > 0 ? 1 : 0) + 1;
+            least[col] = std::max(least[col], std::ceil(w.least) + frame);
+            goal[col] = std::max(goal[col], std::ceil(w.natural) + frame);
+            El content = rich(rt, e, f, color, alignOf(col < t.align.size() ? t.align[col] : 0));
+            El box = ui::column().padding(em(e, 0.4f), padX).clip().child(content);
             if (row.header) box.background(e.th.codeBackground);
             if (r > 0 || row.header) box.borderTop(r > 0 ? 1 : 0, e.th.border);
             if (col > 0) box.borderLeft(1, e.th.border);
@@ -204,7 +247,11 @@ El table(const Block& t, const Env& e, ui::Color color) {
         }
         ++r;
     }
-    return g;
+    std::vector<ui::Track> tracks;
+    for (const float w : columnWidths(least, goal, room - 2))  // inside the grid's border
+        tracks.push_back(ui::Track::px(w));
+    g.columns(tracks);
+    return ui::box().key(roomKey).fillWidth().rebuildOnResize().clipHorizontal().child(g);
 }
 
 El blockOf(const Block& b, const Env& e, ui::Color color, int depth) {

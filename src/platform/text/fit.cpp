@@ -4,6 +4,7 @@
 
 #include "base/utf8.h"
 #include "platform/text/chars.h"
+#include "platform/text/content_widths.h"
 
 namespace tolva::platform::text::detail {
 namespace {
@@ -196,6 +197,41 @@ private:
 };
 
 }  // namespace
+
+}  // namespace tolva::platform::text::detail
+
+namespace tolva::platform::text {
+
+ContentWidths contentWidths(const Layout& oneLine) {
+    const std::string_view text = oneLine.text();
+    // Advances summed by the byte their cluster starts at, so a piece's width
+    // is a difference of two sums whatever the glyphs' visual order.
+    std::vector<float> before(text.size() + 1, 0.f);
+    for (const Line& line : oneLine.lines())
+        for (const Glyph& g : line.glyphs)
+            if (g.cluster >= 0 && static_cast<size_t>(g.cluster) < text.size())
+                before[static_cast<size_t>(g.cluster) + 1] += g.advance;
+    for (size_t i = 1; i < before.size(); ++i)
+        before[i] += before[i - 1];
+    const auto width = [&](int from, int to) {
+        return to > from ? before[static_cast<size_t>(to)] - before[static_cast<size_t>(from)]
+                         : 0.f;
+    };
+    ContentWidths w;
+    int piece = 0, line = 0;
+    for (const detail::Opportunity& op : detail::opportunities(text)) {
+        w.least = std::max(w.least, width(piece, op.end));
+        piece = op.next;
+        if (!op.forced) continue;
+        w.natural = std::max(w.natural, width(line, op.end));
+        line = op.next;
+    }
+    return w;
+}
+
+}  // namespace tolva::platform::text
+
+namespace tolva::platform::text::detail {
 
 std::vector<Line> fitLines(std::string_view text, LineShape shaped,
                            const std::vector<Glyph>& ellipsis, const Fit& fit) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "base/random_testing.h"
+#include "platform/text/content_widths.h"
 #include "platform/text/fake_text_system.h"
 
 namespace tolva::platform::text {
@@ -177,6 +179,41 @@ TEST(Fit, RandomWrapsKeepEveryCharacter) {
                 ASSERT_TRUE(shown) << "byte " << p << " of \"" << text << "\" at " << width;
             }
         }
+    }
+}
+
+// The narrowest width a text wraps to whole-word and its width unwrapped;
+// wrapped at them, no word breaks and only "\n" starts a line.
+TEST(ContentWidths, LeastKeepsWordsWholeAndNaturalBreaksOnlyAtNewlines) {
+    FakeTextSystem sys;
+    struct Case {
+        std::string text;
+        float least, natural;
+    } cases[] = {
+        {"", 0, 0},
+        {"word", 20, 20},
+        {"a longest word", 35, 70},
+        {"trailing spaces   ", 40, 75},
+        {"one\nlonger line", 30, 55},
+        {"中文字", 10, 30},  // a break between any two ideographs
+        {"x 中文", 10, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ContentWidths w = contentWidths(*sys.shape(c.text, style10()));
+        EXPECT_FLOAT_EQ(w.least, c.least);
+        EXPECT_FLOAT_EQ(w.natural, c.natural);
+        if (c.text.empty()) continue;
+        // Each line at the least width ends where a word does.
+        const LayoutRef narrow = sys.shape(c.text, style10(), {}, {w.least, 0});
+        const bool ascii = std::ranges::all_of(c.text, [](char ch) { return ch > 0; });
+        for (const Line& line : narrow->lines()) {
+            const auto at = static_cast<size_t>(line.end);
+            const bool atWordEnd = at == c.text.size() || c.text[at] == ' ' || c.text[at] == '\n';
+            EXPECT_TRUE(atWordEnd || !ascii) << line.start << ".." << line.end;
+        }
+        const LayoutRef wide = sys.shape(c.text, style10(), {}, {w.natural, 0});
+        EXPECT_EQ(wide->lines().size(), size_t(std::ranges::count(c.text, '\n')) + 1);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/utf8.h"
+#include "platform/text/text_system.h"
 #include "platform/ui/window.h"
 
 namespace tolva::platform::ui {
@@ -115,6 +116,44 @@ void RichText::addBox(El content, Size size) {
     items_.push_back(std::move(it));
 }
 
+std::vector<text::Span> RichText::spanList(text::TextSystem& ts, const text::TextStyle& codeStyle,
+                                           std::vector<text::LayoutRef>& codes) const {
+    std::vector<text::Span> spans;
+    std::int32_t chars = 0;
+    std::size_t nextCode = 0;
+    for (const Item& it : items_) {
+        chars += it.chars;
+        text::Span span;
+        span.end = chars;
+        if (it.kind == Item::Kind::text) {
+            span.weight = it.look.bold ? text::kBoldWeight : 0;
+            span.italic = it.look.italic;
+        } else if (it.kind == Item::Kind::box) {
+            span.objectWidth = std::max(it.size.w, 0.01f);
+            span.objectAscent = std::max(it.size.h, 0.f);
+        } else {
+            text::LayoutRef cl = ts.shape(code_[nextCode++], codeStyle);
+            text::Metrics m = ts.metrics(codeStyle);
+            span.objectWidth = cl->width() + 2 * kCodePad;
+            span.objectAscent = m.ascent + 1;
+            span.objectDescent = m.descent + 1;
+            codes.push_back(cl);
+        }
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+text::ContentWidths RichText::widths(Context& c, const Font& font, const Font& code) const {
+    const Theme& theme = c.theme();
+    text::TextSystem& ts = c.textSystem();
+    std::vector<text::LayoutRef> codes;
+    const std::vector<text::Span> spans =
+        spanList(ts, styleOf(resolved(code, theme), theme), codes);
+    return text::contentWidths(
+        *ts.shape(text_, styleOf(resolved(font, theme), theme), text::encodeSpans(spans)));
+}
+
 El RichText::build(Context& c, Key key, const Font& font, const Font& code, Color color,
                    TextAlign align, Fn<void(std::uint32_t)> onLink) const {
     const Theme& theme = c.theme();
@@ -129,31 +168,11 @@ El RichText::build(Context& c, Key key, const Font& font, const Font& code, Colo
     const text::TextStyle style = styleOf(s->font, theme);
     const text::TextStyle codeStyle = styleOf(s->code, theme);
 
-    std::vector<text::Span> spans;
     std::vector<text::LayoutRef> codeLayouts;
-    std::int32_t chars = 0;
-    std::size_t nextCode = 0;
+    const std::vector<text::Span> spans = spanList(ts, codeStyle, codeLayouts);
     bool links = false;
     for (const Item& it : items_) {
-        chars += it.chars;
-        text::Span span;
-        span.end = chars;
         const SpanLook& l = it.look;
-        if (it.kind == Item::Kind::text) {
-            span.weight = l.bold ? text::kBoldWeight : 0;
-            span.italic = l.italic;
-        } else if (it.kind == Item::Kind::box) {
-            span.objectWidth = std::max(it.size.w, 0.01f);
-            span.objectAscent = std::max(it.size.h, 0.f);
-        } else {
-            text::LayoutRef cl = ts.shape(code_[nextCode++], codeStyle);
-            text::Metrics m = ts.metrics(codeStyle);
-            span.objectWidth = cl->width() + 2 * kCodePad;
-            span.objectAscent = m.ascent + 1;
-            span.objectDescent = m.descent + 1;
-            codeLayouts.push_back(cl);
-        }
-        spans.push_back(span);
         Color ink = l.color.set() ? l.color : color;
         if (s->runs.empty() || s->runs.back().color != ink) s->runs.push_back({it.from, ink});
         bool marked = l.underline || l.strike || l.link != 0 ||

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/content_widths.h"
 #include "platform/text/layout.h"
 #include "platform/text/style.h"
 #include "platform/ui/display_list.h"
@@ -18,6 +19,10 @@
 // whole at the width its element had in the last layout and is built again
 // when that width changes (`rebuildOnResize`), so wrapping, caching and
 // selection rectangles are the text system's.
+namespace tolva::platform::text {
+class TextSystem;
+}
+
 namespace tolva::platform::ui {
 
 class Context;
@@ -62,6 +67,11 @@ public:
     bool empty() const { return text_.empty(); }
     const std::string& text() const { return text_; }
 
+    // The least and the natural width of the paragraph in `font`, inline
+    // code in `code` (text::ContentWidths): a box or a piece of inline code
+    // never breaks.
+    text::ContentWidths widths(Context& c, const Font& font, const Font& code) const;
+
     // The paragraph keyed `key`, as wide as its parent lets it be, in `font`
     // and `color`, inline code in `code`. A press on a link calls `onLink`
     // with its number.
@@ -84,6 +94,11 @@ private:
         El content;
         Size size;
     };
+
+    // The items as the text system's spans; the code items' own layouts are
+    // added to `codes` in order.
+    std::vector<text::Span> spanList(text::TextSystem& ts, const text::TextStyle& codeStyle,
+                                     std::vector<text::LayoutRef>& codes) const;
 
     std::string text_;
     std::vector<Item> items_;

@@ -13,6 +13,7 @@
 #include "platform/markdown/view.h"
 #include "platform/text/glyph_atlas.h"
 #include "platform/text/harfbuzz_text_system.h"
+#include "platform/ui/display_list.h"
 #include "platform/ui/palette.h"
 
 // A rich document drawn by the GL renderer in a dark and a light theme:
@@ -80,6 +81,67 @@ Footnote reference[^1].
 [^1]: The footnote text.
 )";
 
+// A table of fourteen columns as a package's README has them, and one whose
+// words fit where its cells unwrapped do not.
+constexpr const char* kTables =
+    R"(| Algorithm | `generateKey` | `exportKey` | `importKey` | `encrypt` | `decrypt` | `wrapKey` | `unwrapKey` | `deriveBits` | `deriveKey` | `sign` | `verify` | `digest` | `getPublicKey` |
+|---|---|---|---|---|---|---|---|---|---|---|---|---|---|
+| `'AES-CBC'` | ✔ | ✔ | ✔ | ✔ | ✔ | ✔ | ✔ | | | | | | |
+| `'ECDH'` | ✔ | ✔ | ✔ | | | | | ✔ | ✔ | | | | ✔ |
+| `'X448'` <span class="experimental-inline"></span>[^1] | ✔ | ✔ | ✔ | | | | | ✔ | ✔ | | | | ✔ |
+
+| Name | What it does | Since |
+|---|---|---|
+| `subtle` | Gives the methods that generate, import, export and use keys for every algorithm the table lists | v15.0.0 |
+| `getRandomValues` | Fills a typed array with random values | v15.0.0 |
+
+[^1]: Experimental.
+)";
+
+// Every text of the view lies inside one cell of a table or outside all of
+// them: none runs into the next cell.
+void expectTextInCells(const ui::Window& w) {
+    std::vector<ui::Rect> cells;
+    std::vector<const ui::Node*> stack = {w.root()};
+    while (!stack.empty()) {
+        const ui::Node* n = stack.back();
+        stack.pop_back();
+        for (const ui::Node* c = n->first; c; c = c->next) {
+            if (n->kind == ui::Kind::Grid) cells.push_back(c->rect);
+            stack.push_back(c);
+        }
+    }
+    ASSERT_FALSE(cells.empty());
+    const auto inside = [](const ui::Rect& box, float x0, float y0, float x1, float y1) {
+        constexpr float kSlack = 0.5f;
+        return x0 >= box.x - kSlack && x1 <= box.right() + kSlack && y0 >= box.y - kSlack &&
+               y1 <= box.bottom() + kSlack;
+    };
+    int checked = 0;
+    for (const ui::DrawOp& item : w.displayList().ops()) {
+        const auto* t = std::get_if<ui::DrawText>(&item);
+        if (!t || !t->layout || t->layout->lines().empty()) continue;
+        const text::Layout& l = *t->layout;
+        const float top = t->origin.y - l.lines()[0].baseline();
+        // The cell the text's first glyph stands in; none for a text outside
+        // the tables.
+        const ui::Rect* cell = nullptr;
+        for (const ui::Rect& c : cells)
+            if (inside(c, t->origin.x, top, t->origin.x, top)) cell = &c;
+        if (!cell) continue;
+        for (const text::Line& line : l.lines()) {
+            for (const text::Glyph& g : line.glyphs) {
+                const float x0 = t->origin.x + g.x, x1 = x0 + g.advance;
+                EXPECT_TRUE(inside(*cell, x0, top + line.top, x1, top + line.top + line.height))
+                    << "a glyph of \"" << l.text() << "\" at " << x0 << ".." << x1
+                    << " outside its cell " << cell->x << ".." << cell->right();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
 void save(const gfx::Image& shot, const std::string& name) {
     const std::vector<std::uint8_t> png = gfx::encodePng(shot);
     const std::string path = std::string(TOLVA_ARTIFACT_DIR) + "/" + name;
@@ -126,6 +188,33 @@ TEST(MarkdownScreenshot, RichDocumentDarkAndLight) {
         (*renderer)->draw(w.displayList(), kWidth, kHeight, w.theme().background);
         save(gfx::readFramebuffer(kWidth, kHeight),
              dark ? "markdown_dark.png" : "markdown_light.png");
+    }
+}
+
+// Wide tables: each column as wide as its content asks within the view, the
+// fourteen columns cut at the view's edge; no text leaves its cell.
+TEST(MarkdownScreenshot, WideTablesDarkAndLight) {
+    text::HarfBuzzTextSystem text;
+    text::GlyphAtlas atlas{text};
+    auto renderer = gfx::GlRenderer::create(atlas, [](std::uint64_t) { return nullptr; });
+    ASSERT_TRUE(renderer) << renderer.error().message;
+    for (bool dark : {true, false}) {
+        ManualClock clock;
+        ui::Window w(
+            [&](ui::Context& c) {
+                return ui::column().grow().padding(24, 32).child(view(c, "md", kTables, {}));
+            },
+            clock, text);
+        w.setTheme(ui::defaultTheme(dark));
+        // Each paragraph is shaped at the width its last layout gave it.
+        for (int i = 0; i < 3; ++i) {
+            w.rebuild();
+            w.frame({float(kWidth), float(kHeight)});
+        }
+        expectTextInCells(w);
+        (*renderer)->draw(w.displayList(), kWidth, kHeight, w.theme().background);
+        save(gfx::readFramebuffer(kWidth, kHeight),
+             dark ? "markdown_tables_dark.png" : "markdown_tables_light.png");
     }
 }
 
