@@ -3,6 +3,9 @@
 #include <unicode/uset.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -107,6 +110,52 @@ RunEnd encodeRun(Pair& pair, std::string_view text, std::string& piece, PieceSin
     }
 }
 
+static_assert(std::endian::native == std::endian::little);
+
+// Sixteen bytes compared at once; GCC lowers this to SSE2 on x86-64.
+using Block = unsigned char __attribute__((vector_size(16)));
+
+// The bytes a conversion must stop at, found sixteen at a time: up to four
+// given values and, with `high`, every byte from 0xEE up (the first bytes of
+// private-use characters among them).
+class Watch {
+public:
+    void add(unsigned char b) {
+        TOLVA_ASSERT(count_ < values_.size());
+        values_[count_++] = b;
+    }
+    void watchHigh() { high_ = true; }
+    bool empty() const { return count_ == 0 && !high_; }
+
+    // The first watched byte of `s` from `from`; `s.size()` when none.
+    size_t next(std::string_view s, size_t from) const {
+        size_t i = from;
+        for (; i + sizeof(Block) <= s.size(); i += sizeof(Block)) {
+            Block b;
+            std::memcpy(&b, s.data() + i, sizeof b);
+            Block hits = high_ ? (Block)(b >= 0xEE) : Block{};
+            for (size_t k = 0; k < count_; ++k)
+                hits |= (Block)(b == values_[k]);
+            uint64_t halves[2];
+            std::memcpy(halves, &hits, sizeof halves);
+            if (halves[0] != 0) return i + static_cast<size_t>(std::countr_zero(halves[0])) / 8;
+            if (halves[1] != 0) return i + 8 + static_cast<size_t>(std::countr_zero(halves[1])) / 8;
+        }
+        for (; i < s.size(); ++i) {
+            const auto b = static_cast<unsigned char>(s[i]);
+            if (high_ && b >= 0xEE) return i;
+            for (size_t k = 0; k < count_; ++k)
+                if (values_[k] == b) return i;
+        }
+        return s.size();
+    }
+
+private:
+    std::array<unsigned char, 4> values_{};
+    size_t count_ = 0;
+    bool high_ = false;
+};
+
 const Correction* correctionOf(std::span<const Correction> corrections, char32_t rune) {
     for (const auto& c : corrections)
         if (c.rune == rune) return &c;
@@ -147,23 +196,20 @@ std::string cannotWrite(Charset c) {
 Result<std::string> decodeIcu(Charset c, std::string_view bytes) {
     Pair pair{open("UTF-8"), open(icuTable(c))};
     const auto corrections = readCorrections(c);
+    Watch watch;
+    for (const auto& fix : corrections)
+        watch.add(static_cast<unsigned char>(fix.bytes[0]));
     std::string out;
     size_t at = 0;
     for (;;) {
         // The input is cut at each corrected byte, which never sits inside a
         // longer sequence.
-        size_t cut = bytes.size();
-        const Correction* fix = nullptr;
-        if (!corrections.empty()) {
-            for (cut = at; cut < bytes.size(); ++cut)
-                if ((fix = correctionOf(corrections, static_cast<unsigned char>(bytes[cut]))) &&
-                    fix->bytes.size() == 1 && fix->bytes[0] == bytes[cut])
-                    break;
-        }
+        const size_t cut = watch.empty() ? bytes.size() : watch.next(bytes, at);
         if (!decodeRun(pair, bytes.substr(at, cut - at), out))
             return fail(fmt::format("the bytes aren't {}", charsetName(c)));
         if (cut == bytes.size()) return out;
-        utf8::append(out, fix->rune);
+        for (const auto& fix : corrections)
+            if (fix.bytes[0] == bytes[cut]) utf8::append(out, fix.rune);
         at = cut + 1;
     }
 }
@@ -174,21 +220,17 @@ Result<void> encodeIcu(Charset c, std::string_view text, PieceSink sink) {
     const bool utf16 = c == Charset::utf16le || c == Charset::utf16be;
     // The first bytes of the characters the walk must look at: corrected
     // ones, and private-use ones (U+E000–U+F8FF, planes 15 and 16).
-    std::array<bool, 256> watched{};
+    Watch watch;
     for (const auto& fix : corrections)
-        watched[static_cast<unsigned char>(utf8::encode(fix.rune)[0])] = true;
-    if (!utf16) watched[0xEE] = watched[0xEF] = watched[0xF3] = watched[0xF4] = true;
+        watch.add(static_cast<unsigned char>(utf8::encode(fix.rune)[0]));
+    if (!utf16) watch.watchHigh();
     const USet* roundTrip = nullptr;
     std::string piece(kPiece, '\0');
     size_t at = 0;
     for (;;) {
         size_t cut = at;
         const Correction* fix = nullptr;
-        while (cut < text.size()) {
-            if (!watched[static_cast<unsigned char>(text[cut])]) {
-                ++cut;
-                continue;
-            }
+        while ((cut = watch.empty() ? text.size() : watch.next(text, cut)) < text.size()) {
             const auto [rune, size] = utf8::decode(text.substr(cut));
             if ((fix = correctionOf(corrections, rune))) break;
             if (isPrivateUse(rune)) {
