@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -42,6 +43,21 @@ protected:
         readTab();
     }
 
+    // The Changes tab over `panelEnv` with the window's slots filled, drawn
+    // once.
+    ui::Harness& showTab() {
+        panelEnv.tab = &tab_;
+        panelEnv.treeView = &tree_;
+        harness_ = std::make_unique<ui::Harness>(
+            [this](ui::Context& c) {
+                fillChangesSlots(panelEnv, panel(), {});
+                return changesView(c, *changes, panelEnv);
+            },
+            ui::Size{320, 600});
+        harness_->frame();
+        return *harness_;
+    }
+
     // Makes the row of `key` the current and only selected one.
     void pick(const ChangeKey& key) {
         changes->sel = {key};
@@ -62,6 +78,13 @@ protected:
         return std::ranges::any_of(host->log,
                                    [](const std::string& l) { return l.starts_with("notify"); });
     }
+
+    ChangesEnv panelEnv;
+
+private:
+    GitTab tab_ = GitTab::changes;
+    bool tree_ = false;
+    std::unique_ptr<ui::Harness> harness_;
 };
 
 std::vector<std::string> sortedNames(std::vector<std::string> v) {
@@ -226,18 +249,7 @@ TEST_F(StagingTest, TheMenuFollowsTheSelection) {
 
 TEST_F(StagingTest, TheFilledSlotsStageBySpaceAndByTheRowMenu) {
     conflictedRepo();
-    GitTab tab = GitTab::changes;
-    bool tree = false;
-    ChangesEnv env;
-    env.tab = &tab;
-    env.treeView = &tree;
-    ui::Harness h(
-        [&](ui::Context& c) {
-            fillChangesSlots(env, panel(), {});
-            return changesView(c, *changes, env);
-        },
-        {320, 600});
-    h.frame();
+    ui::Harness& h = showTab();
     EXPECT_NE(h.find(ui::Key("commit")), nullptr);
     const ui::Rect u = h.rect(ui::Key("changes") / ui::Key(2) / ui::Key("u.txt"));
     ASSERT_GT(u.w, 0);
@@ -265,22 +277,11 @@ TEST_F(StagingTest, TheFilledSlotsStageBySpaceAndByTheRowMenu) {
 // row the menu is for is outlined while the menu is open.
 TEST_F(StagingTest, TheRowMenuActsOnTheRowItOpensOn) {
     conflictedRepo();
-    GitTab tab = GitTab::changes;
-    bool tree = false;
-    ChangesEnv env;
-    env.tab = &tab;
-    env.treeView = &tree;
     std::vector<std::string> shown;
-    env.showCommit = [&](const std::string&, std::string_view hash, const std::string& path) {
+    panelEnv.showCommit = [&](const std::string&, std::string_view hash, const std::string& path) {
         shown.push_back(std::string(hash) + " " + path);
     };
-    ui::Harness h(
-        [&](ui::Context& c) {
-            fillChangesSlots(env, panel(), {});
-            return changesView(c, *changes, env);
-        },
-        {320, 600});
-    h.frame();
+    ui::Harness& h = showTab();
     const ui::Key s = ui::Key("changes") / ui::Key(1) / ui::Key("s.txt");
     const ui::Key u = ui::Key("changes") / ui::Key(2) / ui::Key("u.txt");
     const auto outlined = [&](ui::Key k) {
