@@ -13,6 +13,7 @@
 #include "app/model/theme/derive.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/program/startup/package_init.h"
+#include "app/ui/settings_dialog/prefs.h"
 #include "app/ui/shortcuts/catalogue.h"
 #include "app/ui/shortcuts/page.h"
 #include "platform/ui/harness.h"
@@ -34,7 +35,8 @@ void BM_ShortcutsPageFrame(benchmark::State& state) {
             {"select_by_index " + std::to_string(i % 8), {"ctrl+alt+" + std::to_string(i % 5)}});
     keysChanged(t);
     const auto body = Body(state.range(0));
-    SettingsPrefs& p = prefsOf(*ws.w);
+    // The page reads its state from the dialog record it is given.
+    SettingsPrefs p;
     p.conflicts = body == Shared;
     const Messages zh("zh-Hans");
     std::vector<std::pair<std::string, std::string>> names;
