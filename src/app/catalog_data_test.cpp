@@ -99,7 +99,7 @@ TEST(CatalogDataTest, BothFilesHoldTheSameKeysInTheSameOrder) {
         enKeys.push_back(key);
     for (const auto& [key, text] : messages("zh-Hans.json"))
         zhKeys.push_back(key);
-    EXPECT_EQ(enKeys.size(), 581u);
+    EXPECT_EQ(enKeys.size(), 582u);
     EXPECT_EQ(enKeys, zhKeys);
     for (const auto& [key, value] : zh) {
         EXPECT_TRUE(key == "@@locale" || !key.starts_with('@')) << "metadata in Chinese: " << key;
@@ -135,13 +135,13 @@ TEST(CatalogDataTest, EnglishMessagesHaveTheirForms) {
         EXPECT_EQ(quotingApostrophes(text), 0u) << "an apostrophe that quotes: " << key;
     }
     EXPECT_EQ(none, 498u);
-    EXPECT_EQ(one, 75u);
+    EXPECT_EQ(one, 76u);
     EXPECT_EQ(two, 8u);
-    EXPECT_EQ(simples, 64u);
+    EXPECT_EQ(simples, 65u);
     EXPECT_EQ(groupOffUses, 3u);
     EXPECT_EQ(pluralUses, 24u);
     EXPECT_EQ(pluralMessages, 20u);
-    EXPECT_EQ(ellipses, 42u);
+    EXPECT_EQ(ellipses, 43u);
     EXPECT_EQ(quoted, 8u);
     for (const auto& [key, text] : messages("zh-Hans.json")) {
         EXPECT_EQ(text.find("..."), std::string::npos) << key;
@@ -174,7 +174,7 @@ TEST(CatalogDataTest, MetadataFollowsItsMessages) {
         }
     }
     EXPECT_EQ(placeholdersOnly, 70u);
-    EXPECT_EQ(both, 12u);
+    EXPECT_EQ(both, 13u);
     EXPECT_EQ(descriptionOnly, 1u);
     const auto panelOpenTab = std::ranges::find(
         en, std::string("@panelOpenTab"), &std::pair<std::string, nlohmann::ordered_json>::first);

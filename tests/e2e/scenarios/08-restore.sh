@@ -1,7 +1,8 @@
 # Crash and restore: unsaved text in an edited file and in a new one is in
 # the session before the program is killed with SIGKILL; started again, both
 # tabs come back with their text (saved, the bytes on disk are exact), and
-# no temporary file is left anywhere.
+# no temporary file is left anywhere. A restored tab without unsaved text
+# loads while the window shows, and keys typed meanwhile wait for its text.
 # limit: 90
 # cost: 25
 
@@ -44,6 +45,21 @@ shot saved
 
 left="$(find "$E2E_ROOT" -name '.tolva-*')"
 [[ -z "$left" ]] || fail "temporary files left behind: $left"
+stop_tolva
+
+# A restored tab without unsaved text shows at once and loads; what is typed
+# meanwhile waits for its text and lands at its caret, never in an empty
+# stand-in.
+yes 'a line of the large file' | head -c 48000000 > "$WORK/large.txt"
+start_tolva large.txt
+wait_window 'large.txt'
+stop_tolva
+start_tolva
+wait_window 'large.txt'
+type_text 'typed-first '
+starts_typed() { [[ "$(document_text)" == "typed-first a line of the large file"* ]]; }
+wait_until "the keys typed while loading at the start of the text" starts_typed
+shot typed-while-loading
 
 stop_tolva
 check "a sanitizer report" sanitizer_clean

@@ -74,6 +74,36 @@ std::shared_ptr<Doc> newDoc(std::string path, std::string text) {
     return d;
 }
 
+std::shared_ptr<Doc> newLoadingDoc(std::string path, Stamp disk) {
+    auto d = newDocWithStamp(std::move(path), "", disk);
+    d->loading = true;
+    d->st.ReadOnly = true;
+    return d;
+}
+
+void takeLoaded(Doc& d, Doc& read) {
+    std::vector<editor::Selection> sels;
+    if (read.st.ed) sels = read.st.Selections();
+    d.st.Document = std::move(read.st.Document);
+    d.st.DiffBase = std::move(read.st.DiffBase);
+    d.st.ReadOnly = read.st.ReadOnly;
+    d.peak = read.peak;
+    d.saved = std::move(read.saved);
+    d.disk = read.disk;
+    d.checked = read.checked;
+    d.modified = read.modified;
+    d.diffAt = read.diffAt;
+    d.tabSize = read.tabSize;
+    d.indent = read.indent;
+    d.savedEnding = std::move(read.savedEnding);
+    d.cr = read.cr;
+    d.kind = read.kind;
+    d.enc = read.enc;
+    // The editor starts again over the new buffer, then takes the carets.
+    d.st.SetSelections(sels);
+    d.loading = false;
+}
+
 void setDiffBase(Doc& d, std::string blob, std::string text) {
     if (int64_t(text.size()) > kMaxDiffBase) {
         d.st.DiffBase = nullptr;

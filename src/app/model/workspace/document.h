@@ -71,6 +71,9 @@ struct Doc : std::enable_shared_from_this<Doc> {
     std::shared_ptr<AttachedView> md;
     // A save or close prompt for the document is open.
     bool prompting = false;
+    // Its file is still being read: the text follows, and until then the tab
+    // shows that it is loading, holds typed keys and is never saved.
+    bool loading = false;
 
     // The tab title: an attached view's title, else the file name, else
     // "untitled".
@@ -103,6 +106,15 @@ std::shared_ptr<Doc> newDocFolded(std::string path, rope::Text text, editor::Lin
 // newDocWithStamp with the zero stamp; with a path, the stamp is then taken
 // from the file.
 std::shared_ptr<Doc> newDoc(std::string path, std::string text);
+
+// The document of a tab whose file is still being read: no text yet, the
+// language of its path, read-only and `loading` until `takeLoaded`.
+std::shared_ptr<Doc> newLoadingDoc(std::string path, Stamp disk);
+// `read`, the document built once the file was read, becomes `d`'s text:
+// buffer, change-gutter base, saved state, stamp, encoding, kind,
+// indentation and selections. `d` keeps its identity (tab, views, hooks) and
+// stops loading.
+void takeLoaded(Doc& d, Doc& read);
 
 // Sets the change-gutter base to `text` with blob id `blob`, reusing the base
 // buffer; none (and the blob dropped) when the text exceeds kMaxDiffBase.

@@ -32,6 +32,9 @@ struct NativeWindow {
     // Asks for the window's next frame to be built from the model (a change
     // made outside an event, such as a notice timing out).
     std::function<void()> rebuild = [] {};
+    // The text of `d`, a loading document of this window, is in: the keys
+    // typed into it meanwhile follow.
+    std::function<void(const Doc&)> loaded = [](const Doc&) {};
 };
 
 // A view a tab shows instead of, or beside, its own text: a commit view,

@@ -275,6 +275,7 @@ std::shared_ptr<NativeWindow> Program::makeWindow(App& a, ui::Rect bounds) {
     pw->rebuild = [weak = std::weak_ptr(pw->native)] {
         if (auto n = weak.lock()) n->requestRebuild();
     };
+    pw->loaded = [view](const Doc& d) { view->loaded(d); };
     std::weak_ptr<App> weak = a.weak_from_this();
     pw->native->onFocus([this, weak](bool on) {
         if (auto a = weak.lock(); a && on) focused(*a);

@@ -407,6 +407,7 @@ session::SessionHooks Program::sessionHooks() {
     h.fallbackEncoding = [this] { return tolva_->set->FallbackEncoding; };
     h.detectIndentation = [this] { return tolva_->set->DetectIndentation; };
     h.plainTextName = [] { return PlainText(); };
+    h.poster = [this] { return shell_->loopPoster(); };
     return h;
 }
 

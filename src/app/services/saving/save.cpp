@@ -184,7 +184,8 @@ Result<void> writeIn(App& a, const std::shared_ptr<Doc>& d, const std::string& p
 }
 
 void saveThen(App& a, const std::shared_ptr<Doc>& d, const FileEncoding& row, SaveDone then) {
-    if (d->prompting) return finish(then, false);
+    // A tab still loading holds none of its file's text yet.
+    if (d->prompting || d->loading) return finish(then, false);
     if (d->path.empty()) return saveAsThen(a, d, row, std::move(then));
     if (!d->changedOnDisk()) return finish(then, bool(writeIn(a, d, d->path, row)));
     const auto& ask = a.services().save.messageBox;
@@ -210,7 +211,7 @@ void saveThen(App& a, const std::shared_ptr<Doc>& d, const FileEncoding& row, Sa
 
 void saveAsThen(App& a, const std::shared_ptr<Doc>& d, const FileEncoding& row, SaveDone then) {
     const auto& pick = a.services().save.saveDialog;
-    if (d->prompting || !pick) return finish(then, false);
+    if (d->prompting || d->loading || !pick) return finish(then, false);
     d->prompting = true;
     std::weak_ptr<Doc> weak = d;
     pick(a, d->path.empty() ? d->name(Messages()) : d->path,

@@ -120,6 +120,11 @@ SessionWindow SessionKeeper::sessionFor(App& a, bool forAutosave) {
                     }
                 }
             }
+            if (d.loading) {
+                for (const auto& [doc, sels] : loadingSels_)
+                    if (doc.lock().get() == &d) sd.sels = sels;
+                continue;
+            }
             for (const auto& s : d.st.Selections())
                 sd.sels.emplace_back(s.Anchor, s.Head);
         }

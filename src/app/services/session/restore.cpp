@@ -14,9 +14,13 @@
 #include "app/model/workspace/group.h"
 #include "app/model/workspace/layout.h"
 #include "app/services/opening/file_kind.h"
+#include "app/services/opening/read_folded.h"
+#include "app/services/opening/read_open.h"
 #include "app/services/session/session.h"
 #include "app/services/session/session_file.h"
+#include "app/services/slots/services.h"
 #include "editor/syntax/languages.h"
+#include "platform/shell/background.h"
 #include "platform/sys/files.h"
 #include "platform/sys/read_file.h"
 
@@ -65,6 +69,16 @@ RestoredFile prepareRestoreDoc(const std::string& fallback, SessionDoc sd,
         f.st = stampOf(f.sd.path);
         return f;
     }
+    if (!unsaved && platform::sys::examine(f.sd.path).size >= largeTextSize()) {
+        auto folded = readFolded(f.sd.path);
+        if (folded && *folded && (*folded)->folded &&
+            (!remembered || remembered == (*folded)->folded->encoding)) {
+            f.st = (*folded)->disk;
+            f.enc = (*folded)->folded->encoding;
+            f.folded = std::move((*folded)->folded);
+            return f;
+        }
+    }
     std::string bytes;
     if (auto read = platform::sys::readRegularFile(f.sd.path)) {
         bytes = std::move(read->bytes);
@@ -87,6 +101,10 @@ RestoredFile prepareRestoreDoc(const std::string& fallback, SessionDoc sd,
 }
 
 IndentChoice guessRestoredIndent(const RestoredFile& f) {
+    if (f.folded) {
+        const rope::Text& tree = f.folded->text;
+        return guessIndent(tree.Slice(0, tree.LineStart(kIndentGuessLines)));
+    }
     const std::string& text = f.sd.text ? *f.sd.text : f.disk;
     if (text.find('\r') == std::string::npos) return guessIndent(text);
     // The buffer breaks lines at CRLF and at a lone CR as well.
@@ -124,7 +142,9 @@ std::shared_ptr<Doc> buildRestoredDoc(RestoredFile f) {
         d->kind = f.kind;
         return d;
     }
-    auto d = newDocWithStamp(f.sd.path, std::move(f.disk), f.st);
+    auto d = f.folded ? newDocFolded(f.sd.path, std::move(f.folded->text),
+                                     std::move(f.folded->ends), f.st)
+                      : newDocWithStamp(f.sd.path, std::move(f.disk), f.st);
     d->enc = f.enc;
     if (f.sd.translateTabsToSpaces) {
         d->indent = *f.sd.translateTabsToSpaces ? IndentStyle::spaces : IndentStyle::tabs;
@@ -148,32 +168,17 @@ std::shared_ptr<Doc> buildRestoredDoc(RestoredFile f) {
     return d;
 }
 
-void SessionKeeper::restore(App& a, const SessionWindow& w) {
-    if (const Layout* l = layoutNamed(w.layout)) a.setLayout(*l);
-    a.cols = w.cols;
-    a.rows = w.rows;
-    a.bounds = w.bounds;
-    // Records beyond the layout's groups bring their tabs, in order, into the
-    // last group, as a layout switch merges surplus panes.
-    const size_t groups = a.groups.size();
-    std::vector<SessionDoc> docs;
-    std::vector<size_t> into;
-    std::vector<int> active(groups, -1);
-    for (size_t gi = 0; gi < w.groups.size(); ++gi) {
-        size_t target = std::min(gi, groups - 1);
-        if (gi < groups) active[gi] = w.groups[gi].active;
-        for (const auto& sd : w.groups[gi].docs) {
-            docs.push_back(sd);
-            into.push_back(target);
-        }
-    }
-    const std::string fallback = hooks_.fallbackEncoding();
-    const bool detect = hooks_.detectIndentation();
+namespace {
+
+// Prepares every record of `docs` into its own slot: on tasks when there are
+// several, at most max(2, processors) at once; one on the caller.
+std::vector<RestoredFile> prepareAll(std::vector<SessionDoc> docs, const std::string& fallback,
+                                     bool detect, const SessionHooks& hooks) {
     std::vector<RestoredFile> prepared(docs.size());
     // Reading, decoding and the indentation guess are the work that grows
     // with the files, so they run on the tasks.
     auto prepare = [&](size_t i) {
-        RestoredFile f = prepareRestoreDoc(fallback, std::move(docs[i]), hooks_.fileKind);
+        RestoredFile f = prepareRestoreDoc(fallback, std::move(docs[i]), hooks.fileKind);
         if (f.ok && f.kind == DocKind::text && detect && f.sd.tabSize == 0 &&
             !f.sd.translateTabsToSpaces) {
             f.guess = guessRestoredIndent(f);
@@ -183,8 +188,8 @@ void SessionKeeper::restore(App& a, const SessionWindow& w) {
     if (docs.size() == 1) {
         prepare(0);
     } else if (docs.size() > 1) {
-        const ptrdiff_t at = std::min<ptrdiff_t>(std::max<ptrdiff_t>(2, hooks_.processors()),
-                                                 ptrdiff_t(docs.size()));
+        const ptrdiff_t at =
+            std::min<ptrdiff_t>(std::max<ptrdiff_t>(2, hooks.processors()), ptrdiff_t(docs.size()));
         std::counting_semaphore<> slots(at);
         std::vector<std::jthread> tasks;
         tasks.reserve(docs.size());
@@ -196,15 +201,87 @@ void SessionKeeper::restore(App& a, const SessionWindow& w) {
             });
         }
     }
-    for (size_t i = 0; i < prepared.size(); ++i) {
-        std::optional<IndentChoice> guess = prepared[i].guess;
-        auto d = buildRestoredDoc(std::move(prepared[i]));
-        if (!d) continue;
-        if (guess) {
-            d->tabSize = int(guess->tabSize);
-            d->indent = guess->style;
+    return prepared;
+}
+
+// The tab's document with the indentation guessed for it; none when dropped.
+std::shared_ptr<Doc> buildGuessed(RestoredFile f) {
+    const std::optional<IndentChoice> guess = f.guess;
+    auto d = buildRestoredDoc(std::move(f));
+    if (d && guess) {
+        d->tabSize = int(guess->tabSize);
+        d->indent = guess->style;
+    }
+    return d;
+}
+
+// A tab shown while its file is read: what the record says of it but the
+// text and the carets.
+std::shared_ptr<Doc> loadingDocOf(const SessionDoc& sd, Stamp disk) {
+    auto d = newLoadingDoc(sd.path, disk);
+    d->enc = encodingIgnoringCase(sd.encoding);
+    d->tabSize = sd.tabSize;
+    if (sd.translateTabsToSpaces)
+        d->indent = *sd.translateTabsToSpaces ? IndentStyle::spaces : IndentStyle::tabs;
+    if (auto syntax = syntaxNamed(sd.syntax); syntax.found)
+        d->st.Document->SetLanguage(syntax.language);
+    return d;
+}
+
+// The window of `t` whose groups hold `d`.
+std::shared_ptr<App> windowOf(Tolva& t, const Doc* d) {
+    for (const auto& w : t.wins)
+        if (w->groupOf(d)) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+void SessionKeeper::restore(App& a, const SessionWindow& w) {
+    if (const Layout* l = layoutNamed(w.layout)) a.setLayout(*l);
+    a.cols = w.cols;
+    a.rows = w.rows;
+    a.bounds = w.bounds;
+    // Records beyond the layout's groups bring their tabs, in order, into the
+    // last group, as a layout switch merges surplus panes.
+    const size_t groups = a.groups.size();
+    std::vector<SessionDoc> now, later;
+    // Per tab in file order: its group, and whether it is read later.
+    std::vector<std::pair<size_t, bool>> into;
+    std::vector<int> active(groups, -1);
+    for (size_t gi = 0; gi < w.groups.size(); ++gi) {
+        size_t target = std::min(gi, groups - 1);
+        if (gi < groups) active[gi] = w.groups[gi].active;
+        for (const auto& sd : w.groups[gi].docs) {
+            // A tab's unsaved text is the session's only copy: such tabs are
+            // whole before the window shows. The rest are read while it does.
+            const bool readLater = hooks_.poster && !sd.path.empty() && !sd.text && !sd.raw;
+            (readLater ? later : now).push_back(sd);
+            into.emplace_back(target, readLater);
         }
-        a.groups[into[i]]->docs.push_back(std::move(d));
+    }
+    const std::string fallback = hooks_.fallbackEncoding();
+    const bool detect = hooks_.detectIndentation();
+    std::vector<RestoredFile> prepared = prepareAll(std::move(now), fallback, detect, hooks_);
+    std::vector<std::weak_ptr<Doc>> loadingDocs;
+    std::vector<SessionDoc> loadingRecords;
+    size_t nextNow = 0, nextLater = 0;
+    for (const auto& [target, readLater] : into) {
+        std::shared_ptr<Doc> d;
+        if (!readLater) {
+            d = buildGuessed(std::move(prepared[nextNow++]));
+        } else {
+            SessionDoc& sd = later[nextLater++];
+            const Stamp disk = stampOf(sd.path);
+            // A missing file is dropped at once, as a read would drop it.
+            if (!disk.zero() || isImagePath(sd.path)) {
+                d = loadingDocOf(sd, disk);
+                loadingSels_.emplace_back(d, sd.sels);
+                loadingDocs.push_back(d);
+                loadingRecords.push_back(std::move(sd));
+            }
+        }
+        if (d) a.groups[target]->docs.push_back(std::move(d));
     }
     for (size_t gi = 0; gi < groups; ++gi) {
         auto& g = *a.groups[gi];
@@ -224,6 +301,62 @@ void SessionKeeper::restore(App& a, const SessionWindow& w) {
     if (w.sideBar == "files") a.side = SidePanel::files;
     if (w.sideBar == "git") a.side = SidePanel::git;
     a.focusGroup(std::clamp(w.focus, 0, int(a.groups.size()) - 1));
+    if (!loadingDocs.empty())
+        readLoading(std::move(loadingDocs), std::move(loadingRecords), fallback, detect);
+}
+
+void SessionKeeper::readLoading(std::vector<std::weak_ptr<Doc>> docs,
+                                std::vector<SessionDoc> records, const std::string& fallback,
+                                bool detect) {
+    platform::shell::background(
+        hooks_.poster(),
+        [records = std::move(records), docs = std::move(docs), fallback, detect, hooks = hooks_,
+         weak = weak_from_this()]() mutable -> platform::shell::Continuation {
+            auto prepared = prepareAll(std::move(records), fallback, detect, hooks);
+            return [prepared = std::move(prepared), docs = std::move(docs), weak]() mutable {
+                if (auto k = weak.lock()) k->takeRead(docs, std::move(prepared));
+            };
+        });
+}
+
+void SessionKeeper::takeRead(const std::vector<std::weak_ptr<Doc>>& docs,
+                             std::vector<RestoredFile> prepared) {
+    auto t = tolva_.lock();
+    std::erase_if(loadingSels_, [&](const auto& kv) {
+        const auto d = kv.first.lock();
+        return !d || std::ranges::any_of(docs, [&](const auto& w) { return w.lock() == d; });
+    });
+    if (!t) return;
+    // Per window, the tabs that took their texts.
+    std::vector<std::pair<std::shared_ptr<App>, std::vector<std::shared_ptr<Doc>>>> shown;
+    for (size_t i = 0; i < docs.size(); ++i) {
+        auto d = docs[i].lock();
+        if (!d || !d->loading) continue;
+        auto w = windowOf(*t, d.get());
+        auto read = buildGuessed(std::move(prepared[i]));
+        if (!read) {
+            // The file went or could not be read: the tab goes, as it would
+            // have before the window showed.
+            if (w) w->take(d);
+            continue;
+        }
+        takeLoaded(*d, *read);
+        if (!w) continue;
+        auto in = std::ranges::find(shown, w, &decltype(shown)::value_type::first);
+        if (in == shown.end()) in = shown.insert(shown.end(), {w, {}});
+        in->second.push_back(std::move(d));
+    }
+    t->seams.syncDocWatches(*t);
+    for (const auto& [w, ds] : shown) {
+        if (!w->win) continue;
+        std::vector<std::shared_ptr<Doc>> texts;
+        std::ranges::copy_if(ds, std::back_inserter(texts),
+                             [](const auto& d) { return d->kind == DocKind::text; });
+        if (!texts.empty() && w->services().open.readBases) w->services().open.readBases(*w, texts);
+        w->win->rebuild();
+        for (const auto& d : ds)
+            w->win->loaded(*d);
+    }
 }
 
 void SessionKeeper::restoreSession() {

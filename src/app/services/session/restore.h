@@ -9,6 +9,7 @@
 #include "app/model/files/indentation.h"
 #include "app/model/workspace/document.h"
 #include "app/model/workspace/stamp.h"
+#include "app/services/opening/read_open.h"
 #include "app/services/session/records.h"
 
 // Bringing one session tab back: its file read and decoded off the UI
@@ -24,6 +25,9 @@ struct RestoredFile {
     DocKind kind = DocKind::text;
     // The decoded disk text; empty for image and binary files.
     std::string disk;
+    // Instead of `disk`: a large UTF-8 file read straight into its tree, as
+    // opening reads it.
+    std::optional<FoldedFile> folded;
     const FileEncoding* enc = nullptr;
     // Zero when not taken.
     Stamp st;
@@ -40,9 +44,10 @@ IndentChoice guessRestoredIndent(const RestoredFile& f);
 
 // Reads and decodes the tab's file: in its remembered encoding (named
 // ignoring case) when it has one, as UTF-8 under unsaved bytes, else by
-// detection with `fallback`. A missing image stays an image; a file that
-// cannot be read drops the tab unless it has unsaved text, which then lies
-// over an empty disk text. Touches no model: any thread.
+// detection with `fallback`; from `largeTextSize` on, one without unsaved
+// text is folded in ranges while it is UTF-8 as remembered. A missing image stays an image; a file
+// that cannot be read drops the tab unless it has unsaved text, which then lies over an empty disk
+// text. Touches no model: any thread.
 RestoredFile prepareRestoreDoc(const std::string& fallback, SessionDoc sd,
                                const std::function<DocKind(const std::string&)>& fileKind);
 

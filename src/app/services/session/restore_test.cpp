@@ -19,6 +19,7 @@
 #include "app/model/files/line_endings.h"
 #include "app/model/workspace/group.h"
 #include "app/model/workspace/layout.h"
+#include "app/services/opening/read_open.h"
 #include "app/services/session/session.h"
 #include "app/services/session/session_testing.h"
 #include "app/services/slots/services.h"
@@ -26,6 +27,7 @@
 #include "base/random_testing.h"
 #include "editor/syntax/languages.h"
 #include "platform/encoding/codec.h"
+#include "platform/shell/post_queue.h"
 
 namespace tolva::app::session {
 namespace restore_test {
@@ -52,7 +54,93 @@ struct Restore : public ::testing::Test, SessionFixture {
     }
     std::shared_ptr<SessionKeeper> restored() { return restored(hooks()); }
     std::string text(const Doc& d) { return d.st.Document->String(); }
+
+    // The run loop's queue, where tabs read after the window shows arrive.
+    std::shared_ptr<platform::shell::PostQueue> loop =
+        std::make_shared<platform::shell::PostQueue>([] {});
+    SessionHooks loopHooks() const {
+        SessionHooks h = hooks();
+        h.poster = [q = loop] { return platform::shell::Poster(q, 0); };
+        return h;
+    }
+    bool loadingLeft() const {
+        for (const auto& w : tolva->wins)
+            for (const auto& d : w->allDocs())
+                if (d->loading) return true;
+        return false;
+    }
+    // Drains the loop until no tab is loading, for at most ten seconds.
+    bool drainUntilLoaded() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (loadingLeft() && std::chrono::steady_clock::now() < until) {
+            loop->drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return !loadingLeft();
+    }
 };
+
+// Counts what the window model asks its native window for.
+struct CountingNative : NativeWindow {
+    int rebuilds = 0;
+    std::vector<std::string> loadedPaths;
+    CountingNative() {
+        rebuild = [this] { rebuilds++; };
+        loaded = [this](const Doc& d) { loadedPaths.push_back(d.path); };
+    }
+};
+
+// With a poster the window shows at once: tabs with unsaved text are whole,
+// the others load, keep their carets for a capture meanwhile and take their
+// texts when read; one whose file went by then goes.
+TEST_F(Restore, TabsWithoutUnsavedTextLoadWhileTheWindowShows) {
+    const std::string a = put("a.go", "package a\n\nfunc A() {}\n"), b = put("b.txt", "beta\n"),
+                      c = put("c.txt", "gamma\n");
+    const std::string missing = files + "/missing.txt", pic = files + "/pic.png";
+    session(fmt::format(R"({{"windows":[{{"groups":[{{"active":0,"docs":[)"
+                        R"({{"path":"{}","sels":[[11,11]],"syntax":"Plain Text"}},)"
+                        R"({{"path":"{}"}},{{"path":"{}","text":"changed\n"}},)"
+                        R"({{"path":"{}"}},{{"path":"{}"}}]}}]}}]}})",
+                        a, missing, c, b, pic));
+    auto k = restored(loopHooks());
+    ASSERT_EQ(tolva->wins.size(), 1U);
+    App& w = *tolva->wins[0];
+    auto native = std::make_shared<CountingNative>();
+    w.win = native;
+    std::vector<std::string> paths;
+    for (const auto& d : w.allDocs())
+        paths.push_back(d->path);
+    EXPECT_EQ(paths, (std::vector<std::string>{a, c, b, pic})) << "a missing file goes at once";
+    const auto docs = w.allDocs();
+    EXPECT_TRUE(docs[0]->loading);
+    EXPECT_EQ(text(*docs[0]), "");
+    EXPECT_EQ(docs[0]->st.Document->Language(), nullptr) << "the record's language meanwhile";
+    EXPECT_FALSE(docs[1]->loading);
+    EXPECT_EQ(text(*docs[1]), "changed\n");
+    EXPECT_TRUE(docs[1]->dirty());
+    EXPECT_FALSE(docs[0]->dirty());
+    const SessionWindow captured = k->sessionFor(w, false);
+    ASSERT_EQ(captured.groups[0].docs.size(), 4U);
+    EXPECT_EQ(captured.groups[0].docs[0].sels, (std::vector<std::pair<int64_t, int64_t>>{{11, 11}}))
+        << "a capture while loading keeps the carets";
+    EXPECT_FALSE(captured.groups[0].docs[0].text);
+
+    std::filesystem::remove(b);
+    ASSERT_TRUE(drainUntilLoaded());
+    paths.clear();
+    for (const auto& d : w.allDocs())
+        paths.push_back(d->path);
+    EXPECT_EQ(paths, (std::vector<std::string>{a, c, pic})) << "the tab whose file went goes";
+    EXPECT_EQ(text(*docs[0]), "package a\n\nfunc A() {}\n");
+    EXPECT_EQ(docs[0]->st.Cursor(), 11);
+    EXPECT_FALSE(docs[0]->dirty());
+    EXPECT_FALSE(docs[0]->st.ReadOnly);
+    EXPECT_EQ(docs[0]->disk, stampOf(a));
+    EXPECT_EQ(docs[0]->st.Document->Language(), nullptr);
+    EXPECT_EQ(docs[3]->kind, DocKind::image);
+    EXPECT_EQ(native->loadedPaths, (std::vector<std::string>{a, pic}));
+    EXPECT_GE(native->rebuilds, 1);
+}
 
 TEST_F(Restore, OlderTopLevelFormAndWindowsBeatIt) {
     std::string a = put("a.txt", "alpha\n");
@@ -133,32 +221,61 @@ TEST_F(Restore, TabsComeBackAsRecorded) {
                      3),
          true, "\n", ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        tolva = newTolva(dir, Settings{});
-        std::string path = files + "/" + c.fileName;
-        std::filesystem::remove(path);
-        if (c.fileBytes) put(c.fileName, *c.fileBytes);
-        std::string record = c.record;
-        record.replace(record.find('$'), 1, path);
-        session(R"({"windows":[{"groups":[{"active":0,"docs":[)" + record + "]}]}]}");
-        restored();
-        ASSERT_EQ(tolva->wins.size(), 1U);
-        auto& docs = tolva->wins[0]->groups[0]->docs;
-        ASSERT_EQ(docs.size(), c.kept ? 1U : 0U);
-        if (!c.kept) {
-            EXPECT_EQ(tolva->wins[0]->groups[0]->active, -1);
-            continue;
+    // The same whether the tabs are read before the window shows or after.
+    for (const bool later : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(fmt::format("{}, {}", c.name, later ? "read later" : "read at once"));
+            tolva = newTolva(dir, Settings{});
+            std::string path = files + "/" + c.fileName;
+            std::filesystem::remove(path);
+            if (c.fileBytes) put(c.fileName, *c.fileBytes);
+            std::string record = c.record;
+            record.replace(record.find('$'), 1, path);
+            session(R"({"windows":[{"groups":[{"active":0,"docs":[)" + record + "]}]}]}");
+            auto k = restored(later ? loopHooks() : hooks());
+            if (later) {
+                ASSERT_TRUE(drainUntilLoaded());
+            }
+            ASSERT_EQ(tolva->wins.size(), 1U);
+            auto& docs = tolva->wins[0]->groups[0]->docs;
+            ASSERT_EQ(docs.size(), c.kept ? 1U : 0U);
+            if (!c.kept) {
+                EXPECT_EQ(tolva->wins[0]->groups[0]->active, -1);
+                continue;
+            }
+            auto& d = *docs[0];
+            EXPECT_EQ(d.kind, c.kind);
+            if (c.kind != DocKind::text) continue;
+            EXPECT_EQ(text(d), c.text);
+            EXPECT_EQ(d.dirty(), c.modified);
+            EXPECT_EQ(d.lineEnding(), c.ending);
+            const auto* lang = d.st.Document->Language();
+            EXPECT_EQ(lang ? lang->Name : "", c.language);
         }
-        auto& d = *docs[0];
-        EXPECT_EQ(d.kind, c.kind);
-        if (c.kind != DocKind::text) continue;
-        EXPECT_EQ(text(d), c.text);
-        EXPECT_EQ(d.dirty(), c.modified);
-        EXPECT_EQ(d.lineEnding(), c.ending);
-        const auto* lang = d.st.Document->Language();
-        EXPECT_EQ(lang ? lang->Name : "", c.language);
-    }
+}
+
+// A large file is folded into its tree as opening folds it, when it is UTF-8
+// as remembered; one remembered in another encoding is decoded in it whole.
+TEST_F(Restore, LargeFilesAreFoldedWhileTheyAreUTF8AsRemembered) {
+    const int64_t saved = largeTextSize();
+    largeTextSize() = 1;
+    const std::string u = put("u.txt", "a\r\n\tb\r\n"),
+                      g = put("g.txt", std::string("\xc4\xe3\xba\xc3", 4));
+    session(fmt::format(R"({{"windows":[{{"groups":[{{"active":0,"docs":[)"
+                        R"({{"path":"{}"}},{{"path":"{}","encoding":"GBK"}}]}}]}}]}})",
+                        u, g));
+    restored();
+    largeTextSize() = saved;
+    const auto docs = tolva->wins[0]->allDocs();
+    ASSERT_EQ(docs.size(), 2U);
+    EXPECT_EQ(text(*docs[0]), "a\n\tb\n");
+    EXPECT_EQ(docs[0]->lineEnding(), "\r\n");
+    EXPECT_EQ(docs[0]->indent, editor::IndentStyle::tabs);
+    EXPECT_FALSE(docs[0]->dirty());
+    EXPECT_EQ(docs[0]->disk, stampOf(u));
+    EXPECT_EQ(text(*docs[1]), "你好");
+    ASSERT_TRUE(docs[1]->enc);
+    EXPECT_EQ(docs[1]->enc->name, "GBK");
 }
 
 TEST_F(Restore, ActiveFocusAndSelectionsAreClamped) {

@@ -13,7 +13,9 @@
 #include "app/model/workspace/window.h"
 #include "app/services/project/project.h"
 #include "app/services/session/records.h"
+#include "app/services/session/restore.h"
 #include "base/error.h"
+#include "platform/shell/background.h"
 
 // Keeping what is open across restarts: capturing the model into a session,
 // writing `session.json` in the data folder (on the tick when it changed, at
@@ -63,6 +65,10 @@ struct SessionHooks {
     std::function<void(std::function<void()>)> startWriter;
     // The plain-text message in the interface language of the moment.
     std::function<std::string()> plainTextName;
+    // Where the tabs without unsaved text are read while the windows show
+    // (each loading until its text is in): the run loop. Unset: they are read
+    // before `restore` returns.
+    std::function<platform::shell::Poster()> poster;
 };
 
 // A message the caller shows once the platform is ready.
@@ -110,7 +116,10 @@ public:
     // aside stops this run from writing. Then the restored state is the
     // baseline of the change key.
     void restoreSession();
-    // Fills the fresh window `a` from `w`.
+    // Fills the fresh window `a` from `w`: tabs with unsaved text whole, the
+    // others loading when `poster` is set, their files read on a task and
+    // their texts taken in on the UI thread (a tab whose file went is
+    // dropped then).
     void restore(App& a, const SessionWindow& w);
 
     // Takes the session lock of the data folder once; false when another
@@ -127,6 +136,11 @@ public:
 private:
     SessionKeeper(std::shared_ptr<Tolva> t, SessionHooks hooks);
     void writerLoop();
+    // Reads the files of loading tabs on a task; `takeRead` gives them their
+    // texts on the UI thread.
+    void readLoading(std::vector<std::weak_ptr<Doc>> docs, std::vector<SessionDoc> records,
+                     const std::string& fallback, bool detect);
+    void takeRead(const std::vector<std::weak_ptr<Doc>>& docs, std::vector<RestoredFile> prepared);
     void keyInto(std::string& buf);
     std::string syntaxName(Doc& d);
 
@@ -138,6 +152,10 @@ private:
     std::string keyBuf_;
     uint64_t sessionGen_ = 0;
     std::optional<Notice> notice_;
+    // The carets of restored tabs still loading, which their empty texts
+    // cannot hold yet.
+    std::vector<std::pair<std::weak_ptr<Doc>, std::vector<std::pair<int64_t, int64_t>>>>
+        loadingSels_;
     // The lock's descriptor once taken.
     static constexpr int kNotLocked = -2;
     static constexpr int kHeldByOther = -1;

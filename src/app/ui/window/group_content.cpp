@@ -1,3 +1,4 @@
+#include "app/messages.h"
 #include "app/model/files/indentation.h"
 #include "app/model/settings/settings.h"
 #include "app/model/theme/derive.h"
@@ -25,7 +26,15 @@ struct InputHook {
         const auto c = core.lock();
         if (!c) return false;
         if (chordSwallows(c->chords, e)) return true;
-        if (const auto d = doc.lock(); d && c->hooks.typing) c->hooks.typing(*d, e);
+        const auto d = doc.lock();
+        if (d && d->loading) {
+            // Nothing lands in the empty text: what is typed waits for the
+            // file, and the pointer has nothing to act on yet.
+            if (std::holds_alternative<ui::KeyDown>(e) || std::holds_alternative<ui::TextInput>(e))
+                c->held.push_back({d, e});
+            return true;
+        }
+        if (d && c->hooks.typing) c->hooks.typing(*d, e);
         return false;
     }
 };
@@ -41,6 +50,18 @@ auto withDoc(const std::weak_ptr<WindowCore>& core, const std::weak_ptr<Doc>& do
 
 bool isPlaceholder(const Group& g, const Doc& d) {
     return g.blank.get() == &d;
+}
+
+// Over the editor of a document whose file is still being read.
+ui::El loadingNote(ui::Context& c, const Doc& d, theme::Color color) {
+    const Messages m(c.locale());
+    return ui::column()
+        .absolute()
+        .inset(0)
+        .passThrough()
+        .align(ui::Align::Center)
+        .justify(ui::Justify::Center)
+        .child(ui::text(c.arena().copy(m.PreviewLoading(d.name(m)))).color(color));
 }
 
 }  // namespace
@@ -137,6 +158,10 @@ ui::El WindowView::groupContent(ui::Context& c, Group& g, int index) {
     if (hooks.syncBlame) hooks.syncBlame(c, *d);
     const std::shared_ptr<Group> group = a.groups[static_cast<std::size_t>(index)];
     ui::El built = editorOf(c, group, d);
+    if (d->loading) {
+        built = ui::box().grow().fillWidth().minHeight(0).child(built).child(
+            loadingNote(c, *d, theme::shell(*this).muted));
+    }
     return hooks.withBlame ? hooks.withBlame(c, *d, built) : built;
 }
 

@@ -46,6 +46,23 @@ void WindowView::attach(ui::Window& toolkit) {
     setBaseTheme(toolkit.theme());
 }
 
+void WindowView::loaded(const Doc& d) {
+    std::vector<ui::Event> keys;
+    std::erase_if(core_->held, [&](HeldInput& h) {
+        const auto held = h.doc.lock();
+        if (held && held.get() != &d) return false;
+        if (held) keys.push_back(std::move(h.event));
+        return true;
+    });
+    if (!toolkit_) return;
+    // Dispatch builds the tree from the model first, so the keys meet the
+    // editor over the text that has come in.
+    toolkit_->rebuild();
+    if (app_->focused.d.get() != &d) return;
+    for (const auto& e : keys)
+        toolkit_->dispatch(e);
+}
+
 void WindowView::setBaseTheme(ui::Theme base) {
     base_ = std::move(base);
     ++baseGen_;

@@ -107,12 +107,20 @@ struct WindowHooks {
 
 // What the window's callbacks on editor states and elements reach; shared
 // so that a callback outliving the window finds it gone.
+// A key or text typed into a document while its file was still being read.
+struct HeldInput {
+    std::weak_ptr<Doc> doc;
+    ui::Event event;
+};
+
 struct WindowCore {
     Chords chords;
     WindowHooks hooks;
     GlueHooks glue;
     // What every group's tab bar keeps between frames (tab_bar.h, tab_drag.h).
     TabStrips tabs;
+    // Typed into loading documents, in order; delivered once their text is in.
+    std::vector<HeldInput> held;
 };
 
 // The cached interface theme and what it was built from.
@@ -159,6 +167,10 @@ public:
     void attach(ui::Window& toolkit);
     // A new base theme (the platform's dark or light changed).
     void setBaseTheme(ui::Theme base);
+    // The text of `d`, a loading document, is in: the keys typed into it
+    // meanwhile reach its editor now, in order, when it still has the focus;
+    // else they are dropped.
+    void loaded(const Doc& d);
 
     // The grid of groups (the terminal dock's workspace places it).
     ui::El groupsView(ui::Context& c);

@@ -100,6 +100,29 @@ TEST(WindowView, ATypedIntoPlaceholderBecomesATabWithLineNumbers) {
     EXPECT_FALSE(g.docs[0]->st.NoFolding);
 }
 
+// A tab whose file is still being read says so, and what is typed into it
+// waits for the text: then it lands at the caret the text came with.
+TEST(WindowView, KeysTypedWhileATabLoadsLandInItsTextOnceItIsIn) {
+    ViewFixture f;
+    auto d = f.ws.w->addDoc(newLoadingDoc("/tmp/notes.txt", Stamp{}));
+    f.redraw();
+    EXPECT_FALSE(f.h->findByText("Loading notes.txt…").empty());
+    f.h->click(f.centre(f.groupRect(0)));
+    f.h->type("ab");
+    f.h->key(keys::Enter);
+    EXPECT_EQ(d->st.Document->String(), "") << "nothing lands in the empty text";
+    auto read = newDocWithStamp("/tmp/notes.txt", "one\ntwo\n", Stamp{1, 8, 1, 1});
+    read->st.SetSelections({{4, 4}});
+    takeLoaded(*d, *read);
+    f.view->loaded(*d);
+    f.redraw();
+    EXPECT_FALSE(d->loading);
+    EXPECT_TRUE(f.h->findByText("Loading notes.txt…").empty());
+    EXPECT_EQ(d->st.Document->String(), "one\nab\ntwo\n");
+    EXPECT_EQ(d->disk, (Stamp{1, 8, 1, 1}));
+    EXPECT_TRUE(d->dirty());
+}
+
 TEST(WindowView, DropsOpenInTheGroupDroppedOnOrTheFocusedOne) {
     WindowHooks hooks;
     hooks.statusBar = [](ui::Context&) { return ui::box().key("status").height(24).fillWidth(); };
