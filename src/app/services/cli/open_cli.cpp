@@ -103,27 +103,54 @@ void goToPos(Doc* d, int line, int col) {
     st.GoTo({target, byteColumn(st.Document->Line(target), col)});
 }
 
-void openCLIIn(App& a, std::span<const OpenArg> args, std::string_view wd) {
-    for (const OpenArg& arg : args) {
-        const std::string path = resolveCLIPathOS(arg.path, wd);
-        if (auto d = a.docAt(path)) {
-            a.show(d);
-            goToPos(d.get(), arg.line, arg.col);
+namespace {
+
+// Opens args[from..] in order: each run of files that exist or are open is
+// one request, so its tabs come in order however they are read; a missing
+// file becomes a new empty document of that path (saving it creates the
+// file). A run read on a task goes on from its continuation.
+void openFrom(App& a, const std::vector<OpenArg>& args, size_t from) {
+    while (from < args.size()) {
+        size_t end = from;
+        std::vector<std::string> paths;
+        for (; end < args.size(); ++end) {
+            const std::string& path = args[end].path;
+            if (!a.docAt(path) &&
+                platform::sys::examine(path).presence == platform::sys::Presence::missing)
+                break;
+            paths.push_back(path);
+        }
+        if (paths.empty()) {
+            goToPos(a.add(args[from].path, "").get(), args[from].line, args[from].col);
+            ++from;
             continue;
         }
-        if (platform::sys::examine(path).presence == platform::sys::Presence::missing) {
-            // Saving it later creates the file.
-            goToPos(a.add(path, "").get(), arg.line, arg.col);
-            continue;
-        }
-        OpenThen then;
-        if (arg.line > 0) {
-            then = [path, line = arg.line, col = arg.col](App& in) {
-                goToPos(in.docAt(path).get(), line, col);
-            };
-        }
-        open(a, {path}, std::move(then));
+        // Placed before `open` returns, the loop goes on; else the
+        // continuation does.
+        auto returned = std::make_shared<bool>(false);
+        auto placedAtOnce = std::make_shared<bool>(false);
+        open(a, paths, [args, from, end, returned, placedAtOnce](App& in) {
+            for (size_t i = from; i < end; ++i)
+                goToPos(in.docAt(args[i].path).get(), args[i].line, args[i].col);
+            if (*returned) {
+                openFrom(in, args, end);
+            } else {
+                *placedAtOnce = true;
+            }
+        });
+        *returned = true;
+        if (!*placedAtOnce) return;
+        from = end;
     }
+}
+
+}  // namespace
+
+void openCLIIn(App& a, std::span<const OpenArg> args, std::string_view wd) {
+    std::vector<OpenArg> resolved;
+    for (const OpenArg& arg : args)
+        resolved.push_back({resolveCLIPathOS(arg.path, wd), arg.line, arg.col});
+    openFrom(a, resolved, 0);
 }
 
 void openCLILaunch(Tolva& t, std::span<const std::string> args, std::string_view wd,

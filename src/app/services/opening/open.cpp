@@ -168,12 +168,13 @@ void open(App& a, const std::vector<std::string>& paths, OpenThen then) {
     prepare(a, paths, *request);
     TOLVA_ASSERT(a.services().open.fallbackEncoding);
     request->fallback = a.services().open.fallbackEncoding(a);
-    const bool large = std::ranges::any_of(request->toRead, &Prepared::large);
+    // A running window goes on drawing while anything is read; at start-up
+    // the window is made while a large file is.
     platform::shell::Poster poster = a.ops ? a.ops->poster() : platform::shell::Poster();
-    if (large && !poster.hasWindow() && a.services().open.loopPoster)
+    if (!poster.hasWindow() && a.services().open.loopPoster &&
+        std::ranges::any_of(request->toRead, &Prepared::large))
         poster = a.services().open.loopPoster();
-    if (large && poster.hasWindow()) {
-        // A file this large takes a while: the window goes on drawing.
+    if (poster.hasWindow() && !request->toRead.empty()) {
         platform::shell::background(
             poster,
             [request, weak = a.weak_from_this(),

@@ -50,11 +50,12 @@ using OpenThen = std::move_only_function<void(App&)>;
 // the rest are read (in parallel when there are many), classified and placed
 // in request order, the last shown, and then `then` runs. A file named twice
 // opens once. Each file that cannot be read gets its own "Unable to open"
-// box; the rest open. Returns once everything is placed, unless a file of
-// `largeTextSize` or more is to be read and the window can post, or has no
-// native window yet and `loopPoster` is set: then the reads run on a task
-// while the window is made or draws, and placing and `then` follow on the UI
-// thread (neither when the window has gone by then), the window rebuilt.
+// box; the rest open. Returns once everything is placed, unless a file is to
+// be read and the window can post, or a file of `largeTextSize` or more is
+// and the window has no native window yet and `loopPoster` is set: then the
+// reads run on a task while the window draws or is made, and placing and
+// `then` follow on the UI thread (neither when the window has gone by then),
+// the window rebuilt.
 void open(App& a, const std::vector<std::string>& paths, OpenThen then = {});
 
 // Asks for files with the open dialog and opens them in this window, when

@@ -185,6 +185,31 @@ TEST_F(Opening, LargeFilesAreReadOnATaskAndPlacedInRequestOrderAfter) {
     largeTextSize() = saved;
 }
 
+// A running window reads every file on a task, drawing meanwhile; at
+// start-up, before the window exists, only a large file waits for the loop.
+TEST_F(Opening, ARunningWindowReadsOnATaskAndStartUpOnlyLargeFiles) {
+    const std::string a = file("a.txt", "alpha\n"), b = file("b.txt", "\tbeta\n");
+    ws.services->open.loopPoster = [q = std::make_shared<platform::shell::PostQueue>([] {})] {
+        return platform::shell::Poster(q, 0);
+    };
+    open(*ws.w, {a});
+    EXPECT_EQ(tabPaths(), std::vector<std::string>{a}) << "placed before the window is made";
+
+    auto ops = std::make_shared<QueuedOps>();
+    ws.w->ops = ops;
+    bool then = false;
+    open(*ws.w, {b}, [&](App&) { then = true; });
+    EXPECT_EQ(tabPaths(), std::vector<std::string>{a}) << "nothing is placed while the task reads";
+    ASSERT_TRUE(drainUntil(*ops->queue, [&] { return then; }));
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(ws.w->current()->path, b);
+    EXPECT_EQ(ws.w->current()->indent, IndentStyle::tabs);
+    open(*ws.w, {a});
+    EXPECT_EQ(ws.w->current()->path, a) << "an open file is shown at once";
+    ws.w->ops = nullptr;
+    ws.services->open.loopPoster = nullptr;
+}
+
 TEST_F(Opening, ReopenClosedTakesTheLastClosedPathOff) {
     const std::string a = file("a.txt"), b = file("b.txt");
     ws.w->closed = {a, b};
