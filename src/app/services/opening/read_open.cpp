@@ -42,7 +42,9 @@ std::function<std::optional<int64_t>()>& openTextLimit() {
 }
 
 int64_t& largeTextSize() {
-    static int64_t size = int64_t(256) << 20;
+    // Past this a document has no change-gutter base, so nothing is lost by
+    // never holding it as one string.
+    static int64_t size = kMaxDiffBase + 1;
     return size;
 }
 

@@ -34,8 +34,8 @@ struct OpenedFile {
 };
 
 // From this size on a text file is read in pieces straight into its tree
-// while it is UTF-8, so it is never held twice (256 MiB). Replaceable in
-// tests.
+// while it is UTF-8, so it is never held twice (just over 16 MiB, where the
+// change-gutter base stops). Replaceable in tests.
 int64_t& largeTextSize();
 
 // Whether the last element of `path` (after the last "/" or "\") ends in an
