@@ -35,6 +35,10 @@ Result<std::string> encode(Charset c, std::string_view text) {
     return out;
 }
 
+bool decodesExactly(Charset c) {
+    return singleByte(c);
+}
+
 bool encodesTo(Charset c, std::string_view text, std::string_view bytes) {
     size_t at = 0;
     bool same = true;

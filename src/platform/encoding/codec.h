@@ -25,6 +25,12 @@ Result<std::string> encode(Charset c, std::string_view text);
 // it goes, without building the whole encoding.
 bool encodesTo(Charset c, std::string_view text, std::string_view bytes);
 
+// Whether every byte string decodes in `c` to text that encodes back to the
+// same bytes, so a decode needs no `encodesTo` check of the way back: the
+// single-byte charsets, which give each of the 256 bytes a character of its
+// own.
+bool decodesExactly(Charset c);
+
 // Whether `s` is valid UTF-8: no truncated or overlong sequences, no
 // surrogates, nothing past U+10FFFF. An empty string is.
 bool isUtf8(std::string_view s);

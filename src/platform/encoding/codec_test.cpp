@@ -69,7 +69,10 @@ TEST(SingleByte, EveryByteIsTextAndReadsBack) {
         auto text = decode(charset, all);
         ASSERT_TRUE(text);
         EXPECT_TRUE(encodesTo(charset, *text, all));
+        EXPECT_TRUE(decodesExactly(charset)) << "so the way back need not be checked";
     }
+    for (Charset multi : {Charset::gbk, Charset::shiftJis, Charset::utf16le})
+        EXPECT_FALSE(decodesExactly(multi)) << charsetName(multi);
 }
 
 struct EdgeCase {

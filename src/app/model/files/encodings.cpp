@@ -46,7 +46,10 @@ DecodedText FileEncoding::decode(std::string_view bytes) const {
     if (!charset) return {std::string(bytes), marked};
     auto text = enc::decode(*charset, bytes);
     if (!text) return {};
-    bool exact = marked && enc::encodesTo(*charset, *text, bytes);
+    // A single-byte charset reads back by construction: checking it cost a
+    // second pass over a large file, more than the decode itself.
+    bool exact =
+        marked && (enc::decodesExactly(*charset) || enc::encodesTo(*charset, *text, bytes));
     return {std::move(*text), exact};
 }
 
