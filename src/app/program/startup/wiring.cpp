@@ -167,7 +167,7 @@ void Program::wireHooks() {
         askIn(a, std::move(box), [answer](int button) { answer(button); });
     };
     save.saveDialog = [](App& a, std::string suggested, std::function<void(std::string)> answer) {
-        pickIn(a, true, suggested, {}, [answer](Result<std::vector<std::string>> got) {
+        pickIn(a, true, suggested, {}, [answer](Result<std::vector<std::string>>&& got) {
             answer(got && !got->empty() ? got->front() : std::string());
         });
     };
@@ -191,7 +191,7 @@ void Program::wireHooks() {
     open.openDialog = [](App& a, std::function<void(std::vector<std::string>)> answer) {
         shell::PickOptions options;
         options.several = true;
-        pickIn(a, false, "", options, [answer](Result<std::vector<std::string>> got) {
+        pickIn(a, false, "", options, [answer](Result<std::vector<std::string>>&& got) {
             answer(got ? std::move(*got) : std::vector<std::string>{});
         });
     };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,8 +27,8 @@ class Editor;
 // The look a comparison gives one of its lines; a zero look changes nothing.
 struct LineLook {
     platform::ui::Color bg, gutter, number, bar;
-    bool stripes = false;  // the change bar is striped
-    std::string sign;      // shown before the text, such as "-" or "+"
+    bool stripes = false;   // the change bar is striped
+    std::string_view sign;  // a literal shown before the text: "-" or "+"
 };
 
 // Where a shown excerpt of a file starts: its first shown line and the file
