@@ -11,8 +11,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-const ui::Key kHandle = ui::Key("diff view") / "diff divider handle";
-const ui::Key kView = "diff view";
+const ui::Key kHandle = kDiffViewKey / "diff divider handle";
 
 float unitOf(const ui::Theme& t) {
     return t.spacing > 0 ? t.spacing : 4;
@@ -139,7 +138,7 @@ void buildBars(DiffState& d, ui::Context& ctx, ui::El parent, std::span<const in
         Editor* e = d.eds[size_t(s)].get();
         if (!e || !(e->find.open || e->goTo.open)) continue;
         ui::El bars = ui::box()
-                          .key(kView / ("diff bars " + std::to_string(s)))
+                          .key(kDiffViewKey / ("diff bars " + std::to_string(s)))
                           .absolute()
                           .top(0)
                           .bottom(0)

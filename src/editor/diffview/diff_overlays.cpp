@@ -14,8 +14,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-const ui::Key kView = "diff view";
-
 bool shield(const ui::Event&, const ui::Rect&) {
     return false;
 }
@@ -207,7 +205,7 @@ void buildBlocks(DiffState& d, const DiffDecor& side, ui::Context& ctx, Editor& 
     const Heights& h = e.lineHeights();
     if (h.n == 0) return;
     const int64_t first = h.lineAt(top), last = std::min(h.lineAt(bottom), h.n - 1);
-    const ui::Key scope = kView / (side.old ? "old side" : "new side");
+    const ui::Key scope = kDiffViewKey / (side.old ? "old side" : "new side");
     Overlay o{d, side, ctx, e, parent, scope, leftOf(d, side), first, last, bottom};
     o.annotations();
     o.hunkActions();

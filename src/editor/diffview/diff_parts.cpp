@@ -11,8 +11,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-const ui::Key kView = "diff view";
-
 float spacingOf(const ui::Theme& t) {
     return t.spacing > 0 ? t.spacing : 4;
 }
@@ -115,7 +113,7 @@ void buildSeparators(DiffState& d, ui::Context& ctx, ui::El parent) {
             s.First = g.before;
             s.Last = g.after;
             s.a = g.a;
-            key = kView / ("separator " + std::to_string(g.a));
+            key = kDiffViewKey / ("separator " + std::to_string(g.a));
             label = texts.UnmodifiedLines(s.Lines);
             description = g.hideA == g.hideB
                               ? texts.UnmodifiedLineNumbers(g.hideB + 1, g.hideB + g.hidden)
@@ -124,7 +122,7 @@ void buildSeparators(DiffState& d, ui::Context& ctx, ui::El parent) {
         } else if (b.kind == uint8_t(DiffBlock::header)) {
             const auto* text = std::get_if<std::string>(&b.id);
             s.Header = text ? *text : std::string();
-            key = kView / ("header " + std::to_string(b.hunk));
+            key = kDiffViewKey / ("header " + std::to_string(b.hunk));
         } else {
             return;
         }

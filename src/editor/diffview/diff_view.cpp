@@ -20,8 +20,6 @@ public:
 
 namespace {
 
-const ui::Key kView = "diff view";
-
 DiffEditorElement& editorSeam() {
     static DiffEditorElement build;
     return build;
@@ -46,7 +44,7 @@ ui::Event inBox(ui::Event ev, ui::Point origin) {
 }
 
 ui::Key editorKey(size_t i) {
-    return kView / (i == 0 ? "old editor" : "new editor");
+    return kDiffViewKey / (i == 0 ? "old editor" : "new editor");
 }
 
 // Prepares a side editor's options, text system and decoration for this
@@ -135,14 +133,14 @@ void measureAroundAnchors(const DiffState& d, Editor& oe, Editor& ne) {
 ui::El unifiedView(DiffState& d, ui::Context& ctx) {
     Editor& ne = *d.eds[1];
     if (!d.oldView) d.oldView = std::make_unique<ViewState>();
-    const ui::Rect box = ctx.boundsOf(kView);
+    const ui::Rect box = ctx.boundsOf(kDiffViewKey);
     layoutEditor(ne, box.w, box.h, ctx.scale());
     followEditorView(*d.oldView, ne, d.Old);
     d.prepare();
     layoutEditor(ne, box.w, box.h, ctx.scale());
     rebuildIfMoved(d, ctx);
 
-    ui::El root = ui::box().key(kView).rebuildOnResize().clip();
+    ui::El root = ui::box().key(kDiffViewKey).rebuildOnResize().clip();
     ui::El el = editorEl(d, ctx, 1).grow(1);
     if (d.FitContent) el.fillWidth();
     root.child(el.absolute().inset(0));
@@ -164,7 +162,7 @@ ui::El sideBySideView(DiffState& d, ui::Context& ctx) {
     Editor& oe = *d.eds[0];
     Editor& ne = *d.eds[1];
     d.scroll->members = {&oe, &ne};
-    const ui::Rect box = ctx.boundsOf(kView);
+    const ui::Rect box = ctx.boundsOf(kDiffViewKey);
     if (box.w != d.split.width) d.split.width = box.w;
     const float s = d.split.grow[0] + d.split.grow[1];
     const float usable = std::max(box.w - 1, 0.0F);
@@ -187,8 +185,8 @@ ui::El sideBySideView(DiffState& d, ui::Context& ctx) {
     }
     rebuildIfMoved(d, ctx);
 
-    ui::El row = ui::row().key(kView).rebuildOnResize().clip();
-    ui::El divider = ui::box().key(kView / "diff divider").width(1).shrink(0).fillHeight();
+    ui::El row = ui::row().key(kDiffViewKey).rebuildOnResize().clip();
+    ui::El divider = ui::box().key(kDiffViewKey / "diff divider").width(1).shrink(0).fillHeight();
     ui::El oldEl = editorEl(d, ctx, 0).basis(0).fillHeight();
     ui::El newEl = editorEl(d, ctx, 1).basis(0).fillHeight();
     row.child(oldEl).child(divider).child(newEl);

@@ -34,6 +34,9 @@ using DiffEditorBars =
 void setDiffEditorBars(DiffEditorBars build);
 void diffEditorBars(platform::ui::Context& ctx, Editor& e, platform::ui::El parent);
 
+// The comparison widget's key; its parts' keys are scoped in it.
+inline const platform::ui::Key kDiffViewKey = "diff view";
+
 // The comparison widget for this frame.
 platform::ui::El DiffView(platform::ui::Context& ctx, DiffState& d);
 

@@ -15,7 +15,7 @@ constexpr uint64_t kFence = uint64_t{1} << 40;
 constexpr uint64_t kTilde = uint64_t{1} << 41;
 constexpr int kLengthShift = 42;
 constexpr int kLanguageShift = 46;
-constexpr uint64_t kComment = uint64_t{1} << 54;
+constexpr uint64_t kCommentState = uint64_t{1} << 54;
 constexpr size_t kMaxFence = 15;
 
 size_t emit(std::vector<Token>& toks, size_t end, TokenKind kind) {
@@ -133,7 +133,7 @@ uint64_t ordinary(std::string_view line, uint64_t state, size_t indent, std::vec
         emit(toks, box, TokenKind::Text);
         p = emit(toks, box + 3, TokenKind::Keyword);
     }
-    if (mdInline(line, p, toks)) state |= kComment;
+    if (mdInline(line, p, toks)) state |= kCommentState;
     return state;
 }
 
@@ -148,7 +148,7 @@ uint64_t MarkdownLexer::Tokenize(std::string_view line, uint64_t state,
     std::string_view t = line.substr(indent);
     bool indented = indent > 3;
 
-    if ((state & kComment) != 0) {
+    if ((state & kCommentState) != 0) {
         size_t close = line.find("-->");
         if (close == std::string_view::npos) {
             emit(toks, n, TokenKind::Comment);
@@ -156,13 +156,13 @@ uint64_t MarkdownLexer::Tokenize(std::string_view line, uint64_t state,
         }
         emit(toks, close + 3, TokenKind::Comment);
         bool open = mdInline(line, close + 3, toks);
-        return open ? state : state & ~kComment;
+        return open ? state : state & ~kCommentState;
     }
     if ((state & kFence) != 0) return inFence(line, state, indent, t, toks);
     if (!indented && (t.starts_with("```") || t.starts_with("~~~"))) {
         char c = t[0];
         if (c == '`' && trim(t.substr(runOf(t, 0, c))).find('`') != std::string_view::npos) {
-            return mdInline(line, 0, toks) ? state | kComment : state;
+            return mdInline(line, 0, toks) ? state | kCommentState : state;
         }
         return fenceOpening(line, indent, t, c, toks);
     }

@@ -33,7 +33,7 @@ int toByte(Charset c, char32_t r) {
     return -1;
 }
 
-constexpr size_t kPiece = 64 * 1024;
+constexpr size_t kSingleBytePiece = 64 * 1024;
 
 }  // namespace
 
@@ -54,7 +54,7 @@ std::string decodeSingleByte(Charset c, std::string_view bytes) {
 
 Result<void> encodeSingleByte(Charset c, std::string_view text, PieceSink sink) {
     std::string piece;
-    piece.reserve(kPiece);
+    piece.reserve(kSingleBytePiece);
     for (size_t i = 0; i < text.size();) {
         auto d = utf8::decode(text.substr(i));
         if (d.rune == utf8::kRuneError && d.size == 1) return fail("text isn't UTF-8");
@@ -64,7 +64,7 @@ Result<void> encodeSingleByte(Charset c, std::string_view text, PieceSink sink) 
                                     static_cast<uint32_t>(d.rune), charsetName(c)));
         }
         piece.push_back(static_cast<char>(b));
-        if (piece.size() == kPiece) {
+        if (piece.size() == kSingleBytePiece) {
             if (!sink(piece)) return {};
             piece.clear();
         }

@@ -19,7 +19,7 @@ namespace {
 // Gives up after this many taken names rather than looping on a full trash.
 constexpr int kMaxNameAttempts = 10000;
 
-std::string errnoText(const char* what, const fs::path& p) {
+std::string errnoMessage(const char* what, const fs::path& p) {
     return fmt::format("{} {}: {}", what, p.string(), std::strerror(errno));
 }
 
@@ -111,7 +111,7 @@ Result<fs::path> moveToTrash(const fs::path& given, const sys::EnvLookup& env) {
     if (ec) return fail(fmt::format("cannot find {}: {}", given.string(), ec.message()));
     if (path.filename().empty()) path = path.parent_path();  // a trailing slash
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return fail(errnoText("cannot move to the trash", path));
+    if (lstat(path.c_str(), &st) != 0) return fail(errnoMessage("cannot move to the trash", path));
     if (!path.has_relative_path()) return fail("cannot move the root folder to the trash");
 
     auto trash = trashFor(path, st.st_dev, env);
@@ -138,7 +138,7 @@ Result<fs::path> moveToTrash(const fs::path& given, const sys::EnvLookup& env) {
         int fd = open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            return fail(errnoText("cannot write", infoFile));
+            return fail(errnoMessage("cannot write", infoFile));
         }
         const fs::path target = files / name;
         struct stat taken {};
@@ -150,12 +150,12 @@ Result<fs::path> moveToTrash(const fs::path& given, const sys::EnvLookup& env) {
         const bool written = writeAll(fd, record) && fsync(fd) == 0;
         close(fd);
         if (!written) {
-            auto err = errnoText("cannot write", infoFile);
+            auto err = errnoMessage("cannot write", infoFile);
             unlink(infoFile.c_str());
             return fail(err);
         }
         if (std::rename(path.c_str(), target.c_str()) != 0) {
-            auto err = errnoText("cannot move to the trash", path);
+            auto err = errnoMessage("cannot move to the trash", path);
             unlink(infoFile.c_str());
             return fail(err);
         }

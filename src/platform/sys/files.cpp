@@ -1,5 +1,6 @@
 #include "platform/sys/files.h"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,21 @@ Result<std::string> resolveLinks(const std::string& path) {
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     if (!real) return fail(std::strerror(errno));
     return std::string(real.get());
+}
+
+Result<void> makeFolders(const std::string& dir) {
+    auto failed = [](const std::string& part, int err) {
+        return fail(fmt::format("cannot make the folder {}: {}", part, std::strerror(err)));
+    };
+    for (size_t at = 1; at <= dir.size(); ++at) {
+        if (at != dir.size() && dir[at] != '/') continue;
+        const std::string part = dir.substr(0, at);
+        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return failed(part, errno);
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return failed(dir, errno);
+    if (!S_ISDIR(st.st_mode)) return failed(dir, ENOTDIR);
+    return {};
 }
 
 std::string_view folderOf(std::string_view path) {

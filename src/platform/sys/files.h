@@ -59,6 +59,10 @@ Result<std::string> absolutePath(std::string_view path);
 // part of it does not exist or cannot be read.
 Result<std::string> resolveLinks(const std::string& path);
 
+// Makes `dir` and its missing parents with permission 0755; fails when a part
+// cannot be made or `dir` is not a folder.
+Result<void> makeFolders(const std::string& dir);
+
 // The folder part of a clean path ("/" for "/a", "." for "a").
 std::string_view folderOf(std::string_view path);
 // The last element of a path ("" for "/").

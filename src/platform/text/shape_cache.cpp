@@ -8,7 +8,7 @@
 namespace tolva::platform::text::detail {
 namespace {
 
-constexpr size_t kFirstSlots = 64;
+constexpr size_t kFirstShapeSlots = 64;
 
 }  // namespace
 
@@ -34,7 +34,7 @@ bool ShapeCache::matches(const Entry& e, uint64_t hash, const ShapeKey& k) {
 }
 
 ShapeCache::ShapeCache(size_t maxEntries, size_t maxBytes)
-    : maxEntries_(std::max<size_t>(maxEntries, 1)), maxBytes_(maxBytes), index_(kFirstSlots) {}
+    : maxEntries_(std::max<size_t>(maxEntries, 1)), maxBytes_(maxBytes), index_(kFirstShapeSlots) {}
 
 size_t ShapeCache::probe(uint64_t hash, const ShapeKey& key) const {
     size_t mask = index_.size() - 1;

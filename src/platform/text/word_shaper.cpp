@@ -10,7 +10,7 @@ namespace tolva::platform::text::detail {
 namespace {
 
 constexpr size_t kMaxCachedWord = 48;
-constexpr size_t kFirstSlots = 256;
+constexpr size_t kFirstWordSlots = 256;
 
 uint64_t wordHash(std::string_view word, uint32_t face, uint32_t setting) {
     return hashBytes(word, (uint64_t{face} << 32) | setting);
@@ -20,7 +20,7 @@ uint64_t wordHash(std::string_view word, uint32_t face, uint32_t setting) {
 
 WordShaper::WordShaper(size_t maxWords)
     : buffer_(hb_buffer_create()), maxWords_(std::max<size_t>(maxWords, 1)) {
-    slots_.resize(kFirstSlots);
+    slots_.resize(kFirstWordSlots);
 }
 
 WordShaper::~WordShaper() {

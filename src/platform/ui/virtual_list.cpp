@@ -73,7 +73,7 @@ constexpr float kAutoscrollReach = 300;
 constexpr double kAutoscrollRate = 15;
 constexpr auto kTick = std::chrono::milliseconds(16);
 
-float gapTo(float p, float lo, float hi) {
+float distanceOutside(float p, float lo, float hi) {
     return p < lo ? lo - p : (p > hi ? p - hi : 0);
 }
 
@@ -91,7 +91,7 @@ bool rowHitAt(const ListState& st, Window& w, Point p, RowHit& out) {
     for (const auto& [i, k] : st.shown) {
         const Entry* e = detail::ListView::lastBuilt(w, k);
         if (!e || !e->node) continue;
-        float d = gapTo(p.y, e->node->rect.y, e->node->rect.bottom());
+        float d = distanceOutside(p.y, e->node->rect.y, e->node->rect.bottom());
         if (d < best) {
             best = d;
             row = e->node;

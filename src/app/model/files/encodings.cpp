@@ -10,7 +10,7 @@ namespace {
 namespace enc = platform::encoding;
 using enc::Charset;
 
-constexpr std::array<FileEncoding, 11> kTable{{
+constexpr std::array<FileEncoding, 11> kEncodings{{
     {"UTF-8", nullptr, std::nullopt, ""},
     {"UTF-8 with BOM", nullptr, std::nullopt, "\xEF\xBB\xBF"},
     {"UTF-16 LE with BOM", nullptr, Charset::utf16le, "\xFF\xFE"},
@@ -63,15 +63,15 @@ Result<std::string> FileEncoding::encode(std::string_view text) const {
 }
 
 std::span<const FileEncoding> encodingTable() {
-    return kTable;
+    return kEncodings;
 }
 
 const FileEncoding& utf8Encoding() {
-    return kTable[0];
+    return kEncodings[0];
 }
 
 const FileEncoding* encodingNamed(std::string_view name) {
-    for (const auto& row : kTable) {
+    for (const auto& row : kEncodings) {
         if (row.name == name) return &row;
     }
     return nullptr;

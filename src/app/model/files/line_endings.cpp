@@ -6,7 +6,7 @@
 namespace tolva::app {
 namespace {
 
-constexpr std::array<LineEnding, 3> kTable{{
+constexpr std::array<LineEnding, 3> kEndings{{
     {"windows", "\r\n", &Messages::MenuWindows},
     {"unix", "\n", &Messages::MenuUnix},
     {"cr", "\r", &Messages::MenuMacOS9},
@@ -19,7 +19,7 @@ std::string LineEnding::commandID() const {
 }
 
 std::span<const LineEnding> lineEndingTable() {
-    return kTable;
+    return kEndings;
 }
 
 SplitText splitLines(std::string text) {

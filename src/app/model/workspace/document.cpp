@@ -1,5 +1,6 @@
 #include "app/model/workspace/document.h"
 
+#include "app/model/files/encodings.h"
 #include "app/model/files/line_endings.h"
 #include "app/model/workspace/group.h"
 #include "app/model/workspace/seams.h"
@@ -129,6 +130,10 @@ std::string Doc::name(const Messages& m) const {
     if (md) return md->title();
     if (!path.empty()) return std::string(platform::sys::baseName(path));
     return m.Untitled();
+}
+
+const FileEncoding& Doc::encoding() const {
+    return enc ? *enc : utf8Encoding();
 }
 
 std::shared_ptr<Doc> Doc::source() {

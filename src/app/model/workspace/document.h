@@ -64,6 +64,8 @@ struct Doc : std::enable_shared_from_this<Doc> {
     DocKind kind = DocKind::text;
     // The file's encoding, a row of encodingTable; none reads as UTF-8.
     const FileEncoding* enc = nullptr;
+    // `enc`, or UTF-8 when none.
+    const FileEncoding& encoding() const;
     // Views attached to the tab; the tab title comes from the first present.
     std::shared_ptr<ComparisonView> cmp;
     std::shared_ptr<AttachedView> commit;

@@ -10,10 +10,6 @@ namespace {
 
 namespace widgets = platform::ui::widgets;
 
-const FileEncoding& rowOf(const Doc& d) {
-    return d.enc ? *d.enc : utf8Encoding();
-}
-
 // Steps 1 to 4 of removing: out of the window, the search, the closed list,
 // the memory. False when the window did not hold `d`.
 bool takeOut(App& a, const std::shared_ptr<Doc>& d) {
@@ -84,7 +80,7 @@ void closeDoc(App& a, const std::shared_ptr<Doc>& d, std::function<void(bool goO
             return then(true);
         }
         if (*button != int(CloseChoice::save)) return then(false);
-        saveThen(*w, d, rowOf(*d), [app = w->l, weak, then](bool written) {
+        saveThen(*w, d, d->encoding(), [app = w->l, weak, then](bool written) {
             auto d = weak.lock();
             auto l = app.lock();
             if (!written || !d || !l) return then(false);

@@ -21,10 +21,6 @@ namespace {
 
 namespace sys = platform::sys;
 
-const FileEncoding& rowOf(const Doc& d) {
-    return d.enc ? *d.enc : utf8Encoding();
-}
-
 // A text document with a path that is not a comparison: what a check reads.
 bool checkable(const Doc& d) {
     return !d.path.empty() && d.kind == DocKind::text && !d.cmp;
@@ -151,7 +147,7 @@ void startReload(App& a, const std::vector<std::shared_ptr<Doc>>& docs, bool rea
     std::vector<ReloadCopy> copies;
     copies.reserve(docs.size());
     for (const auto& d : docs)
-        copies.push_back({d, d->path, d->disk, &rowOf(*d)});
+        copies.push_back({d, d->path, d->disk, &d->encoding()});
     TOLVA_ASSERT(a.services().open.fallbackEncoding && a.services().reload.background &&
                  a.services().reload.settle);
     std::string fallback = a.services().open.fallbackEncoding(a);
@@ -205,7 +201,8 @@ void reloadFromDisk(App& a, const std::shared_ptr<Doc>& d) {
         }
         return;
     }
-    OpenedText decoded = reopenText(file->bytes, rowOf(*d), a.services().open.fallbackEncoding(a));
+    OpenedText decoded =
+        reopenText(file->bytes, d->encoding(), a.services().open.fallbackEncoding(a));
     takeText(a, d, std::move(decoded.text), decoded.encoding, stampOf(d->path));
     readBasesOf(a, {d});
 }

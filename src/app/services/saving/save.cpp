@@ -18,10 +18,6 @@ namespace {
 namespace sys = platform::sys;
 namespace widgets = platform::ui::widgets;
 
-const FileEncoding& rowOf(const Doc& d) {
-    return d.enc ? *d.enc : utf8Encoding();
-}
-
 // The first window of the application whose groups hold `d` now.
 std::shared_ptr<App> windowHolding(const std::weak_ptr<Tolva>& app, const Doc* d) {
     auto l = app.lock();
@@ -96,7 +92,7 @@ void walk(const std::shared_ptr<SaveAllWalk>& w) {
         // The save dialog that follows belongs to the visible tab.
         if (d->path.empty()) a->show(d);
         w->resumed = false;
-        saveThen(*a, d, rowOf(*d), [w](bool written) {
+        saveThen(*a, d, d->encoding(), [w](bool written) {
             if (!written) w->allWritten = false;
             if (w->looping) {
                 w->resumed = true;
@@ -234,10 +230,10 @@ void saveAllThen(App& a, SaveDone then) {
 }
 
 void save(App& a, const std::shared_ptr<Doc>& d) {
-    saveThen(a, d, rowOf(*d));
+    saveThen(a, d, d->encoding());
 }
 void saveAs(App& a, const std::shared_ptr<Doc>& d) {
-    saveAsThen(a, d, rowOf(*d));
+    saveAsThen(a, d, d->encoding());
 }
 void saveAll(App& a) {
     saveAllThen(a);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/sys/files.h"
 #include "platform/sys/unique_fd.h"
 
 namespace tolva::app::session {
@@ -19,20 +20,6 @@ using platform::sys::UniqueFd;
 
 std::unexpected<Error> sysError(std::string_view what, const std::string& path, int err) {
     return fail(fmt::format("{} {}: {}", what, path, std::strerror(err)));
-}
-
-Result<void> makeFolders(const std::string& dir) {
-    for (size_t at = 1; at <= dir.size(); ++at) {
-        if (at != dir.size() && dir[at] != '/') continue;
-        std::string part = dir.substr(0, at);
-        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
-            return sysError("create folder", part, errno);
-        }
-    }
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0) return sysError("create folder", dir, errno);
-    if (!S_ISDIR(st.st_mode)) return sysError("create folder", dir, ENOTDIR);
-    return {};
 }
 
 Result<void> writeAll(int fd, std::string_view bytes, const std::string& path) {
@@ -63,7 +50,7 @@ Result<void> writeTemp(const std::string& temp, std::string_view bytes) {
 }  // namespace
 
 Result<void> replaceSessionFile(const std::string& dir, std::string_view bytes) {
-    if (auto made = makeFolders(dir); !made) return made;
+    if (auto made = platform::sys::makeFolders(dir); !made) return made;
     const std::string temp = dir + "/session.json.tmp";
     const std::string file = dir + "/session.json";
     if (auto w = writeTemp(temp, bytes); !w) {
@@ -82,7 +69,7 @@ Result<void> replaceSessionFile(const std::string& dir, std::string_view bytes) 
 }
 
 Result<int> lockSessionFolder(const std::string& dir) {
-    if (auto made = makeFolders(dir); !made) return std::unexpected(made.error());
+    if (auto made = platform::sys::makeFolders(dir); !made) return std::unexpected(made.error());
     const std::string path = dir + "/session.lock";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return sysError("open", path, errno);

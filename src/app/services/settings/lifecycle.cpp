@@ -1,10 +1,6 @@
 #include "app/services/settings/lifecycle.h"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "app/messages.h"
 #include "app/model/settings/codec.h"
@@ -27,19 +23,6 @@ constexpr std::string_view kFileName = "settings.json";
 void showError(Tolva& t, std::string title, std::string detail) {
     if (const auto& show = t.services().settings.showError)
         show(t, std::move(title), std::move(detail));
-}
-
-// Makes `dir` and its missing parents with permission 0755.
-Result<void> makeFolders(const std::string& dir) {
-    const sys::FileInfo info = sys::examine(dir);
-    if (info.presence == sys::Presence::present) return {};
-    for (size_t at = 1; at <= dir.size(); ++at) {
-        if (at < dir.size() && dir[at] != '/') continue;
-        const std::string part = dir.substr(0, at);
-        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-            return fail(fmt::format("cannot make the folder {}: {}", part, std::strerror(errno)));
-    }
-    return {};
 }
 
 // What the bytes of `s` are as written; none when they cannot be encoded.
@@ -76,7 +59,7 @@ LoadedSettings loadSettings(std::string_view dir) {
 }
 
 Result<void> writeSettingsAtomic(std::string_view dir, std::string_view bytes) {
-    if (auto made = makeFolders(std::string(dir)); !made) return made;
+    if (auto made = sys::makeFolders(std::string(dir)); !made) return made;
     const std::string path = settingsPath(dir);
     return sys::writeFileAtomic(path, bytes, sys::examine(path));
 }

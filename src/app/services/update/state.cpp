@@ -14,10 +14,10 @@
 namespace tolva::app::update {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 std::optional<UpdaterState> decode(const std::string& text) {
-    Json root = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    OrderedJson root = OrderedJson::parse(text, nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded() || !root.is_object()) return std::nullopt;
     UpdaterState state;
     for (const auto& [key, value] : root.items()) {
@@ -52,7 +52,7 @@ LoadedState loadState(const std::filesystem::path& file) {
 }
 
 std::string stateJson(const UpdaterState& state) {
-    Json root;
+    OrderedJson root;
     root["automaticChecks"] = state.automaticChecks;
     if (state.automaticDownloads) root["automaticDownloads"] = true;
     if (!state.skippedVersion.empty()) root["skippedVersion"] = state.skippedVersion;

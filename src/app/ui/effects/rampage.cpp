@@ -21,7 +21,7 @@ ui::Point centre(const ui::Rect& r) {
 }
 
 // Reused between paints so a steady frame allocates nothing.
-std::vector<ui::Rect>& scratch() {
+std::vector<ui::Rect>& caretScratch() {
     static std::vector<ui::Rect> rects;
     return rects;
 }
@@ -140,7 +140,7 @@ bool drawRampage(RampageFx& fx, ui::Painter& p, const ui::PaintArgs& args, edito
         return false;
     }
     const ui::Point origin = caretOrigin(st, args.box);
-    std::vector<ui::Rect>& carets = scratch();
+    std::vector<ui::Rect>& carets = caretScratch();
     caretRects(st, args.box, carets);
     toContent(carets, origin);
     const std::shared_ptr<editor::Buffer>& buf = st.Document;

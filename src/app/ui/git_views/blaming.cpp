@@ -48,7 +48,7 @@ void readBlame(const std::shared_ptr<Blaming>& b, Doc& d, const platform::shell:
     if (b->reading || (b->read && b->saved == d.saved.Version() && !b->stale)) return;
     b->stale = false;
     b->reading = true;
-    const FileEncoding& enc = d.enc ? *d.enc : utf8Encoding();
+    const FileEncoding& enc = d.encoding();
     platform::shell::background(poster,
                                 [weak = std::weak_ptr(b), doc = d.weak_from_this(), path = d.path,
                                  &enc, saved = d.saved]() -> platform::shell::Continuation {

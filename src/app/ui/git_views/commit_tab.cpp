@@ -13,6 +13,7 @@
 #include "app/ui/git_views/avatar.h"
 #include "app/ui/git_views/commit_icons.h"
 #include "app/ui/git_views/hunk_actions.h"
+#include "platform/sys/files.h"
 #include "platform/ui/display_list.h"
 #include "platform/ui/virtual_list.h"
 #include "platform/ui/widgets/button.h"
@@ -43,11 +44,6 @@ ui::Key rowKey(ui::Key list, const DiffRow& r) {
 
 std::string_view copy(ui::Context& c, std::string_view s) {
     return c.arena().copy(s);
-}
-
-std::string_view baseName(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 std::string_view folderOf(std::string_view path) {
@@ -221,7 +217,7 @@ ui::El fileHeader(Frame& f, uint32_t index) {
                    })
                    .child(chevronIcon(14, f.chrome.muted, file.folded ? -90 : 0))
                    .child(fileIconOf(f, file.path))
-                   .child(ui::text(copy(f.c, baseName(file.path)))
+                   .child(ui::text(copy(f.c, platform::sys::baseName(file.path)))
                               .color(f.chrome.text)
                               .maxWidth(320)
                               .shrink(0));

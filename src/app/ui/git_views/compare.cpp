@@ -1,7 +1,5 @@
 #include "app/ui/git_views/compare.h"
 
-#include <filesystem>
-
 #include "app/messages.h"
 #include "app/model/files/line_endings.h"
 #include "app/model/files/text_decoding.h"
@@ -17,15 +15,12 @@
 #include "app/ui/panel/goto_files.h"
 #include "editor/syntax/languages.h"
 #include "platform/shell/background.h"
+#include "platform/sys/files.h"
 
 namespace tolva::app::git {
 namespace {
 
 constexpr int kCandidates = 100;
-
-std::string baseName(std::string_view path) {
-    return std::filesystem::path(path).filename().string();
-}
 
 std::string displayPath(App& a, std::string_view path) {
     const project::Project* p = panel::projectOf(a);
@@ -135,13 +130,14 @@ void compareFile(App& a, const std::shared_ptr<Doc>& src, const std::string& pat
                 if (!a || !src) return;
                 if (!buf) {
                     if (a->services().open.showError)
-                        a->services().open.showError(*a, DialogUnableToOpen(baseName(path)),
-                                                     buf.error().message);
+                        a->services().open.showError(
+                            *a, DialogUnableToOpen(platform::sys::baseName(path)),
+                            buf.error().message);
                     return;
                 }
                 (*buf)->SetLanguage(editor::LanguageFor(path));
                 auto cmp = made(*src, std::move(*buf));
-                cmp->oldName = baseName(path);
+                cmp->oldName = platform::sys::baseName(path);
                 cmp->oldPath = path;
                 compare(*a, cmp);
             };

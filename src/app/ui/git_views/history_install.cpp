@@ -23,7 +23,7 @@ namespace ui = platform::ui;
 namespace {
 
 // UI thread only, like the windows it maps.
-std::map<const App*, GitViews*>& registry() {
+std::map<const App*, GitViews*>& viewsByWindow() {
     static std::map<const App*, GitViews*> r;
     return r;
 }
@@ -52,17 +52,17 @@ void installServiceHooks(App& a) {
 }  // namespace
 
 void staleBlames(const Doc& d) {
-    for (const auto& [app, views] : registry())
+    for (const auto& [app, views] : viewsByWindow())
         views->staleBlame(d);
 }
 
 GitViews::GitViews(const std::shared_ptr<App>& a, std::function<std::string()> clipboard)
     : app_(a), clipboard_(std::move(clipboard)) {
-    if (a) registry()[a.get()] = this;
+    if (a) viewsByWindow()[a.get()] = this;
 }
 
 GitViews::~GitViews() {
-    std::erase_if(registry(), [this](const auto& entry) { return entry.second == this; });
+    std::erase_if(viewsByWindow(), [this](const auto& entry) { return entry.second == this; });
 }
 
 void GitViews::openCommit(const std::string& root, const Commit& commit, const std::string& at) {
@@ -233,8 +233,8 @@ ui::El GitViews::withBlame(ui::Context& c, Doc& d, ui::El editor) {
 }
 
 GitViews* gitViewsOf(const App& a) {
-    const auto it = registry().find(&a);
-    return it == registry().end() ? nullptr : it->second;
+    const auto it = viewsByWindow().find(&a);
+    return it == viewsByWindow().end() ? nullptr : it->second;
 }
 
 ui::El historyView(ui::Context& c, App& a, const ChangesEnv& env) {

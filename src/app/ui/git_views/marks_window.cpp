@@ -10,7 +10,7 @@ namespace tolva::app::git {
 
 namespace {
 
-std::map<const App*, std::weak_ptr<GitMarks>>& registry() {
+std::map<const App*, std::weak_ptr<GitMarks>>& marksByWindow() {
     static std::map<const App*, std::weak_ptr<GitMarks>> marks;
     return marks;
 }
@@ -18,15 +18,15 @@ std::map<const App*, std::weak_ptr<GitMarks>>& registry() {
 }  // namespace
 
 std::shared_ptr<GitMarks> marksOf(const App& a) {
-    const auto it = registry().find(&a);
-    return it == registry().end() ? nullptr : it->second.lock();
+    const auto it = marksByWindow().find(&a);
+    return it == marksByWindow().end() ? nullptr : it->second.lock();
 }
 
 void installMarks(const std::shared_ptr<App>& a, window::WindowView& view,
                   sidebar::SideBarSeams& seams) {
-    std::erase_if(registry(), [](const auto& entry) { return entry.second.expired(); });
+    std::erase_if(marksByWindow(), [](const auto& entry) { return entry.second.expired(); });
     auto marks = std::make_shared<GitMarks>();
-    registry()[a.get()] = marks;
+    marksByWindow()[a.get()] = marks;
     seams.mark = [marks](std::string_view path) { return marks->mark(path); };
     seams.tint = [&view](GitMark mark) {
         return view.scheme ? gitTint(*view.scheme, mark) : theme::Color{};

@@ -66,7 +66,7 @@ void encodings(Items& items) {
     }
 }
 
-Items file() {
+Items fileItems() {
     Items i;
     plain(i, {{"new_file", &Messages::MenuNewFile},
               {"new_window", &Messages::MenuNewWindow},
@@ -91,7 +91,7 @@ Items file() {
     return i;
 }
 
-Items edit() {
+Items editItems() {
     Items i;
     plain(i, {{"soft_undo", &Messages::ShortcutSoftUndo},
               {"soft_redo", &Messages::ShortcutSoftRedo},
@@ -114,7 +114,7 @@ Items edit() {
     return i;
 }
 
-Items text() {
+Items textItems() {
     Items i;
     plain(i, {{"upper_case", &Messages::CmdUpperCase},
               {"lower_case", &Messages::CmdLowerCase},
@@ -135,7 +135,7 @@ Items text() {
     return i;
 }
 
-Items selection() {
+Items selectionItems() {
     Items i;
     plain(i, {{"select_line", &Messages::ShortcutSelectLine},
               {"expand_selection", &Messages::ShortcutExpandSelection},
@@ -146,7 +146,7 @@ Items selection() {
     return i;
 }
 
-Items find() {
+Items findItems() {
     Items i;
     plain(i, {{"show_panel find", &Messages::MenuFindEllipsis},
               {"find_next", &Messages::MenuFindNext},
@@ -162,7 +162,7 @@ Items find() {
     return i;
 }
 
-Items view() {
+Items viewItems() {
     Items i;
     plain(i, {{"toggle_side_bar", &Messages::StatusSideBar},
               {"toggle_files_panel", &Messages::SideBarFilesPanel},
@@ -182,7 +182,7 @@ Items view() {
     return i;
 }
 
-Items indentation() {
+Items indentationItems() {
     Items i;
     plain(i, {{"toggle_setting translate_tabs_to_spaces", &Messages::MenuIndentUsingSpaces}});
     counted(i, "set_setting tab_size ", 1, 8, &Messages::MenuTabWidth);
@@ -192,14 +192,14 @@ Items indentation() {
     return i;
 }
 
-Items lineEndings() {
+Items lineEndingsItems() {
     Items i;
     for (const LineEnding& e : lineEndingTable())
         i.push_back({e.commandID(), of(e.label)});
     return i;
 }
 
-Items folding() {
+Items foldingItems() {
     Items i;
     plain(i, {{"fold", &Messages::ShortcutFold},
               {"unfold", &Messages::ShortcutUnfold},
@@ -209,7 +209,7 @@ Items folding() {
     return i;
 }
 
-Items goTo() {
+Items goToItems() {
     Items i;
     plain(i, {{"show_goto", &Messages::MenuGotoAnything},
               {"goto_symbol", &Messages::MenuGotoSymbol},
@@ -224,7 +224,7 @@ Items goTo() {
     return i;
 }
 
-Items tabs() {
+Items tabsItems() {
     Items i;
     plain(i, {{"close_other_tabs", &Messages::MenuCloseOtherTabs},
               {"next_view", &Messages::ShortcutNextTab},
@@ -236,7 +236,7 @@ Items tabs() {
     return i;
 }
 
-Items layout() {
+Items layoutItems() {
     Items i;
     labelled(i, layouts(), "layout ", &Messages::CmdLayout);
     labelled(i, layoutStyleTable(), "layout_style ", &Messages::CmdLayout);
@@ -251,7 +251,7 @@ Items layout() {
     return i;
 }
 
-Items project() {
+Items projectItems() {
     Items i;
     plain(i, {{"prompt_open_project", &Messages::MenuOpenProject},
               {"prompt_select_workspace", &Messages::MenuQuickSwitchProject},
@@ -262,7 +262,7 @@ Items project() {
     return i;
 }
 
-Items git() {
+Items gitItems() {
     Items i;
     plain(i, {{"git_create_branch", &Messages::CmdCreateBranch},
               {"git_delete_branch", &Messages::CmdDeleteBranch},
@@ -279,7 +279,7 @@ Items git() {
     return i;
 }
 
-Items terminal() {
+Items terminalItems() {
     Items i;
     plain(i, {{"toggle_terminal", &Messages::ShortcutToggleTerminal},
               {"toggle_bottom_dock", &Messages::ShortcutToggleBottomDock},
@@ -298,21 +298,21 @@ Items terminal() {
 void initShortcuts() {
     std::vector<ShortcutGroup>& g = groups();
     if (!g.empty()) return;
-    g.push_back({of(&Messages::MenuFile), file()});
-    g.push_back({of(&Messages::ShortcutGroupEdit), edit()});
-    g.push_back({of(&Messages::ShortcutGroupText), text()});
-    g.push_back({of(&Messages::ShortcutGroupSelection), selection()});
-    g.push_back({of(&Messages::MenuFind), find()});
-    g.push_back({of(&Messages::MenuView), view()});
-    g.push_back({of(&Messages::MenuIndentation), indentation()});
-    g.push_back({of(&Messages::MenuLineEndings), lineEndings()});
-    g.push_back({of(&Messages::ShortcutGroupFolding), folding()});
-    g.push_back({of(&Messages::MenuGoto), goTo()});
-    g.push_back({of(&Messages::ShortcutGroupTabs), tabs()});
-    g.push_back({of(&Messages::ShortcutGroupLayout), layout()});
-    g.push_back({of(&Messages::MenuProject), project()});
-    g.push_back({of(&Messages::ShortcutGroupGit), git()});
-    g.push_back({of(&Messages::ShortcutGroupTerminal), terminal()});
+    g.push_back({of(&Messages::MenuFile), fileItems()});
+    g.push_back({of(&Messages::ShortcutGroupEdit), editItems()});
+    g.push_back({of(&Messages::ShortcutGroupText), textItems()});
+    g.push_back({of(&Messages::ShortcutGroupSelection), selectionItems()});
+    g.push_back({of(&Messages::MenuFind), findItems()});
+    g.push_back({of(&Messages::MenuView), viewItems()});
+    g.push_back({of(&Messages::MenuIndentation), indentationItems()});
+    g.push_back({of(&Messages::MenuLineEndings), lineEndingsItems()});
+    g.push_back({of(&Messages::ShortcutGroupFolding), foldingItems()});
+    g.push_back({of(&Messages::MenuGoto), goToItems()});
+    g.push_back({of(&Messages::ShortcutGroupTabs), tabsItems()});
+    g.push_back({of(&Messages::ShortcutGroupLayout), layoutItems()});
+    g.push_back({of(&Messages::MenuProject), projectItems()});
+    g.push_back({of(&Messages::ShortcutGroupGit), gitItems()});
+    g.push_back({of(&Messages::ShortcutGroupTerminal), terminalItems()});
 }
 
 std::span<const ShortcutGroup> shortcutGroups() {

@@ -113,7 +113,7 @@ const std::vector<LineBlock>& blockRows(Editor& e) {
         row.line = b.block.Line;
         row.below = !b.block.Above;
         row.height = blockHeight(e.view, b);
-        row.kind = 5;
+        row.kind = kHostBlockKind;
         row.from = b.id;
         row.to = int64_t(i);
         row.sticky = standInReplacement(e.view, row.line) && !folded(e, row.line);

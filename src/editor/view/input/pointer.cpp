@@ -15,7 +15,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr uint8_t kHostBlock = 5;
 // How long a shown hover card stays after the pointer left its range.
 constexpr auto kHoverHideDelay = std::chrono::milliseconds(300);
 
@@ -177,7 +176,8 @@ int64_t textAt(Editor& e, float x, float y) {
     if (regionAt(e, x, y) != PointerRegion::text) return -1;
     const float cx = contentX(e, x);
     const double cy = contentY(e, y);
-    if (const std::optional<BlockHit> b = blockAt(e, cy); b && b->row.kind == kHostBlock) return -1;
+    if (const std::optional<BlockHit> b = blockAt(e, cy); b && b->row.kind == kHostBlockKind)
+        return -1;
     const int64_t offset = e.offsetAt(cx, cy);
     const CaretBox box = e.caretRect(offset);
     if (!box.present || cy > box.y + box.height) return -1;

@@ -7,12 +7,6 @@
 
 namespace tolva::editor {
 
-namespace {
-
-constexpr uint8_t kHostBlock = 5;
-
-}  // namespace
-
 void Editor::unfoldLine(int64_t line) {
     std::erase_if(folds, [line](const FoldedRegion& f) { return f.start < line && line <= f.end; });
 }
@@ -104,7 +98,7 @@ void Editor::setScroll(double y) {
     // On a host block, anchor to the text below it, so that the text in view
     // stays put when the block changes height.
     if (const std::optional<BlockBand> b = blockInSlot(h, scroll.anchorLine, y);
-        b && b->row.kind == kHostBlock) {
+        b && b->row.kind == kHostBlockKind) {
         int64_t line = scroll.anchorLine;
         if (b->row.below || h.isHidden(line)) line++;
         while (line < h.n && h.isHidden(line))

@@ -30,6 +30,9 @@ struct LineBlock {
     bool operator==(const LineBlock&) const = default;
 };
 
+// The kind of a host block's row.
+inline constexpr uint8_t kHostBlockKind = 5;
+
 // Orders blocks by line, those above a line before those below it.
 int compareBlockPosition(const LineBlock& a, const LineBlock& b);
 

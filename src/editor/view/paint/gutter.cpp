@@ -23,7 +23,7 @@ constexpr float kEdge = 4;
 constexpr float kChangeInset = 7;
 constexpr float kChangeRoom = 6;
 constexpr float kChangeWidth = 3;
-constexpr float kBarWidth = 4;
+constexpr float kGutterBarWidth = 4;
 constexpr float kMarkX = 3;
 constexpr float kChevronStroke = 1.5F;
 
@@ -150,7 +150,8 @@ void paintGutter(Editor& e, ui::Painter& p, const GutterFrame& f, ui::Rect box) 
             }
         }
 
-        if (look.bar.set()) paintBar(e, p, {left, top, kBarWidth, textH}, look.bar, look.stripes);
+        if (look.bar.set())
+            paintBar(e, p, {left, top, kGutterBarWidth, textH}, look.bar, look.stripes);
 
         if (folding) {
             const bool isFolded = std::binary_search(folded.begin(), folded.end(), line);

@@ -215,7 +215,7 @@ const char* markText(const MenuEntry& e) {
     return e.mark == Mark::Radio ? "\xE2\x97\x8F" : (e.mark == Mark::Check ? "\xE2\x9C\x93" : "");
 }
 
-El row(Context& c, MenuState* st, Key level, std::size_t li, std::size_t i, bool highlighted) {
+El itemRow(Context& c, MenuState* st, Key level, std::size_t li, std::size_t i, bool highlighted) {
     const Theme& t = c.theme();
     const MenuEntry& e = st->levels[li].menu.entries()[i];
     if (e.separator)
@@ -334,7 +334,7 @@ void popupMenu(Context& c, Key key) {
         El entries = scroll().key(Key(lk.hash() ^ 0x5C8011ull)).shrink(1).minHeight(0);
         bool innermost = li + 1 == st->levels.size();
         for (std::size_t i = 0; i < l.menu.entries().size(); ++i) {
-            El r = row(c, st, lk, li, i, l.highlight == int(i));
+            El r = itemRow(c, st, lk, li, i, l.highlight == int(i));
             if (innermost && st->revealPending && l.highlight == int(i)) {
                 r.handle(st->reveal);
                 st->reveal.scrollIntoView();
