@@ -34,6 +34,9 @@ function(tolva_library name)
     target_link_libraries(${name} PUBLIC PkgConfig::PKG_${pkg})
   endforeach()
   set_property(GLOBAL APPEND PROPERTY TOLVA_LIBRARIES ${name})
+  if(TOLVA_UNITY_LIBRARIES)
+    tolva_batch_later(${name})
+  endif()
 
   if(TOLVA_TESTS AND tests)
     add_executable(${name}_test ${tests})
@@ -77,28 +80,37 @@ endfunction()
 # library's headers), which a batch of eight parses and generates once; the
 # sanitizer build's CPU time drops by about a third. File-local helpers of test
 # files in one folder must therefore have distinct names.
-#
-# The batches name their files relative to the source tree (CMake's own unity
-# files hold absolute paths), so that a batch reads the same in every clone and
-# a compiler cache with a base folder serves another clone's build. A file with
-# definitions of its own (tolva_test_source_path) stays out of the batches.
-# Files keep the target's order (each folder's, sorted), as CMake's own batches do.
 function(tolva_test_executable target)
   if(TOLVA_UNITY_TESTS)
-    # After the folder's own file, which may still set a file's definitions;
-    # the target's name is taken now (a deferred call reads variables late).
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL tolva_batch_tests [[${target}]])")
+    tolva_batch_later(${target})
   endif()
 endfunction()
 
-function(tolva_batch_tests target)
+# Compiles the target's files in batches of eight once its folder's
+# CMakeLists.txt has run (it may still add files or set a file's definitions).
+# The target's name is taken now: a deferred call reads variables late.
+function(tolva_batch_later target)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL tolva_batch_sources [[${target}]])")
+endfunction()
+
+# The batches name their files relative to the source tree (CMake's own unity
+# files hold absolute paths), so that a batch reads the same in every clone and
+# a compiler cache with a base folder serves another clone's build. A file with
+# definitions of its own (tolva_test_source_path) or made by the build
+# (generated messages, embedded files) stays out of the batches, as does one
+# marked SKIP_UNITY_BUILD_INCLUSION. Files keep the
+# target's order (each folder's, sorted), as CMake's own batches do.
+function(tolva_batch_sources target)
   get_target_property(sources ${target} SOURCES)
   set(alone "")
   set(batched "")
   foreach(file IN LISTS sources)
     cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${file} NORMALIZE in_source)
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${file} NORMALIZE in_build)
     get_source_file_property(own ${file} COMPILE_DEFINITIONS)
-    if(own OR NOT file MATCHES "\\.cpp$")
+    get_source_file_property(skip ${file} SKIP_UNITY_BUILD_INCLUSION)
+    if(own OR skip OR NOT file MATCHES "\\.cpp$" OR NOT in_source OR in_build)
       list(APPEND alone ${file})
     else()
       list(APPEND batched ${file})

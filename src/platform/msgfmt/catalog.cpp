@@ -15,11 +15,9 @@
 
 namespace tolva::platform::msgfmt {
 namespace detail {
-namespace {
 
-// Stores start afresh past this many entries.
-constexpr std::size_t kMaxStored = 4095;
-
+// Outside the anonymous namespace: the catalog's state, which the header
+// names, holds these maps.
 struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -27,6 +25,11 @@ struct TextHash {
 
 template <typename T>
 using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
+namespace {
+
+// Stores start afresh past this many entries.
+constexpr std::size_t kMaxStored = 4095;
 
 // Go's %q for the texts of tags.
 std::string quoted(std::string_view s) {

@@ -20,14 +20,14 @@ constexpr char kBusName[] = "org.a11y.Bus";
 constexpr char kBusPath[] = "/org/a11y/bus";
 constexpr char kStatus[] = "org.a11y.Status";
 
-struct Pending {
-    AccessWindow window;
-    std::shared_ptr<const ui::AccessTree> tree;  // null: the window closed
-};
-
 }  // namespace
 
 struct AccessBridge::State {
+    struct Pending {
+        AccessWindow window;
+        std::shared_ptr<const ui::AccessTree> tree;  // null: the window closed
+    };
+
     std::string appName;
     std::function<void()> wantTrees;
     std::atomic<bool>* active = nullptr;
