@@ -14,12 +14,11 @@ void show(App& a, std::string_view text, bool err) {
     const int n = ++notice.n;
     notice.text = std::string(text);
     notice.err = err;
-    const NoticeTimer& after = noticeTimer();
-    if (!a.win || !after || text.empty()) return;
+    if (!a.win || !a.win->after || text.empty()) return;
     // The timer holds the window weakly: a window closed meanwhile is left
     // alone, and a newer notice (another number) is not cleared.
     std::weak_ptr<App> weak = a.weak_from_this();
-    after(kNoticeLife, [weak, n] {
+    a.win->after(kNoticeLife, [weak, n] {
         const auto w = weak.lock();
         if (!w || w->notice.n != n) return;
         w->notice.text.clear();
@@ -29,11 +28,6 @@ void show(App& a, std::string_view text, bool err) {
 }
 
 }  // namespace
-
-NoticeTimer& noticeTimer() {
-    static NoticeTimer timer;
-    return timer;
-}
 
 void notify(App& a, std::string_view text) {
     show(a, text, false);

@@ -18,15 +18,9 @@ namespace window {
 // How long a notice shows.
 inline constexpr Clock::Duration kNoticeLife = std::chrono::seconds(4);
 
-// Runs a task on the UI thread after a delay (the shell's timers).
-using NoticeTimer = std::function<void(Clock::Duration, std::function<void()>)>;
-
-// The timer notices start; none starts no timer (start-up sets it, tests
-// replace it with a manual one).
-NoticeTimer& noticeTimer();
-
 // Shows `text` (empty hides the notice at once); with the window's native
-// window it is cleared 4 seconds later unless another notice came meanwhile.
+// window's timer (`NativeWindow::after`) it is cleared 4 seconds later unless another notice came
+// meanwhile.
 void notify(App& a, std::string_view text);
 // The same, marked as a failure: the warning icon, the danger colour.
 void notifyError(App& a, std::string_view text);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/error.h"
 #include "editor/edit/bindings.h"
 #include "platform/ui/geometry.h"
@@ -35,6 +36,15 @@ struct NativeWindow {
     // The text of `d`, a loading document of this window, is in: the keys
     // typed into it meanwhile follow.
     std::function<void(const Doc&)> loaded = [](const Doc&) {};
+    // Runs a task on the UI thread after a delay (the shell's timers), as a
+    // notice's 4 seconds do; unset, notices stay until the next one.
+    std::function<void(Clock::Duration, std::function<void()>)> after;
+    // Where the window is now, after the user's moves and resizes, which
+    // `openWindow` opens beside; unset, the model's bounds as restored.
+    std::function<platform::ui::Rect()> liveBounds;
+    // Whether the window's terminal dock holds tabs: running shells keep a
+    // window open once `moveTab` has taken its last document.
+    std::function<bool()> holdsTerminals = [] { return false; };
 };
 
 // A view a tab shows instead of, or beside, its own text: a commit view,

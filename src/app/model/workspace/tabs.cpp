@@ -3,23 +3,9 @@
 #include "app/model/workspace/application.h"
 #include "app/model/workspace/document.h"
 #include "app/model/workspace/group.h"
-#include "app/model/workspace/terminal_hold.h"
 #include "app/model/workspace/window.h"
-#include "app/model/workspace/window_bounds.h"
 
 namespace tolva::app {
-
-std::function<bool(const App&)>& hasTerminals() {
-    static std::function<bool(const App&)> hook = [](const App&) { return false; };
-    return hook;
-}
-
-std::function<platform::ui::Rect(const App&)>& windowBounds() {
-    static std::function<platform::ui::Rect(const App&)> hook = [](const App& a) {
-        return a.bounds;
-    };
-    return hook;
-}
 
 void App::forgetDoc(const std::shared_ptr<Doc>& d) {
     std::erase(mru, d);
@@ -95,7 +81,7 @@ void App::moveTab(const std::shared_ptr<Doc>& d, int g, int p) {
     // A window left without documents closes, unless its terminals keep it
     // open with its placeholder.
     if (source.get() != this && source->allDocs().empty() && source->win &&
-        !(hasTerminals() && hasTerminals()(*source)))
+        !source->win->holdsTerminals())
         source->win->close();
 }
 
@@ -103,7 +89,7 @@ std::shared_ptr<App> App::openWindow() {
     auto t = l.lock();
     if (!t) return nullptr;
     // From where this window is now, not where the session put it.
-    const platform::ui::Rect at = windowBounds() ? windowBounds()(*this) : bounds;
+    const platform::ui::Rect at = win && win->liveBounds ? win->liveBounds() : bounds;
     auto w = t->newWindow();
     w->add("", "");
     w->bounds = {at.x + 24, at.y + 24, at.w, at.h};

@@ -6,8 +6,6 @@
 
 #include "app/model/workspace/group.h"
 #include "app/model/workspace/layout.h"
-#include "app/model/workspace/terminal_hold.h"
-#include "app/model/workspace/window_bounds.h"
 #include "app/model/workspace/workspace_testing.h"
 
 namespace tolva::app {
@@ -234,10 +232,8 @@ TEST(MoveTab, TerminalsKeepAnEmptiedWindowOpen) {
     w.win = ws.tolva->seams.makeWindow(w, {});
     auto d = openAll(ws, {"a"});
     auto other = w.openWindow();
-    const auto saved = hasTerminals();
-    hasTerminals() = [&](const App& a) { return &a == &w; };
+    w.win->holdsTerminals = [] { return true; };
     other->moveTab(d[0], 0, 0);
-    hasTerminals() = saved;
     EXPECT_EQ(*ws.log->closes[0], 0);
     EXPECT_TRUE(w.allDocs().empty());
     EXPECT_EQ(other->groups[0]->docs.front(), d[0]);
@@ -248,10 +244,9 @@ TEST(MoveTab, TerminalsKeepAnEmptiedWindowOpen) {
 TEST(NewWindow, OpensBesideTheWindowsLivePlace) {
     Workspace ws;
     ws.w->bounds = {100, 100, 800, 600};
-    const auto saved = windowBounds();
-    windowBounds() = [](const App&) { return platform::ui::Rect{300, 200, 900, 700}; };
+    ws.w->win = ws.tolva->seams.makeWindow(*ws.w, ws.w->bounds);
+    ws.w->win->liveBounds = [] { return platform::ui::Rect{300, 200, 900, 700}; };
     const auto second = ws.w->openWindow();
-    windowBounds() = saved;
     ASSERT_FALSE(ws.log->madeAt.empty());
     EXPECT_EQ(ws.log->madeAt.back(), (platform::ui::Rect{324, 224, 900, 700}));
     EXPECT_EQ(second->bounds, (platform::ui::Rect{324, 224, 900, 700}));

@@ -10,6 +10,7 @@
 #include "app/model/workspace/group.h"
 #include "app/program/startup/frame_log.h"
 #include "app/program/startup/program_window.h"
+#include "app/program/startup/terminal_wiring.h"
 #include "app/program/startup/update_wiring.h"
 #include "app/program/startup/window_parts.h"
 #include "app/services/cli/hand_over.h"
@@ -276,6 +277,15 @@ std::shared_ptr<NativeWindow> Program::makeWindow(App& a, ui::Rect bounds) {
         if (auto n = weak.lock()) n->requestRebuild();
     };
     pw->loaded = [view](const Doc& d) { view->loaded(d); };
+    pw->after = [timers = &shell_->timers()](Clock::Duration delay, std::function<void()> task) {
+        timers->after(delay, std::move(task));
+    };
+    pw->liveBounds = [weak = std::weak_ptr(pw->native)] {
+        const auto n = weak.lock();
+        const shell::WindowBounds b = n ? n->bounds() : shell::WindowBounds{};
+        return ui::Rect{float(b.x), float(b.y), float(b.width), float(b.height)};
+    };
+    if (WindowParts* parts = partsOf(a)) holdForTerminals(*pw, parts->terminal);
     std::weak_ptr<App> weak = a.weak_from_this();
     pw->native->onFocus([this, weak](bool on) {
         if (auto a = weak.lock(); a && on) focused(*a);

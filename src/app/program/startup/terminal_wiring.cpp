@@ -2,7 +2,7 @@
 
 #include "app/model/theme/derive.h"
 #include "app/model/workspace/notices.h"
-#include "app/model/workspace/terminal_hold.h"
+#include "app/model/workspace/seams.h"
 #include "app/program/startup/program_window.h"
 #include "app/services/commands/command.h"
 #include "app/services/commands/window_ops.h"
@@ -194,9 +194,9 @@ std::shared_ptr<TerminalWindow> installTerminal(window::WindowHooks& hooks,
     return t;
 }
 
-void wireTerminalHold(std::function<const TerminalWindow*(const App&)> windowOf) {
-    hasTerminals() = [windowOf = std::move(windowOf)](const App& a) {
-        const TerminalWindow* t = windowOf ? windowOf(a) : nullptr;
+void holdForTerminals(NativeWindow& native, std::weak_ptr<const TerminalWindow> terminal) {
+    native.holdsTerminals = [terminal = std::move(terminal)] {
+        const auto t = terminal.lock();
         return t && t->dock && t->dock->hasTerminals();
     };
 }

@@ -38,9 +38,9 @@ std::shared_ptr<TerminalWindow> installTerminal(window::WindowHooks& hooks,
                                                 sidebar::SideBarSeams& seams,
                                                 platform::shell::Poster poster);
 
-// Answers `hasTerminals` for every window from the dock `windowOf` finds for
-// it (none: no terminals), so a window emptied of documents stays open while
-// its shells run.
-void wireTerminalHold(std::function<const TerminalWindow*(const App&)> windowOf);
+// Answers the native window's `holdsTerminals` from `terminal`'s dock (none
+// once it has gone: no terminals), so a window emptied of documents stays
+// open while its shells run.
+void holdForTerminals(NativeWindow& native, std::weak_ptr<const TerminalWindow> terminal);
 
 }  // namespace tolva::app

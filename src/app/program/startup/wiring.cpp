@@ -6,7 +6,6 @@
 #include <map>
 
 #include "app/messages.h"
-#include "app/model/workspace/window_bounds.h"
 #include "app/program/startup/diff_wiring.h"
 #include "app/program/startup/file_icons.h"
 #include "app/program/startup/program.h"
@@ -105,10 +104,7 @@ void askIn(App& a, widgets::MessageBox box, std::move_only_function<void(int)> a
 
 // Where a window is now: its native window's bounds, else the model's.
 platform::ui::Rect liveBounds(const App& a) {
-    ProgramWindow* pw = programWindow(a);
-    if (!pw) return a.bounds;
-    const shell::WindowBounds b = pw->native->bounds();
-    return {float(b.x), float(b.y), float(b.width), float(b.height)};
+    return a.win && a.win->liveBounds ? a.win->liveBounds() : a.bounds;
 }
 
 }  // namespace
@@ -122,7 +118,6 @@ void Program::wireHooks() {
     followFiles(t);
     wireMenu(t);
     t.seams.makeWindow = [this](App& a, platform::ui::Rect at) { return makeWindow(a, at); };
-    windowBounds() = liveBounds;
     t.seams.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
 
     services_->docWatch.postToUI = [this](shell::Task task) { shell_->post(std::move(task)); };
@@ -202,10 +197,6 @@ void Program::wireHooks() {
     });
     wireContextMenus();
     wireDiffEditor();
-    wireTerminalHold([this](const App& a) -> const TerminalWindow* {
-        const WindowParts* parts = partsOf(a);
-        return parts ? parts->terminal.get() : nullptr;
-    });
 
     services_->close.release = [this](App&, const std::shared_ptr<Doc>& d) {
         memory_->release({d});
@@ -332,7 +323,6 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
         return pw ? shell::Poster(*pw->native) : shell::Poster();
     });
     bars.icons = &icons_;
-    bars.timers = &shell_->timers();
     bars.panelButtons = [weak = std::weak_ptr(side)](platform::ui::Context& c) {
         auto side = weak.lock();
         return side ? side->panelButtons(c) : platform::ui::El();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/model/workspace/notices.h"
 #include "app/ui/window/status_bar.h"
 #include "app/ui/window/tab_bar.h"
 #include "app/ui/window/tab_switcher.h"
@@ -24,11 +23,6 @@ float smallTextSize(ui::Context& c) {
 }
 
 void installBars(WindowView& view, BarsEnv env) {
-    if (platform::shell::Timers* timers = env.timers) {
-        noticeTimer() = [timers](Clock::Duration delay, std::function<void()> task) {
-            timers->after(delay, std::move(task));
-        };
-    }
     auto bars = std::make_shared<Bars>();
     bars->env = std::move(env);
     WindowHooks& hooks = view.core().hooks;

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "app/model/theme/scheme.h"
-#include "platform/shell/timers.h"
 #include "platform/ui/window.h"
 
 // The window's bars: the status bar with its notices, every group's tab bar
@@ -51,9 +50,6 @@ struct BarsEnv {
     // The icons drawn from SVG (warning, tab scrolling); none draws them as
     // empty boxes of their size.
     IconCache* icons = nullptr;
-    // The timers a notice's 4 seconds run on; none: notices stay until
-    // replaced.
-    platform::shell::Timers* timers = nullptr;
 
     // The status bar's first item: the side-panel toggles ending with the
     // terminal's (side bar, terminal dock).
@@ -79,8 +75,7 @@ struct BarsEnv {
 // interface font size − 1).
 float smallTextSize(ui::Context& c);
 
-// Fills the view's status bar, tab bar and tab switcher slots, and starts
-// notice timers on `env.timers` when given.
+// Fills the view's status bar, tab bar and tab switcher slots.
 void installBars(WindowView& view, BarsEnv env = {});
 
 }  // namespace window

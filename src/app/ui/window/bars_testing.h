@@ -17,7 +17,8 @@
 // and notice timers on a manual clock.
 namespace tolva::app::fake {
 
-// Notice timers that run when the test moves their clock on.
+// Notice timers that run when the test moves their clock on; `on` gives a
+// native window them.
 struct ManualTimers {
     struct Pending {
         Clock::Duration due;
@@ -25,16 +26,18 @@ struct ManualTimers {
     };
     Clock::Duration now{};
     std::vector<Pending> pending;
-    window::NoticeTimer saved = window::noticeTimer();
 
-    ManualTimers() {
-        window::noticeTimer() = [this](Clock::Duration delay, std::function<void()> task) {
-            pending.push_back({now + delay, std::move(task)});
-        };
-    }
-    ~ManualTimers() { window::noticeTimer() = saved; }
+    ManualTimers() = default;
     ManualTimers(const ManualTimers&) = delete;
     ManualTimers& operator=(const ManualTimers&) = delete;
+
+    // A native window whose notices run on these timers; must not outlive them.
+    std::shared_ptr<NativeWindow> on(std::shared_ptr<NativeWindow> native) {
+        native->after = [this](Clock::Duration delay, std::function<void()> task) {
+            pending.push_back({now + delay, std::move(task)});
+        };
+        return native;
+    }
 
     void advance(Clock::Duration d) {
         now += d;

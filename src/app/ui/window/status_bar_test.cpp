@@ -30,7 +30,7 @@ TEST(Notices, EachLivesFourSecondsFromItsOwnCall) {
     fake::ManualTimers timers;
     fake::Bars f;
     int rebuilds = 0;
-    f.ws.w->win = std::make_shared<NativeWindow>();
+    f.ws.w->win = timers.on(std::make_shared<NativeWindow>());
     f.ws.w->win->rebuild = [&] { ++rebuilds; };
     notify(*f.ws.w, "one");
     timers.advance(1s);
@@ -63,7 +63,7 @@ TEST(Notices, WithoutANativeWindowANoticeStaysAndAClosedWindowIsLeftAlone) {
     EXPECT_EQ(f.ws.w->notice.text, "early");
 
     auto gone = f.ws.tolva->newWindow();
-    gone->win = std::make_shared<NativeWindow>();
+    gone->win = timers.on(std::make_shared<NativeWindow>());
     notify(*gone, "late");
     gone.reset();
     f.ws.tolva->wins.pop_back();

@@ -60,7 +60,6 @@ TEST_F(BarsReal, TabsStatusAndSwitcherPictures) {
     IconCache icons(images);
     BarsEnv env;
     env.icons = &icons;
-    env.timers = &app().timers();
     installBars(view, env);
     ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app().clock(), text);
     toolkit.setTheme(ui::defaultTheme(true));
@@ -70,7 +69,12 @@ TEST_F(BarsReal, TabsStatusAndSwitcherPictures) {
     o.title = kTitle;
     o.width = 1200;
     o.height = 560;
-    const auto ready = [&] { ws.w->win->rebuild = [&] { native->requestRebuild(); }; };
+    const auto ready = [&] {
+        ws.w->win->rebuild = [&] { native->requestRebuild(); };
+        ws.w->win->after = [&](Clock::Duration delay, std::function<void()> task) {
+            app().timers().after(delay, std::move(task));
+        };
+    };
     ASSERT_TRUE(runWindow(
         o, toolkit, *ws.w,
         [&] {
