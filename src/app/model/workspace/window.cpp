@@ -8,9 +8,12 @@
 #include "app/model/workspace/group.h"
 #include "app/model/workspace/layout.h"
 #include "app/model/workspace/seams.h"
+#include "app/model/workspace/window_parts.h"
 #include "base/assert.h"
 
 namespace tolva::app {
+
+App::App() : parts(std::make_shared<WindowParts>()) {}
 
 std::shared_ptr<App> Tolva::newWindow() {
     auto w = std::make_shared<App>();

@@ -25,6 +25,7 @@ struct Seams;
 struct Services;
 struct Settings;
 struct Tolva;
+struct WindowParts;
 class WindowOps;
 
 // Which side bar panel a window shows.
@@ -101,12 +102,18 @@ struct App : std::enable_shared_from_this<App> {
     platform::ui::Rect bounds;
     // What the command rows do beyond this model; none does nothing.
     std::shared_ptr<WindowOps> ops;
+    // The parts the window's view joins (window_parts.h); never none: empty
+    // until the view is made, and empty again once the window has closed.
+    std::shared_ptr<WindowParts> parts;
     // The question before closing this window is open.
     bool closingPrompt = false;
     // The status bar's notice (app/model/workspace/notices.h).
     Notice notice;
 
     // --- window.cpp ---
+    // A window with empty parts and no pane yet (`Tolva::newWindow` makes
+    // the first).
+    App();
     // The active tab of the focused group; none when it has none.
     std::shared_ptr<Doc> current() const;
     // Every tab, group by group, tab by tab.

@@ -137,8 +137,9 @@ void titleButtons(ui::Context& c, ui::El row, App& a, const GitWindow& g,
 // The bases of `docs` in `a`'s window, by the diff target setting.
 void readBasesIn(App& a, const std::vector<std::shared_ptr<Doc>>& docs) {
     if (docs.empty()) return;
-    for (const auto& d : docs)
-        git::staleBlames(*d);
+    if (const auto t = a.l.lock())
+        for (const auto& d : docs)
+            git::staleBlames(*t, *d);
     git::readBases(docs, a.set ? a.set->GitDiffTarget : std::string("index"), opsOf(a).poster());
 }
 

@@ -7,6 +7,7 @@
 #include "app/model/workspace/document.h"
 #include "app/model/workspace/group.h"
 #include "app/model/workspace/window.h"
+#include "app/model/workspace/window_parts.h"
 
 namespace tolva::app {
 
@@ -138,6 +139,9 @@ void Lifecycle::closed(App& w) {
     if (hooks_.release) hooks_.release(w.allDocs());
     if (hooks_.unwatch) hooks_.unwatch(w);
     std::erase_if(t->wins, [&](const auto& x) { return x.get() == &w; });
+    // Its parts and native window go with it; whoever still holds the model
+    // finds empty parts.
+    w.parts = std::make_shared<WindowParts>();
     w.win.reset();
     t->seams.syncDocWatches(*t);
     if (t->last.lock().get() != &w) return;

@@ -3,7 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "app/messages.h"
+#include "app/model/workspace/window_parts.h"
 #include "app/model/workspace/workspace_testing.h"
+#include "app/services/search/search.h"
+#include "app/ui/git_views/history_install.h"
+#include "app/ui/git_views/marks_window.h"
+#include "app/ui/panel/panel.h"
+#include "app/ui/search/install.h"
+#include "app/ui/sidebar/side_bar.h"
+#include "app/ui/window/bars.h"
+#include "app/ui/window/window_view.h"
 
 namespace tolva::app {
 namespace {
@@ -189,6 +198,71 @@ TEST(Lifecycle, ClosingTheLastFocusedWindowFocusesTheLastOneLeft) {
     f.life->closed(*w2);
     EXPECT_EQ(f.ws.tolva->wins.size(), 2u);
     EXPECT_EQ(f.ws.tolva->last.lock(), w3);
+}
+
+// A native window holding its window's view, as start-up's does.
+struct ViewWindow : NativeWindow {
+    std::unique_ptr<window::WindowView> view;
+};
+
+// A window and its parts, held weakly: whether anything still holds them.
+struct HeldParts {
+    std::weak_ptr<App> window;
+    std::weak_ptr<sidebar::SideBar> sideBar;
+    std::weak_ptr<git::GitMarks> marks;
+    std::weak_ptr<git::GitViews> gitViews;
+    std::weak_ptr<search::Search> search;
+    std::weak_ptr<panel::WindowPanel> panel;
+
+    std::vector<std::string> alive() const {
+        std::vector<std::string> out;
+        const std::pair<const char*, bool> held[] = {
+            {"window", !window.expired()}, {"side bar", !sideBar.expired()},
+            {"marks", !marks.expired()},   {"git views", !gitViews.expired()},
+            {"search", !search.expired()}, {"panel", !panel.expired()}};
+        for (const auto& [name, on] : held)
+            if (on) out.push_back(name);
+        return out;
+    }
+};
+
+// Gives `a` a native window with its view and the parts the view's
+// installers make.
+HeldParts withParts(const std::shared_ptr<App>& a) {
+    auto native = std::make_shared<ViewWindow>();
+    native->view = std::make_unique<window::WindowView>(a);
+    window::WindowView& view = *native->view;
+    window::WindowHooks& hooks = view.core().hooks;
+    window::BarsEnv bars;
+    sidebar::SideBarSeams seams;
+    git::installMarks(a, view, seams);
+    sidebar::installSideBar(hooks, a, view, std::move(seams));
+    search::installSearch(hooks, a, view);
+    git::installGitViews(hooks, bars, a, view, [] { return std::string(); });
+    panel::windowPanel(*a);
+    a->win = native;
+    const WindowParts& p = *a->parts;
+    return {a, p.sideBar, p.marks, p.gitViews, p.search, p.panel};
+}
+
+// Of two windows, the one closed is let go of with every part of it, and
+// nothing the application keeps reaches it; the other keeps its own.
+TEST(Lifecycle, AClosedWindowAndItsPartsAreLetGoOf) {
+    LifeFixture f;
+    const HeldParts kept = withParts(f.ws.w);
+    auto closing = f.ws.tolva->newWindow();
+    const HeldParts closed = withParts(closing);
+    ASSERT_EQ(closed.alive().size(), 6u);
+
+    f.life->closed(*closing);
+    closing.reset();
+    EXPECT_EQ(closed.alive(), std::vector<std::string>{});
+    EXPECT_EQ(kept.alive().size(), 6u);
+    EXPECT_EQ(sidebar::sideBarOf(*f.ws.w), kept.sideBar.lock());
+    EXPECT_EQ(search::searchOf(*f.ws.w), kept.search.lock().get());
+    // The view holds its window as the program's native windows do: the
+    // program breaks that ring when it ends.
+    f.ws.w->win.reset();
 }
 
 }  // namespace

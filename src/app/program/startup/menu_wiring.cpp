@@ -1,7 +1,8 @@
 // The context menus' hooks: the tree's rename, trash and creation on the
 // window's operations, the project, and a terminal in a folder.
+#include "app/model/workspace/window_parts.h"
 #include "app/program/startup/program.h"
-#include "app/program/startup/window_parts.h"
+#include "app/program/startup/terminal_wiring.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/project/project_hooks.h"
 #include "app/services/slots/services.h"
@@ -19,9 +20,8 @@ void Program::wireContextMenus() {
     menus.startCreate = [](App& a, const std::string& folder, bool makeFolder) {
         opsOf(a).startCreate(folder, makeFolder);
     };
-    menus.openTerminalInDir = [this](App& a, const std::string& dir) {
-        if (WindowParts* p = partsOf(a); p && p->terminal)
-            p->terminal->dock->openTerminalInDir(dir);
+    menus.openTerminalInDir = [](App& a, const std::string& dir) {
+        if (a.parts->terminal) a.parts->terminal->dock->openTerminalInDir(dir);
     };
 }
 

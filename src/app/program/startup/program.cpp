@@ -8,11 +8,11 @@
 #include "app/catalog.h"
 #include "app/messages.h"
 #include "app/model/workspace/group.h"
+#include "app/model/workspace/window_parts.h"
 #include "app/program/startup/frame_log.h"
 #include "app/program/startup/program_window.h"
 #include "app/program/startup/terminal_wiring.h"
 #include "app/program/startup/update_wiring.h"
-#include "app/program/startup/window_parts.h"
 #include "app/services/cli/hand_over.h"
 #include "app/services/cli/open_cli.h"
 #include "app/services/commands/window_ops.h"
@@ -66,15 +66,15 @@ void Program::wire(std::string dir) {
 }
 
 Program::~Program() {
-    // The shells of windows still open when the run loop ended end here.
-    for (const auto& [window, parts] : parts_)
-        if (parts->terminal) parts->terminal->dock->closeAllTerminals();
-    parts_.clear();
-    // The windows' views hold their models and the models their windows:
-    // break the rings while the GL context still exists.
+    // The shells of windows still open when the run loop ended end here;
+    // the windows' views hold their models and the models their windows and
+    // parts: break the rings while the GL context still exists.
     if (tolva_) {
-        for (const auto& w : tolva_->wins)
+        for (const auto& w : tolva_->wins) {
+            if (w->parts->terminal) w->parts->terminal->dock->closeAllTerminals();
+            w->parts = std::make_shared<WindowParts>();
             w->win.reset();
+        }
     }
     graveyard_.clear();
     platformLocale() = nullptr;
@@ -285,7 +285,7 @@ std::shared_ptr<NativeWindow> Program::makeWindow(App& a, ui::Rect bounds) {
         const shell::WindowBounds b = n ? n->bounds() : shell::WindowBounds{};
         return ui::Rect{float(b.x), float(b.y), float(b.width), float(b.height)};
     };
-    if (WindowParts* parts = partsOf(a)) holdForTerminals(*pw, parts->terminal);
+    holdForTerminals(*pw, a.parts->terminal);
     std::weak_ptr<App> weak = a.weak_from_this();
     pw->native->onFocus([this, weak](bool on) {
         if (auto a = weak.lock(); a && on) focused(*a);
@@ -336,11 +336,6 @@ void Program::openFile(const std::string& path) {
     } else {
         app::open(*a, {path});
     }
-}
-
-WindowParts* Program::partsOf(const App& a) const {
-    const auto found = parts_.find(&a);
-    return found == parts_.end() ? nullptr : found->second.get();
 }
 
 void Program::showError(std::string title, std::string detail) {

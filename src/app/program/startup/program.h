@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,8 +28,6 @@ namespace tolva::app {
 class FrameLog;
 struct ProgramWindow;
 class UpdateReporter;
-struct WindowParts;
-class WindowProject;
 
 // Registers the built-in catalogs and makes the interface locale the tag
 // `platformLocale` gives, resolved among their languages: before anything
@@ -65,9 +62,6 @@ public:
     session::SessionKeeper& keeper() { return *keeper_; }
     Lifecycle& life() { return *life_; }
     MemoryReleaser& memory() { return *memory_; }
-
-    // The git side and terminal dock of `a`; none once it has closed.
-    WindowParts* partsOf(const App& a) const;
 
     // An error box in the last-focused window (the first when none has
     // focus yet), shown once the window exists.
@@ -119,10 +113,6 @@ private:
     // Native windows whose closed handler ran; let go of once the handler
     // has returned.
     std::vector<std::shared_ptr<NativeWindow>> graveyard_;
-    // Each window's project, until the window closes.
-    std::map<const App*, std::shared_ptr<WindowProject>> projects_;
-    // Each window's git side and terminal dock, until the window closes.
-    std::map<const App*, std::shared_ptr<WindowParts>> parts_;
 };
 
 }  // namespace tolva::app

@@ -1,10 +1,10 @@
 #include "app/program/startup/program_ops.h"
 
 #include "app/model/settings/by_key.h"
+#include "app/model/workspace/window_parts.h"
 #include "app/program/startup/file_actions.h"
 #include "app/program/startup/program.h"
 #include "app/program/startup/program_window.h"
-#include "app/program/startup/window_parts.h"
 #include "app/services/cli/installer.h"
 #include "app/services/closing/close.h"
 #include "app/services/opening/open.h"
@@ -71,7 +71,7 @@ void ProgramOps::changeSetting(std::string_view key, SettingValue value) {
 }
 
 void ProgramOps::showSettings() {
-    if (WindowParts* p = parts()) app::showSettings(*p->prefs);
+    if (WindowParts* p = parts(); p && p->prefs) app::showSettings(*p->prefs);
 }
 
 void ProgramOps::installCLI() {

@@ -9,6 +9,7 @@
 namespace tolva::app {
 
 class Program;
+struct GitWindow;
 struct WindowParts;
 
 class ProgramOps : public WindowOps {
@@ -103,8 +104,12 @@ public:
     void diffRun(Doc& d, editor::Command c) override;
 
 private:
-    // The window's git side and dock; none once the window has closed.
+    // The window's parts (app/model/workspace/window_parts.h); none once
+    // the window has closed.
     WindowParts* parts() const;
+    // The window's git side; none before its view is made and once the
+    // window has closed.
+    GitWindow* git() const;
 
     Program& program_;
 };

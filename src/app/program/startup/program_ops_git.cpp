@@ -1,8 +1,9 @@
 // The git group of a window's operations: the repository state its git side
 // follows, its questions as message boxes, and the commit box's uncommit.
+#include "app/model/workspace/window_parts.h"
+#include "app/program/startup/git_wiring.h"
 #include "app/program/startup/program.h"
 #include "app/program/startup/program_ops.h"
-#include "app/program/startup/window_parts.h"
 #include "app/ui/git_views/commit_box.h"
 #include "app/ui/git_views/git_boxes.h"
 
@@ -10,17 +11,22 @@ namespace tolva::app {
 
 WindowParts* ProgramOps::parts() const {
     auto a = window.lock();
-    return a ? program_.partsOf(*a) : nullptr;
+    return a ? a->parts.get() : nullptr;
+}
+
+GitWindow* ProgramOps::git() const {
+    WindowParts* p = parts();
+    return p ? p->git.get() : nullptr;
 }
 
 std::string ProgramOps::root() const {
-    WindowParts* p = parts();
-    return p ? p->git->repo->git.root : std::string();
+    GitWindow* g = git();
+    return g ? g->repo->git.root : std::string();
 }
 
 git::GitRepo ProgramOps::repo() const {
-    WindowParts* p = parts();
-    return p ? p->git->repo->git : git::GitRepo{};
+    GitWindow* g = git();
+    return g ? g->repo->git : git::GitRepo{};
 }
 
 void ProgramOps::confirm(git::Confirmation question, std::move_only_function<void(bool)> answer) {
@@ -34,33 +40,31 @@ void ProgramOps::showFailure(git::Failure failure) {
 
 void ProgramOps::readGit() {
     auto a = window.lock();
-    WindowParts* p = a ? program_.partsOf(*a) : nullptr;
-    if (p) readGitOf(*a, p->git);
+    if (a && a->parts->git) readGitOf(*a, a->parts->git);
 }
 
 void ProgramOps::reloadWorktreeViews(const std::string& dir) {
-    WindowParts* p = parts();
-    if (p && p->git->reloadWorktreeViews) p->git->reloadWorktreeViews(dir);
+    GitWindow* g = git();
+    if (g && g->reloadWorktreeViews) g->reloadWorktreeViews(dir);
 }
 
 std::optional<std::string> ProgramOps::commitRoot(const Doc& d) const {
-    WindowParts* p = parts();
-    return p && p->git->commitRoot ? p->git->commitRoot(d) : std::nullopt;
+    GitWindow* g = git();
+    return g && g->commitRoot ? g->commitRoot(d) : std::nullopt;
 }
 
 std::string ProgramOps::remoteStatus() const {
-    WindowParts* p = parts();
-    return p ? p->git->remote : std::string();
+    GitWindow* g = git();
+    return g ? g->remote : std::string();
 }
 
 void ProgramOps::setRemoteStatus(std::string text) {
-    if (WindowParts* p = parts()) p->git->remote = std::move(text);
+    if (GitWindow* g = git()) g->remote = std::move(text);
 }
 
 void ProgramOps::uncommit() {
     auto a = window.lock();
-    WindowParts* p = a ? program_.partsOf(*a) : nullptr;
-    if (p) git::uncommit(git::GitPanel{a->ops, p->git->changes});
+    if (GitWindow* g = git()) git::uncommit(git::GitPanel{a->ops, g->changes});
 }
 
 }  // namespace tolva::app

@@ -1,8 +1,9 @@
 // The terminal group of a window's operations, on the window's dock.
+#include "app/model/workspace/window_parts.h"
 #include "app/program/startup/program.h"
 #include "app/program/startup/program_ops.h"
 #include "app/program/startup/program_window.h"
-#include "app/program/startup/window_parts.h"
+#include "app/program/startup/terminal_wiring.h"
 
 namespace tolva::app {
 

@@ -6,13 +6,15 @@
 #include <map>
 
 #include "app/messages.h"
+#include "app/model/workspace/window_parts.h"
 #include "app/program/startup/diff_wiring.h"
 #include "app/program/startup/file_icons.h"
+#include "app/program/startup/git_wiring.h"
 #include "app/program/startup/program.h"
 #include "app/program/startup/program_ops.h"
 #include "app/program/startup/program_window.h"
 #include "app/program/startup/project_seams.h"
-#include "app/program/startup/window_parts.h"
+#include "app/program/startup/terminal_wiring.h"
 #include "app/program/startup/window_project.h"
 #include "app/services/cli/open_cli.h"
 #include "app/services/closing/close.h"
@@ -40,6 +42,7 @@
 #include "app/ui/panel/install.h"
 #include "app/ui/panel/prompts.h"
 #include "app/ui/search/install.h"
+#include "app/ui/settings_dialog/prefs.h"
 #include "app/ui/settings_dialog/settings_dialog.h"
 #include "app/ui/shortcuts/install.h"
 #include "app/ui/sidebar/side_bar.h"
@@ -98,6 +101,10 @@ void pickIn(App& a, bool save, std::string suggested, const shell::PickOptions& 
         shell::pickOpen(poster, "", options, searchPath(), std::move(fallback));
 }
 
+GitWindow* gitWindowOf(const App& a) {
+    return a.parts->git.get();
+}
+
 void askIn(App& a, widgets::MessageBox box, std::move_only_function<void(int)> answer) {
     if (ProgramWindow* pw = programWindow(a)) pw->ask(std::move(box), std::move(answer));
 }
@@ -111,10 +118,7 @@ platform::ui::Rect liveBounds(const App& a) {
 
 void Program::wireHooks() {
     Tolva& t = *tolva_;
-    wireGitViewHooks(*services_, [this](App& a) {
-        WindowParts* p = partsOf(a);
-        return p ? p->git.get() : nullptr;
-    });
+    wireGitViewHooks(*services_, gitWindowOf);
     followFiles(t);
     wireMenu(t);
     t.seams.makeWindow = [this](App& a, platform::ui::Rect at) { return makeWindow(a, at); };
@@ -191,20 +195,22 @@ void Program::wireHooks() {
         });
     };
 
-    wireGitHooks(*services_, [this](const App& a) {
-        WindowParts* p = partsOf(a);
-        return p ? p->git.get() : nullptr;
-    });
+    wireGitHooks(*services_, gitWindowOf);
     wireContextMenus();
     wireDiffEditor();
+    sidebar::wireSideBar(*services_);
+    search::wireSearch(*services_);
+    git::wirePermalinks(*services_);
+    git::wireGitViews(*services_);
+    symbols::wireSymbols(*services_);
 
     services_->close.release = [this](App&, const std::shared_ptr<Doc>& d) {
         memory_->release({d});
     };
 
     project::ProjectHooks& proj = services_->project;
-    proj.host = [this](const App& a) -> std::shared_ptr<project::ProjectHost> {
-        auto& host = projects_[&a];
+    proj.host = [](const App& a) -> std::shared_ptr<project::ProjectHost> {
+        auto& host = a.parts->project;
         if (!host) host = std::make_shared<WindowProject>(const_cast<App&>(a).weak_from_this());
         return host;
     };
@@ -238,10 +244,7 @@ void Program::wireHooks() {
         const window::Chords& ch = pw->view->core().chords;
         return ch.chord || ch.chordKeyUp != 0;
     };
-    menu.recording = [this](const App& a) {
-        const WindowParts* p = partsOf(a);
-        return p && recordingKeys(*p->prefs);
-    };
+    menu.recording = [](const App& a) { return a.parts->prefs && recordingKeys(*a.parts->prefs); };
     menu.schemeOf = [](const App& a) -> const theme::Scheme* {
         ProgramWindow* pw = programWindow(a);
         return pw ? pw->view->scheme : nullptr;
@@ -305,16 +308,17 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
         [icon = seams.iconView](std::string_view path, float size, platform::ui::Color tint) {
             return icon(path, false, false, size, tint);
         });
-    auto parts = std::make_shared<WindowParts>();
-    installGit(hooks, window, view, seams, parts->git);
-    wireCommitViews(*parts->git, window);
-    wireHistoryView(*parts->git, window);
-    parts->terminal = installTerminal(hooks, window, view, seams, shell::Poster(native));
-    parts_[&a] = parts;
+    WindowParts& parts = *a.parts;
+    parts.git = std::make_shared<GitWindow>();
+    parts.prefs = std::make_shared<SettingsPrefs>();
+    installGit(hooks, window, view, seams, parts.git);
+    wireCommitViews(*parts.git, window);
+    wireHistoryView(*parts.git, window);
+    parts.terminal = installTerminal(hooks, window, view, seams, shell::Poster(native));
     std::shared_ptr<sidebar::SideBar> side =
         sidebar::installSideBar(hooks, window, view, std::move(seams));
-    installSettingsDialog(hooks, window, view, icons_, text_, parts->prefs,
-                          installShortcuts(hooks, window, view, parts->prefs));
+    installSettingsDialog(hooks, window, view, icons_, text_, parts.prefs,
+                          installShortcuts(hooks, window, view, parts.prefs));
     search::installSearch(hooks, window, view)->comparisonTarget = git::comparisonFindTarget;
     effects::installEffects(hooks, view, effects::systemUnit());
     markdown::installMarkdown(hooks, window, view, images_, [weak = a.weak_from_this()] {
@@ -370,13 +374,11 @@ LifeHooks Program::lifeHooks() {
     };
     h.saveAll = [](App& a, std::function<void(bool)> then) { saveAllThen(a, std::move(then)); };
     h.remove = [](App& a, const std::shared_ptr<Doc>& d) { remove(a, d); };
-    h.unwatch = [this](App& a) {
+    h.unwatch = [](App& a) {
         if (auto host = project::hostOf(a)) host->project().unwatch();
-        projects_.erase(&a);
-        parts_.erase(&a);
     };
-    h.closeAllTerminals = [this](App& a) {
-        if (WindowParts* p = partsOf(a); p && p->terminal) p->terminal->dock->closeAllTerminals();
+    h.closeAllTerminals = [](App& a) {
+        if (a.parts->terminal) a.parts->terminal->dock->closeAllTerminals();
     };
     h.syncMenu = [](App& a) { syncMenu(a); };
     h.unpauseMenu = [](Tolva& t) { pauseMenu(t, false); };

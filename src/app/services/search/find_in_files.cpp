@@ -1,7 +1,6 @@
-#include <map>
-
 #include "app/messages.h"
 #include "app/model/workspace/group.h"
+#include "app/model/workspace/window_parts.h"
 #include "app/services/commands/command.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/project/exclude.h"
@@ -11,12 +10,6 @@ namespace tolva::app::search {
 namespace {
 
 namespace shell = platform::shell;
-
-// UI thread only, like the windows it maps.
-std::map<const App*, Search*>& registry() {
-    static std::map<const App*, Search*> r;
-    return r;
-}
 
 std::vector<Source> openSources(App& a) {
     std::vector<Source> out;
@@ -40,23 +33,15 @@ std::string Results::title() const {
     return FindResults();
 }
 
-Search::Search(std::weak_ptr<App> app) : app_(std::move(app)) {
-    if (const auto a = app_.lock()) registry()[a.get()] = this;
-}
+Search::Search(std::weak_ptr<App> app) : app_(std::move(app)) {}
 
 Search::~Search() {
-    for (auto it = registry().begin(); it != registry().end(); ++it)
-        if (it->second == this) {
-            registry().erase(it);
-            break;
-        }
     fif.finding.stop();
     fif.replacing.stop();
 }
 
 Search* searchOf(const App& a) {
-    const auto it = registry().find(&a);
-    return it == registry().end() ? nullptr : it->second;
+    return a.parts->search.get();
 }
 
 bool Search::holds(const std::shared_ptr<Doc>& d) const {

@@ -171,7 +171,7 @@ private:
     std::weak_ptr<App> app_;
 };
 
-// The window's search, none when it has none installed.
+// The window's search (its part), none when it has none installed.
 Search* searchOf(const App& a);
 
 }  // namespace tolva::app::search

@@ -1,10 +1,10 @@
 #include "app/ui/git_views/history_install.h"
 
 #include <chrono>
-#include <map>
 
 #include "app/messages.h"
 #include "app/model/theme/derive.h"
+#include "app/model/workspace/window_parts.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/project/project_hooks.h"
 #include "app/services/saving/save.h"
@@ -22,12 +22,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-// UI thread only, like the windows it maps.
-std::map<const App*, GitViews*>& viewsByWindow() {
-    static std::map<const App*, GitViews*> r;
-    return r;
-}
-
 int64_t wallSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -43,27 +37,15 @@ std::string relIn(App& a, std::string_view path) {
     return host ? host->project().rel(path) : std::string(path);
 }
 
-void installServiceHooks(App& a) {
-    a.services().save.diskChanged = [](App& a, const std::shared_ptr<Doc>& d) {
-        if (const auto t = a.l.lock(); t && d) diskChanged(*t, *d);
-    };
-}
-
 }  // namespace
 
-void staleBlames(const Doc& d) {
-    for (const auto& [app, views] : viewsByWindow())
-        views->staleBlame(d);
+void staleBlames(const Tolva& t, const Doc& d) {
+    for (const auto& w : t.wins)
+        if (GitViews* views = gitViewsOf(*w)) views->staleBlame(d);
 }
 
 GitViews::GitViews(const std::shared_ptr<App>& a, std::function<std::string()> clipboard)
-    : app_(a), clipboard_(std::move(clipboard)) {
-    if (a) viewsByWindow()[a.get()] = this;
-}
-
-GitViews::~GitViews() {
-    std::erase_if(viewsByWindow(), [this](const auto& entry) { return entry.second == this; });
-}
+    : app_(a), clipboard_(std::move(clipboard)) {}
 
 void GitViews::openCommit(const std::string& root, const Commit& commit, const std::string& at) {
     const auto a = app();
@@ -233,8 +215,7 @@ ui::El GitViews::withBlame(ui::Context& c, Doc& d, ui::El editor) {
 }
 
 GitViews* gitViewsOf(const App& a) {
-    const auto it = viewsByWindow().find(&a);
-    return it == viewsByWindow().end() ? nullptr : it->second;
+    return a.parts->gitViews.get();
 }
 
 ui::El historyView(ui::Context& c, App& a, const ChangesEnv& env) {
@@ -271,8 +252,14 @@ std::shared_ptr<GitViews> installGitViews(window::WindowHooks& hooks, window::Ba
     bars.diffLayoutButton = [v](ui::Context& c, Doc& d) {
         return v->scheme ? diffLayoutButton(c, d, theme::shell(*v)) : ui::El();
     };
-    if (a) installServiceHooks(*a);
+    if (a) a->parts->gitViews = views;
     return views;
+}
+
+void wireGitViews(Services& services) {
+    services.save.diskChanged = [](App& a, const std::shared_ptr<Doc>& d) {
+        if (const auto t = a.l.lock(); t && d) diskChanged(*t, *d);
+    };
 }
 
 }  // namespace tolva::app::git

@@ -28,13 +28,12 @@ namespace tolva::app::git {
 
 // A new change-gutter base of `d` is on its way: its blame in every window
 // is out of date.
-void staleBlames(const Doc& d);
+void staleBlames(const Tolva& t, const Doc& d);
 
 class GitViews {
 public:
     // `clipboard` reads the system clipboard's text.
     GitViews(const std::shared_ptr<App>& a, std::function<std::string()> clipboard);
-    ~GitViews();
     GitViews(const GitViews&) = delete;
     GitViews& operator=(const GitViews&) = delete;
 
@@ -93,12 +92,15 @@ GitViews* gitViewsOf(const App& a);
 // The History tab's content for the git panel (the panel's History slot).
 platform::ui::El historyView(platform::ui::Context& c, App& a, const ChangesEnv& env);
 
-// Gives the window `view` of `a` its git views: fills the hooks' diffView,
-// syncBlame and withBlame slots and the bars' diffCounts and
-// diffLayoutButton (call before `installBars`), and points the window's
-// save slot `diskChanged` at them.
+// Gives the window `view` of `a` its git views, the window's part: fills the
+// hooks' diffView, syncBlame and withBlame slots and the bars' diffCounts
+// and diffLayoutButton (call before `installBars`).
 std::shared_ptr<GitViews> installGitViews(window::WindowHooks& hooks, window::BarsEnv& bars,
                                           const std::shared_ptr<App>& a, window::WindowView& view,
                                           std::function<std::string()> clipboard);
+
+// Points saving's `diskChanged` at the comparisons of every window that show
+// the saved file: start-up binds it once.
+void wireGitViews(Services& services);
 
 }  // namespace tolva::app::git

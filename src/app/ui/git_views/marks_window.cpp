@@ -1,32 +1,20 @@
 #include "app/ui/git_views/marks_window.h"
 
-#include <map>
-
+#include "app/model/workspace/window_parts.h"
 #include "app/services/project/project_hooks.h"
 #include "app/ui/git_views/git_tint.h"
 #include "platform/shell/background.h"
 
 namespace tolva::app::git {
 
-namespace {
-
-std::map<const App*, std::weak_ptr<GitMarks>>& marksByWindow() {
-    static std::map<const App*, std::weak_ptr<GitMarks>> marks;
-    return marks;
-}
-
-}  // namespace
-
 std::shared_ptr<GitMarks> marksOf(const App& a) {
-    const auto it = marksByWindow().find(&a);
-    return it == marksByWindow().end() ? nullptr : it->second.lock();
+    return a.parts->marks;
 }
 
 void installMarks(const std::shared_ptr<App>& a, window::WindowView& view,
                   sidebar::SideBarSeams& seams) {
-    std::erase_if(marksByWindow(), [](const auto& entry) { return entry.second.expired(); });
     auto marks = std::make_shared<GitMarks>();
-    marksByWindow()[a.get()] = marks;
+    if (a) a->parts->marks = marks;
     seams.mark = [marks](std::string_view path) { return marks->mark(path); };
     seams.tint = [&view](GitMark mark) {
         return view.scheme ? gitTint(*view.scheme, mark) : theme::Color{};

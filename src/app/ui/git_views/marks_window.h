@@ -11,8 +11,8 @@
 // answered to the tree rows, tinted by the window's scheme.
 namespace tolva::app::git {
 
-// Makes the marks of `a` and fills the side bar's `mark`, `tint` and
-// `markFolders` seams with them; they live as long as those seams.
+// Makes the marks of `a`, the window's part, and fills the side bar's
+// `mark`, `tint` and `markFolders` seams with them.
 void installMarks(const std::shared_ptr<App>& a, window::WindowView& view,
                   sidebar::SideBarSeams& seams);
 
@@ -22,7 +22,7 @@ void installMarks(const std::shared_ptr<App>& a, window::WindowView& view,
 // thread; nothing for a window without marks.
 void readMarks(App& a);
 
-// The marks of `a`, or none.
+// The marks of `a` (its part), or none.
 std::shared_ptr<GitMarks> marksOf(const App& a);
 
 }  // namespace tolva::app::git

@@ -108,9 +108,11 @@ void installPermalinks(window::WindowHooks& hooks, const std::shared_ptr<App>& a
     hooks.permalinkMenu = [weak = std::weak_ptr(a)](platform::ui::widgets::Menu& m, Doc& d) {
         if (const auto a = weak.lock()) permalinkMenu(m, *a, d);
     };
-    if (!a) return;
-    a->services().contextMenu.permalinkMenu = [](platform::ui::widgets::Menu& m, App& a,
-                                                 const std::shared_ptr<Doc>& d) {
+}
+
+void wirePermalinks(Services& services) {
+    services.contextMenu.permalinkMenu = [](platform::ui::widgets::Menu& m, App& a,
+                                            const std::shared_ptr<Doc>& d) {
         if (d) permalinkMenu(m, a, *d);
     };
 }

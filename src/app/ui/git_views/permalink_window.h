@@ -50,7 +50,10 @@ void permalink(App& a, Doc& d, bool open);
 // "Copy Permalink" and "Open on GitHub" for `d`, when it is linkable.
 void permalinkMenu(platform::ui::widgets::Menu& m, App& a, Doc& d);
 
-// Fills the window's and the tab menu's permalink entries.
+// Fills the window's permalink entries.
 void installPermalinks(window::WindowHooks& hooks, const std::shared_ptr<App>& a);
+
+// Fills the tab menu's permalink entries: start-up binds them once.
+void wirePermalinks(Services& services);
 
 }  // namespace tolva::app::git

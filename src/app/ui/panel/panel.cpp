@@ -3,21 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/model/workspace/window_parts.h"
+
 namespace tolva::app::panel {
 namespace {
-
-struct Held {
-    std::weak_ptr<const App> app;
-    const App* at = nullptr;
-    std::unique_ptr<WindowPanel> state;
-};
-
-// Keyed by window; an entry whose window has gone is dropped on the next
-// look-up, so a closed window's panel and its closures go with it.
-std::vector<Held>& held() {
-    static std::vector<Held> list;
-    return list;
-}
 
 bool sameSels(const std::vector<editor::Selection>& a, const std::vector<editor::Selection>& b) {
     return std::ranges::equal(a, b, [](const editor::Selection& x, const editor::Selection& y) {
@@ -86,12 +75,9 @@ void Panel::preview() {
 }
 
 WindowPanel& windowPanel(const App& a) {
-    auto& list = held();
-    std::erase_if(list, [](const Held& h) { return h.app.expired(); });
-    for (Held& h : list)
-        if (h.at == &a) return *h.state;
-    list.push_back({a.weak_from_this(), &a, std::make_unique<WindowPanel>()});
-    return *list.back().state;
+    std::shared_ptr<WindowPanel>& panel = a.parts->panel;
+    if (!panel) panel = std::make_shared<WindowPanel>();
+    return *panel;
 }
 
 std::shared_ptr<Panel> openPanel(App& a, Panel p) {

@@ -109,8 +109,8 @@ struct WindowPanel {
     std::function<void(bool)> setTermPanelFocused;
 };
 
-// The quick-panel state of `a`, made on first use and dropped with the
-// window.
+// The quick-panel state of `a`, the window's part, made on first use and
+// dropped with the window.
 WindowPanel& windowPanel(const App& a);
 
 // Stores `p` as the window's panel, replacing an open one without its cancel

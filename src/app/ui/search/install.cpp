@@ -1,5 +1,6 @@
 #include "app/ui/search/install.h"
 
+#include "app/model/workspace/window_parts.h"
 #include "app/services/closing/close.h"
 #include "app/services/slots/services.h"
 #include "app/ui/menu/context_menus.h"
@@ -19,15 +20,6 @@ struct Installed {
     window::WindowView* view = nullptr;
     window::FocusTarget focus;
 };
-
-void installServiceHooks(App& a) {
-    a.services().close.stopSearch = [](App& a, const std::shared_ptr<Doc>& d) {
-        if (Search* s = searchOf(a); s && s->fif.tab.lock() == d) s->fif.finding.stop();
-    };
-    a.services().contextMenu.showFindInFiles = [](App& a, const std::string& folder) {
-        if (Search* s = searchOf(a)) s->showFindInFiles(folder);
-    };
-}
 
 }  // namespace
 
@@ -50,8 +42,17 @@ std::shared_ptr<Search> installSearch(window::WindowHooks& hooks, const std::sha
     hooks.findBar = [in](ui::Context& c, ui::El el, editor::FindBar& bar, Doc& d) {
         if (in->view->scheme) findBar(c, el, bar, d, *in->search, *in->view->scheme);
     };
-    if (a) installServiceHooks(*a);
+    if (a) a->parts->search = in->search;
     return in->search;
+}
+
+void wireSearch(Services& services) {
+    services.close.stopSearch = [](App& a, const std::shared_ptr<Doc>& d) {
+        if (Search* s = searchOf(a); s && s->fif.tab.lock() == d) s->fif.finding.stop();
+    };
+    services.contextMenu.showFindInFiles = [](App& a, const std::string& folder) {
+        if (Search* s = searchOf(a)) s->showFindInFiles(folder);
+    };
 }
 
 }  // namespace tolva::app::search

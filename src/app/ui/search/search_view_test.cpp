@@ -23,6 +23,7 @@ struct ViewedSearch : ::testing::Test {
         installOps(*ws.w, std::make_shared<fake::RecordingOps>());
         view = std::make_unique<window::WindowView>(ws.w);
         s = installSearch(view->core().hooks, ws.w, *view);
+        wireSearch(*ws.services);
         s->knobs.workers = 2;
         h = std::make_unique<ui::Harness>([this](ui::Context& c) { return view->build(c); },
                                           ui::Size{1000, 700});

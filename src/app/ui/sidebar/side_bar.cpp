@@ -1,10 +1,10 @@
 #include "app/ui/sidebar/side_bar.h"
 
 #include <algorithm>
-#include <map>
 
 #include "app/messages.h"
 #include "app/model/theme/derive.h"
+#include "app/model/workspace/window_parts.h"
 #include "app/services/commands/command.h"
 #include "app/services/commands/doc_commands.h"
 #include "app/services/keys/keymap.h"
@@ -26,13 +26,6 @@ namespace widgets = platform::ui::widgets;
 
 constexpr std::string_view kProjectMenu = "side bar menu";
 
-// The side bars by window, so that the commands reach them through the
-// window alone.
-std::map<const App*, std::weak_ptr<SideBar>>& registry() {
-    static std::map<const App*, std::weak_ptr<SideBar>> bars;
-    return bars;
-}
-
 float smallSize(const ui::Theme& t) {
     return std::max(t.fontSize - 1, 8.f);
 }
@@ -50,17 +43,6 @@ void openFolder(App& a, const std::string& folder) {
     *flag = true;
 }
 
-// Routes revealing a file to the window's side bar.
-void routeReveal(App& a) {
-    DocCommandHooks& h = a.services().docCommand;
-    if (!h.revealPath) {
-        h.revealPath = [](App& a, std::string path) {
-            if (const auto bar = sideBarOf(a)) bar->reveal(std::move(path));
-        };
-    }
-    if (!h.openFolder) h.openFolder = openFolder;
-}
-
 }  // namespace
 
 // Sets the panel and stores whether any shows.
@@ -72,14 +54,6 @@ SideBar::SideBar(std::weak_ptr<App> app, window::WindowView& view, SideBarSeams 
                const std::string& folder) -> const std::vector<project::DirItem>& {
         return project::shownDirItems(host, folder);
     };
-}
-
-SideBar::~SideBar() {
-    auto& bars = registry();
-    std::erase_if(bars, [this](const auto& entry) {
-        const auto held = entry.second.lock();
-        return !held || held.get() == this;
-    });
 }
 
 void SideBar::setLister(Lister list) {
@@ -281,8 +255,7 @@ void SideBar::showPanel(SidePanel p) {
 }
 
 std::shared_ptr<SideBar> sideBarOf(const App& a) {
-    const auto it = registry().find(&a);
-    return it == registry().end() ? nullptr : it->second.lock();
+    return a.parts->sideBar;
 }
 
 void showPanel(App& a, SidePanel p) {
@@ -301,10 +274,16 @@ void switchPanel(App& a, SidePanel p) {
 std::shared_ptr<SideBar> installSideBar(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
                                         window::WindowView& view, SideBarSeams seams) {
     auto bar = std::make_shared<SideBar>(a, view, std::move(seams));
-    registry()[a.get()] = bar;
-    if (a) routeReveal(*a);
+    if (a) a->parts->sideBar = bar;
     hooks.sideBar = [bar](ui::Context& c) { return bar->build(c); };
     return bar;
+}
+
+void wireSideBar(Services& services) {
+    services.docCommand.revealPath = [](App& a, std::string path) {
+        if (const auto bar = sideBarOf(a)) bar->reveal(std::move(path));
+    };
+    services.docCommand.openFolder = openFolder;
 }
 
 }  // namespace tolva::app::sidebar

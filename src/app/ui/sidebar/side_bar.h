@@ -67,7 +67,6 @@ struct SideBarSeams {
 class SideBar {
 public:
     SideBar(std::weak_ptr<App> app, window::WindowView& view, SideBarSeams seams);
-    ~SideBar();
     SideBar(const SideBar&) = delete;
     SideBar& operator=(const SideBar&) = delete;
 
@@ -128,11 +127,14 @@ std::shared_ptr<SideBar> sideBarOf(const App& a);
 // and `side_bar` saved all the same.
 void showPanel(App& a, SidePanel p);
 
-// Makes the side bar of `a` and fills the window's side-bar slot; also
-// routes revealing a file in the side bar to it. The side bar lives while
-// the slot does.
+// Makes the side bar of `a`, the window's part, and fills the window's
+// side-bar slot.
 std::shared_ptr<SideBar> installSideBar(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
                                         window::WindowView& view, SideBarSeams seams = {});
+
+// Points revealing a file and opening a folder in the tree at the window's
+// side bar: start-up binds them once for every window.
+void wireSideBar(Services& services);
 
 // A title-band button keyed by its tooltip (the sync button uses it too).
 ui::El gitButton(ui::Context& c, const theme::Chrome& chrome, ui::El icon, std::string_view label,

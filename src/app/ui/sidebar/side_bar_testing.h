@@ -54,6 +54,7 @@ struct SideBarFixture : Package {
         wh.open = [this](App&, const std::vector<std::string>& paths) { opened.push_back(paths); };
         view = std::make_unique<window::WindowView>(ws.w, std::move(wh));
         bar = installSideBar(view->core().hooks, ws.w, *view, std::move(seams));
+        wireSideBar(*ws.services);
         view->core().hooks.statusBar = [this](ui::Context& c) { return bar->panelButtons(c); };
         ws.w->side = SidePanel::files;
         h = std::make_unique<ui::Harness>([this](ui::Context& c) { return view->build(c); }, size);

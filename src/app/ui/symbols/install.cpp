@@ -11,8 +11,10 @@ void installSymbols(window::WindowHooks& hooks, const std::shared_ptr<App>& a) {
     hooks.gotoDefinition = [weak = std::weak_ptr(a)](Doc& d, int64_t offset) {
         if (const auto w = weak.lock()) gotoDefinition(*w, d, offset);
     };
-    if (!a) return;
-    panel::SymbolHooks& s = a->services().symbols;
+}
+
+void wireSymbols(Services& services) {
+    panel::SymbolHooks& s = services.symbols;
     s.cachedSymbols = [](Doc& d) { return cachedSymbols(d); };
     s.symbols = [](const editor::Language& lang, const rope::Text& text) {
         return symbols(&lang, text);

@@ -2,13 +2,17 @@
 
 #include <memory>
 
+#include "app/model/workspace/window.h"
 #include "app/ui/window/window_view.h"
 
 namespace tolva::app::symbols {
 
 // Gives the window `a` go to definition (its hooks' gotoDefinition slot:
-// pass `view.core().hooks`) and points the quick panel's go to symbol at
-// the scanner and the documents' cached symbols.
+// pass `view.core().hooks`).
 void installSymbols(window::WindowHooks& hooks, const std::shared_ptr<App>& a);
+
+// Points the quick panel's go to symbol at the scanner and the documents'
+// cached symbols: start-up binds them once.
+void wireSymbols(Services& services);
 
 }  // namespace tolva::app::symbols

@@ -138,19 +138,6 @@ std::vector<Slot> slotsOf(const Services& s) {
     };
 }
 
-// Filled by the parts each window's view installs (`Program::installParts`),
-// so only once a native window exists.
-const std::set<std::string> kPerWindow = {
-    "close.stopSearch",             // search::installSearch
-    "contextMenu.showFindInFiles",  // search::installSearch
-    "contextMenu.permalinkMenu",    // git::installPermalinks
-    "docCommand.revealPath",        // sidebar::installSideBar
-    "docCommand.openFolder",        // sidebar::installSideBar
-    "save.diskChanged",             // git::installGitViews
-    "symbols.cachedSymbols",        // symbols::installSymbols
-    "symbols.symbols",              // symbols::installSymbols
-};
-
 // Unset by design, each with what an unset one means.
 const std::set<std::string> kOptional = {
     "contextMenu.openPath",        // the desktop's opener
@@ -165,13 +152,13 @@ const std::set<std::string> kOptional = {
 // Every slot a command row, menu or prompt can reach is bound by the wiring
 // `run` does before the session: a forgotten one would make its operation a
 // silent no-op.
-TEST(ProgramWiring, EverySlotIsBoundButTheOptionalAndPerWindowOnes) {
+TEST(ProgramWiring, EverySlotIsBoundButTheOptionalOnes) {
     initPackage();
     Program program;
     program.wire("");
     std::vector<std::string> unbound, stale;
     for (const Slot& slot : slotsOf(program.services())) {
-        const bool excused = kOptional.contains(slot.name) || kPerWindow.contains(slot.name);
+        const bool excused = kOptional.contains(slot.name);
         if (!slot.set && !excused) unbound.push_back(slot.name);
         // An excused slot the wiring binds after all is listed wrongly.
         if (slot.set && excused) stale.push_back(slot.name);

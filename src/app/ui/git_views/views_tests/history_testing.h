@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/workspace/window_parts.h"
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/commands/window_ops_testing.h"
@@ -51,9 +52,11 @@ protected:
         };
         installOps(*ws.w, ops);
         views = std::make_shared<GitViews>(ws.w, [this] { return clipboard; });
+        ws.w->parts->gitViews = views;
     }
 
     void TearDown() override {
+        ws.w->parts->gitViews.reset();
         views.reset();
         GitFixture::TearDown();
     }
