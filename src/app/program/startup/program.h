@@ -28,6 +28,13 @@ namespace tolva::app {
 class FrameLog;
 struct ProgramWindow;
 class UpdateReporter;
+namespace sidebar {
+class SideBar;
+struct SideBarSeams;
+}  // namespace sidebar
+namespace window {
+struct BarsEnv;
+}  // namespace window
 
 // Registers the built-in catalogs and makes the interface locale the tag
 // `platformLocale` gives, resolved among their languages: before anything
@@ -69,8 +76,18 @@ public:
 
 private:
     // Fills the slots of every part (`services_`) with this program's
-    // (wiring.cpp).
+    // (wiring.cpp), one part's record at a time: the window models' native
+    // windows and document watches, the avatars, settings, saving, opening,
+    // projects, the menu bar and the recent lists.
     void wireHooks();
+    void wireWindows();
+    void wireAvatars();
+    void wireSettings();
+    void wireSave();
+    void wireOpen();
+    void wireProject();
+    void wireMenuHooks();
+    void wireRecent();
     // The context menus' hooks (menu_wiring.cpp).
     void wireContextMenus();
     window::WindowHooks windowHooks(App& a);
@@ -80,6 +97,14 @@ private:
     // terminal dock, settings dialog, find, effects, bars. `native` is the
     // window's platform window.
     void installParts(App& a, window::WindowView& view, platform::shell::Window& native);
+    // The git side's parts: marks, permalinks, commit views, the git panel
+    // and the History tab.
+    void installGitParts(const std::shared_ptr<App>& window, window::WindowView& view,
+                         sidebar::SideBarSeams& seams);
+    // The bars and what they show: image previews, tab dragging, the git
+    // views' counts.
+    void installBarParts(const std::shared_ptr<App>& window, window::WindowView& view,
+                         window::BarsEnv bars, const std::shared_ptr<sidebar::SideBar>& side);
     // What a later launch's hand-over asks of the platform.
     void wireLaunch();
     // Becomes the running instance, or hands the command line to the one

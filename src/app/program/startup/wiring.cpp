@@ -109,6 +109,19 @@ void askIn(App& a, widgets::MessageBox box, std::move_only_function<void(int)> a
     if (ProgramWindow* pw = programWindow(a)) pw->ask(std::move(box), std::move(answer));
 }
 
+void refreshProjectFolders(App& a) {
+    if (auto host = project::hostOf(a)) project::refreshFolders(host);
+}
+
+void addProjectFolder(App& a, const std::string& folder) {
+    if (auto host = project::hostOf(a)) project::addFolder(host, folder);
+}
+
+std::vector<std::string> projectFoldersOf(const App& a) {
+    auto host = project::hostOf(a);
+    return host ? host->project().folders : std::vector<std::string>{};
+}
+
 // Where a window is now: its native window's bounds, else the model's.
 platform::ui::Rect liveBounds(const App& a) {
     return a.win && a.win->liveBounds ? a.win->liveBounds() : a.bounds;
@@ -121,11 +134,36 @@ void Program::wireHooks() {
     wireGitViewHooks(*services_, gitWindowOf);
     followFiles(t);
     wireMenu(t);
+    wireWindows();
+    wireAvatars();
+    wireSettings();
+    wireSave();
+    wireOpen();
+    wireGitHooks(*services_, gitWindowOf);
+    wireContextMenus();
+    wireDiffEditor();
+    sidebar::wireSideBar(*services_);
+    search::wireSearch(*services_);
+    git::wirePermalinks(*services_);
+    git::wireGitViews(*services_);
+    symbols::wireSymbols(*services_);
+    services_->close.release = [this](App&, const std::shared_ptr<Doc>& d) {
+        memory_->release({d});
+    };
+    wireProject();
+    wireMenuHooks();
+    wireRecent();
+}
+
+void Program::wireWindows() {
+    Tolva& t = *tolva_;
     t.seams.makeWindow = [this](App& a, platform::ui::Rect at) { return makeWindow(a, at); };
     t.seams.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
-
     services_->docWatch.postToUI = [this](shell::Task task) { shell_->post(std::move(task)); };
-    git::installAvatars({.dataDir = t.dir,
+}
+
+void Program::wireAvatars() {
+    git::installAvatars({.dataDir = tolva_->dir,
                          .poster = [this]() -> shell::Poster {
                              auto a = tolva_->last.lock();
                              if (!a && !tolva_->wins.empty()) a = tolva_->wins.front();
@@ -140,7 +178,9 @@ void Program::wireHooks() {
                              },
                          .images = &images_,
                          .icons = &icons_});
+}
 
+void Program::wireSettings() {
     SettingsHooks& settings = services_->settings;
     settings.setLocale = [this](Tolva&, const std::string& locale) {
         shell_->setInterfaceLocale(locale);
@@ -149,16 +189,16 @@ void Program::wireHooks() {
         if (ProgramWindow* pw = programWindow(a)) pw->native->requestRebuild();
     };
     settings.reloadChanged = [](App& a) { reloadChanged(a); };
-    settings.refreshFolders = [](App& a) {
-        if (auto host = project::hostOf(a)) project::refreshFolders(host);
-    };
+    settings.refreshFolders = refreshProjectFolders;
     settings.unwatch = [](App& a) {
         if (auto host = project::hostOf(a)) host->project().unwatch();
     };
     settings.showError = [this](Tolva&, std::string title, std::string detail) {
         showError(std::move(title), std::move(detail));
     };
+}
 
+void Program::wireSave() {
     SaveHooks& save = services_->save;
     save.showError = showErrorIn;
     save.messageBox = [](App& a, widgets::MessageBox box, std::function<void(Result<int>)> answer) {
@@ -170,21 +210,18 @@ void Program::wireHooks() {
             answer(got && !got->empty() ? got->front() : std::string());
         });
     };
-    save.projectFolders = [](const App& a) {
-        auto host = project::hostOf(a);
-        return host ? host->project().folders : std::vector<std::string>{};
-    };
-    save.refreshFolders = settings.refreshFolders;
+    save.projectFolders = projectFoldersOf;
+    save.refreshFolders = refreshProjectFolders;
     save.readMarks = [](App& a) { git::readMarks(a); };
+}
 
+void Program::wireOpen() {
     OpenHooks& open = services_->open;
     open.fallbackEncoding = [](const App& a) {
         return a.set ? a.set->FallbackEncoding : std::string("Western (Windows 1252)");
     };
     open.detectIndentation = [](const App& a) { return !a.set || a.set->DetectIndentation; };
-    open.addFolder = [](App& a, const std::string& folder) {
-        if (auto host = project::hostOf(a)) project::addFolder(host, folder);
-    };
+    open.addFolder = addProjectFolder;
     open.showError = showErrorIn;
     open.loopPoster = [this] { return shell_->loopPoster(); };
     open.openDialog = [](App& a, std::function<void(std::vector<std::string>)> answer) {
@@ -194,20 +231,9 @@ void Program::wireHooks() {
             answer(got ? std::move(*got) : std::vector<std::string>{});
         });
     };
+}
 
-    wireGitHooks(*services_, gitWindowOf);
-    wireContextMenus();
-    wireDiffEditor();
-    sidebar::wireSideBar(*services_);
-    search::wireSearch(*services_);
-    git::wirePermalinks(*services_);
-    git::wireGitViews(*services_);
-    symbols::wireSymbols(*services_);
-
-    services_->close.release = [this](App&, const std::shared_ptr<Doc>& d) {
-        memory_->release({d});
-    };
-
+void Program::wireProject() {
     project::ProjectHooks& proj = services_->project;
     proj.host = [](const App& a) -> std::shared_ptr<project::ProjectHost> {
         auto& host = a.parts->project;
@@ -231,7 +257,9 @@ void Program::wireHooks() {
         p.submit = [submit](std::string_view text) { submit(std::string(text)); };
         panel::openGitPanel(a, std::move(p));
     };
+}
 
+void Program::wireMenuHooks() {
     MenuHooks& menu = services_->menu;
     menu.nativeOf = [](const App& a) -> std::shared_ptr<shell::Window> {
         ProgramWindow* pw = programWindow(a);
@@ -249,7 +277,9 @@ void Program::wireHooks() {
         ProgramWindow* pw = programWindow(a);
         return pw ? pw->view->scheme : nullptr;
     };
+}
 
+void Program::wireRecent() {
     RecentHooks& recent = services_->recent;
     recent.nativeOf = [this](platform::ui::Window& toolkit) -> const NativeWindow* {
         for (const auto& w : tolva_->wins)
@@ -270,10 +300,10 @@ void Program::wireHooks() {
             pw->native->focus();
         }
     };
-    recent.addFolder = open.addFolder;
+    recent.addFolder = addProjectFolder;
     recent.readProject = project::projectStep;
     recent.showError = showErrorIn;
-    recent.projectFolders = save.projectFolders;
+    recent.projectFolders = projectFoldersOf;
     recent.projectFile = [](const App& a) {
         auto host = project::hostOf(a);
         return host ? host->project().path : std::string();
@@ -301,22 +331,12 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
     sidebar::SideBarSeams seams;
     window::BarsEnv bars;
     wireFileIcons(view, icons_, iconFonts_, seams, bars);
-    git::installMarks(window, view, seams);
-    git::installPermalinks(hooks, window);
-    git::installCommitViews(
-        hooks, window, view,
-        [icon = seams.iconView](std::string_view path, float size, platform::ui::Color tint) {
-            return icon(path, false, false, size, tint);
-        });
+    installGitParts(window, view, seams);
     WindowParts& parts = *a.parts;
-    parts.git = std::make_shared<GitWindow>();
-    parts.prefs = std::make_shared<SettingsPrefs>();
-    installGit(hooks, window, view, seams, parts.git);
-    wireCommitViews(*parts.git, window);
-    wireHistoryView(*parts.git, window);
     parts.terminal = installTerminal(hooks, window, view, seams, shell::Poster(native));
     std::shared_ptr<sidebar::SideBar> side =
         sidebar::installSideBar(hooks, window, view, std::move(seams));
+    parts.prefs = std::make_shared<SettingsPrefs>();
     installSettingsDialog(hooks, window, view, icons_, text_, parts.prefs,
                           installShortcuts(hooks, window, view, parts.prefs));
     search::installSearch(hooks, window, view)->comparisonTarget = git::comparisonFindTarget;
@@ -326,6 +346,30 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
         ProgramWindow* pw = w ? programWindow(*w) : nullptr;
         return pw ? shell::Poster(*pw->native) : shell::Poster();
     });
+    installBarParts(window, view, std::move(bars), side);
+    symbols::installSymbols(hooks, window);
+    completion::installCompletion(hooks, window);
+}
+
+void Program::installGitParts(const std::shared_ptr<App>& window, window::WindowView& view,
+                              sidebar::SideBarSeams& seams) {
+    window::WindowHooks& hooks = view.core().hooks;
+    git::installMarks(window, view, seams);
+    git::installPermalinks(hooks, window);
+    git::installCommitViews(
+        hooks, window, view,
+        [icon = seams.iconView](std::string_view path, float size, platform::ui::Color tint) {
+            return icon(path, false, false, size, tint);
+        });
+    const std::shared_ptr<GitWindow> git = window->parts->git = std::make_shared<GitWindow>();
+    installGit(hooks, window, view, seams, git);
+    wireCommitViews(*git, window);
+    wireHistoryView(*git, window);
+}
+
+void Program::installBarParts(const std::shared_ptr<App>& window, window::WindowView& view,
+                              window::BarsEnv bars, const std::shared_ptr<sidebar::SideBar>& side) {
+    window::WindowHooks& hooks = view.core().hooks;
     bars.icons = &icons_;
     bars.panelButtons = [weak = std::weak_ptr(side)](platform::ui::Context& c) {
         auto side = weak.lock();
@@ -356,8 +400,6 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
         return text ? std::move(*text) : std::string();
     });
     window::installBars(view, std::move(bars));
-    symbols::installSymbols(hooks, window);
-    completion::installCompletion(hooks, window);
 }
 
 LifeHooks Program::lifeHooks() {
