@@ -1,8 +1,9 @@
 # The editor library's include rules (cmake/check_layers.cmake). "vocabulary"
 # is the headers the root editor.h includes (the record's vocabulary), which
 # open a folder to the other top folders but never one of view/'s groups to
-# another.
+# another. The headers of the folders never include each other in a ring.
 set(layer_prefix editor)
+set(layer_acyclic_headers ON)
 set(layer_vocabulary_header editor.h)
 set(rules
   "document:"

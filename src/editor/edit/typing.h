@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/view/decorations/replacements.h"
+#include "editor/edit/motion_rule.h"
 
 namespace tolva::editor {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/function_ref.h"
+#include "editor/edit/motion_rule.h"
 #include "editor/edit/spans.h"
 #include "platform/ui/color.h"
 
@@ -83,8 +84,6 @@ Passed passHidden(const ViewState& v, int64_t offset, bool forward);
 // was approached from below, else to its start.
 int64_t overReplacements(const Editor& e, int64_t from, int64_t target);
 
-// A caret motion: (anchor, head, selection id, goal x) -> new head.
-using MotionRule = FunctionRef<int64_t(int64_t, int64_t, int64_t, float)>;
 // Moves a motion's target from a base out of hidden lines.
 using HiddenLinesRule = FunctionRef<int64_t(int64_t base, int64_t target)>;
 
