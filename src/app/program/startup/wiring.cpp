@@ -151,6 +151,7 @@ void Program::wireHooks() {
         memory_->release({d});
     };
     wireProject();
+    panel::wirePanel(t);
     wireMenuHooks();
     wireRecent();
 }
@@ -248,14 +249,6 @@ void Program::wireProject() {
     proj.pickSave = [](App& a, std::string suggested, const shell::PickOptions& options,
                        shell::Picked then) {
         pickIn(a, true, std::move(suggested), options, std::move(then));
-    };
-    proj.askText = [](App& a, std::string prompt, std::string initial,
-                      std::function<void(std::string)> submit) {
-        git::Panel p;
-        p.query = std::move(initial);
-        p.prompt = std::move(prompt);
-        p.submit = [submit](std::string_view text) { submit(std::string(text)); };
-        panel::openGitPanel(a, std::move(p));
     };
 }
 

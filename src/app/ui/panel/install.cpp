@@ -28,12 +28,13 @@ void installPanel(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
     windowPanel(*a).setTermPanelFocused = [&view, alive = std::weak_ptr<bool>(viewAlive)](bool on) {
         if (alive.lock()) view.termPanelFocused = on;
     };
-    if (const auto t = a->l.lock()) {
-        t->seams.panelOpen = [](const App& w) { return panelOpen(w); };
-        t->seams.cancelPanel = [](App& w) { cancelPanel(w); };
-    }
-    a->services().project.askText = [](App& w, std::string prompt, std::string initial,
-                                       std::function<void(std::string)> submit) {
+}
+
+void wirePanel(Tolva& t) {
+    t.seams.panelOpen = [](const App& w) { return panelOpen(w); };
+    t.seams.cancelPanel = [](App& w) { cancelPanel(w); };
+    t.services().project.askText = [](App& w, std::string prompt, std::string initial,
+                                      std::function<void(std::string)> submit) {
         openPrompt(
             w, std::move(prompt), std::move(initial),
             [submit = std::move(submit)](std::string_view text) { submit(std::string(text)); });
