@@ -1,0 +1,130 @@
+# Checks that the READMEs are true maps (test tolva_readme_paths):
+#   - every `src/…` path a README names exists;
+#   - every file name a README names (`foo.h`, `foo.h/.cpp`, `view/paint.h`)
+#     exists in the README's folder or a folder above it, where a name with
+#     a folder may also be an include path (from src/), and a bare name may
+#     also lie deeper in the README's folder;
+#   - the root README's layout table lists every folder under src/ that holds
+#     sources of its own, test folders (`*_tests/`) aside.
+# Run as
+#   cmake -DROOT=<the repository> -P check_readmes.cmake
+cmake_minimum_required(VERSION 3.20)
+
+# Files the build writes and names that stand for any file.
+set(not_in_tree app/messages.h app/messages.cpp app/messages_table.cpp foo.cpp foo_test.cpp
+    NAME.cpp)
+set(tree_folders src fuzz tests bench cmake scripts)
+
+set(readmes README.md)
+set(files "")
+foreach(top IN LISTS tree_folders)
+  file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${top}/README.md)
+  list(APPEND readmes ${found})
+  file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${top}/*)
+  list(APPEND files ${found})
+endforeach()
+
+function(escape text out)
+  string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" escaped "${text}")
+  set(${out} "${escaped}" PARENT_SCOPE)
+endfunction()
+
+# Whether `name`, named by the README in `dir`, exists where it says.
+function(resolves dir name out)
+  set(hit FALSE)
+  set(at "${dir}")
+  while(TRUE)
+    if(at STREQUAL "")
+      set(path "${name}")
+    else()
+      set(path "${at}/${name}")
+    endif()
+    if(EXISTS "${ROOT}/${path}")
+      set(hit TRUE)
+      break()
+    endif()
+    if(at STREQUAL "")
+      break()
+    endif()
+    cmake_path(GET at PARENT_PATH at)
+  endwhile()
+  if(NOT hit AND name MATCHES "/" AND EXISTS "${ROOT}/src/${name}")
+    set(hit TRUE)
+  endif()
+  if(NOT hit AND NOT name MATCHES "/")
+    escape("${name}" name_pattern)
+    if(dir STREQUAL "")
+      set(pattern "^(.*/)?${name_pattern}$")
+    else()
+      escape("${dir}" dir_pattern)
+      set(pattern "^${dir_pattern}/(.*/)?${name_pattern}$")
+    endif()
+    set(below ${files})
+    list(FILTER below INCLUDE REGEX "${pattern}")
+    if(below)
+      set(hit TRUE)
+    endif()
+  endif()
+  set(${out} ${hit} PARENT_SCOPE)
+endfunction()
+
+set(failures "")
+foreach(readme IN LISTS readmes)
+  cmake_path(GET readme PARENT_PATH dir)
+  file(READ ${ROOT}/${readme} text)
+  # A list separator to CMake.
+  string(REPLACE ";" " " text "${text}")
+  # Each character that cannot be part of a name doubled, so that every name
+  # has a separator of its own on either side.
+  string(REGEX REPLACE "([^A-Za-z0-9_/.*-])" "\\1\\1" text " ${text} ")
+  string(REGEX MATCHALL "[^A-Za-z0-9_/.-]src/[A-Za-z0-9_./-]*[A-Za-z0-9_/]" paths "${text}")
+  foreach(hit IN LISTS paths)
+    string(SUBSTRING "${hit}" 1 -1 path)
+    if(NOT EXISTS "${ROOT}/${path}")
+      list(APPEND failures "${readme}: ${path} does not exist")
+    endif()
+  endforeach()
+  string(REGEX MATCHALL
+         "[^A-Za-z0-9_/.*-][A-Za-z0-9_-]+(/[A-Za-z0-9_-]+)*\\.(h|cpp|cmake)(\\.in)?(/\\.cpp)?[^A-Za-z0-9_]"
+         names "${text}")
+  foreach(hit IN LISTS names)
+    string(REGEX REPLACE "^.(.*).$" "\\1" name "${hit}")
+    set(each "${name}")
+    if(name MATCHES "^(.*)\\.h/\\.cpp$")
+      set(each "${CMAKE_MATCH_1}.h" "${CMAKE_MATCH_1}.cpp")
+    endif()
+    foreach(one IN LISTS each)
+      if(one MATCHES "^src/" OR one IN_LIST not_in_tree)
+        continue()
+      endif()
+      resolves("${dir}" "${one}" hit)
+      if(NOT hit)
+        list(APPEND failures "${readme}: ${one} is not where it says")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# The root layout table: every folder of sources under src/.
+file(READ ${ROOT}/README.md root)
+string(REGEX MATCH "\n## Layout\n.*" layout "${root}")
+string(REGEX REPLACE "^\n## Layout\n" "" layout "${layout}")
+string(REGEX REPLACE "\n## .*" "" layout "${layout}")
+set(folders ${files})
+list(FILTER folders INCLUDE REGEX "^src/.*\\.(h|cpp)$")
+list(FILTER folders EXCLUDE REGEX "_tests/")
+list(TRANSFORM folders REPLACE "/[^/]+$" "")
+list(REMOVE_DUPLICATES folders)
+list(SORT folders)
+foreach(folder IN LISTS folders)
+  string(FIND "${layout}" "`${folder}/`" at)
+  if(at EQUAL -1)
+    list(APPEND failures "README.md: the layout table does not list ${folder}/")
+  endif()
+endforeach()
+
+list(REMOVE_DUPLICATES failures)
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "READMEs that are not true maps:\n  ${text}")
+endif()
