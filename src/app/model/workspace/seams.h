@@ -83,6 +83,10 @@ struct Seams {
     // Whether the document's editor element holds the keyboard focus (window
     // view); empty asks the editor state.
     std::function<bool(const Doc&)> editorFocused;
+    // Gives a new window model what the program adds to every window, its
+    // operations (`App::ops`); `newTolva` fills an unset one with operations
+    // that do nothing beyond the model, as a test's windows have.
+    std::function<void(App&)> windowMade;
     // Makes the native window of a window model at `bounds` (start-up); none
     // leaves the model without one.
     std::function<std::shared_ptr<NativeWindow>(App&, platform::ui::Rect)> makeWindow =

@@ -24,6 +24,7 @@ std::shared_ptr<App> Tolva::newWindow() {
     w->groups.push_back(newGroup());
     w->focus = 0;
     if (set && set->SideBar) w->side = SidePanel::files;
+    if (seams.windowMade) seams.windowMade(*w);
     wins.push_back(w);
     if (last.expired()) last = w;
     return w;

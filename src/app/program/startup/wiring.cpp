@@ -158,6 +158,7 @@ void Program::wireHooks() {
 
 void Program::wireWindows() {
     Tolva& t = *tolva_;
+    t.seams.windowMade = [this](App& a) { installOps(a, std::make_shared<ProgramOps>(*this)); };
     t.seams.makeWindow = [this](App& a, platform::ui::Rect at) { return makeWindow(a, at); };
     t.seams.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
     services_->docWatch.postToUI = [this](shell::Task task) { shell_->post(std::move(task)); };
@@ -304,7 +305,6 @@ void Program::wireRecent() {
 }
 
 window::WindowHooks Program::windowHooks(App& a) {
-    installOps(a, std::make_shared<ProgramOps>(*this));
     window::WindowHooks h;
     h.syncMenu = [](App& a, const window::Chords&) { syncMenu(a); };
     h.scheduleRelease = [this] { memory_->scheduleRelease(); };

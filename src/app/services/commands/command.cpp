@@ -26,8 +26,10 @@ bool isTextDoc(const Doc* d) {
 }  // namespace
 
 WindowOps& opsOf(App& a) {
-    static NoOps none;
-    return a.ops ? *a.ops : none;
+    // Every window model gets its operations when it is made
+    // (`Seams::windowMade`): none is a window made some other way.
+    TOLVA_ASSERT(a.ops);
+    return *a.ops;
 }
 
 std::span<const Command> commandTable() {

@@ -197,7 +197,8 @@ private:
 
 // The operations of a window model without a program (the model alone, as in
 // tests): each one the program supplies does nothing or answers none; those
-// with working defaults still act on `window`. `opsOf` falls back to one.
+// with working defaults still act on `window`. `newTolva` gives every window
+// one unless the caller's seams give it others.
 class NoOps : public WindowOps {
 public:
     void askMessage(platform::ui::widgets::MessageBox,
@@ -269,7 +270,8 @@ public:
     void showUnsavedChanges(Doc&) override {}
 };
 
-// The window's operations; a shared NoOps when none is installed.
+// The window's operations, which every window model has from the start
+// (`Seams::windowMade`).
 WindowOps& opsOf(App& a);
 // Makes `ops` the operations of `a` and `a` their window.
 void installOps(App& a, std::shared_ptr<WindowOps> ops);

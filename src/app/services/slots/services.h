@@ -41,7 +41,9 @@ struct Services {
 };
 
 // The application for the data folder `dir` with `settings`; no window yet.
-// Without `services` it gets a fresh record with every slot's default.
+// Without `services` it gets a fresh record with every slot's default;
+// without `seams.windowMade` its windows get operations that do nothing
+// beyond the model (`NoOps`).
 std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, Seams seams = {},
                                 std::shared_ptr<Services> services = nullptr);
 

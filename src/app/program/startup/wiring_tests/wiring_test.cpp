@@ -10,6 +10,7 @@
 
 #include "app/program/startup/package_init.h"
 #include "app/program/startup/program.h"
+#include "app/program/startup/program_ops.h"
 #include "app/services/slots/services.h"
 
 namespace tolva::app {
@@ -165,6 +166,17 @@ TEST(ProgramWiring, EverySlotIsBoundButTheOptionalOnes) {
     }
     EXPECT_EQ(unbound, std::vector<std::string>{});
     EXPECT_EQ(stale, std::vector<std::string>{});
+}
+
+// A window model has the program's operations from the moment it is made,
+// before its native window: nothing reaches a window without them.
+TEST(ProgramWiring, AWindowModelHasTheProgramsOperationsFromTheStart) {
+    initPackage();
+    Program program;
+    program.wire("");
+    const std::shared_ptr<App> w = program.tolva().newWindow();
+    EXPECT_NE(dynamic_cast<ProgramOps*>(w->ops.get()), nullptr);
+    EXPECT_EQ(w->ops->window.lock(), w);
 }
 
 }  // namespace
