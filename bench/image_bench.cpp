@@ -139,7 +139,7 @@ void BM_ImageTabFrame(benchmark::State& state) {
     env.repaint = [](Tolva&) {};
     auto previews = window::ImagePreviews::make(std::move(env));
     window::WindowView view(ws.w);
-    window::BarsEnv bars;
+    window::BarsSlots bars;
     window::installImagePreview(view.core().hooks, bars, view, previews);
     window::installBars(view, std::move(bars));
     auto d = newDocWithStamp(sample(24, false), "", Stamp{});

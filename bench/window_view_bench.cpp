@@ -37,7 +37,7 @@ struct GridWindow {
             docs.push_back(ws.open("/tmp/bench-window/file" + std::to_string(i) + ".go", text));
         }
         ws.w->side = SidePanel::files;
-        window::WindowHooks hooks;
+        window::WindowSlots hooks;
         hooks.sideBar = [](ui::Context&) { return ui::box().fillHeight(); };
         view = std::make_unique<window::WindowView>(ws.w, std::move(hooks));
         installMenu(*ws.tolva);

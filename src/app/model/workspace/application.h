@@ -47,7 +47,7 @@ struct Tolva : std::enable_shared_from_this<Tolva> {
     // The folders of open documents being watched, each with the cancel of
     // its watch.
     std::map<std::string, std::function<void()>> docWatches;
-    Seams seams;
+    ModelSlots seams;
     // The slots of the application's parts (services.h); never none.
     std::shared_ptr<Services> svc;
     Services& services() const;

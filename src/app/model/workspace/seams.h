@@ -71,7 +71,7 @@ public:
 };
 
 // The application's seams; `Tolva::seams`.
-struct Seams {
+struct ModelSlots {
     // Closes every comparison or preview tab showing `d` (tab closing).
     std::function<void(App&, const std::shared_ptr<Doc>&)> closeViews =
         [](App&, const std::shared_ptr<Doc>&) {};

@@ -39,8 +39,8 @@ std::shared_ptr<App> Tolva::at(const NativeWindow* win) const {
     return last.lock();
 }
 
-const Seams& App::seams() const {
-    static const Seams none;
+const ModelSlots& App::seams() const {
+    static const ModelSlots none;
     auto t = l.lock();
     return t ? t->seams : none;
 }

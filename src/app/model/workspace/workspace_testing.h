@@ -27,10 +27,10 @@ struct SeamLog {
     std::vector<platform::ui::Rect> madeAt;
 };
 
-// Seams that record into `log`, which must outlive the application. Editors
+// ModelSlots that record into `log`, which must outlive the application. Editors
 // count as focused unless `unfocused` names them.
-inline Seams recordingSeams(const std::shared_ptr<SeamLog>& log) {
-    Seams s;
+inline ModelSlots recordingSeams(const std::shared_ptr<SeamLog>& log) {
+    ModelSlots s;
     s.closeViews = [log](App&, const std::shared_ptr<Doc>& d) { log->closedViews.push_back(d); };
     s.syncDocWatches = [log](Tolva&) { ++log->docWatchSyncs; };
     s.panelOpen = [log](const App&) { return log->panelOpen; };

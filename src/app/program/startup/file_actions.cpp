@@ -43,7 +43,7 @@ void applyReopened(App& a, const std::shared_ptr<Doc>& d, Reopened r) {
     d->savedEnding = std::string(r.text.ending);
     d->saved = buffer.Snapshot();
     diffDisk(*d);
-    const SaveHooks& hooks = a.services().save;
+    const SaveSlots& hooks = a.services().save;
     if (hooks.diskChanged) hooks.diskChanged(a, d);
     d->disk = r.stamp;
     if (hooks.readBases) hooks.readBases(a, d);

@@ -33,7 +33,7 @@ float displayScale(App& a) {
 }  // namespace
 
 void wireFileIcons(window::WindowView& view, window::IconCache& icons, fileicons::IconFonts& fonts,
-                   sidebar::SideBarSeams& seams, window::BarsEnv& bars) {
+                   sidebar::SideBarSlots& seams, window::BarsSlots& bars) {
     window::WindowView* v = &view;
     seams.iconView = [v, &icons, &fonts](std::string_view path, bool isDir, bool open, float size,
                                          platform::ui::Color tint) {

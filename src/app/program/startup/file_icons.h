@@ -10,6 +10,6 @@ namespace tolva::app {
 
 // Draws the icons `file_icons` picks in the window's side bar tree and tabs.
 void wireFileIcons(window::WindowView& view, window::IconCache& icons, fileicons::IconFonts& fonts,
-                   sidebar::SideBarSeams& seams, window::BarsEnv& bars);
+                   sidebar::SideBarSlots& seams, window::BarsSlots& bars);
 
 }  // namespace tolva::app

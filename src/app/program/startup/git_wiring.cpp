@@ -24,7 +24,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-using IconView = decltype(sidebar::SideBarSeams::iconView);
+using IconView = decltype(sidebar::SideBarSlots::iconView);
 
 // The window's operations as the git commands' host.
 std::shared_ptr<git::BranchHost> hostOf(App& a) {
@@ -164,8 +164,8 @@ void readGitOf(App& a, const std::shared_ptr<GitWindow>& g) {
                  });
 }
 
-void installGit(window::WindowHooks& hooks, const std::shared_ptr<App>& a, window::WindowView& view,
-                sidebar::SideBarSeams& seams, const std::shared_ptr<GitWindow>& g) {
+void installGit(window::WindowSlots& hooks, const std::shared_ptr<App>& a, window::WindowView& view,
+                sidebar::SideBarSlots& seams, const std::shared_ptr<GitWindow>& g) {
     const std::weak_ptr<GitWindow> wg = g;
     const std::weak_ptr<App> weak = a;
     window::WindowView* v = &view;
@@ -201,7 +201,7 @@ void installGit(window::WindowHooks& hooks, const std::shared_ptr<App>& a, windo
 
 void wireGitHooks(Services& services, std::function<GitWindow*(const App&)> of) {
     services.open.readBases = readBasesIn;
-    SaveHooks& save = services.save;
+    SaveSlots& save = services.save;
     save.readBases = [](App& a, const std::shared_ptr<Doc>& d) { readBasesIn(a, {d}); };
     save.readWorktree = [of](App& a) {
         if (GitWindow* g = of(a))
@@ -234,7 +234,7 @@ void wireHistoryView(GitWindow& g, const std::weak_ptr<App>& a) {
 }
 
 void wireGitViewHooks(Services& services, std::function<GitWindow*(App&)> of) {
-    git::ViewHooks& h = services.gitView;
+    git::ViewSlots& h = services.gitView;
     h.showCommitIn = [](App& a, const std::string& root, const git::Commit& commit,
                         const std::string& at) { git::showCommitIn(a, root, commit)->at = at; };
     h.shownCommit = [](const Doc& d) {

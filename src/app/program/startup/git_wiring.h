@@ -69,8 +69,8 @@ void wireGitViewHooks(Services& services, std::function<GitWindow*(App&)> of);
 // The window's git side in its view: `syncGit` and the side bar's git seams
 // (repository, panel, its read on showing, the worktree, branch and sync
 // buttons). `g` lives as long as the window model.
-void installGit(window::WindowHooks& hooks, const std::shared_ptr<App>& a, window::WindowView& view,
-                sidebar::SideBarSeams& seams, const std::shared_ptr<GitWindow>& g);
+void installGit(window::WindowSlots& hooks, const std::shared_ptr<App>& a, window::WindowView& view,
+                sidebar::SideBarSlots& seams, const std::shared_ptr<GitWindow>& g);
 
 // The git slots of `services`: the change-gutter bases after opening, reloading
 // and saving, and the worktree views after a save. `of` finds a window's git

@@ -37,7 +37,7 @@ widgets::MessageBox saveWindowChangesBox(int count) {
     return box;
 }
 
-Lifecycle::Lifecycle(std::shared_ptr<Tolva> t, LifeHooks hooks)
+Lifecycle::Lifecycle(std::shared_ptr<Tolva> t, LifeSlots hooks)
     : tolva_(t), hooks_(std::move(hooks)) {}
 
 void Lifecycle::closing(App& w, platform::shell::Refusable& r) {

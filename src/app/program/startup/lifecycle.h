@@ -21,7 +21,7 @@ struct Doc;
 struct Tolva;
 
 // What the lifecycle reaches in the rest of the program.
-struct LifeHooks {
+struct LifeSlots {
     // The session keeper's immediate write, and its restore.
     std::function<Result<void>()> saveSession;
     std::function<void()> restoreSession;
@@ -60,7 +60,7 @@ struct LifeHooks {
 // The lifecycle of one application.
 class Lifecycle {
 public:
-    Lifecycle(std::shared_ptr<Tolva> t, LifeHooks hooks);
+    Lifecycle(std::shared_ptr<Tolva> t, LifeSlots hooks);
 
     // The close handler of every native window.
     void closing(App& w, platform::shell::Refusable& r);
@@ -84,7 +84,7 @@ private:
     void saveAllWindows(size_t from);
 
     std::weak_ptr<Tolva> tolva_;
-    LifeHooks hooks_;
+    LifeSlots hooks_;
     // Without a data folder: the user chose Don't Save, so the next quit
     // drops the modified documents.
     bool dropModified_ = false;

@@ -40,7 +40,7 @@ struct LifeFixture {
     std::unique_ptr<Lifecycle> life;
 
     LifeFixture() {
-        LifeHooks h;
+        LifeSlots h;
         h.saveSession = [this]() -> Result<void> {
             ++sessionWrites;
             if (sessionFails) return fail("disk full");
@@ -232,9 +232,9 @@ HeldParts withParts(const std::shared_ptr<App>& a) {
     auto native = std::make_shared<ViewWindow>();
     native->view = std::make_unique<window::WindowView>(a);
     window::WindowView& view = *native->view;
-    window::WindowHooks& hooks = view.core().hooks;
-    window::BarsEnv bars;
-    sidebar::SideBarSeams seams;
+    window::WindowSlots& hooks = view.core().hooks;
+    window::BarsSlots bars;
+    sidebar::SideBarSlots seams;
     git::installMarks(a, view, seams);
     sidebar::installSideBar(hooks, a, view, std::move(seams));
     search::installSearch(hooks, a, view);

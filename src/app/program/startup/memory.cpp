@@ -22,7 +22,7 @@ int64_t clipboardBytes() {
 
 }  // namespace
 
-MemoryReleaser::MemoryReleaser(const Clock& clock, MemoryHooks hooks)
+MemoryReleaser::MemoryReleaser(const Clock& clock, MemorySlots hooks)
     : clock_(clock), hooks_(std::move(hooks)) {
     if (!hooks_.newTask)
         hooks_.newTask = [](std::function<void()> f) { programThreads().start(std::move(f)); };
@@ -89,8 +89,8 @@ void MemoryReleaser::reclaimMemory(Tolva& t, bool autosaved) {
     scheduleRelease();
 }
 
-MemoryHooks platformMemoryHooks() {
-    MemoryHooks h;
+MemorySlots platformMemoryHooks() {
+    MemorySlots h;
     h.heapMetric = [] { return platform::sys::unreturnedHeapBytes(); };
     h.returnMemory = [] { platform::sys::returnMemory(); };
     return h;

@@ -32,7 +32,7 @@ inline constexpr Clock::Duration kIdleReleaseInterval = std::chrono::seconds(15)
 inline constexpr Clock::Duration kReleaseDelay = std::chrono::seconds(1);
 
 // The platform side of releasing memory; replaceable for tests.
-struct MemoryHooks {
+struct MemorySlots {
     // Free heap bytes not yet returned to the system.
     std::function<uint64_t()> heapMetric;
     // Returns free heap memory to the system; runs off the UI thread.
@@ -47,7 +47,7 @@ struct MemoryHooks {
 // release timer.
 class MemoryReleaser {
 public:
-    MemoryReleaser(const Clock& clock, MemoryHooks hooks);
+    MemoryReleaser(const Clock& clock, MemorySlots hooks);
 
     // Arranges one release a second from now unless one is pending. Any
     // thread.
@@ -64,7 +64,7 @@ public:
 
 private:
     const Clock& clock_;
-    MemoryHooks hooks_;
+    MemorySlots hooks_;
     mutable std::mutex mu_;
     bool pending_ = false;
     bool needReclaim_ = false;
@@ -74,6 +74,6 @@ private:
 
 // The hooks of this platform: the allocator's figure and trim, a thread per
 // release; `after` is left for the caller (it needs the run loop).
-MemoryHooks platformMemoryHooks();
+MemorySlots platformMemoryHooks();
 
 }  // namespace tolva::app

@@ -17,7 +17,7 @@ struct MemoryFixture {
     int releases = 0;
     std::vector<std::function<void()>> timers;
     MemoryReleaser releaser{clock, [this] {
-                                MemoryHooks h;
+                                MemorySlots h;
                                 h.heapMetric = [this] { return heap; };
                                 h.returnMemory = [this] { ++releases; };
                                 h.after = [this](Clock::Duration, std::function<void()> task) {

@@ -11,7 +11,7 @@
 namespace tolva::app {
 
 void Program::wireContextMenus() {
-    ContextMenuHooks& menus = services_->contextMenu;
+    ContextMenuSlots& menus = services_->contextMenu;
     menus.project = [](App& a) { return project::hostOf(a); };
     menus.promptRename = [](App& a, const std::string& path) { opsOf(a).promptRename(path); };
     menus.trash = [](App& a, const std::string& path, bool folder) {

@@ -127,7 +127,7 @@ int Program::run(const std::vector<std::string>& args) {
     prepareLocale([shell = shell_.get()] { return shell->interfaceLocale(); });
 
     memory_ = std::make_unique<MemoryReleaser>(shell_->clock(), [this] {
-        MemoryHooks h = platformMemoryHooks();
+        MemorySlots h = platformMemoryHooks();
         h.after = [this](Clock::Duration delay, std::function<void()> task) {
             shell_->timers().after(delay, std::move(task));
         };

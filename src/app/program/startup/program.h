@@ -30,10 +30,10 @@ struct ProgramWindow;
 class UpdateReporter;
 namespace sidebar {
 class SideBar;
-struct SideBarSeams;
+struct SideBarSlots;
 }  // namespace sidebar
 namespace window {
-struct BarsEnv;
+struct BarsSlots;
 }  // namespace window
 
 // Registers the built-in catalogs and makes the interface locale the tag
@@ -90,9 +90,9 @@ private:
     void wireRecent();
     // The context menus' hooks (menu_wiring.cpp).
     void wireContextMenus();
-    window::WindowHooks windowHooks(App& a);
-    LifeHooks lifeHooks();
-    session::SessionHooks sessionHooks();
+    window::WindowSlots windowHooks(App& a);
+    LifeSlots lifeHooks();
+    session::SessionSlots sessionHooks();
     // The parts each window's view joins: quick panel, side bar, git,
     // terminal dock, settings dialog, find, effects, bars. `native` is the
     // window's platform window.
@@ -100,11 +100,11 @@ private:
     // The git side's parts: marks, permalinks, commit views, the git panel
     // and the History tab.
     void installGitParts(const std::shared_ptr<App>& window, window::WindowView& view,
-                         sidebar::SideBarSeams& seams);
+                         sidebar::SideBarSlots& seams);
     // The bars and what they show: image previews, tab dragging, the git
     // views' counts.
     void installBarParts(const std::shared_ptr<App>& window, window::WindowView& view,
-                         window::BarsEnv bars, const std::shared_ptr<sidebar::SideBar>& side);
+                         window::BarsSlots bars, const std::shared_ptr<sidebar::SideBar>& side);
     // What a later launch's hand-over asks of the platform.
     void wireLaunch();
     // Becomes the running instance, or hands the command line to the one

@@ -13,8 +13,8 @@ TEST(ProjectSeams, SessionAndSwitcherReachTheWindowsProject) {
     app::fake::Workspace ws;
     fake::Hooks hooks{*ws.services};
     fake::TempDir dir;
-    session::SessionHooks session;
-    RecentHooks recent;
+    session::SessionSlots session;
+    RecentSlots recent;
     fillProjectSeams(session, recent);
     const std::string file =
         dir.write("p.rivoruv-project", R"({"folders": [{"path": "a", "k": 1}], "x": 2})");

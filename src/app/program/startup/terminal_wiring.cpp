@@ -164,10 +164,10 @@ private:
 
 }  // namespace
 
-std::shared_ptr<TerminalWindow> installTerminal(window::WindowHooks& hooks,
+std::shared_ptr<TerminalWindow> installTerminal(window::WindowSlots& hooks,
                                                 const std::shared_ptr<App>& a,
                                                 window::WindowView& view,
-                                                sidebar::SideBarSeams& seams,
+                                                sidebar::SideBarSlots& seams,
                                                 platform::shell::Poster poster) {
     auto t = std::make_shared<TerminalWindow>();
     t->dock = terminal::TerminalDock::make(

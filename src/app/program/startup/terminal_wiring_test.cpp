@@ -49,9 +49,9 @@ TEST(TerminalStart, ViewTabsStartInTheirFilesFolder) {
     const std::string file = folder + "/notes.md";
     std::ofstream(file) << "# notes\n";
     fake::Workspace ws;
-    window::WindowHooks hooks;
+    window::WindowSlots hooks;
     window::WindowView view(ws.w);
-    sidebar::SideBarSeams seams;
+    sidebar::SideBarSlots seams;
     const auto t = installTerminal(hooks, ws.w, view, seams, {});
     const auto src = ws.open(file, "# notes\n");
 

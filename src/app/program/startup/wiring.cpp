@@ -183,7 +183,7 @@ void Program::wireAvatars() {
 }
 
 void Program::wireSettings() {
-    SettingsHooks& settings = services_->settings;
+    SettingsSlots& settings = services_->settings;
     settings.setLocale = [this](Tolva&, const std::string& locale) {
         shell_->setInterfaceLocale(locale);
     };
@@ -201,7 +201,7 @@ void Program::wireSettings() {
 }
 
 void Program::wireSave() {
-    SaveHooks& save = services_->save;
+    SaveSlots& save = services_->save;
     save.showError = showErrorIn;
     save.messageBox = [](App& a, widgets::MessageBox box, std::function<void(Result<int>)> answer) {
         if (!programWindow(a)) return answer(fail("the window has closed"));
@@ -218,7 +218,7 @@ void Program::wireSave() {
 }
 
 void Program::wireOpen() {
-    OpenHooks& open = services_->open;
+    OpenSlots& open = services_->open;
     open.fallbackEncoding = [](const App& a) {
         return a.set ? a.set->FallbackEncoding : std::string("Western (Windows 1252)");
     };
@@ -236,7 +236,7 @@ void Program::wireOpen() {
 }
 
 void Program::wireProject() {
-    project::ProjectHooks& proj = services_->project;
+    project::ProjectSlots& proj = services_->project;
     proj.host = [](const App& a) -> std::shared_ptr<project::ProjectHost> {
         auto& host = a.parts->project;
         if (!host) host = std::make_shared<WindowProject>(const_cast<App&>(a).weak_from_this());
@@ -254,7 +254,7 @@ void Program::wireProject() {
 }
 
 void Program::wireMenuHooks() {
-    MenuHooks& menu = services_->menu;
+    MenuSlots& menu = services_->menu;
     menu.nativeOf = [](const App& a) -> std::shared_ptr<shell::Window> {
         ProgramWindow* pw = programWindow(a);
         return pw ? pw->native : nullptr;
@@ -274,7 +274,7 @@ void Program::wireMenuHooks() {
 }
 
 void Program::wireRecent() {
-    RecentHooks& recent = services_->recent;
+    RecentSlots& recent = services_->recent;
     recent.nativeOf = [this](platform::ui::Window& toolkit) -> const NativeWindow* {
         for (const auto& w : tolva_->wins)
             if (ProgramWindow* pw = programWindow(*w); pw && pw->toolkit.get() == &toolkit)
@@ -304,8 +304,8 @@ void Program::wireRecent() {
     };
 }
 
-window::WindowHooks Program::windowHooks(App& a) {
-    window::WindowHooks h;
+window::WindowSlots Program::windowHooks(App& a) {
+    window::WindowSlots h;
     h.syncMenu = [](App& a, const window::Chords&) { syncMenu(a); };
     h.scheduleRelease = [this] { memory_->scheduleRelease(); };
     h.setThemeSource = [this](std::string_view source) { shell_->setThemeSource(source); };
@@ -319,10 +319,10 @@ window::WindowHooks Program::windowHooks(App& a) {
 
 void Program::installParts(App& a, window::WindowView& view, shell::Window& native) {
     const std::shared_ptr<App> window = a.shared_from_this();
-    window::WindowHooks& hooks = view.core().hooks;
+    window::WindowSlots& hooks = view.core().hooks;
     panel::installPanel(hooks, window, view);
-    sidebar::SideBarSeams seams;
-    window::BarsEnv bars;
+    sidebar::SideBarSlots seams;
+    window::BarsSlots bars;
     wireFileIcons(view, icons_, iconFonts_, seams, bars);
     installGitParts(window, view, seams);
     WindowParts& parts = *a.parts;
@@ -345,8 +345,8 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
 }
 
 void Program::installGitParts(const std::shared_ptr<App>& window, window::WindowView& view,
-                              sidebar::SideBarSeams& seams) {
-    window::WindowHooks& hooks = view.core().hooks;
+                              sidebar::SideBarSlots& seams) {
+    window::WindowSlots& hooks = view.core().hooks;
     git::installMarks(window, view, seams);
     git::installPermalinks(hooks, window);
     git::installCommitViews(
@@ -361,8 +361,9 @@ void Program::installGitParts(const std::shared_ptr<App>& window, window::Window
 }
 
 void Program::installBarParts(const std::shared_ptr<App>& window, window::WindowView& view,
-                              window::BarsEnv bars, const std::shared_ptr<sidebar::SideBar>& side) {
-    window::WindowHooks& hooks = view.core().hooks;
+                              window::BarsSlots bars,
+                              const std::shared_ptr<sidebar::SideBar>& side) {
+    window::WindowSlots& hooks = view.core().hooks;
     bars.icons = &icons_;
     bars.panelButtons = [weak = std::weak_ptr(side)](platform::ui::Context& c) {
         auto side = weak.lock();
@@ -395,8 +396,8 @@ void Program::installBarParts(const std::shared_ptr<App>& window, window::Window
     window::installBars(view, std::move(bars));
 }
 
-LifeHooks Program::lifeHooks() {
-    LifeHooks h;
+LifeSlots Program::lifeHooks() {
+    LifeSlots h;
     h.saveSession = [this] { return keeper_->saveSession(); };
     h.restoreSession = [this] { keeper_->restoreSession(); };
     h.autosave = [this] { return keeper_->autosave(); };
@@ -421,8 +422,8 @@ LifeHooks Program::lifeHooks() {
     return h;
 }
 
-session::SessionHooks Program::sessionHooks() {
-    session::SessionHooks h;
+session::SessionSlots Program::sessionHooks() {
+    session::SessionSlots h;
     h.recent = [this] { return tolva_->recent; };
     h.setRecent = [this](RecentList l) { tolva_->recent = std::move(l); };
     h.project = [](App& a) -> project::Project* {
@@ -439,7 +440,7 @@ session::SessionHooks Program::sessionHooks() {
 }
 
 void Program::wireLaunch() {
-    cli::LaunchHooks& launch = services_->launch;
+    cli::LaunchSlots& launch = services_->launch;
     launch.post = [](App& a, std::function<void(App&)> update) {
         ProgramWindow* pw = programWindow(a);
         if (!pw) return update(a);

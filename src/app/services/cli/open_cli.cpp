@@ -26,13 +26,13 @@ void openInNewWindow(App& a, const std::vector<OpenArg>& args, const std::string
 }
 
 // Every launch slot is required: its default is the harmless one.
-void checkLaunch(const LaunchHooks& h) {
+void checkLaunch(const LaunchSlots& h) {
     TOLVA_ASSERT(h.post && h.activate && h.windowBounds && h.reopen && h.restoreSession);
     (void)h;
 }
 
 void secondWithoutNewWindow(Tolva& t, const CliRequest& r, const std::string& token) {
-    const LaunchHooks& h = t.services().launch;
+    const LaunchSlots& h = t.services().launch;
     checkLaunch(h);
     if (t.wins.empty()) {
         if (t.ready) {
@@ -54,7 +54,7 @@ void secondWithoutNewWindow(Tolva& t, const CliRequest& r, const std::string& to
 }
 
 void secondWithNewWindow(Tolva& t, const CliRequest& r, const std::string& token) {
-    const LaunchHooks& h = t.services().launch;
+    const LaunchSlots& h = t.services().launch;
     checkLaunch(h);
     if (t.wins.empty()) {
         h.restoreSession(t);

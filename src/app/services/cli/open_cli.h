@@ -19,7 +19,7 @@ namespace tolva::app::cli {
 // start-up fills them. The defaults are harmless: an update runs at once,
 // nothing is raised, a window's bounds are its model's, and there is no
 // session to restore or reopen.
-struct LaunchHooks {
+struct LaunchSlots {
     // Runs `update` as an update of the window's native window: later, on the
     // UI thread, while the window is still open, which then repaints.
     std::function<void(App&, std::function<void(App&)> update)> post =

@@ -52,7 +52,7 @@ class CliOpenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ws.services->open.addFolder = [this](App&, const std::string& f) { folders.push_back(f); };
-        LaunchHooks& h = ws.services->launch;
+        LaunchSlots& h = ws.services->launch;
         h.post = [this](App& a, std::function<void(App&)> update) {
             posted.push_back(&a);
             update(a);

@@ -14,7 +14,7 @@ namespace widgets = platform::ui::widgets;
 // the memory. False when the window did not hold `d`.
 bool takeOut(App& a, const std::shared_ptr<Doc>& d) {
     if (!a.take(d)) return false;
-    const CloseHooks& hooks = a.services().close;
+    const CloseSlots& hooks = a.services().close;
     if (d->kind == DocKind::results && hooks.stopSearch) hooks.stopSearch(a, d);
     if (!d->path.empty()) a.closed.push_back(d->path);
     if (hooks.release) hooks.release(a, d);

@@ -13,7 +13,7 @@
 namespace tolva::app {
 
 // What closing asks of the rest of the program; unset ones do nothing.
-struct CloseHooks {
+struct CloseSlots {
     // `d` is a find-in-files results tab leaving `a`: the window's running
     // search, when `d` shows it, is cancelled.
     std::function<void(App&, const std::shared_ptr<Doc>&)> stopSearch;

@@ -27,7 +27,7 @@ bool isTextDoc(const Doc* d) {
 
 WindowOps& opsOf(App& a) {
     // Every window model gets its operations when it is made
-    // (`Seams::windowMade`): none is a window made some other way.
+    // (`ModelSlots::windowMade`): none is a window made some other way.
     TOLVA_ASSERT(a.ops);
     return *a.ops;
 }

@@ -59,7 +59,7 @@ void applyRevert(App& a, const std::shared_ptr<Doc>& d, RevertRead read) {
     buffer.MarkSaved();
     d->saved = buffer.Snapshot();
     if (d->base.empty() || d->saved.Len() > kMaxDiffBase) diffDisk(*d);
-    const SaveHooks& hooks = a.services().save;
+    const SaveSlots& hooks = a.services().save;
     if (hooks.diskChanged) hooks.diskChanged(a, d);
     d->disk = read.stamp;
     if (hooks.readBases) hooks.readBases(a, d);
@@ -175,7 +175,7 @@ void revertDoc(App& a, const std::shared_ptr<Doc>& d) {
 
 void closeOtherTabs(App& a, int group, const std::shared_ptr<Doc>& keep) {
     if (group < 0 || group >= static_cast<int>(a.groups.size()) || !keep) return;
-    const DocCommandHooks& hooks = a.services().docCommand;
+    const DocCommandSlots& hooks = a.services().docCommand;
     const std::vector<std::shared_ptr<Doc>>& tabs = a.groups[size_t(group)]->docs;
     auto closing = std::make_shared<std::vector<std::shared_ptr<Doc>>>();
     const std::vector<std::shared_ptr<Doc>> kept =
@@ -197,7 +197,7 @@ void revealInSideBar(App& a, std::string_view given) {
     const auto holder = std::find_if(folders.begin(), folders.end(),
                                      [&](const std::string& f) { return folderHolds(f, path); });
     if (holder == folders.end()) return;
-    const DocCommandHooks& hooks = a.services().docCommand;
+    const DocCommandSlots& hooks = a.services().docCommand;
     if (hooks.revealPath) hooks.revealPath(a, path);
     if (a.side != SidePanel::files) o.showPanel(SidePanel::files);
     if (!hooks.openFolder) return;

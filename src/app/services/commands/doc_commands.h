@@ -25,7 +25,7 @@ namespace detail {
 void closeDoc(App& a, const std::shared_ptr<Doc>& d, std::function<void(bool goOn)> then);
 }  // namespace detail
 
-struct DocCommandHooks {
+struct DocCommandSlots {
     // Closes `d` in `a`, asking first about unsaved changes (tab closing);
     // `then` gets whether closing more may go on.
     std::function<void(App&, const std::shared_ptr<Doc>&, std::function<void(bool goOn)> then)>

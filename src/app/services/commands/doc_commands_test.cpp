@@ -81,14 +81,14 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "tolva-doccmd-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
-        SaveHooks& h = ws.services->save;
+        SaveSlots& h = ws.services->save;
         h.showError = [this](App&, std::string title, std::string detail) {
             errors.push_back(title);
             details.push_back(detail);
         };
         h.readBases = [this](App&, const std::shared_ptr<Doc>&) { ++baseReads; };
         h.diskChanged = [this](App&, const std::shared_ptr<Doc>&) { ++diskChanges; };
-        DocCommandHooks& d = ws.services->docCommand;
+        DocCommandSlots& d = ws.services->docCommand;
         d.closeDoc = [this](App&, const std::shared_ptr<Doc>& doc, std::function<void(bool)> then) {
             closed.push_back(doc->path);
             then(doc->path != keptAtQuestion);

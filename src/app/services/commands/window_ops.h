@@ -271,7 +271,7 @@ public:
 };
 
 // The window's operations, which every window model has from the start
-// (`Seams::windowMade`).
+// (`ModelSlots::windowMade`).
 WindowOps& opsOf(App& a);
 // Makes `ops` the operations of `a` and `a` their window.
 void installOps(App& a, std::shared_ptr<WindowOps> ops);

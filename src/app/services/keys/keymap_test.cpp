@@ -275,7 +275,7 @@ struct KeySettingsFake {
     std::shared_ptr<Tolva> t;
 
     explicit KeySettingsFake(std::vector<KeyChange> entries) {
-        Seams seams;
+        ModelSlots seams;
         seams.changeKeys = [this](Tolva& app, const auto& edit) {
             ++writes;
             edit(app.set->Keys);

@@ -111,7 +111,7 @@ std::shared_ptr<Doc> newTextDoc(Prepared& p) {
 
 // UI thread: places what was read in request order.
 void place(App& a, Request& r) {
-    const OpenHooks& hooks = a.services().open;
+    const OpenSlots& hooks = a.services().open;
     std::vector<std::string> files, folders;
     std::vector<std::shared_ptr<Doc>> created, texts;
     for (Prepared& p : r.prepared) {

@@ -12,7 +12,7 @@
 namespace tolva::app {
 
 // What opening asks of the rest of the program; unset ones do nothing.
-struct OpenHooks {
+struct OpenSlots {
     // The settings' fallback encoding name and indentation guess.
     std::function<std::string(const App&)> fallbackEncoding = [](const App&) {
         return std::string("Western (Windows 1252)");

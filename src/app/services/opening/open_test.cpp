@@ -28,7 +28,7 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "tolva-opening-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
-        OpenHooks& h = ws.services->open;
+        OpenSlots& h = ws.services->open;
         h.addFolder = [this](App&, const std::string& f) { added.push_back(f); };
         h.addRecent = [this](App&, const std::vector<std::string>& files,
                              const std::vector<std::string>& folders) {

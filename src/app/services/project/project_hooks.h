@@ -23,7 +23,7 @@ Result<void> moveToTrash(const std::string& path);
 void open(App& a, const std::vector<std::string>& paths);
 }  // namespace detail
 
-struct ProjectHooks {
+struct ProjectSlots {
     // The window's side of its project (its record, poster, settings).
     std::function<std::shared_ptr<ProjectHost>(const App&)> host;
     // An error box titled `title` with `detail`; nothing waits for it.

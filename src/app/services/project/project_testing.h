@@ -47,7 +47,7 @@ struct Asked {
 class Hooks {
 public:
     explicit Hooks(Services& services) : services_(services) {
-        ProjectHooks& h = services.project;
+        ProjectSlots& h = services.project;
         h.host = [this](const App& a) {
             auto& host = hosts[&a];
             if (!host) host = std::make_shared<Host>();

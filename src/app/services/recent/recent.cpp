@@ -64,7 +64,7 @@ widgets::MenuBarItem actionItem(Tolva& t, std::string label, std::function<void(
                   action = std::move(action)](platform::ui::Window& from) {
         auto t = weak.lock();
         if (!t) return;
-        const RecentHooks& hooks = t->services().recent;
+        const RecentSlots& hooks = t->services().recent;
         if (t->wins.empty() && hooks.reopenWindows) hooks.reopenWindows(*t);
         auto target = t->at(hooks.nativeOf ? hooks.nativeOf(from) : nullptr);
         if (!target) return;
@@ -120,7 +120,7 @@ void clearRecent(Tolva& t) {
 }
 
 widgets::MenuBarItem recentMenu(Tolva& t) {
-    const RecentHooks& hooks = t.services().recent;
+    const RecentSlots& hooks = t.services().recent;
     widgets::MenuBarItem menu;
     menu.label = MenuOpenRecent();
     widgets::MenuBarItem reopen;
@@ -165,7 +165,7 @@ std::vector<WorkspaceRow> rankWorkspaces(const std::vector<WorkspaceRow>& rows,
 void switchProject(App& w, const std::string& path) {
     auto t = w.l.lock();
     if (!t) return;
-    const RecentHooks& hooks = t->services().recent;
+    const RecentSlots& hooks = t->services().recent;
     auto fileOf = [&](const App& a) { return hooks.projectFile ? hooks.projectFile(a) : ""; };
     auto foldersOf = [&](const App& a) {
         return hooks.projectFolders ? hooks.projectFolders(a) : std::vector<std::string>{};

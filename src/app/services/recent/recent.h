@@ -26,7 +26,7 @@ inline constexpr size_t kRecentMenuFolders = 8;
 
 // What the recent lists ask of the rest of the program; unset ones do
 // nothing (an unset `postTo` runs the action at once).
-struct RecentHooks {
+struct RecentSlots {
     // Rebuilds and installs the menu bar.
     std::function<void(Tolva&)> refreshMenu;
     // The menu item of a command with its key equivalent.

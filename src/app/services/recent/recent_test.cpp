@@ -296,7 +296,7 @@ TEST_F(Recent, SwitchingOpensInPlaceInANewWindowOrBringsTheHolderForward) {
         if (c.dirty) fresh.w->add("", "x")->st.Document->Set("changed");
         if (c.otherHolds) wins.push_back(fresh.tolva->newWindow());
         Paths log;
-        RecentHooks& h = ws.services->recent;
+        RecentSlots& h = ws.services->recent;
         h.projectFile = [](const App&) { return std::string(); };
         h.projectFolders = [&](const App& a) {
             if (indexOf(a) == 0 && c.hasFolder) return Paths{"/other"};

@@ -13,7 +13,7 @@ namespace {
 
 // Hands `step` to the UI thread, where it runs unless the watch was
 // cancelled meanwhile (cancelling happens on the UI thread too).
-void postStep(const DocWatchHooks& hooks, const CancelToken& token, std::function<void()> step) {
+void postStep(const DocWatchSlots& hooks, const CancelToken& token, std::function<void()> step) {
     if (!hooks.postToUI) return;
     hooks.postToUI([token, step = std::move(step)] {
         if (!token.ended()) step();
@@ -37,7 +37,7 @@ std::string watchTargetDir(Doc& d) {
 }
 
 void syncDocWatches(Tolva& t) {
-    const DocWatchHooks& hooks = t.services().docWatch;
+    const DocWatchSlots& hooks = t.services().docWatch;
     std::set<std::string> wanted;
     for (const auto& w : t.wins) {
         if (!hooks.docWatchEnabled(*w)) continue;
@@ -63,7 +63,7 @@ void watchDocDir(Tolva& t, const std::string& folder) {
     CancelSource source(programThreads().ending());
     CancelToken token = source.token();
     t.docWatches[folder] = [source] { source.cancel(); };
-    const DocWatchHooks& hooks = t.services().docWatch;
+    const DocWatchSlots& hooks = t.services().docWatch;
     TOLVA_ASSERT(hooks.newTask && hooks.newDocWatcher);
     hooks.newTask([hooks, token, folder, weak = t.weak_from_this()] {
         auto watcher = hooks.newDocWatcher(token, folder);
@@ -92,7 +92,7 @@ void watchDocDir(Tolva& t, const std::string& folder) {
 }
 
 void reloadWatchedDir(Tolva& t, const std::string& folder) {
-    const DocWatchHooks& hooks = t.services().docWatch;
+    const DocWatchSlots& hooks = t.services().docWatch;
     auto wins = t.wins;
     for (const auto& w : wins) {
         if (!hooks.docWatchEnabled(*w)) continue;

@@ -24,7 +24,7 @@ namespace tolva::app {
 using DocDirWatcher = platform::sys::FolderWatcher;
 
 // The replaceable steps of document watching.
-struct DocWatchHooks {
+struct DocWatchSlots {
     // Whether a window takes part; by default when the system can watch
     // folders (inotify instances can be made).
     std::function<bool(const App&)> docWatchEnabled = [](const App&) {

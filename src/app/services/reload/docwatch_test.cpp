@@ -49,7 +49,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = fs::canonical(tmpl);
         ws.tolva->seams.syncDocWatches = [](Tolva& t) { syncDocWatches(t); };
-        DocWatchHooks& h = ws.services->docWatch;
+        DocWatchSlots& h = ws.services->docWatch;
         h.docWatchEnabled = [this](const App&) { return enabled; };
         h.newDocWatcher = [this](
                               const CancelToken& token,
@@ -123,7 +123,7 @@ protected:
     void useRealWatches() {
         ws.services->docWatch.newDocWatcher = [this](const CancelToken& token,
                                                      const std::string& folder) {
-            auto w = DocWatchHooks().newDocWatcher(token, folder);
+            auto w = DocWatchSlots().newDocWatcher(token, folder);
             std::lock_guard lock(mu_);
             ++realStarted;
             cv_.notify_all();

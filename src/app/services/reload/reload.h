@@ -46,7 +46,7 @@ void inBackground(App& a, platform::shell::Step step);
 void settle();
 }  // namespace detail
 
-struct ReloadHooks {
+struct ReloadSlots {
     // Runs `step` off the UI thread and its continuation back on it; by
     // default through the window's poster (at once without a window).
     std::function<void(App&, platform::shell::Step)> background = detail::inBackground;

@@ -40,7 +40,7 @@ bool inFolder(std::string_view path, std::string_view folder) {
 
 // The views of the window's project folders after `path` was written.
 void updateProjectViews(App& a, const std::string& path, bool existed) {
-    const SaveHooks& hooks = a.services().save;
+    const SaveSlots& hooks = a.services().save;
     if (!hooks.projectFolders) return;
     const auto folders = hooks.projectFolders(a);
     if (std::none_of(folders.begin(), folders.end(),
@@ -121,7 +121,7 @@ Result<FileBytes> fileBytes(const editor::Snapshot& text, bool cr, const FileEnc
 }
 
 void tidy(App& a, Doc& d) {
-    const SaveHooks& hooks = a.services().save;
+    const SaveSlots& hooks = a.services().save;
     TOLVA_ASSERT(hooks.trimOnSave && hooks.newlineOnSave);
     const bool trim = hooks.trimOnSave(a);
     const bool newline = hooks.newlineOnSave(a);
@@ -140,7 +140,7 @@ void tidy(App& a, Doc& d) {
 
 Result<void> writeIn(App& a, const std::shared_ptr<Doc>& d, const std::string& path,
                      const FileEncoding& row) {
-    const SaveHooks& hooks = a.services().save;
+    const SaveSlots& hooks = a.services().save;
     tidy(a, *d);
     d->st.ensure();
     auto& buffer = *d->st.Document;

@@ -26,7 +26,7 @@ enum class DiskChoice : uint8_t { overwrite, reload, cancel };
 
 // What saving asks of the rest of the program. Unset prompts count as
 // cancelled; unset notices do nothing.
-struct SaveHooks {
+struct SaveSlots {
     // The settings' trimming and final newline on save.
     std::function<bool(const App&)> trimOnSave = [](const App& a) {
         return a.set && a.set->TrimTrailingWhiteSpaceOnSave;

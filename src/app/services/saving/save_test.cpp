@@ -37,7 +37,7 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "tolva-save-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
-        SaveHooks& h = ws.services->save;
+        SaveSlots& h = ws.services->save;
         h.trimOnSave = [this](const App&) { return trim; };
         h.newlineOnSave = [this](const App&) { return newline; };
         h.showError = [this](App&, std::string title, std::string detail) {

@@ -57,11 +57,11 @@ bool modifiedNow(Doc& d) {
 
 }  // namespace
 
-std::shared_ptr<SessionKeeper> SessionKeeper::make(std::shared_ptr<Tolva> t, SessionHooks hooks) {
+std::shared_ptr<SessionKeeper> SessionKeeper::make(std::shared_ptr<Tolva> t, SessionSlots hooks) {
     return std::shared_ptr<SessionKeeper>(new SessionKeeper(std::move(t), std::move(hooks)));
 }
 
-SessionKeeper::SessionKeeper(std::shared_ptr<Tolva> t, SessionHooks hooks)
+SessionKeeper::SessionKeeper(std::shared_ptr<Tolva> t, SessionSlots hooks)
     : tolva_(t), hooks_(std::move(hooks)), dir_(t ? t->dir : std::string()) {
     if (!hooks_.plainTextName) hooks_.plainTextName = [] { return PlainText(); };
     if (!hooks_.processors) hooks_.processors = [] { return std::thread::hardware_concurrency(); };

@@ -173,7 +173,7 @@ namespace {
 // Prepares every record of `docs` into its own slot: on tasks when there are
 // several, at most max(2, processors) at once; one on the caller.
 std::vector<RestoredFile> prepareAll(std::vector<SessionDoc> docs, const std::string& fallback,
-                                     bool detect, const SessionHooks& hooks) {
+                                     bool detect, const SessionSlots& hooks) {
     std::vector<RestoredFile> prepared(docs.size());
     // Reading, decoding and the indentation guess are the work that grows
     // with the files, so they run on the tasks.

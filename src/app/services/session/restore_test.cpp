@@ -47,7 +47,7 @@ struct Restore : public ::testing::Test, SessionFixture {
         std::filesystem::create_directories(dir);
         testing::writeAll(file(), json);
     }
-    std::shared_ptr<SessionKeeper> restored(SessionHooks h) {
+    std::shared_ptr<SessionKeeper> restored(SessionSlots h) {
         auto k = keeper(std::move(h));
         k->restoreSession();
         return k;
@@ -58,8 +58,8 @@ struct Restore : public ::testing::Test, SessionFixture {
     // The run loop's queue, where tabs read after the window shows arrive.
     std::shared_ptr<platform::shell::PostQueue> loop =
         std::make_shared<platform::shell::PostQueue>([] {});
-    SessionHooks loopHooks() const {
-        SessionHooks h = hooks();
+    SessionSlots loopHooks() const {
+        SessionSlots h = hooks();
         h.poster = [q = loop] { return platform::shell::Poster(q, 0); };
         return h;
     }

@@ -35,7 +35,7 @@ inline constexpr std::string_view kSessionLock = "session.lock";
 
 // What the session reaches in other parts of the program; the defaults keep
 // it working alone.
-struct SessionHooks {
+struct SessionSlots {
     // The recent lists (recent files), and their replacement on restore.
     std::function<RecentList()> recent = [] { return RecentList{}; };
     std::function<void(RecentList)> setRecent = [](RecentList) {};
@@ -82,7 +82,7 @@ struct Notice {
 // captured records and this object's locked fields.
 class SessionKeeper : public std::enable_shared_from_this<SessionKeeper> {
 public:
-    static std::shared_ptr<SessionKeeper> make(std::shared_ptr<Tolva> t, SessionHooks hooks = {});
+    static std::shared_ptr<SessionKeeper> make(std::shared_ptr<Tolva> t, SessionSlots hooks = {});
 
     // The session of every window in order and the recent lists. With
     // `forAutosave`, unsaved texts above kAutosaveTextLimit are left out.
@@ -134,7 +134,7 @@ public:
     ~SessionKeeper();
 
 private:
-    SessionKeeper(std::shared_ptr<Tolva> t, SessionHooks hooks);
+    SessionKeeper(std::shared_ptr<Tolva> t, SessionSlots hooks);
     void writerLoop();
     // Reads the files of loading tabs on a task; `takeRead` gives them their
     // texts on the UI thread.
@@ -145,7 +145,7 @@ private:
     std::string syntaxName(Doc& d);
 
     std::weak_ptr<Tolva> tolva_;
-    SessionHooks hooks_;
+    SessionSlots hooks_;
     std::string dir_;
 
     // UI thread only.

@@ -47,8 +47,8 @@ struct SessionFixture {
     std::shared_ptr<RecentList> recent = std::make_shared<RecentList>();
     std::shared_ptr<Tolva> tolva = newTolva(dir, Settings{});
 
-    SessionHooks hooks() const {
-        SessionHooks h;
+    SessionSlots hooks() const {
+        SessionSlots h;
         h.startWriter = [w = writer](std::function<void()> task) {
             w->tasks.push_back(std::move(task));
         };
@@ -56,7 +56,7 @@ struct SessionFixture {
         h.setRecent = [r = recent](RecentList l) { *r = std::move(l); };
         return h;
     }
-    std::shared_ptr<SessionKeeper> keeper(SessionHooks h) const {
+    std::shared_ptr<SessionKeeper> keeper(SessionSlots h) const {
         return SessionKeeper::make(tolva, std::move(h));
     }
     std::shared_ptr<SessionKeeper> keeper() const { return keeper(hooks()); }

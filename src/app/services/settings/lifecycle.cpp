@@ -64,7 +64,8 @@ Result<void> writeSettingsAtomic(std::string_view dir, std::string_view bytes) {
     return sys::writeFileAtomic(path, bytes, sys::examine(path));
 }
 
-std::shared_ptr<Tolva> newTolva(std::string dir, Seams seams, std::shared_ptr<Services> services) {
+std::shared_ptr<Tolva> newTolva(std::string dir, ModelSlots seams,
+                                std::shared_ptr<Services> services) {
     LoadedSettings loaded = loadSettings(dir);
     auto t = newTolva(std::move(dir), std::move(loaded.set), std::move(seams), std::move(services));
     t->setErr = std::move(loaded.err);
@@ -124,7 +125,7 @@ void reloadSettings(Tolva& t) {
     // In place: every window points at this one record.
     *t.set = std::move(loaded.set);
 
-    const SettingsHooks& hooks = t.services().settings;
+    const SettingsSlots& hooks = t.services().settings;
     if (hooks.newKeymap) hooks.newKeymap(t, t.set->Keys);
     if (hooks.setLocale) hooks.setLocale(t, t.set->locale());
     redraw(t);

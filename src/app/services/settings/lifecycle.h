@@ -21,7 +21,7 @@
 namespace tolva::app {
 
 // What the settings reach in the rest of the program. Unset ones do nothing.
-struct SettingsHooks {
+struct SettingsSlots {
     // The key map is rebuilt from the user's overrides (the key map's own
     // builder by default).
     std::function<void(Tolva&, const std::vector<KeyChange>&)> newKeymap =
@@ -69,7 +69,7 @@ Result<void> writeSettingsAtomic(std::string_view dir, std::string_view bytes);
 // The application for the data folder `dir` with its settings loaded (an
 // error kept in `setErr`, to be shown once the windows exist) and its key
 // map built; no window yet. Without `services` it gets a fresh record.
-std::shared_ptr<Tolva> newTolva(std::string dir, Seams seams = {},
+std::shared_ptr<Tolva> newTolva(std::string dir, ModelSlots seams = {},
                                 std::shared_ptr<Services> services = nullptr);
 
 // Every window with a native window repaints.

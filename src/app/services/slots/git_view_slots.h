@@ -17,7 +17,7 @@
 namespace tolva::app::git {
 
 // What these views reach of parts built elsewhere; unset ones do nothing.
-struct ViewHooks {
+struct ViewSlots {
     // Opens `commit` of `root` in a commit view tab showing the file `at`
     // (empty: the whole commit) (commit view).
     std::function<void(App&, const std::string& root, const Commit& commit, const std::string& at)>
@@ -30,7 +30,7 @@ struct ViewHooks {
 };
 
 // What loading reads, replaceable in tests; any thread.
-struct CommitHooks {
+struct CommitSlots {
     std::function<CommitRead(const std::string& root, std::string_view hash,
                              std::string_view fallbackEncoding)>
         read = [](const std::string& root, std::string_view hash, std::string_view encoding) {

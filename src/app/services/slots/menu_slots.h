@@ -32,7 +32,7 @@ struct Scheme;
 
 // What the menu bar needs of other parts of the program; unset ones answer
 // "no" or do nothing.
-struct MenuHooks {
+struct MenuSlots {
     // The native window of a window model; none in headless use.
     std::function<std::shared_ptr<platform::shell::Window>(const App&)> nativeOf;
     // Brings the windows back when none is open: the session's, else one new.
@@ -56,7 +56,7 @@ struct MenuHooks {
 
 // What the menus need of parts built elsewhere; unset ones do nothing (the
 // shell services default to the platform's).
-struct ContextMenuHooks {
+struct ContextMenuSlots {
     // The window's project, for removing a top-level folder.
     std::function<std::shared_ptr<project::ProjectHost>(App&)> project;
     // The quick-panel prompt that renames a file or folder.

@@ -5,7 +5,7 @@
 
 namespace tolva::app {
 
-std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, Seams seams,
+std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, ModelSlots seams,
                                 std::shared_ptr<Services> services) {
     auto t = std::make_shared<Tolva>();
     t->svc = services ? std::move(services) : std::make_shared<Services>();

@@ -23,28 +23,28 @@
 namespace tolva::app {
 
 struct Services {
-    SaveHooks save;
-    OpenHooks open;
-    project::ProjectHooks project;
-    SettingsHooks settings;
-    MenuHooks menu;
-    RecentHooks recent;
-    CloseHooks close;
-    ContextMenuHooks contextMenu;
-    ReloadHooks reload;
-    DocWatchHooks docWatch;
-    git::ViewHooks gitView;
-    git::CommitHooks commit;
-    panel::SymbolHooks symbols;
-    cli::LaunchHooks launch;
-    DocCommandHooks docCommand;
+    SaveSlots save;
+    OpenSlots open;
+    project::ProjectSlots project;
+    SettingsSlots settings;
+    MenuSlots menu;
+    RecentSlots recent;
+    CloseSlots close;
+    ContextMenuSlots contextMenu;
+    ReloadSlots reload;
+    DocWatchSlots docWatch;
+    git::ViewSlots gitView;
+    git::CommitSlots commit;
+    panel::SymbolSlots symbols;
+    cli::LaunchSlots launch;
+    DocCommandSlots docCommand;
 };
 
 // The application for the data folder `dir` with `settings`; no window yet.
 // Without `services` it gets a fresh record with every slot's default;
 // without `seams.windowMade` its windows get operations that do nothing
 // beyond the model (`NoOps`).
-std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, Seams seams = {},
+std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, ModelSlots seams = {},
                                 std::shared_ptr<Services> services = nullptr);
 
 }  // namespace tolva::app

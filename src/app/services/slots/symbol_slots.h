@@ -18,7 +18,7 @@ using Symbol = symbols::Symbol;
 
 // Where the symbols come from (the symbol index fills them); unset ones
 // give no symbols.
-struct SymbolHooks {
+struct SymbolSlots {
     // The symbols of an open document, cached by it.
     std::function<std::vector<Symbol>(Doc&)> cachedSymbols;
     // The symbols of a text in a language; any thread.

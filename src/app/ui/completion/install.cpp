@@ -2,7 +2,7 @@
 
 namespace tolva::app::completion {
 
-std::shared_ptr<Completer> installCompletion(window::WindowHooks& hooks,
+std::shared_ptr<Completer> installCompletion(window::WindowSlots& hooks,
                                              const std::shared_ptr<App>& a) {
     auto c = std::make_shared<Completer>(a);
     hooks.complete = [c](Doc& d, const editor::CompletionRequest& r) { c->complete(d, r); };

@@ -16,7 +16,7 @@ Unit systemUnit() {
     return [r = random] { return r->unit(); };
 }
 
-void installEffects(window::WindowHooks& hooks, window::WindowView& view, Unit unit) {
+void installEffects(window::WindowSlots& hooks, window::WindowView& view, Unit unit) {
     auto shared = std::make_shared<Unit>(std::move(unit));
     // The memory of the documents this window paints, dropped with them.
     auto docs = std::make_shared<WindowFx>();

@@ -32,7 +32,7 @@ const platform::net::HttpClient& client() {
 }
 
 struct Avatars {
-    AvatarEnv env;
+    AvatarSlots env;
     // By address as given; 0 while loading, after a failure or without a
     // picture. UI thread.
     std::unordered_map<std::string, uint64_t, StringHash, std::equal_to<>> images;
@@ -69,7 +69,7 @@ uint64_t avatarImage(std::string_view email) {
     return 0;
 }
 
-void installAvatars(AvatarEnv env) {
+void installAvatars(AvatarSlots env) {
     avatars().env = std::move(env);
     avatars().images.clear();
 }

@@ -23,7 +23,7 @@ ui::El avatar(ui::Context& c, const theme::Chrome& chrome, std::string_view emai
 
 // What the pictures need of the program. Until it is installed no picture is
 // loaded and the person icon is drawn plainly.
-struct AvatarEnv {
+struct AvatarSlots {
     // The per-user data directory; empty: pictures are never loaded.
     std::filesystem::path dataDir;
     // Where a loaded picture goes back to the UI thread (a window's queue);
@@ -37,7 +37,7 @@ struct AvatarEnv {
 
 // Sets the program's picture services and forgets the pictures known. UI
 // thread.
-void installAvatars(AvatarEnv env);
+void installAvatars(AvatarSlots env);
 
 // The image number of the picture of `email` (as given: case variants are
 // separate entries sharing one cache file), or 0 while there is none. The

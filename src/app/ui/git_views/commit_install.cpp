@@ -6,7 +6,7 @@
 
 namespace tolva::app::git {
 
-void installCommitViews(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
+void installCommitViews(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
                         window::WindowView& view, CommitIconFn icon) {
     auto env = std::make_shared<CommitTabEnv>();
     const std::weak_ptr<App> weak = a;

@@ -16,7 +16,7 @@ using CommitIconFn =
 // `commitTab` slot (pass `view.core().hooks`). Hunk actions, notices, the
 // layout setting and links go through the window's operations; `icon`
 // draws the file headers' icons (unset: the panel's outline).
-void installCommitViews(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
+void installCommitViews(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
                         window::WindowView& view, CommitIconFn icon = {});
 
 }  // namespace tolva::app::git

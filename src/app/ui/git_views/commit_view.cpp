@@ -97,7 +97,7 @@ void fillCommitSlot(ChangesEnv& env, std::weak_ptr<App> a) {
     };
 }
 
-void loadCommit(const CommitHooks& hooks, const std::shared_ptr<CommitView>& v,
+void loadCommit(const CommitSlots& hooks, const std::shared_ptr<CommitView>& v,
                 const shell::Poster& poster, std::string fallbackEncoding) {
     TOLVA_ASSERT(hooks.read && hooks.remote);
     const uint64_t g = ++v->gen;

@@ -74,7 +74,7 @@ void fillCommitSlot(ChangesEnv& env, std::weak_ptr<App> a);
 // `services().commit`); only the newest read is applied, with the folds of
 // the files still listed carried over by path. Background work goes through
 // `poster`.
-void loadCommit(const CommitHooks& hooks, const std::shared_ptr<CommitView>& v,
+void loadCommit(const CommitSlots& hooks, const std::shared_ptr<CommitView>& v,
                 const platform::shell::Poster& poster, std::string fallbackEncoding);
 
 // Loads again every worktree view of `a` whose root is `root`: what a

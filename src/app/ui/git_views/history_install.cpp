@@ -223,7 +223,7 @@ ui::El historyView(ui::Context& c, App& a, const ChangesEnv& env) {
     return v ? v->historyView(c, env) : ui::El();
 }
 
-std::shared_ptr<GitViews> installGitViews(window::WindowHooks& hooks, window::BarsEnv& bars,
+std::shared_ptr<GitViews> installGitViews(window::WindowSlots& hooks, window::BarsSlots& bars,
                                           const std::shared_ptr<App>& a, window::WindowView& view,
                                           std::function<std::string()> clipboard) {
     auto views = std::make_shared<GitViews>(a, std::move(clipboard));

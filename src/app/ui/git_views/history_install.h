@@ -19,8 +19,8 @@
 // operations forward their comparison, history and blame group to it
 // (`gitViewsOf`). UI thread.
 namespace tolva::app::window {
-struct BarsEnv;
-struct WindowHooks;
+struct BarsSlots;
+struct WindowSlots;
 class WindowView;
 }  // namespace tolva::app::window
 
@@ -95,7 +95,7 @@ platform::ui::El historyView(platform::ui::Context& c, App& a, const ChangesEnv&
 // Gives the window `view` of `a` its git views, the window's part: fills the
 // hooks' diffView, syncBlame and withBlame slots and the bars' diffCounts
 // and diffLayoutButton (call before `installBars`).
-std::shared_ptr<GitViews> installGitViews(window::WindowHooks& hooks, window::BarsEnv& bars,
+std::shared_ptr<GitViews> installGitViews(window::WindowSlots& hooks, window::BarsSlots& bars,
                                           const std::shared_ptr<App>& a, window::WindowView& view,
                                           std::function<std::string()> clipboard);
 

@@ -12,7 +12,7 @@ std::shared_ptr<GitMarks> marksOf(const App& a) {
 }
 
 void installMarks(const std::shared_ptr<App>& a, window::WindowView& view,
-                  sidebar::SideBarSeams& seams) {
+                  sidebar::SideBarSlots& seams) {
     auto marks = std::make_shared<GitMarks>();
     if (a) a->parts->marks = marks;
     seams.mark = [marks](std::string_view path) { return marks->mark(path); };

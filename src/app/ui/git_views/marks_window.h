@@ -14,7 +14,7 @@ namespace tolva::app::git {
 // Makes the marks of `a`, the window's part, and fills the side bar's
 // `mark`, `tint` and `markFolders` seams with them.
 void installMarks(const std::shared_ptr<App>& a, window::WindowView& view,
-                  sidebar::SideBarSeams& seams);
+                  sidebar::SideBarSlots& seams);
 
 // Asks for a new read of the marks of the project folders of `a`: none while
 // the files panel is hidden (the folders are forgotten, the marks kept), one

@@ -37,7 +37,7 @@ protected:
     project::fake::Hooks hooks_{*ws_.services};
     std::shared_ptr<QueuedHost> host_ = std::make_shared<QueuedHost>();
     std::unique_ptr<window::WindowView> view_;
-    sidebar::SideBarSeams seams_;
+    sidebar::SideBarSlots seams_;
 };
 
 TEST_F(MarksWindowTest, ReadsWhileTheFilesPanelShowsOneAtATime) {

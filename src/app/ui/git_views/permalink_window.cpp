@@ -104,7 +104,7 @@ void permalinkMenu(platform::ui::widgets::Menu& m, App& a, Doc& d) {
     }
 }
 
-void installPermalinks(window::WindowHooks& hooks, const std::shared_ptr<App>& a) {
+void installPermalinks(window::WindowSlots& hooks, const std::shared_ptr<App>& a) {
     hooks.permalinkMenu = [weak = std::weak_ptr(a)](platform::ui::widgets::Menu& m, Doc& d) {
         if (const auto a = weak.lock()) permalinkMenu(m, *a, d);
     };

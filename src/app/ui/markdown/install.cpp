@@ -5,7 +5,7 @@
 
 namespace tolva::app::markdown {
 
-std::shared_ptr<PreviewEnv> installMarkdown(window::WindowHooks& hooks,
+std::shared_ptr<PreviewEnv> installMarkdown(window::WindowSlots& hooks,
                                             const std::shared_ptr<App>& a, window::WindowView& view,
                                             window::ImageStore& images,
                                             std::function<platform::shell::Poster()> poster) {

@@ -13,7 +13,7 @@ namespace tolva::app::markdown {
 // `previewTab` slot, with images decoded into `images` and background work
 // posted through `poster`. The window's operations reach `markdown` and
 // `openPreview` through `isMarkdown` and `openPreview` above.
-std::shared_ptr<PreviewEnv> installMarkdown(window::WindowHooks& hooks,
+std::shared_ptr<PreviewEnv> installMarkdown(window::WindowSlots& hooks,
                                             const std::shared_ptr<App>& a, window::WindowView& view,
                                             window::ImageStore& images,
                                             std::function<platform::shell::Poster()> poster);

@@ -71,7 +71,7 @@ struct ContextMenuTest : ::testing::Test {
         w = t->newWindow();
         installOps(*w, ops);
         ops->projectFolders = {"/p"};
-        ContextMenuHooks& hooks = t->services().contextMenu;
+        ContextMenuSlots& hooks = t->services().contextMenu;
         hooks.promptRename = [this](App&, const std::string& p) { calls.push_back("rename " + p); };
         hooks.trash = [this](App&, const std::string& p, bool folder) {
             calls.push_back(std::string(folder ? "trash folder " : "trash file ") + p);

@@ -123,7 +123,7 @@ void pauseMenu(Tolva& t, bool paused);
 void syncMenu(App& a);
 // The window's state key as the marks show it.
 MenuStateKey menuStateOf(App& a);
-// The window's scheme as the menu reads it: `MenuHooks::schemeOf`, else the
+// The window's scheme as the menu reads it: `MenuSlots::schemeOf`, else the
 // settings' scheme for a light interface.
 const theme::Scheme& menuScheme(const App& a);
 // Fills the model's menu seam and the recent menu's hooks (those still

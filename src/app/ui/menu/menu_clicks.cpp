@@ -22,7 +22,7 @@ std::shared_ptr<App> targetOf(Tolva& t, const std::shared_ptr<App>& from) {
 }
 
 void postTo(App& a, std::function<void(App&)> action) {
-    const MenuHooks& hooks = a.services().menu;
+    const MenuSlots& hooks = a.services().menu;
     if (hooks.post) return hooks.post(a, std::move(action));
     auto native = nativeOf(a);
     if (!native) return;

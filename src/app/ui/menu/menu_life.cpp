@@ -56,7 +56,7 @@ void rebuild(Tolva& t, AppMenu& menu) {
 }
 
 bool paused(App& a) {
-    const MenuHooks& h = a.services().menu;
+    const MenuSlots& h = a.services().menu;
     return (h.recording && h.recording(a)) || (h.chordPending && h.chordPending(a)) ||
            opsOf(a).termFocused();
 }
@@ -142,7 +142,7 @@ void syncMenu(App& a) {
 
 void wireMenu(Tolva& t) {
     t.seams.refreshMenu = [](Tolva& t) { refreshMenu(t); };
-    RecentHooks& recent = t.services().recent;
+    RecentSlots& recent = t.services().recent;
     if (!recent.menuItem) {
         recent.menuItem = [](Tolva& t, std::string_view id) {
             return menuItem(t, {}, std::string(id));

@@ -31,7 +31,7 @@ struct MenuRecorder {
     // `realRun` leaves the command table's `run` in place.
     explicit MenuRecorder(bool realRun = false) {
         initPackage();
-        MenuHooks& h = services->menu;
+        MenuSlots& h = services->menu;
         h.post = [this](App& a, std::function<void(App&)> action) {
             posted.emplace_back(a.weak_from_this(), std::move(action));
         };

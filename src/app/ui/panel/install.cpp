@@ -11,7 +11,7 @@
 
 namespace tolva::app::panel {
 
-void installPanel(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
+void installPanel(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
                   window::WindowView& view) {
     const std::weak_ptr<App> weak = a;
     // Alive while the view's slots are: the flag setter never outlives the view.

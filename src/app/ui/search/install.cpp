@@ -23,7 +23,7 @@ struct Installed {
 
 }  // namespace
 
-std::shared_ptr<Search> installSearch(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
+std::shared_ptr<Search> installSearch(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
                                       window::WindowView& view) {
     auto in = std::make_shared<Installed>();
     in->search = std::make_shared<Search>(a);

@@ -15,7 +15,7 @@ namespace tolva::app::search {
 // operations forward their find group to the returned search: showFind,
 // showFindInFiles (with an empty text), stepResult, findStep and
 // setFindQuery (its `find.query`).
-std::shared_ptr<Search> installSearch(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
+std::shared_ptr<Search> installSearch(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
                                       window::WindowView& view);
 
 // Points the slots that reach a window's find at it: closing the results tab

@@ -157,7 +157,7 @@ void settingsView(ui::Context& c, App& a, SettingsPrefs& p, window::WindowView& 
 
 }  // namespace
 
-void installSettingsDialog(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
+void installSettingsDialog(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
                            window::WindowView& view, window::IconCache& icons,
                            platform::text::TextSystem& text, std::shared_ptr<SettingsPrefs> prefs,
                            ShortcutsPage shortcuts) {

@@ -86,7 +86,7 @@ struct DialogFixture {
         };
         hooks.setLocale = [](Tolva&, const std::string&) {};
         hooks.refreshMenu = [](Tolva&) {};
-        t = newTolva(dir, std::move(s), Seams{}, services);
+        t = newTolva(dir, std::move(s), ModelSlots{}, services);
         a = window(size);
     }
     ~DialogFixture() {

@@ -18,7 +18,7 @@ struct ShortcutsFixture : DialogFixture {
             edit(t.set->Keys);
         };
         t->seams.refreshMenu = [this](Tolva&) { ++menus; };
-        window::WindowHooks& hooks = view->core().hooks;
+        window::WindowSlots& hooks = view->core().hooks;
         installSettingsDialog(hooks, a, *view, icons, h->textSystem(), prefsRecord(*a),
                               installShortcuts(hooks, a, *view, prefsRecord(*a)));
         keysChanged(*t);

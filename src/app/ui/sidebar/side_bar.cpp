@@ -48,7 +48,7 @@ void openFolder(App& a, const std::string& folder) {
 // Sets the panel and stores whether any shows.
 void switchPanel(App& a, SidePanel p);
 
-SideBar::SideBar(std::weak_ptr<App> app, window::WindowView& view, SideBarSeams seams)
+SideBar::SideBar(std::weak_ptr<App> app, window::WindowView& view, SideBarSlots seams)
     : app_(std::move(app)), view_(view), seams_(std::move(seams)) {
     list_ = [](project::ProjectHost& host,
                const std::string& folder) -> const std::vector<project::DirItem>& {
@@ -271,8 +271,8 @@ void switchPanel(App& a, SidePanel p) {
     }
 }
 
-std::shared_ptr<SideBar> installSideBar(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
-                                        window::WindowView& view, SideBarSeams seams) {
+std::shared_ptr<SideBar> installSideBar(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
+                                        window::WindowView& view, SideBarSlots seams) {
     auto bar = std::make_shared<SideBar>(a, view, std::move(seams));
     if (a) a->parts->sideBar = bar;
     hooks.sideBar = [bar](ui::Context& c) { return bar->build(c); };

@@ -35,7 +35,7 @@ namespace ui = platform::ui;
 // What the side bar draws of parts built elsewhere. Unset ones answer
 // "nothing": an empty icon box, no git mark, no repository, no title
 // buttons, no terminal toggle.
-struct SideBarSeams {
+struct SideBarSlots {
     // The icon of a tree row (a folder's for its open state) drawn at `size`
     // in `tint`, and the icon's own colour when it has one.
     std::function<ui::El(std::string_view path, bool isDir, bool open, float size, ui::Color tint)>
@@ -66,7 +66,7 @@ struct SideBarSeams {
 // One window's side bar: its row cache, drag table and drop highlight.
 class SideBar {
 public:
-    SideBar(std::weak_ptr<App> app, window::WindowView& view, SideBarSeams seams);
+    SideBar(std::weak_ptr<App> app, window::WindowView& view, SideBarSlots seams);
     SideBar(const SideBar&) = delete;
     SideBar& operator=(const SideBar&) = delete;
 
@@ -85,7 +85,7 @@ public:
     using Lister = std::function<const std::vector<project::DirItem>&(project::ProjectHost&,
                                                                       const std::string& folder)>;
     void setLister(Lister list);
-    SideBarSeams& seams() { return seams_; }
+    SideBarSlots& seams() { return seams_; }
 
     // --- parts, public for the tests ---
     ui::El title(ui::Context& c);
@@ -106,7 +106,7 @@ private:
 
     std::weak_ptr<App> app_;
     window::WindowView& view_;
-    SideBarSeams seams_;
+    SideBarSlots seams_;
     TreeCache cache_;
     project::ExcludeSettings settings_;
     TreePatterns patterns_;
@@ -129,8 +129,8 @@ void showPanel(App& a, SidePanel p);
 
 // Makes the side bar of `a`, the window's part, and fills the window's
 // side-bar slot.
-std::shared_ptr<SideBar> installSideBar(window::WindowHooks& hooks, const std::shared_ptr<App>& a,
-                                        window::WindowView& view, SideBarSeams seams = {});
+std::shared_ptr<SideBar> installSideBar(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
+                                        window::WindowView& view, SideBarSlots seams = {});
 
 // Points revealing a file and opening a folder in the tree at the window's
 // side bar: start-up binds them once for every window.

@@ -252,7 +252,7 @@ TEST(SideBar, AHundredThousandFilesBuildOnlyTheRowsInView) {
 }
 
 TEST(SideBar, RowsShowTheActiveDocumentUntintedAndMarksDimOrTint) {
-    SideBarSeams seams;
+    SideBarSlots seams;
     seams.mark = [](std::string_view path) {
         using M = git::GitMark;
         return path.ends_with("ignored")   ? M::ignored

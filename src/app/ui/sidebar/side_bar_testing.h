@@ -48,9 +48,9 @@ struct SideBarFixture : Package {
     std::shared_ptr<SideBar> bar;
     std::unique_ptr<ui::Harness> h;
 
-    explicit SideBarFixture(ui::Size size = {900, 600}, SideBarSeams seams = {}) {
+    explicit SideBarFixture(ui::Size size = {900, 600}, SideBarSlots seams = {}) {
         installOps(*ws.w, std::make_shared<PanelOps>());
-        window::WindowHooks wh;
+        window::WindowSlots wh;
         wh.open = [this](App&, const std::vector<std::string>& paths) { opened.push_back(paths); };
         view = std::make_unique<window::WindowView>(ws.w, std::move(wh));
         bar = installSideBar(view->core().hooks, ws.w, *view, std::move(seams));

@@ -7,14 +7,14 @@
 
 namespace tolva::app::symbols {
 
-void installSymbols(window::WindowHooks& hooks, const std::shared_ptr<App>& a) {
+void installSymbols(window::WindowSlots& hooks, const std::shared_ptr<App>& a) {
     hooks.gotoDefinition = [weak = std::weak_ptr(a)](Doc& d, int64_t offset) {
         if (const auto w = weak.lock()) gotoDefinition(*w, d, offset);
     };
 }
 
 void wireSymbols(Services& services) {
-    panel::SymbolHooks& s = services.symbols;
+    panel::SymbolSlots& s = services.symbols;
     s.cachedSymbols = [](Doc& d) { return cachedSymbols(d); };
     s.symbols = [](const editor::Language& lang, const rope::Text& text) {
         return symbols(&lang, text);

@@ -9,7 +9,7 @@ namespace tolva::app::symbols {
 
 // Gives the window `a` go to definition (its hooks' gotoDefinition slot:
 // pass `view.core().hooks`).
-void installSymbols(window::WindowHooks& hooks, const std::shared_ptr<App>& a);
+void installSymbols(window::WindowSlots& hooks, const std::shared_ptr<App>& a);
 
 // Points the quick panel's go to symbol at the scanner and the documents'
 // cached symbols: start-up binds them once.

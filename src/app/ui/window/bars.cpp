@@ -12,7 +12,7 @@ namespace {
 
 // What the slots share: the environment and the status bar's caches.
 struct Bars {
-    BarsEnv env;
+    BarsSlots env;
     StatusCaches status;
 };
 
@@ -22,10 +22,10 @@ float smallTextSize(ui::Context& c) {
     return std::max(8.f, c.theme().fontSize - 1);
 }
 
-void installBars(WindowView& view, BarsEnv env) {
+void installBars(WindowView& view, BarsSlots env) {
     auto bars = std::make_shared<Bars>();
     bars->env = std::move(env);
-    WindowHooks& hooks = view.core().hooks;
+    WindowSlots& hooks = view.core().hooks;
     WindowView* v = &view;
     hooks.statusBar = [bars, v](ui::Context& c) {
         return statusBar(c, *v, bars->env, bars->status);

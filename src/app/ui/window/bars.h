@@ -11,7 +11,7 @@
 
 // The window's bars: the status bar with its notices, every group's tab bar
 // and the tab switcher, put into a window view's slots by `installBars`.
-// What they show of parts built elsewhere comes through `BarsEnv`, whose
+// What they show of parts built elsewhere comes through `BarsSlots`, whose
 // empty members draw nothing (or the stated default). UI thread.
 namespace tolva::app {
 
@@ -46,7 +46,7 @@ public:
     }
 };
 
-struct BarsEnv {
+struct BarsSlots {
     // The icons drawn from SVG (warning, tab scrolling); none draws them as
     // empty boxes of their size.
     IconCache* icons = nullptr;
@@ -76,7 +76,7 @@ struct BarsEnv {
 float smallTextSize(ui::Context& c);
 
 // Fills the view's status bar, tab bar and tab switcher slots.
-void installBars(WindowView& view, BarsEnv env = {});
+void installBars(WindowView& view, BarsSlots env = {});
 
 }  // namespace window
 }  // namespace tolva::app

@@ -70,7 +70,7 @@ struct Bars {
     std::unique_ptr<window::WindowView> view;
     std::unique_ptr<platform::ui::Harness> h;
 
-    explicit Bars(window::BarsEnv env = {}, platform::ui::Size size = {1200, 800}) {
+    explicit Bars(window::BarsSlots env = {}, platform::ui::Size size = {1200, 800}) {
         env.icons = &icons;
         ws.w->side = SidePanel::none;
         view = std::make_unique<window::WindowView>(ws.w);

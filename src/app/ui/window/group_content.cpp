@@ -126,7 +126,7 @@ void WindowView::hookState(Doc& d) {
 
 ui::El WindowView::groupContent(ui::Context& c, Group& g, int index) {
     App& a = *app_;
-    WindowHooks& hooks = core_->hooks;
+    WindowSlots& hooks = core_->hooks;
     std::shared_ptr<Doc> d = g.activeDoc();
     if (!d) {
         if (!g.blank) {
@@ -168,7 +168,7 @@ ui::El WindowView::groupContent(ui::Context& c, Group& g, int index) {
 ui::El WindowView::editorOf(ui::Context& c, const std::shared_ptr<Group>& g,
                             const std::shared_ptr<Doc>& d) {
     App& a = *app_;
-    WindowHooks& hooks = core_->hooks;
+    WindowSlots& hooks = core_->hooks;
     d->st.NoScrollbars = !a.set->ShowScrollBars;
     // The editor's element takes the document's number as its key, so its
     // fixed keys are scoped under the document wherever it is shown.

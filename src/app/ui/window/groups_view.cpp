@@ -68,7 +68,7 @@ ui::El WindowView::groupView(ui::Context& c, int index) {
     if (roomy) col.padding(0, 3, 3, 3);
     std::weak_ptr<App> weakApp = app_;
     std::weak_ptr<Group> weakGroup = g;
-    WindowHooks* hooks = &core_->hooks;
+    WindowSlots* hooks = &core_->hooks;
     col.onFileDrop([weakApp, weakGroup, hooks](std::span<const std::string> paths, ui::Point) {
         const auto a = weakApp.lock();
         const auto g = weakGroup.lock();

@@ -173,7 +173,7 @@ std::shared_ptr<ImagePreviews> previewsOf(ImageStore& store, ImagePreviews::Env 
     return made;
 }
 
-void installImagePreview(WindowHooks& hooks, BarsEnv& bars, WindowView& view,
+void installImagePreview(WindowSlots& hooks, BarsSlots& bars, WindowView& view,
                          std::shared_ptr<ImagePreviews> previews) {
     hooks.preview = [previews, v = &view](ui::Context& c, int index,
                                           const std::shared_ptr<Doc>& d) {

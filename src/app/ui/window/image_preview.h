@@ -27,8 +27,8 @@ namespace window {
 namespace ui = platform::ui;
 namespace gfx = platform::gfx;
 
-struct BarsEnv;
-struct WindowHooks;
+struct BarsSlots;
+struct WindowSlots;
 class WindowView;
 
 // Files above this size are refused as images without being read (512 MiB).
@@ -102,7 +102,7 @@ std::shared_ptr<ImagePreviews> previewsOf(ImageStore& store, ImagePreviews::Env 
 
 // Fills the window's image slot and the status bar's image size, and lets go
 // of images of closed documents every frame.
-void installImagePreview(WindowHooks& hooks, BarsEnv& bars, WindowView& view,
+void installImagePreview(WindowSlots& hooks, BarsSlots& bars, WindowView& view,
                          std::shared_ptr<ImagePreviews> previews);
 
 }  // namespace window

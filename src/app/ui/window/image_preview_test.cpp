@@ -73,7 +73,7 @@ struct Previews {
         previews = ImagePreviews::make(std::move(env));
         ws.w->side = SidePanel::none;
         view = std::make_unique<WindowView>(ws.w);
-        BarsEnv bars;
+        BarsSlots bars;
         installImagePreview(view->core().hooks, bars, *view, previews);
         installBars(*view, std::move(bars));
         h = std::make_unique<ui::Harness>([this](ui::Context& c) { return view->build(c); },

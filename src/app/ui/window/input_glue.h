@@ -55,7 +55,7 @@ void subtract(editor::State& st, const platform::ui::PointerDown& d, Deliver del
 bool guardClipboard();
 
 // The seams of the glue.
-struct GlueHooks {
+struct GlueSlots {
     // Gives freed memory back to the system (the periodic reclamation).
     std::function<void()> scheduleRelease;
 };
@@ -65,7 +65,7 @@ struct GlueHooks {
 // earlier in the same batch of events is found gone, and its events are not
 // taken. `chords` and `hooks` must outlive the frame.
 platform::ui::El input(platform::ui::El editor, const std::shared_ptr<Doc>& doc, Chords& chords,
-                       const GlueHooks& hooks);
+                       const GlueSlots& hooks);
 
 // The editor's own input hook while a chord waits: text and composition are
 // swallowed, so a letter meant as the second stroke inserts nothing.

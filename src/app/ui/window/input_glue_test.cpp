@@ -122,7 +122,7 @@ TEST(InputGlue, SubtractDropsTheSelectionsUnderThePointer) {
 struct GlueFixture {
     std::shared_ptr<Doc> doc = newDoc("", "text");
     Chords chords;
-    GlueHooks hooks;
+    GlueSlots hooks;
     int releases = 0;
     std::vector<ui::Event> reached;
     ui::Harness h{[this](ui::Context&) {

@@ -48,7 +48,7 @@ struct ShortcutFixture {
     std::shared_ptr<const Keymap> km = smallKeymap();
     std::shared_ptr<Doc> doc = newDoc("", "");
     Chords chords;
-    GlueHooks glue;
+    GlueSlots glue;
     ShortcutScope scope;
     bool focusEditor = true;
     bool modalBox = false;

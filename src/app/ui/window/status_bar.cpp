@@ -121,7 +121,7 @@ ui::El syntaxButton(ui::Context& c, const theme::Chrome& chrome, Doc& d) {
     return statusMenu(c, chrome, "status syntax", name, m.StatusSyntax(name), std::move(build));
 }
 
-std::string statusPosition(Doc* d, const BarsEnv& env, PositionCache& cache, const Messages& m) {
+std::string statusPosition(Doc* d, const BarsSlots& env, PositionCache& cache, const Messages& m) {
     if (!d) return {};
     if (d->kind == DocKind::image) {
         const auto size = env.imageSize ? env.imageSize(*d) : std::nullopt;
@@ -134,7 +134,7 @@ std::string statusPosition(Doc* d, const BarsEnv& env, PositionCache& cache, con
     return positionText(cache, *d, m);
 }
 
-ui::El statusBar(ui::Context& c, WindowView& view, const BarsEnv& env, StatusCaches& caches) {
+ui::El statusBar(ui::Context& c, WindowView& view, const BarsSlots& env, StatusCaches& caches) {
     App& a = view.app();
     const Messages m(c.locale());
     const theme::Chrome chrome = theme::shell(view);

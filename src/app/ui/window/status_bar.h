@@ -27,9 +27,9 @@ ui::El syntaxButton(ui::Context& c, const theme::Chrome& chrome, Doc& d);
 
 // The position text of the bar's document: none; an image's "w × h"; the
 // caret's line and column; or the count of selection regions.
-std::string statusPosition(Doc* d, const BarsEnv& env, PositionCache& cache, const Messages& m);
+std::string statusPosition(Doc* d, const BarsSlots& env, PositionCache& cache, const Messages& m);
 
 // The whole bar of the view's window, counting through the window's caches.
-ui::El statusBar(ui::Context& c, WindowView& view, const BarsEnv& env, StatusCaches& caches);
+ui::El statusBar(ui::Context& c, WindowView& view, const BarsSlots& env, StatusCaches& caches);
 
 }  // namespace tolva::app::window

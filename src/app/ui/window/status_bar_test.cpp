@@ -128,7 +128,7 @@ TEST(StatusBar, PositionSelectionsAndChord) {
 }
 
 TEST(StatusBar, ADocumentsButtonsFollowItsKind) {
-    BarsEnv env;
+    BarsSlots env;
     env.imageSize = [](const Doc&) { return std::optional<ui::Size>({640, 480}); };
     env.diffCounts = [](ui::Context&, Doc&) { return ui::box().key("diff counts"); };
     env.diffLayoutButton = [](ui::Context&, Doc&) { return ui::box().key("diff layout"); };

@@ -68,7 +68,7 @@ void addUntitled(const std::weak_ptr<App>& weakApp, const std::weak_ptr<Group>& 
     a->add("", "");
 }
 
-ui::El icon(ui::Context& c, const BarsEnv& env, std::string_view svg, ui::Color color) {
+ui::El icon(ui::Context& c, const BarsSlots& env, std::string_view svg, ui::Color color) {
     if (!env.icons) return ui::box().size(12, 12);
     return env.icons->element(svg, 12, c.scale(), color);
 }
@@ -88,7 +88,7 @@ struct ScrollButton {
     bool disabled = false;
 };
 
-ui::El overflowButton(ui::Context& c, const BarsEnv& env, const theme::Chrome& chrome,
+ui::El overflowButton(ui::Context& c, const BarsSlots& env, const theme::Chrome& chrome,
                       const ScrollButton& b, ui::ActionFn onClick) {
     const bool hovered = c.pointer(b.key).hovered && !b.disabled;
     const ui::Color color = b.disabled ? ui::withAlpha(chrome.muted, 0.35f)
@@ -148,7 +148,7 @@ widgets::MenuBuilder tabList(const std::shared_ptr<App>& a, const std::shared_pt
 
 // The handlers reach the strip through the window's strips: a handler runs
 // after the frame, when the group may have gone.
-ui::El overflowControls(ui::Context& c, App& a, const BarsEnv& env, const theme::Chrome& chrome,
+ui::El overflowControls(ui::Context& c, App& a, const BarsSlots& env, const theme::Chrome& chrome,
                         const std::shared_ptr<Group>& g, TabStrips& strips, ui::Key barKey, float w,
                         float m) {
     const Messages msg(c.locale());
@@ -229,7 +229,7 @@ struct TabArgs {
     ui::Key menuKey;
 };
 
-ui::El tab(ui::Context& c, App& a, const BarsEnv& env, const theme::Chrome& chrome,
+ui::El tab(ui::Context& c, App& a, const BarsSlots& env, const theme::Chrome& chrome,
            const std::shared_ptr<Group>& g, TabStrip& strip, const std::shared_ptr<Doc>& d,
            const TabArgs& t) {
     const ui::Key tabKey = ui::Key("tab") / elementKey(key(*d));
@@ -353,7 +353,7 @@ TabMask tabEdgeMask(float s, float m, float w) {
     return mask;
 }
 
-std::string tabDirLabel(App& a, const Doc& d, const BarsEnv& env) {
+std::string tabDirLabel(App& a, const Doc& d, const BarsSlots& env) {
     if (d.path.empty()) return {};
     const std::string rel = env.rel ? env.rel(a, d.path) : project::tildePath(d.path);
     const std::size_t slash = rel.find_last_of('/');
@@ -362,7 +362,7 @@ std::string tabDirLabel(App& a, const Doc& d, const BarsEnv& env) {
     return dir == "." ? std::string() : dir;
 }
 
-ui::El tabIcon(ui::Context& c, Doc& d, ui::Color color, const BarsEnv& env) {
+ui::El tabIcon(ui::Context& c, Doc& d, ui::Color color, const BarsSlots& env) {
     if (env.tabIcon) return env.tabIcon(c, d, color);
     return ui::box().size(14, 14).shrink(0);
 }
@@ -383,7 +383,7 @@ ui::El tabTitle(ui::Context& c, Doc& d, std::string_view label, ui::Color color)
     return ui::row().grow().minWidth(0).gap(6).align(ui::Align::Center).child(title).child(dir);
 }
 
-ui::El tabBar(ui::Context& c, WindowView& view, const BarsEnv& env, Group& group, int index) {
+ui::El tabBar(ui::Context& c, WindowView& view, const BarsSlots& env, Group& group, int index) {
     App& a = view.app();
     if (index < 0 || index >= int(a.groups.size()) || a.groups[size_t(index)].get() != &group)
         return {};

@@ -40,15 +40,15 @@ TabMask tabEdgeMask(float s, float m, float w);
 
 // The directory the switcher shows beside a document's name: the folder
 // part of its project-relative path; empty without a path or for ".".
-std::string tabDirLabel(App& a, const Doc& d, const BarsEnv& env);
+std::string tabDirLabel(App& a, const Doc& d, const BarsSlots& env);
 
 // The tab's icon (14 pixels square) in colour `color`.
-ui::El tabIcon(ui::Context& c, Doc& d, ui::Color color, const BarsEnv& env);
+ui::El tabIcon(ui::Context& c, Doc& d, ui::Color color, const BarsSlots& env);
 
 // The tab's name, then its folder label dimmed; the name keeps priority.
 ui::El tabTitle(ui::Context& c, Doc& d, std::string_view label, ui::Color color);
 
 // The bar of group `g`, at `index` of the window's groups.
-ui::El tabBar(ui::Context& c, WindowView& view, const BarsEnv& env, Group& g, int index);
+ui::El tabBar(ui::Context& c, WindowView& view, const BarsSlots& env, Group& g, int index);
 
 }  // namespace tolva::app::window

@@ -48,7 +48,7 @@ int barUnder(const App& a, TabStrips* strips, ui::Point p) {
 }  // namespace
 
 TabDragger::TabDragger(std::weak_ptr<App> a, TabStrips& strips,
-                       std::shared_ptr<DragPlatform> platform, BarsEnv look)
+                       std::shared_ptr<DragPlatform> platform, BarsSlots look)
     : app_(std::move(a)),
       strips_(&strips),
       platform_(std::move(platform)),
@@ -283,7 +283,7 @@ void TabDragger::dropTab(const DragRecord& r) {
     redraw(*t);
 }
 
-std::shared_ptr<TabDragger> installTabDrag(WindowHooks& hooks, BarsEnv& bars, WindowView& view,
+std::shared_ptr<TabDragger> installTabDrag(WindowSlots& hooks, BarsSlots& bars, WindowView& view,
                                            std::shared_ptr<DragPlatform> platform) {
     auto dragger = std::make_shared<TabDragger>(view.app().weak_from_this(), view.core().tabs,
                                                 std::move(platform), bars);

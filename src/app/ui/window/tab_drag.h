@@ -22,7 +22,7 @@ class Window;
 
 namespace tolva::app::window {
 
-struct WindowHooks;
+struct WindowSlots;
 
 // What dragging needs of the windowing system. Screen positions are in the
 // platform's screen units; `scale` converts window coordinates into them.
@@ -76,7 +76,7 @@ public:
     // `look` gives the floating copy its icon and folder label; `strips` are
     // the window's own tab bars, which outlive the dragger.
     TabDragger(std::weak_ptr<App> a, TabStrips& strips, std::shared_ptr<DragPlatform> platform,
-               BarsEnv look);
+               BarsSlots look);
 
     void makeWay(App& a, Group& g) override;
     bool dragTab(ui::Context& c, ui::El tab, Group& g, int i,
@@ -111,7 +111,7 @@ private:
     std::weak_ptr<App> app_;
     TabStrips* strips_;
     std::shared_ptr<DragPlatform> platform_;
-    BarsEnv look_;
+    BarsSlots look_;
     std::optional<DragRecord> drag_;
     // The press a release seen only here ended: the toolkit still reports
     // it held until the window sees the button again.
@@ -127,7 +127,7 @@ std::shared_ptr<DragPlatform> nativeDragPlatform(
 
 // Makes the window's dragger and puts it into the bars' drag slot and the
 // window's dragged-tab and stale-drag slots. `bars.tabIcon` is read now.
-std::shared_ptr<TabDragger> installTabDrag(WindowHooks& hooks, BarsEnv& bars, WindowView& view,
+std::shared_ptr<TabDragger> installTabDrag(WindowSlots& hooks, BarsSlots& bars, WindowView& view,
                                            std::shared_ptr<DragPlatform> platform);
 
 }  // namespace tolva::app::window

@@ -75,7 +75,7 @@ struct DragFixture {
             ws.open("/p/r" + std::to_string(i) + ".txt", "text");
         ws.w->focusGroup(0);
         view = std::make_unique<WindowView>(ws.w);
-        BarsEnv bars;
+        BarsSlots bars;
         bars.icons = &icons;
         dragger = installTabDrag(view->core().hooks, bars, *view, platform);
         installBars(*view, std::move(bars));

@@ -24,7 +24,7 @@ void commitAt(const std::weak_ptr<App>& weak, int at) {
     a->commitCycle();
 }
 
-ui::El switcherRow(ui::Context& c, App& a, const BarsEnv& env, const theme::Chrome& chrome,
+ui::El switcherRow(ui::Context& c, App& a, const BarsSlots& env, const theme::Chrome& chrome,
                    ui::Color picked, const std::shared_ptr<Doc>& d, int at) {
     const ui::Key rowKey = ui::Key("switcher row") / elementKey(key(*d));
     const bool pick = at == a.cycleAt;
@@ -71,7 +71,7 @@ ui::El switcherRow(ui::Context& c, App& a, const BarsEnv& env, const theme::Chro
 
 }  // namespace
 
-void tabSwitcherView(ui::Context& c, WindowView& view, const BarsEnv& env) {
+void tabSwitcherView(ui::Context& c, WindowView& view, const BarsSlots& env) {
     App& a = view.app();
     if (!a.cycle || a.cycle->size() < 2 || !view.scheme) return;
     const theme::Scheme& scheme = *view.scheme;

@@ -8,6 +8,6 @@
 namespace tolva::app::window {
 
 // Builds the switcher overlay, or nothing when no cycle of two runs.
-void tabSwitcherView(ui::Context& c, WindowView& view, const BarsEnv& env);
+void tabSwitcherView(ui::Context& c, WindowView& view, const BarsSlots& env);
 
 }  // namespace tolva::app::window

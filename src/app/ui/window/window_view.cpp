@@ -30,7 +30,7 @@ ui::El slot(const F& build, ui::Context& c) {
 
 }  // namespace
 
-WindowView::WindowView(std::shared_ptr<App> app, WindowHooks hooks)
+WindowView::WindowView(std::shared_ptr<App> app, WindowSlots hooks)
     : app_(std::move(app)), core_(std::make_shared<WindowCore>()) {
     focusTarget_.app = app_;
     core_->hooks = std::move(hooks);
@@ -115,7 +115,7 @@ void WindowView::syncTerminalFocus(ui::Context& c) {
 
 void WindowView::prepare(ui::Context& c) {
     App& a = *app_;
-    WindowHooks& hooks = core_->hooks;
+    WindowSlots& hooks = core_->hooks;
     syncThemeSource();
     syncTheme(c);
     // A running tab cycle ends on the first frame without Ctrl held, also
@@ -173,7 +173,7 @@ void WindowView::saveSideWidth(ui::Context& c) {
 
 ui::El WindowView::mainColumn(ui::Context& c) {
     App& a = *app_;
-    WindowHooks& hooks = core_->hooks;
+    WindowSlots& hooks = core_->hooks;
     const theme::Chrome chrome = theme::shell(*this);
     std::weak_ptr<App> weak = app_;
     ui::El col = ui::column().grow().fillWidth().fillHeight().background(chrome.bg).key("window");
@@ -203,7 +203,7 @@ ui::El WindowView::mainColumn(ui::Context& c) {
 }
 
 void WindowView::overlays(ui::Context& c) {
-    WindowHooks& hooks = core_->hooks;
+    WindowSlots& hooks = core_->hooks;
     for (const auto* layer :
          {&hooks.scrollBack, &hooks.panelView, &hooks.tabSwitcherView, &hooks.settingsView})
         if (*layer) (*layer)(c);

@@ -55,7 +55,7 @@ public:
 
 // Where the window reaches the parts built elsewhere. A slot left empty
 // builds nothing; each names the part that fills it.
-struct WindowHooks {
+struct WindowSlots {
     // The code editor element of a text document; unset: the editor's own
     // element over the document's state.
     std::function<ui::El(ui::Context&, const std::shared_ptr<Doc>&)> editor;
@@ -115,8 +115,8 @@ struct HeldInput {
 
 struct WindowCore {
     Chords chords;
-    WindowHooks hooks;
-    GlueHooks glue;
+    WindowSlots hooks;
+    GlueSlots glue;
     // What every group's tab bar keeps between frames (tab_bar.h, tab_drag.h).
     TabStrips tabs;
     // Typed into loading documents, in order; delivered once their text is in.
@@ -158,7 +158,7 @@ struct FocusTarget {
 
 class WindowView {
 public:
-    WindowView(std::shared_ptr<App> app, WindowHooks hooks = {});
+    WindowView(std::shared_ptr<App> app, WindowSlots hooks = {});
 
     // The builder of the window's content, once per frame.
     ui::El build(ui::Context& c);

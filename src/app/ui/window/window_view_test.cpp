@@ -32,7 +32,7 @@ struct ViewFixture : Package {
     std::unique_ptr<WindowView> view;
     std::unique_ptr<ui::Harness> h;
 
-    explicit ViewFixture(WindowHooks hooks = {}) {
+    explicit ViewFixture(WindowSlots hooks = {}) {
         hooks.open = [this](App&, const std::vector<std::string>& paths) {
             opened.push_back(paths);
         };
@@ -124,7 +124,7 @@ TEST(WindowView, KeysTypedWhileATabLoadsLandInItsTextOnceItIsIn) {
 }
 
 TEST(WindowView, DropsOpenInTheGroupDroppedOnOrTheFocusedOne) {
-    WindowHooks hooks;
+    WindowSlots hooks;
     hooks.statusBar = [](ui::Context&) { return ui::box().key("status").height(24).fillWidth(); };
     ViewFixture f(std::move(hooks));
     f.layout("Columns: 2");
@@ -251,7 +251,7 @@ TEST(WindowView, ASchemeChangeDrawsOneInstantFrame) {
 }
 
 TEST(WindowView, WithTheSideBarTheSplitFollowsItsSetting) {
-    WindowHooks hooks;
+    WindowSlots hooks;
     hooks.sideBar = [](ui::Context&) { return ui::box().key("side").fillHeight(); };
     ViewFixture f(std::move(hooks));
     f.ws.w->side = SidePanel::files;

@@ -19,21 +19,21 @@ namespace {
 // Every slot is a std::function, all of one size: each record's size pins
 // the count of its slots listed below, so a new one cannot go unlisted.
 constexpr size_t kSlot = sizeof(std::function<void()>);
-static_assert(sizeof(SaveHooks) == 13 * kSlot);
-static_assert(sizeof(OpenHooks) == 8 * kSlot);
-static_assert(sizeof(project::ProjectHooks) == 9 * kSlot);
-static_assert(sizeof(SettingsHooks) == 8 * kSlot);
-static_assert(sizeof(MenuHooks) == 8 * kSlot);
-static_assert(sizeof(RecentHooks) == 12 * kSlot);
-static_assert(sizeof(CloseHooks) == 2 * kSlot);
-static_assert(sizeof(ContextMenuHooks) == 9 * kSlot);
-static_assert(sizeof(ReloadHooks) == 2 * kSlot);
-static_assert(sizeof(DocWatchHooks) == 4 * kSlot);
-static_assert(sizeof(git::ViewHooks) == 3 * kSlot);
-static_assert(sizeof(git::CommitHooks) == 2 * kSlot);
-static_assert(sizeof(panel::SymbolHooks) == 3 * kSlot);
-static_assert(sizeof(cli::LaunchHooks) == 5 * kSlot);
-static_assert(sizeof(DocCommandHooks) == 4 * kSlot);
+static_assert(sizeof(SaveSlots) == 13 * kSlot);
+static_assert(sizeof(OpenSlots) == 8 * kSlot);
+static_assert(sizeof(project::ProjectSlots) == 9 * kSlot);
+static_assert(sizeof(SettingsSlots) == 8 * kSlot);
+static_assert(sizeof(MenuSlots) == 8 * kSlot);
+static_assert(sizeof(RecentSlots) == 12 * kSlot);
+static_assert(sizeof(CloseSlots) == 2 * kSlot);
+static_assert(sizeof(ContextMenuSlots) == 9 * kSlot);
+static_assert(sizeof(ReloadSlots) == 2 * kSlot);
+static_assert(sizeof(DocWatchSlots) == 4 * kSlot);
+static_assert(sizeof(git::ViewSlots) == 3 * kSlot);
+static_assert(sizeof(git::CommitSlots) == 2 * kSlot);
+static_assert(sizeof(panel::SymbolSlots) == 3 * kSlot);
+static_assert(sizeof(cli::LaunchSlots) == 5 * kSlot);
+static_assert(sizeof(DocCommandSlots) == 4 * kSlot);
 static_assert(sizeof(Services) == 92 * kSlot);
 
 struct Slot {

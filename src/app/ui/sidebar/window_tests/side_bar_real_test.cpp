@@ -50,7 +50,7 @@ TEST_F(SideBarReal, TreeCreationAndEmptyState) {
     ws.w->set->SideBarWidth = 300;
 
     window::WindowView view(ws.w);
-    SideBarSeams seams;
+    SideBarSlots seams;
     seams.mark = [](std::string_view path) {
         using M = git::GitMark;
         return path.ends_with(".ignored")      ? M::ignored

@@ -58,7 +58,7 @@ TEST_F(BarsReal, TabsStatusAndSwitcherPictures) {
 
     WindowView view(ws.w);
     IconCache icons(images);
-    BarsEnv env;
+    BarsSlots env;
     env.icons = &icons;
     installBars(view, env);
     ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app().clock(), text);
