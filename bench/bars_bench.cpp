@@ -74,7 +74,7 @@ void BM_SelectionCounts(benchmark::State& state) {
     fake::Workspace ws;
     const std::string& text = bigText();
     auto d = ws.open("/tmp/bench-sel/big.txt", text);
-    const editor::Snapshot snap = d->st.Document->Snapshot();
+    const editor::Snapshot snap = d->state.Document->Snapshot();
     std::vector<editor::Selection> sels;
     const int carets = int(state.range(0));
     if (carets == 0) {

@@ -125,9 +125,9 @@ void BM_MapLinesAfterOneEdit(benchmark::State& state) {
     int64_t at = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        d->st.Select(at, at);
-        d->st.Insert("x");
-        at = (at + 9973) % d->st.Document->Len();
+        d->state.Select(at, at);
+        d->state.Insert("x");
+        at = (at + 9973) % d->state.Document->Len();
         state.ResumeTiming();
         b->mapLines(*d);
         benchmark::DoNotOptimize(b->lineOf(*d, kLines / 2));

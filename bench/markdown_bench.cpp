@@ -95,8 +95,8 @@ struct Preview {
               {900, 700}) {
         doc->kind = app::DocKind::preview;
         auto md = std::make_shared<mdp::MdPreview>(src);
-        md->show(text, src->st.Document->Version());
-        doc->md = md;
+        md->show(text, src->state.Document->Version());
+        doc->preview = md;
         for (int i = 0; i < 4; ++i) {
             h.window().rebuild();
             h.frame();
@@ -116,7 +116,7 @@ void BM_MarkdownEditFrame(benchmark::State& state) {
     Preview p(text);
     const std::size_t middle = text.find("A second line", text.size() / 2);
     // Shown as the source's own version, so the tab's refresh leaves it be.
-    const std::uint64_t ver = p.src->st.Document->Version();
+    const std::uint64_t ver = p.src->state.Document->Version();
     std::set<std::uint64_t> before;
     for (const auto& part : p.md().parts())
         before.insert(part.row.hash());

@@ -85,7 +85,7 @@ const std::string& largeFile(const std::string& ending) {
     editor::setTextSystem(e.view, &sys);
     editor::Options o;
     o.font.family = "DejaVu Sans Mono";
-    e.init(doc->st.Document, ui::Theme{}, o);
+    e.init(doc->state.Document, ui::Theme{}, o);
     auto lines = std::make_shared<editor::LineView>(e.view);
     lines->lineHeights().setLineHeight(e.view.lineHeight);
     e.view.layout = lines;

@@ -29,7 +29,7 @@ std::shared_ptr<Tolva> withTabs(const std::string& dir, int tabs, size_t modifie
     auto w = t->newWindow();
     for (int i = 0; i < tabs; ++i) {
         auto d = w->addDoc(newDocWithStamp(dir + "/f" + std::to_string(i) + ".txt", "text\n", {}));
-        if (i < modified) d->st.Document->Set(std::string(modifiedBytes, char('a' + i % 26)));
+        if (i < modified) d->state.Document->Set(std::string(modifiedBytes, char('a' + i % 26)));
     }
     return t;
 }

@@ -28,7 +28,7 @@ enum Body { List, Shared, Preformatted };
 void BM_ShortcutsPageFrame(benchmark::State& state) {
     initPackage();
     fake::Workspace ws;
-    Tolva& t = *ws.w->l.lock();
+    Tolva& t = *ws.w->tolva.lock();
     // Ten shared keys for the shared-keys view.
     for (int i = 0; i < 10; ++i)
         t.set->Keys.push_back(

@@ -111,7 +111,7 @@ void BM_DirtyTypingNear(benchmark::State& state) {
         at = at == 500'000 ? 500'001 : 500'000;
         for (auto& d : docs) {
             tolva::editor::Edit e{at, at + 1, "#"};
-            d->st.Document->Edit(std::span(&e, 1));
+            d->state.Document->Edit(std::span(&e, 1));
             benchmark::DoNotOptimize(d->dirty());
         }
     }

@@ -66,7 +66,7 @@ void fuzzOne(std::span<const uint8_t> data) {
     auto keeper = session::SessionKeeper::make(t);
     keeper->restoreSession();
     auto w = t->newWindow();
-    w->addDoc(newDocWithStamp("", "", Stamp{}))->st.Document->Set("after");
+    w->addDoc(newDocWithStamp("", "", Stamp{}))->state.Document->Set("after");
     TOLVA_FUZZ_CHECK(keeper->saveSession().has_value());
     if (decoded) return;
     bool kept = false;

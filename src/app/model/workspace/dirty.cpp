@@ -49,8 +49,8 @@ TextDiff sameTextDiff(const editor::Snapshot& a, int64_t hint, const editor::Sna
 
 bool Doc::dirty() {
     if (lineEnding() != savedEnding) return true;
-    if (!st.Document) return saved.Len() != 0;
-    editor::Snapshot now = st.Document->Snapshot();
+    if (!state.Document) return saved.Len() != 0;
+    editor::Snapshot now = state.Document->Snapshot();
     if (now.Version() == saved.Version()) return false;
     if (checked == now.Version()) return modified;
     TextDiff diff = sameTextDiff(now, diffAt, saved);

@@ -18,19 +18,19 @@ namespace {
 std::shared_ptr<Doc> docOver(std::string path, std::shared_ptr<editor::Buffer> buffer,
                              std::string_view ending, Stamp disk) {
     auto d = std::make_shared<Doc>();
-    d->st.Document = std::move(buffer);
-    d->st.Bindings = newDocBindings();
-    d->st.NoActiveLine = true;
+    d->state.Document = std::move(buffer);
+    d->state.Bindings = newDocBindings();
+    d->state.NoActiveLine = true;
     d->keyAny = platform::ui::nextKeyNumber();
     d->path = std::move(path);
-    d->peak = d->st.Document->Len();
+    d->peak = d->state.Document->Len();
     // The text as it was read, before its breaks are given one ending.
-    d->saved = d->st.Document->Snapshot();
+    d->saved = d->state.Document->Snapshot();
     d->savedEnding = std::string(ending);
-    d->cr = ending == "\r";
-    d->st.Document->SetLineEnding(ending);
+    d->crEnding = ending == "\r";
+    d->state.Document->SetLineEnding(ending);
     if (d->path.empty()) return d;
-    d->st.Document->SetLanguage(editor::LanguageFor(d->path));
+    d->state.Document->SetLanguage(editor::LanguageFor(d->path));
     d->disk = disk;
     return d;
 }
@@ -49,7 +49,7 @@ std::shared_ptr<Doc> newDocWithStamp(std::string path, std::string text, Stamp d
         base = std::make_shared<editor::Buffer>(read.Text(), read.Ends());
     }
     auto d = docOver(std::move(path), std::move(buffer), split.ending, disk);
-    d->st.DiffBase = std::move(base);
+    d->state.DiffBase = std::move(base);
     return d;
 }
 
@@ -78,16 +78,16 @@ std::shared_ptr<Doc> newDoc(std::string path, std::string text) {
 std::shared_ptr<Doc> newLoadingDoc(std::string path, Stamp disk) {
     auto d = newDocWithStamp(std::move(path), "", disk);
     d->loading = true;
-    d->st.ReadOnly = true;
+    d->state.ReadOnly = true;
     return d;
 }
 
 void takeLoaded(Doc& d, Doc& read) {
     std::vector<editor::Selection> sels;
-    if (read.st.ed) sels = read.st.Selections();
-    d.st.Document = std::move(read.st.Document);
-    d.st.DiffBase = std::move(read.st.DiffBase);
-    d.st.ReadOnly = read.st.ReadOnly;
+    if (read.state.ed) sels = read.state.Selections();
+    d.state.Document = std::move(read.state.Document);
+    d.state.DiffBase = std::move(read.state.DiffBase);
+    d.state.ReadOnly = read.state.ReadOnly;
     d.peak = read.peak;
     d.saved = std::move(read.saved);
     d.disk = read.disk;
@@ -97,25 +97,25 @@ void takeLoaded(Doc& d, Doc& read) {
     d.tabSize = read.tabSize;
     d.indent = read.indent;
     d.savedEnding = std::move(read.savedEnding);
-    d.cr = read.cr;
+    d.crEnding = read.crEnding;
     d.kind = read.kind;
     d.enc = read.enc;
     // The editor starts again over the new buffer, then takes the carets.
-    d.st.SetSelections(sels);
+    d.state.SetSelections(sels);
     d.loading = false;
 }
 
 void setDiffBase(Doc& d, std::string blob, std::string text) {
     if (int64_t(text.size()) > kMaxDiffBase) {
-        d.st.DiffBase = nullptr;
+        d.state.DiffBase = nullptr;
         d.base.clear();
         return;
     }
     d.base = std::move(blob);
-    if (d.st.DiffBase) {
-        d.st.DiffBase->Reset(std::move(text));
+    if (d.state.DiffBase) {
+        d.state.DiffBase->Reset(std::move(text));
     } else {
-        d.st.DiffBase = editor::NewBuffer(std::move(text));
+        d.state.DiffBase = editor::NewBuffer(std::move(text));
     }
 }
 
@@ -124,10 +124,10 @@ void diffDisk(Doc& d) {
 }
 
 std::string Doc::name(const Messages& m) const {
-    if (cmp) return cmp->title();
+    if (comparison) return comparison->title();
     if (commit) return commit->title();
     if (results) return m.FindResults();
-    if (md) return md->title();
+    if (preview) return preview->title();
     if (!path.empty()) return std::string(platform::sys::baseName(path));
     return m.Untitled();
 }
@@ -137,7 +137,7 @@ const FileEncoding& Doc::encoding() const {
 }
 
 std::shared_ptr<Doc> Doc::source() {
-    if (cmp) return cmp->source();
+    if (comparison) return comparison->source();
     return shared_from_this();
 }
 
@@ -148,8 +148,8 @@ bool Doc::changedOnDisk() const {
 }
 
 std::string_view Doc::lineEnding() {
-    if (cr) return "\r";
-    return st.Document ? st.Document->LineEnding() : std::string_view("\n");
+    if (crEnding) return "\r";
+    return state.Document ? state.Document->LineEnding() : std::string_view("\n");
 }
 
 std::shared_ptr<Group> newGroup() {

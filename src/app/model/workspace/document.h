@@ -36,7 +36,7 @@ struct Doc : std::enable_shared_from_this<Doc> {
     // The path `watchDir` was worked out for, and the folder to watch.
     std::string watchPath;
     std::string watchDir;
-    editor::State st;
+    editor::State state;
     // Mouse column selection, kept by the editor input glue.
     bool columns = false;
     // The largest size in bytes the document has had.
@@ -60,17 +60,17 @@ struct Doc : std::enable_shared_from_this<Doc> {
     // The line ending at the last load or save: "\r\n", "\n" or "\r".
     std::string savedEnding = "\n";
     // The document's line ending is "\r".
-    bool cr = false;
+    bool crEnding = false;
     DocKind kind = DocKind::text;
     // The file's encoding, a row of encodingTable; none reads as UTF-8.
     const FileEncoding* enc = nullptr;
     // `enc`, or UTF-8 when none.
     const FileEncoding& encoding() const;
     // Views attached to the tab; the tab title comes from the first present.
-    std::shared_ptr<ComparisonView> cmp;
+    std::shared_ptr<ComparisonView> comparison;
     std::shared_ptr<AttachedView> commit;
     std::shared_ptr<AttachedView> results;
-    std::shared_ptr<AttachedView> md;
+    std::shared_ptr<AttachedView> preview;
     // A save or close prompt for the document is open.
     bool prompting = false;
     // Its file is still being read: the text follows, and until then the tab
@@ -90,7 +90,7 @@ struct Doc : std::enable_shared_from_this<Doc> {
     // False without a path; else whether the file's stamp is known, not zero
     // and differs from `disk`. A vanished file does not count as changed.
     bool changedOnDisk() const;
-    // The current line ending: "\r" when `cr`, else the buffer's.
+    // The current line ending: "\r" when `crEnding`, else the buffer's.
     std::string_view lineEnding();
 };
 

@@ -22,47 +22,47 @@ TEST(NewDoc, FileDocumentFields) {
     EXPECT_NE(d->keyAny, e->keyAny);
     EXPECT_EQ(d->path, "/src/main.go");
     EXPECT_EQ(d->savedEnding, "\r\n");
-    EXPECT_FALSE(d->cr);
-    EXPECT_EQ(d->st.Document->LineEnding(), "\r\n");
-    EXPECT_FALSE(d->st.Document->MixedLineEndings());
+    EXPECT_FALSE(d->crEnding);
+    EXPECT_EQ(d->state.Document->LineEnding(), "\r\n");
+    EXPECT_FALSE(d->state.Document->MixedLineEndings());
     EXPECT_EQ(d->saved.String(), "a\nb\nc");
     EXPECT_EQ(d->peak, 5);
     EXPECT_EQ(d->disk, stamp);
-    EXPECT_TRUE(d->st.NoActiveLine);
-    EXPECT_FALSE(d->st.Bindings.empty());
-    ASSERT_NE(d->st.Document->Language(), nullptr);
-    ASSERT_NE(d->st.DiffBase, nullptr);
-    EXPECT_EQ(d->st.DiffBase->String(), "a\nb\nc");
+    EXPECT_TRUE(d->state.NoActiveLine);
+    EXPECT_FALSE(d->state.Bindings.empty());
+    ASSERT_NE(d->state.Document->Language(), nullptr);
+    ASSERT_NE(d->state.DiffBase, nullptr);
+    EXPECT_EQ(d->state.DiffBase->String(), "a\nb\nc");
     EXPECT_EQ(d->base, "");
     EXPECT_FALSE(d->dirty());
 }
 
 TEST(NewDoc, UntitledHasNoLanguageBaseOrStamp) {
     auto d = newDocWithStamp("", "one\rtwo", Stamp{5, 5, 5, 5});
-    EXPECT_TRUE(d->cr);
+    EXPECT_TRUE(d->crEnding);
     EXPECT_EQ(d->savedEnding, "\r");
     EXPECT_EQ(d->lineEnding(), "\r");
-    EXPECT_EQ(d->st.Document->String(), "one\ntwo");
-    EXPECT_EQ(d->st.Document->Language(), nullptr);
-    EXPECT_EQ(d->st.DiffBase, nullptr);
+    EXPECT_EQ(d->state.Document->String(), "one\ntwo");
+    EXPECT_EQ(d->state.Document->Language(), nullptr);
+    EXPECT_EQ(d->state.DiffBase, nullptr);
     EXPECT_TRUE(d->disk.zero());
     EXPECT_FALSE(d->dirty());
 }
 
 TEST(NewDoc, LargeTextGetsNoDiffBase) {
     auto d = newDocWithStamp("/big.txt", std::string(20'000'000, 'x'), Stamp{});
-    EXPECT_EQ(d->st.DiffBase, nullptr);
+    EXPECT_EQ(d->state.DiffBase, nullptr);
     auto small = newDocWithStamp("/small.txt", "abc", Stamp{});
-    auto baseBuffer = small->st.DiffBase;
+    auto baseBuffer = small->state.DiffBase;
     setDiffBase(*small, "0123abcd", "other");
-    EXPECT_EQ(small->st.DiffBase, baseBuffer);  // reused, not rebuilt
-    EXPECT_EQ(small->st.DiffBase->String(), "other");
+    EXPECT_EQ(small->state.DiffBase, baseBuffer);  // reused, not rebuilt
+    EXPECT_EQ(small->state.DiffBase->String(), "other");
     EXPECT_EQ(small->base, "0123abcd");
     diffDisk(*small);
-    EXPECT_EQ(small->st.DiffBase->String(), "abc");
+    EXPECT_EQ(small->state.DiffBase->String(), "abc");
     EXPECT_EQ(small->base, "");
     setDiffBase(*small, "feed", std::string(size_t(kMaxDiffBase) + 1, 'y'));
-    EXPECT_EQ(small->st.DiffBase, nullptr);
+    EXPECT_EQ(small->state.DiffBase, nullptr);
 }
 
 class FixedView : public ComparisonView {
@@ -86,30 +86,30 @@ TEST(DocName, FirstRuleThatApplies) {
     EXPECT_EQ(untitled->name(m), "untitled");
     untitled->results = std::make_shared<FixedView>("ignored", nullptr);
     EXPECT_EQ(untitled->name(m), "Find Results");
-    file->md = std::make_shared<FixedView>("Preview notes.md", nullptr);
+    file->preview = std::make_shared<FixedView>("Preview notes.md", nullptr);
     EXPECT_EQ(file->name(m), "Preview notes.md");
     auto cmp = newDocWithStamp("", "", Stamp{});
-    cmp->cmp = std::make_shared<FixedView>("notes.md ↔ HEAD", file);
-    cmp->md = std::make_shared<FixedView>("loses to the comparison", nullptr);
+    cmp->comparison = std::make_shared<FixedView>("notes.md ↔ HEAD", file);
+    cmp->preview = std::make_shared<FixedView>("loses to the comparison", nullptr);
     EXPECT_EQ(cmp->name(m), "notes.md ↔ HEAD");
     EXPECT_EQ(cmp->source(), file);
 }
 
 void insertAt(Doc& d, int64_t at, std::string text) {
     editor::Edit e{at, at, std::move(text)};
-    d.st.Document->Edit(std::span(&e, 1));
+    d.state.Document->Edit(std::span(&e, 1));
 }
 
 void eraseAt(Doc& d, int64_t at, int64_t n) {
     editor::Edit e{at, at + n, ""};
-    d.st.Document->Edit(std::span(&e, 1));
+    d.state.Document->Edit(std::span(&e, 1));
 }
 
 TEST(Dirty, TypeThenDeleteComparesOncePerVersion) {
     auto d = newDocWithStamp("/t.txt", "hello world", Stamp{});
     insertAt(*d, 5, "!");
     EXPECT_TRUE(d->dirty());
-    uint64_t v = d->st.Document->Version();
+    uint64_t v = d->state.Document->Version();
     EXPECT_EQ(d->checked, v);
     // A second question at the same version answers from the cache: a
     // planted answer comes back unexamined.
@@ -118,22 +118,22 @@ TEST(Dirty, TypeThenDeleteComparesOncePerVersion) {
     d->modified = true;
     eraseAt(*d, 5, 1);
     EXPECT_FALSE(d->dirty());
-    EXPECT_EQ(d->checked, d->st.Document->Version());
+    EXPECT_EQ(d->checked, d->state.Document->Version());
     EXPECT_EQ(d->diffAt, 0);
 }
 
 TEST(Dirty, RemembersWhereTheTextDiffers) {
     auto d = newDocWithStamp("/t.txt", std::string(10'000, 'a'), Stamp{});
     editor::Edit overwrite{7'000, 7'001, "b"};
-    d->st.Document->Edit(std::span(&overwrite, 1));
+    d->state.Document->Edit(std::span(&overwrite, 1));
     EXPECT_TRUE(d->dirty());
     EXPECT_EQ(d->diffAt, 7'000);
     editor::Edit nearby{7'010, 7'011, "c"};
-    d->st.Document->Edit(std::span(&nearby, 1));
+    d->state.Document->Edit(std::span(&nearby, 1));
     EXPECT_TRUE(d->dirty());
     EXPECT_EQ(d->diffAt, 7'000);  // the probe found it again
     editor::Edit back[] = {{7'000, 7'001, "a"}, {7'010, 7'011, "a"}};
-    d->st.Document->Edit(back);
+    d->state.Document->Edit(back);
     EXPECT_FALSE(d->dirty());
     EXPECT_EQ(d->diffAt, 0);
 }
@@ -142,15 +142,15 @@ TEST(Dirty, UndoToSavedAndEndingOnlyChanges) {
     auto d = newDocWithStamp("/t.txt", "a\nb\n", Stamp{});
     insertAt(*d, 0, "x");
     EXPECT_TRUE(d->dirty());
-    ASSERT_TRUE(d->st.Document->Undo());
-    EXPECT_NE(d->st.Document->Version(), d->saved.Version());
+    ASSERT_TRUE(d->state.Document->Undo());
+    EXPECT_NE(d->state.Document->Version(), d->saved.Version());
     EXPECT_FALSE(d->dirty());
 
-    d->st.Document->SetLineEnding("\r\n");
+    d->state.Document->SetLineEnding("\r\n");
     EXPECT_TRUE(d->dirty());
-    d->st.Document->SetLineEnding("\n");
+    d->state.Document->SetLineEnding("\n");
     EXPECT_FALSE(d->dirty());
-    d->cr = true;
+    d->crEnding = true;
     EXPECT_TRUE(d->dirty());
 }
 

@@ -39,7 +39,7 @@ bool endsWith(const std::vector<std::string_view>& parts, const std::vector<std:
 
 // The tab title, with the file name cut at `separator`.
 std::string titleOf(const Doc& d, char separator, const Messages& m) {
-    if (d.cmp || d.commit || d.results || d.md) return d.name(m);
+    if (d.comparison || d.commit || d.results || d.preview) return d.name(m);
     size_t at = d.path.rfind(separator);
     return at == std::string::npos ? d.path : d.path.substr(at + 1);
 }

@@ -27,15 +27,15 @@ void Jumps::forget(const Doc* d) {
 Spot App::here() const {
     auto d = current();
     if (!d) return {};
-    return {d, d->st.CursorPos()};
+    return {d, d->state.CursorPos()};
 }
 
 void App::trackJumps() {
     if (seams().panelOpen(*this) || cycle) return;
     auto d = current();
-    if (d && d->kind == DocKind::text && !d->cmp && !d->commit) {
+    if (d && d->kind == DocKind::text && !d->comparison && !d->commit) {
         const auto& focusedEditor = seams().editorFocused;
-        bool hasFocus = focusedEditor ? focusedEditor(*d) : d->st.Focused();
+        bool hasFocus = focusedEditor ? focusedEditor(*d) : d->state.Focused();
         if (!hasFocus) return;
     }
     keepJump();
@@ -60,7 +60,7 @@ void App::jump(std::vector<Spot>& from, std::vector<Spot>& to) {
         if (!far(s, c)) continue;
         if (c.d) to.push_back(c);
         show(s.d);
-        s.d->st.GoTo(s.pos);
+        s.d->state.GoTo(s.pos);
         jumps.last = here();
         return;
     }

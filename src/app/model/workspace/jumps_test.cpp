@@ -19,7 +19,7 @@ std::string numberedLines(int n) {
 
 // Moves the caret of the current document to `line` and ends the frame.
 void caretTo(App& w, int64_t line) {
-    w.current()->st.GoTo({line, 0});
+    w.current()->state.GoTo({line, 0});
     w.trackJumps();
 }
 

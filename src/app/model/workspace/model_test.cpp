@@ -149,7 +149,7 @@ TEST(WorkspaceModel, RandomTabPaneAndCycleOperations) {
                     auto& g = *w.groups[size_t(rng.below(groupCount))];
                     if (g.blank && rng.chance(0.5)) {
                         editor::Edit e{0, 0, "typed"};
-                        g.blank->st.Document->Edit(std::span(&e, 1));
+                        g.blank->state.Document->Edit(std::span(&e, 1));
                         ++docs;
                     }
                     w.adopt(g);

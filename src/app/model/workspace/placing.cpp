@@ -28,8 +28,8 @@ std::shared_ptr<Doc> App::addDocNoWatch(std::shared_ptr<Doc> d) {
     auto& g = *groups[size_t(focus)];
     auto replaced = g.activeDoc();
     bool replace = !d->path.empty() && replaced && replaced->kind == DocKind::text &&
-                   replaced->path.empty() && replaced->st.Document &&
-                   replaced->st.Document->Len() == 0 && !replaced->dirty();
+                   replaced->path.empty() && replaced->state.Document &&
+                   replaced->state.Document->Len() == 0 && !replaced->dirty();
     if (replace) {
         g.docs[size_t(g.active)] = d;
         forgetDoc(replaced);
@@ -44,7 +44,7 @@ std::shared_ptr<Doc> App::addDocNoWatch(std::shared_ptr<Doc> d) {
 
 std::shared_ptr<Doc> App::addDoc(std::shared_ptr<Doc> d) {
     addDocNoWatch(d);
-    if (auto t = l.lock()) t->seams.syncDocWatches(*t);
+    if (auto t = tolva.lock()) t->seams.syncDocWatches(*t);
     return d;
 }
 

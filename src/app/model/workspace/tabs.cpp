@@ -63,7 +63,7 @@ void App::moveToGroup(int i) {
 }
 
 void App::moveTab(const std::shared_ptr<Doc>& d, int g, int p) {
-    auto t = l.lock();
+    auto t = tolva.lock();
     if (!t || g < 0 || g >= int(groups.size())) return;
     auto from = std::find_if(t->wins.begin(), t->wins.end(),
                              [&](const auto& w) { return w->groupOf(d.get()) != nullptr; });
@@ -86,7 +86,7 @@ void App::moveTab(const std::shared_ptr<Doc>& d, int g, int p) {
 }
 
 std::shared_ptr<App> App::openWindow() {
-    auto t = l.lock();
+    auto t = tolva.lock();
     if (!t) return nullptr;
     // From where this window is now, not where the session put it.
     const platform::ui::Rect at = win && win->liveBounds ? win->liveBounds() : bounds;

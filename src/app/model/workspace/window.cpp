@@ -17,7 +17,7 @@ App::App() : parts(std::make_shared<WindowParts>()) {}
 
 std::shared_ptr<App> Tolva::newWindow() {
     auto w = std::make_shared<App>();
-    w->l = weak_from_this();
+    w->tolva = weak_from_this();
     w->svc = svc;
     w->set = set;
     w->layout = &layouts().front();
@@ -41,7 +41,7 @@ std::shared_ptr<App> Tolva::at(const NativeWindow* win) const {
 
 const ModelSlots& App::seams() const {
     static const ModelSlots none;
-    auto t = l.lock();
+    auto t = tolva.lock();
     return t ? t->seams : none;
 }
 
@@ -102,7 +102,7 @@ void App::focusGroup(int i) {
     }
     if (!g->blank) {
         g->blank = newDoc("", "");
-        g->blank->st.NoFolding = true;
+        g->blank->state.NoFolding = true;
     }
     focus = i;
     focused = {g, g->blank};
@@ -124,10 +124,10 @@ void App::syncFocus(bool keepCycle) {
 }
 
 void App::adopt(Group& g) {
-    if (!g.blank || g.blank->st.Document->Version() == 0) return;
+    if (!g.blank || g.blank->state.Document->Version() == 0) return;
     auto d = std::move(g.blank);
     g.blank = nullptr;
-    d->st.NoFolding = false;
+    d->state.NoFolding = false;
     g.docs.push_back(d);
     show(d);
 }

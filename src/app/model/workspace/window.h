@@ -67,7 +67,7 @@ struct Notice {
 
 // One window.
 struct App : std::enable_shared_from_this<App> {
-    std::weak_ptr<Tolva> l;
+    std::weak_ptr<Tolva> tolva;
     // None until the native window is made.
     std::shared_ptr<NativeWindow> win;
     std::shared_ptr<Settings> set;

@@ -14,8 +14,8 @@ namespace {
 using fake::Workspace;
 
 void typeInto(Doc& d, std::string text) {
-    editor::Edit e{d.st.Document->Len(), d.st.Document->Len(), std::move(text)};
-    d.st.Document->Edit(std::span(&e, 1));
+    editor::Edit e{d.state.Document->Len(), d.state.Document->Len(), std::move(text)};
+    d.state.Document->Edit(std::span(&e, 1));
 }
 
 TEST(Window, NewWindowAndFinding) {
@@ -46,7 +46,7 @@ TEST(Window, PlaceholderIsAdoptedOnceEdited) {
     auto& g = *w.groups[0];
     ASSERT_NE(g.blank, nullptr);
     EXPECT_EQ(w.focused.d, g.blank);
-    EXPECT_TRUE(g.blank->st.NoFolding);
+    EXPECT_TRUE(g.blank->state.NoFolding);
     EXPECT_EQ(w.current(), nullptr);
     w.syncFocus(false);
     EXPECT_TRUE(w.mru.empty());  // never recently used while a placeholder
@@ -57,7 +57,7 @@ TEST(Window, PlaceholderIsAdoptedOnceEdited) {
     typeInto(*blank, "x");
     w.adopt(g);
     EXPECT_EQ(g.blank, nullptr);
-    EXPECT_FALSE(blank->st.NoFolding);
+    EXPECT_FALSE(blank->state.NoFolding);
     EXPECT_EQ(g.docs, std::vector<std::shared_ptr<Doc>>{blank});
     EXPECT_EQ(w.current(), blank);
     EXPECT_EQ(w.mru.front(), blank);
@@ -150,7 +150,7 @@ TEST(Window, AddDocNoWatchReplacesOnlyAnEmptyUntouchedUntitledTab) {
         auto& w = *ws.w;
         auto u = w.add("", c.untitledText);
         u->kind = c.kind;
-        if (c.changeEnding) u->st.Document->SetLineEnding("\r\n"), u->cr = true;
+        if (c.changeEnding) u->state.Document->SetLineEnding("\r\n"), u->crEnding = true;
         w.keepJump();
         auto d = w.addDocNoWatch(newDocWithStamp(c.addedPath, "", Stamp{}));
         auto& docs = w.groups[0]->docs;

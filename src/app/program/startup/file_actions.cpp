@@ -23,7 +23,7 @@ IndentChoice choiceOf(const Doc& d) {
 IndentUse indentUse(App& a, Doc& d) {
     IndentSettings settings;
     if (a.set) settings = {a.set->TabSize, a.set->TranslateTabsToSpaces};
-    return indentOf(d.st, choiceOf(d), settings);
+    return indentOf(d.state, choiceOf(d), settings);
 }
 
 void setChoice(Doc& d, const IndentChoice& choice) {
@@ -34,11 +34,11 @@ void setChoice(Doc& d, const IndentChoice& choice) {
 // The file read again: new text, one caret at the start, its ending, a new
 // saved state, and the change gutter's base.
 void applyReopened(App& a, const std::shared_ptr<Doc>& d, Reopened r) {
-    editor::Buffer& buffer = *d->st.Document;
+    editor::Buffer& buffer = *d->state.Document;
     buffer.Reset(std::move(r.text.text));
-    d->st.Select(0, 0);
+    d->state.Select(0, 0);
     d->enc = r.encoding;
-    d->cr = r.text.ending == "\r";
+    d->crEnding = r.text.ending == "\r";
     buffer.SetLineEnding(r.text.ending);
     d->savedEnding = std::string(r.text.ending);
     d->saved = buffer.Snapshot();
@@ -54,7 +54,7 @@ void reopen(App& a, Doc& d, const FileEncoding& row) {
     if (subject.path.empty() || !subject.textDocument) return;
     const Messages m(platform::msgfmt::currentLocale());
     if (subject.dirty) return window::notifyError(a, m.StatusReopenUnsaved());
-    const uint64_t version = d.st.Document->Version();
+    const uint64_t version = d.state.Document->Version();
     std::weak_ptr<App> window = a.weak_from_this();
     std::weak_ptr<Doc> doc = d.shared_from_this();
     const FileEncoding* rowp = &row;
@@ -64,7 +64,7 @@ void reopen(App& a, Doc& d, const FileEncoding& row) {
             auto a = window.lock();
             auto d = doc.lock();
             if (!a || !d || !a->groupOf(d.get()) || d->path != subject.path) return;
-            if (d->st.Document->Version() != version) return;
+            if (d->state.Document->Version() != version) return;
             if (auto* r = std::get_if<Reopened>(outcome.get()))
                 applyReopened(*a, d, std::move(*r));
             else if (auto* n = std::get_if<ReopenNotice>(outcome.get()))
@@ -84,7 +84,7 @@ IndentChoice guessOf(editor::Buffer& b) {
 }  // namespace
 
 void runFileAction(App& a, Doc& d, const FileAction& action) {
-    if (d.kind != DocKind::text || !d.st.Document) return;
+    if (d.kind != DocKind::text || !d.state.Document) return;
     struct Run {
         App& a;
         Doc& d;
@@ -93,20 +93,20 @@ void runFileAction(App& a, Doc& d, const FileAction& action) {
             saveThen(a, d.shared_from_this(), *x.encoding);
         }
         void operator()(const SetLineEnding& x) const {
-            d.cr = x.ending->text == "\r";
-            d.st.Document->SetLineEnding(x.ending->text);
+            d.crEnding = x.ending->text == "\r";
+            d.state.Document->SetLineEnding(x.ending->text);
         }
         void operator()(const ToggleIndentSpaces&) const {
             d.indent = indentUse(a, d).spaces ? IndentStyle::tabs : IndentStyle::spaces;
         }
         void operator()(const GuessIndentation&) const {
-            setChoice(d, adoptGuess(choiceOf(d), guessOf(*d.st.Document)));
+            setChoice(d, adoptGuess(choiceOf(d), guessOf(*d.state.Document)));
         }
         void operator()(const ConvertIndentation& x) const {
             const int64_t width = indentUse(a, d).tabSize;
             const std::vector<editor::Edit> edits =
-                convertIndent(d.st.Document->String(), width, x.direction);
-            if (!edits.empty()) d.st.Document->Edit(edits);
+                convertIndent(d.state.Document->String(), width, x.direction);
+            if (!edits.empty()) d.state.Document->Edit(edits);
             d.indent = styleOf(x.direction);
         }
         void operator()(const SetTabSize& x) const { d.tabSize = static_cast<int>(x.size); }

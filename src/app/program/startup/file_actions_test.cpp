@@ -45,7 +45,7 @@ TEST(FileActions, LineEndingAndIndentationActOnTheDocument) {
         auto d = ws.open("/nowhere/" + std::string(c.name) + ".txt", c.text);
         if (std::holds_alternative<ToggleIndentSpaces>(c.action)) d->indent = IndentStyle::spaces;
         runFileAction(*ws.w, *d, c.action);
-        EXPECT_EQ(d->st.Document->String(), c.wantText);
+        EXPECT_EQ(d->state.Document->String(), c.wantText);
         EXPECT_EQ(d->indent, c.wantIndent);
         EXPECT_EQ(d->tabSize, c.wantTabSize);
     }
@@ -56,7 +56,7 @@ TEST(FileActions, LineEndingAndIndentationActOnTheDocument) {
     EXPECT_EQ(d->lineEnding(), "\r\n");
     EXPECT_TRUE(d->dirty());
     runFileAction(*ws.w, *d, SetLineEnding{&ending("cr")});
-    EXPECT_TRUE(d->cr);
+    EXPECT_TRUE(d->crEnding);
     EXPECT_EQ(d->lineEnding(), "\r");
 }
 
@@ -74,32 +74,32 @@ struct ReopenFile : ::testing::Test {
 TEST_F(ReopenFile, TakesTheTextInTheEncodingOrSaysWhyNot) {
     fake::Workspace ws;
     auto d = ws.open(file.string(), "caf?\nbar\n");
-    d->st.Document->MarkSaved();
-    d->saved = d->st.Document->Snapshot();
-    d->st.Select(5, 5);
+    d->state.Document->MarkSaved();
+    d->saved = d->state.Document->Snapshot();
+    d->state.Select(5, 5);
 
     // A file without its mark does not fit a row that begins with one.
     const FileEncoding* utf16 = encodingNamed("UTF-16 LE with BOM");
     ASSERT_NE(utf16, nullptr);
     runFileAction(*ws.w, *d, ReopenWithEncoding{utf16});
-    EXPECT_EQ(d->st.Document->String(), "caf?\nbar\n");
+    EXPECT_EQ(d->state.Document->String(), "caf?\nbar\n");
     EXPECT_TRUE(ws.w->notice.err);
     EXPECT_NE(ws.w->notice.text, "");
 
     const FileEncoding* western = encodingNamed("Western (Windows 1252)");
     ASSERT_NE(western, nullptr);
     runFileAction(*ws.w, *d, ReopenWithEncoding{western});
-    EXPECT_EQ(d->st.Document->String(), "caf\xC3\xA9\nbar\n");
+    EXPECT_EQ(d->state.Document->String(), "caf\xC3\xA9\nbar\n");
     EXPECT_EQ(d->enc, western);
     EXPECT_EQ(d->lineEnding(), "\r\n");
-    EXPECT_EQ(d->st.Selection().Head, 0);
+    EXPECT_EQ(d->state.Selection().Head, 0);
     EXPECT_FALSE(d->dirty());
 
     // A modified document is never replaced.
-    d->st.Document->Set("edited\n");
+    d->state.Document->Set("edited\n");
     ws.w->notice = {};
     runFileAction(*ws.w, *d, ReopenWithEncoding{&utf8Encoding()});
-    EXPECT_EQ(d->st.Document->String(), "edited\n");
+    EXPECT_EQ(d->state.Document->String(), "edited\n");
     EXPECT_TRUE(ws.w->notice.err);
 }
 

@@ -66,7 +66,7 @@ void fillSlots(GitWindow& g, App& a, const window::WindowView* view, const IconV
     GitWindow* gp = &g;
     g.env.saveSettings = [weak, gp] {
         auto a = weak.lock();
-        auto t = a ? a->l.lock() : nullptr;
+        auto t = a ? a->tolva.lock() : nullptr;
         if (!t) return;
         const bool tree = gp->treeView;
         changeSettings(*t, [tree](Settings& s) { s.GitTreeView = tree; });
@@ -137,7 +137,7 @@ void titleButtons(ui::Context& c, ui::El row, App& a, const GitWindow& g,
 // The bases of `docs` in `a`'s window, by the diff target setting.
 void readBasesIn(App& a, const std::vector<std::shared_ptr<Doc>>& docs) {
     if (docs.empty()) return;
-    if (const auto t = a.l.lock())
+    if (const auto t = a.tolva.lock())
         for (const auto& d : docs)
             git::staleBlames(*t, *d);
     git::readBases(docs, a.set ? a.set->GitDiffTarget : std::string("index"), opsOf(a).poster());

@@ -58,7 +58,7 @@ struct LifeFixture {
             ++saveAlls;
             if (saveAllSucceeds)
                 for (const auto& d : a.allDocs())
-                    d->saved = d->st.Document->Snapshot();
+                    d->saved = d->state.Document->Snapshot();
             then(saveAllSucceeds);
         };
         h.remove = [this](App& a, const std::shared_ptr<Doc>& d) {
@@ -71,7 +71,7 @@ struct LifeFixture {
 
     std::shared_ptr<Doc> dirty(App& a, const std::string& path) {
         auto d = a.addDoc(newDocWithStamp(path, "saved", Stamp{}));
-        d->st.Document->Set("changed");
+        d->state.Document->Set("changed");
         return d;
     }
     // A second window with a native window of its own.

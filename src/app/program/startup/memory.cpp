@@ -12,7 +12,7 @@ namespace tolva::app {
 namespace {
 
 int64_t lengthOf(Doc& d) {
-    return d.st.Document ? d.st.Document->Len() : 0;
+    return d.state.Document ? d.state.Document->Len() : 0;
 }
 
 // The pieces repeat the text, so the text alone tells the size.

@@ -49,7 +49,7 @@ void sync(TerminalWindow& t, const App& a, const theme::Scheme* s) {
 // document a comparison or a preview shows.
 std::string referencePath(const Doc& d) {
     if (!d.path.empty()) return d.path;
-    std::shared_ptr<Doc> src = d.cmp ? d.cmp->source() : nullptr;
+    std::shared_ptr<Doc> src = d.comparison ? d.comparison->source() : nullptr;
     if (const markdown::MdPreview* p = src ? nullptr : markdown::previewOf(d)) src = p->source();
     return src ? src->path : std::string();
 }
@@ -123,7 +123,7 @@ terminal::PanelEnv panelEnv(TerminalWindow& t, App& a, window::WindowView& view)
     const std::weak_ptr<App> weak = a.weak_from_this();
     env.keyText = [weak](std::string_view command) {
         auto a = weak.lock();
-        auto l = a ? a->l.lock() : nullptr;
+        auto l = a ? a->tolva.lock() : nullptr;
         return l && l->keys ? text(*l->keys, command) : std::string();
     };
     env.runCommand = [weak](std::string_view command) {
@@ -132,7 +132,7 @@ terminal::PanelEnv panelEnv(TerminalWindow& t, App& a, window::WindowView& view)
     env.groupsView = [&view](ui::Context& c) { return view.groupsView(c); };
     env.saveSettings = [weak, tp = &t] {
         auto a = weak.lock();
-        auto l = a ? a->l.lock() : nullptr;
+        auto l = a ? a->tolva.lock() : nullptr;
         if (!l) return;
         const float split = tp->settings.terminalSplit;
         tp->settingsSplit = split;

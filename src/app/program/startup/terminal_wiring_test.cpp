@@ -59,10 +59,10 @@ TEST(TerminalStart, ViewTabsStartInTheirFilesFolder) {
     auto cmp = std::make_shared<git::Comparison>();
     cmp->src = src;
     comparison->kind = DocKind::comparison;
-    comparison->cmp = cmp;
+    comparison->comparison = cmp;
     const auto preview = ws.open("");
     preview->kind = DocKind::preview;
-    preview->md = std::make_shared<markdown::MdPreview>(src);
+    preview->preview = std::make_shared<markdown::MdPreview>(src);
 
     const std::pair<const char*, std::shared_ptr<Doc>> tabs[] = {
         {"the file", src}, {"a comparison", comparison}, {"a preview", preview}};

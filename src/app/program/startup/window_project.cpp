@@ -44,7 +44,7 @@ void WindowProject::readMarks() {
 
 void WindowProject::addRecentFolders(const std::vector<std::string>& folders) {
     auto a = window_.lock();
-    if (auto t = a ? a->l.lock() : nullptr) addRecent(*t, {}, folders);
+    if (auto t = a ? a->tolva.lock() : nullptr) addRecent(*t, {}, folders);
 }
 
 void WindowProject::pickFolders(shell::Picked then) {

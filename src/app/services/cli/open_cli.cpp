@@ -96,7 +96,7 @@ int64_t byteColumn(std::string_view line, int col) {
 
 void goToPos(Doc* d, int line, int col) {
     if (!d || d->kind != DocKind::text || line < 1) return;
-    editor::State& st = d->st;
+    editor::State& st = d->state;
     if (!st.Document) return;  // an empty document: the caret is already there
     const int64_t lines = st.Document->LineCount();
     const int64_t target = std::min<int64_t>(line, std::max<int64_t>(lines, 1)) - 1;

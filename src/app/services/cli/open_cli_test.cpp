@@ -12,7 +12,7 @@ namespace tolva::app::cli {
 namespace {
 
 editor::Pos caret(Doc& d) {
-    return d.st.CursorPos();
+    return d.state.CursorPos();
 }
 
 TEST(GoToPos, CountsCharactersAndClampsTheLine) {
@@ -123,7 +123,7 @@ TEST_F(CliOpenTest, OpensShowsAndCreatesInOrder) {
     EXPECT_EQ(caret(*one), (editor::Pos{1, 2}));
     auto missing = w.docAt(file("missing.txt"));
     ASSERT_TRUE(missing);
-    EXPECT_EQ(missing->st.Document->String(), "");
+    EXPECT_EQ(missing->state.Document->String(), "");
     EXPECT_FALSE(std::filesystem::exists(file("missing.txt")));
     auto two = w.docAt(file("two.txt"));
     ASSERT_TRUE(two);

@@ -22,7 +22,8 @@ bool takeOut(App& a, const std::shared_ptr<Doc>& d) {
 }
 
 bool showsDoc(const Doc& view, const Doc& d) {
-    return (view.cmp && view.cmp->shows(d)) || (view.md && view.md->shows(d));
+    return (view.comparison && view.comparison->shows(d)) ||
+           (view.preview && view.preview->shows(d));
 }
 
 void closeViewsOf(Tolva& t, const std::shared_ptr<Doc>& d) {
@@ -80,7 +81,7 @@ void closeDoc(App& a, const std::shared_ptr<Doc>& d, std::function<void(bool goO
             return then(true);
         }
         if (*button != int(CloseChoice::save)) return then(false);
-        saveThen(*w, d, d->encoding(), [app = w->l, weak, then](bool written) {
+        saveThen(*w, d, d->encoding(), [app = w->tolva, weak, then](bool written) {
             auto d = weak.lock();
             auto l = app.lock();
             if (!written || !d || !l) return then(false);
@@ -105,14 +106,14 @@ void closeCurrent(App& a) {
 
 void remove(App& a, const std::shared_ptr<Doc>& d) {
     if (!takeOut(a, d)) return;
-    auto t = a.l.lock();
+    auto t = a.tolva.lock();
     if (!t) return;
     closeViewsOf(*t, d);
     t->seams.syncDocWatches(*t);
 }
 
 void closeViews(App& a, const std::shared_ptr<Doc>& d) {
-    if (auto t = a.l.lock()) closeViewsOf(*t, d);
+    if (auto t = a.tolva.lock()) closeViewsOf(*t, d);
 }
 
 }  // namespace tolva::app

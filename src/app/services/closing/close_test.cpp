@@ -84,7 +84,7 @@ protected:
             std::ofstream(path, std::ios::binary) << "text\n";
         }
         auto d = ws.w->addDoc(newDoc(path, "text\n"));
-        if (dirty) d->st.Document->Set("changed\n");
+        if (dirty) d->state.Document->Set("changed\n");
         return d;
     }
     void answer(Result<int> button) {
@@ -207,7 +207,7 @@ TEST_F(Closing, ViewsOfAClosedDocumentCloseInEveryWindowInTurn) {
     auto viewTab = [](std::vector<std::shared_ptr<Doc>> shown) {
         auto v = newDoc("", "");
         v->kind = DocKind::comparison;
-        v->cmp = std::make_shared<ShowsDocs>(std::move(shown));
+        v->comparison = std::make_shared<ShowsDocs>(std::move(shown));
         return v;
     };
     auto cmpHere = ws.w->addDoc(viewTab({keep, src}));
@@ -215,10 +215,10 @@ TEST_F(Closing, ViewsOfAClosedDocumentCloseInEveryWindowInTurn) {
     auto ofView = other->addDoc(viewTab({cmpThere}));  // closes in turn
     auto preview = other->addDoc(newDoc("", ""));
     preview->kind = DocKind::preview;
-    preview->md = std::make_shared<PreviewOf>(src);
+    preview->preview = std::make_shared<PreviewOf>(src);
     auto unrelated = other->addDoc(viewTab({keep, old}));
     auto previewOfOld = other->addDoc(newDoc("", ""));
-    previewOfOld->md = std::make_shared<PreviewOf>(old);
+    previewOfOld->preview = std::make_shared<PreviewOf>(old);
     const int syncs = ws.log->docWatchSyncs;
 
     remove(*ws.w, src);

@@ -86,7 +86,7 @@ Action edit(editor::Command c) {
         if (d->kind == DocKind::comparison)
             opsOf(a).diffRun(*d, c);
         else if (d->kind == DocKind::text)
-            d->st.Run(c);
+            d->state.Run(c);
     };
 }
 
@@ -103,8 +103,8 @@ Action convertCase(editor::Command c, bool trim) {
 
 Action quickFind(std::function<bool(editor::State&)> op) {
     return withDoc([op = std::move(op)](App& a, Doc& d) {
-        op(d.st);
-        std::string query = selectionQuery(d.st);
+        op(d.state);
+        std::string query = selectionQuery(d.state);
         if (!query.empty()) opsOf(a).setFindQuery(query);
     });
 }

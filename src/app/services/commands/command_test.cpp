@@ -43,7 +43,7 @@ protected:
         auto d = newDocWithStamp(path, text, Stamp{});
         d->kind = kind;
         if (kind == DocKind::comparison)
-            d->cmp = std::make_shared<Compares>(newDocWithStamp("/source.txt", "", Stamp{}));
+            d->comparison = std::make_shared<Compares>(newDocWithStamp("/source.txt", "", Stamp{}));
         return w->addDoc(d);
     }
 
@@ -114,7 +114,7 @@ TEST_F(Commands, WrappersActOnlyOnTheirKindOfDocument) {
         w->ops = ops;
         EXPECT_EQ(runLog(c.id), c.none);
         auto text = open(DocKind::text, "/a.txt", "ab ab");
-        text->st.Select(0, 2);
+        text->state.Select(0, 2);
         EXPECT_EQ(runLog(c.id), c.text);
         open(DocKind::comparison, "/cmp.txt");
         EXPECT_EQ(runLog(c.id), c.comparison);
@@ -406,32 +406,32 @@ TEST_F(Commands, EditorRowsChangeTheText) {
         fake::Workspace fresh;
         w = fresh.w;
         auto d = open(DocKind::text, "/a.txt", c.text);
-        d->st.Select(c.anchor, c.head);
+        d->state.Select(c.anchor, c.head);
         run(*w, c.id);
-        EXPECT_EQ(d->st.Document->String(), c.want);
+        EXPECT_EQ(d->state.Document->String(), c.want);
     }
 }
 
 TEST_F(Commands, FoldByLevelFoldsTheOutermostBlocks) {
     auto d =
         open(DocKind::text, "/a.go", "package main\n\nfunc main() {\n\tif x {\n\t\ty()\n\t}\n}\n");
-    d->st.Document->SetLanguage(editor::LanguageNamed("Go"));
+    d->state.Document->SetLanguage(editor::LanguageNamed("Go"));
     run(*w, "fold_by_level 1");
-    EXPECT_EQ(d->st.Folded(), (std::vector<int64_t>{2}));
+    EXPECT_EQ(d->state.Folded(), (std::vector<int64_t>{2}));
 }
 
 TEST_F(Commands, QuickFindKeepsTheQueryWithoutALineBreak) {
     auto d = open(DocKind::text, "/a.txt", "a\nb a\nb");
-    d->st.Select(0, 3);
+    d->state.Select(0, 3);
     EXPECT_EQ(runLog("find_under_expand"), Log{});
-    EXPECT_EQ(d->st.Selections().size(), 2u);
+    EXPECT_EQ(d->state.Selections().size(), 2u);
 
     d = open(DocKind::text, "/b.txt", "ab ab ab");
-    d->st.Select(0, 2);
+    d->state.Select(0, 2);
     EXPECT_EQ(runLog("find_under_expand_skip"), Log{"setFindQuery ab"});
-    EXPECT_EQ(d->st.Selections(), (std::vector<editor::Selection>{{3, 5}}));
+    EXPECT_EQ(d->state.Selections(), (std::vector<editor::Selection>{{3, 5}}));
     EXPECT_EQ(runLog("find_all_under"), Log{"setFindQuery ab"});
-    EXPECT_EQ(d->st.Selections().size(), 3u);
+    EXPECT_EQ(d->state.Selections().size(), 3u);
 }
 
 TEST_F(Commands, SkipNextWithACaretSelectsTheWord) {

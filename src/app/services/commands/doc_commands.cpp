@@ -50,10 +50,10 @@ struct RevertRead {
 
 // Puts the file's text into the document, as loading it would.
 void applyRevert(App& a, const std::shared_ptr<Doc>& d, RevertRead read) {
-    editor::Buffer& buffer = *d->st.Document;
+    editor::Buffer& buffer = *d->state.Document;
     d->enc = read.encoding;
     buffer.Set(std::move(read.text.text));
-    d->cr = read.text.ending == "\r";
+    d->crEnding = read.text.ending == "\r";
     buffer.SetLineEnding(read.text.ending);
     d->savedEnding = std::string(read.text.ending);
     buffer.MarkSaved();
@@ -67,7 +67,7 @@ void applyRevert(App& a, const std::shared_ptr<Doc>& d, RevertRead read) {
 
 // The first window of the application whose groups hold `d`.
 std::shared_ptr<App> windowHolding(App& a, const Doc* d) {
-    auto l = a.l.lock();
+    auto l = a.tolva.lock();
     if (!l) return a.groupOf(d) ? a.shared_from_this() : nullptr;
     for (const auto& w : l->wins)
         if (w->groupOf(d)) return w;
@@ -84,7 +84,8 @@ void setClamped(WindowOps& o, std::string_view name, float size, float lo, float
 
 // Whether `view`'s comparison or preview shows `d`: what it is built on.
 bool shows(const Doc& view, const Doc& d) {
-    return (view.cmp && view.cmp->shows(d)) || (view.md && view.md->shows(d));
+    return (view.comparison && view.comparison->shows(d)) ||
+           (view.preview && view.preview->shows(d));
 }
 
 // Closes `docs` from `next` on, each after the one before was closed; a
@@ -141,8 +142,8 @@ void revert(App& a, const std::shared_ptr<Doc>& d) {
 }
 
 void revertDoc(App& a, const std::shared_ptr<Doc>& d) {
-    if (!revertable(d.get()) || !d->st.Document) return;
-    const uint64_t version = d->st.Document->Version();
+    if (!revertable(d.get()) || !d->state.Document) return;
+    const uint64_t version = d->state.Document->Version();
     const std::string path = d->path;
     const FileEncoding* encoding = d->enc ? d->enc : &utf8Encoding();
     const SettingValue fallbackValue = opsOf(a).setting("fallback_encoding");
@@ -167,7 +168,7 @@ void revertDoc(App& a, const std::shared_ptr<Doc>& d) {
             auto w = window.lock();
             auto dd = doc.lock();
             if (!w || !dd || windowHolding(*w, dd.get()) != w) return;
-            if (dd->path != path || dd->st.Document->Version() != version) return;
+            if (dd->path != path || dd->state.Document->Version() != version) return;
             applyRevert(*w, dd, std::move(read));
         };
     });

@@ -143,7 +143,7 @@ TEST_F(DocCommands, CleanRevertTakesTheFileWithoutAsking) {
     writeFile(dir / "a.txt", "two\r\nlines\r\n");
     revert(*w, d);
     EXPECT_TRUE(ops->boxes.empty());
-    EXPECT_EQ(d->st.Document->String(), "two\nlines\n");
+    EXPECT_EQ(d->state.Document->String(), "two\nlines\n");
     EXPECT_EQ(d->lineEnding(), "\r\n");
     EXPECT_EQ(d->savedEnding, "\r\n");
     EXPECT_FALSE(d->dirty());
@@ -151,19 +151,19 @@ TEST_F(DocCommands, CleanRevertTakesTheFileWithoutAsking) {
     EXPECT_EQ(baseReads, 1);
     EXPECT_EQ(diskChanges, 1);
     // A revert is one undoable change.
-    ASSERT_TRUE(d->st.Document->Undo());
-    EXPECT_EQ(d->st.Document->String(), "one\n");
+    ASSERT_TRUE(d->state.Document->Undo());
+    EXPECT_EQ(d->state.Document->String(), "one\n");
 }
 
 TEST_F(DocCommands, DirtyRevertAsksAndOnlyRevertGoesOn) {
     auto d = openFile("b.txt", "disk\n");
-    d->st.Insert("edit ");
-    const std::string edited = d->st.Document->String();
+    d->state.Insert("edit ");
+    const std::string edited = d->state.Document->String();
     for (int answer : {1, -1}) {
         revert(*w, d);
         ASSERT_TRUE(ops->pendingAnswer);
         std::exchange(ops->pendingAnswer, {})(answer);
-        EXPECT_EQ(d->st.Document->String(), edited) << answer;
+        EXPECT_EQ(d->state.Document->String(), edited) << answer;
     }
     ASSERT_EQ(ops->boxes.size(), 2u);
     const widgets::MessageBox& box = ops->boxes.front();
@@ -177,19 +177,19 @@ TEST_F(DocCommands, DirtyRevertAsksAndOnlyRevertGoesOn) {
 
     revert(*w, d);
     std::exchange(ops->pendingAnswer, {})(0);
-    EXPECT_EQ(d->st.Document->String(), "disk\n");
+    EXPECT_EQ(d->state.Document->String(), "disk\n");
     EXPECT_FALSE(d->dirty());
-    ASSERT_TRUE(d->st.Document->Undo());
-    EXPECT_EQ(d->st.Document->String(), edited);
+    ASSERT_TRUE(d->state.Document->Undo());
+    EXPECT_EQ(d->state.Document->String(), edited);
 }
 
 TEST_F(DocCommands, AnswerAfterTheTabLeftDoesNothing) {
     auto d = openFile("c.txt", "disk\n");
-    d->st.Insert("edit ");
+    d->state.Insert("edit ");
     revert(*w, d);
     w->take(d);
     std::exchange(ops->pendingAnswer, {})(0);
-    EXPECT_EQ(d->st.Document->String(), "edit disk\n");
+    EXPECT_EQ(d->state.Document->String(), "edit disk\n");
 }
 
 TEST_F(DocCommands, OnlyTextDocumentsWithAPathRevert) {
@@ -200,7 +200,7 @@ TEST_F(DocCommands, OnlyTextDocumentsWithAPathRevert) {
     for (const auto& d : {untitled, image}) {
         revert(*w, d);
         revertDoc(*w, d);
-        EXPECT_EQ(d->st.Document->String(), "x");
+        EXPECT_EQ(d->state.Document->String(), "x");
     }
     revert(*w, nullptr);
     EXPECT_TRUE(ops->boxes.empty());
@@ -219,8 +219,8 @@ TEST_F(DocCommands, UnreadableFilesShowTheErrorBox) {
                                                 DialogUnableToOpen("pipe")}));
     for (const std::string& detail : details)
         EXPECT_FALSE(detail.empty());
-    EXPECT_EQ(gone->st.Document->String(), "kept");
-    EXPECT_EQ(fifo->st.Document->String(), "kept");
+    EXPECT_EQ(gone->state.Document->String(), "kept");
+    EXPECT_EQ(fifo->state.Document->String(), "kept");
 }
 
 TEST_F(DocCommands, RevertInFlightIsDroppedWhenOvertaken) {
@@ -229,7 +229,7 @@ TEST_F(DocCommands, RevertInFlightIsDroppedWhenOvertaken) {
         std::function<void(DocCommands&, const std::shared_ptr<Doc>&)> meanwhile;
     };
     const Case cases[] = {
-        {"an edit is kept", [](DocCommands&, const auto& d) { d->st.Insert("typed "); }},
+        {"an edit is kept", [](DocCommands&, const auto& d) { d->state.Insert("typed "); }},
         {"a tab moved to another window",
          [](DocCommands& t, const auto& d) { t.ws.tolva->newWindow()->moveTab(d, 0, 0); }},
         {"a closed tab", [](DocCommands& t, const auto& d) { t.w->take(d); }},
@@ -245,9 +245,9 @@ TEST_F(DocCommands, RevertInFlightIsDroppedWhenOvertaken) {
         revertDoc(*w, d);
         waitPosted();
         c.meanwhile(*this, d);
-        const std::string before = d->st.Document->String();
+        const std::string before = d->state.Document->String();
         EXPECT_EQ(ops->queue->drain(), 1);
-        EXPECT_EQ(d->st.Document->String(), before);
+        EXPECT_EQ(d->state.Document->String(), before);
     }
     // Undisturbed, the same road reverts.
     auto d = openFile("g", "old\n");
@@ -255,7 +255,7 @@ TEST_F(DocCommands, RevertInFlightIsDroppedWhenOvertaken) {
     revertDoc(*w, d);
     waitPosted();
     ops->queue->drain();
-    EXPECT_EQ(d->st.Document->String(), "new\n");
+    EXPECT_EQ(d->state.Document->String(), "new\n");
 }
 
 TEST_F(DocCommands, CloseOtherTabsKeepsWhatTheTabIsBuiltOn) {
@@ -264,7 +264,7 @@ TEST_F(DocCommands, CloseOtherTabsKeepsWhatTheTabIsBuiltOn) {
     auto old = w->addDoc(newDocWithStamp("/old", "", Stamp{}));
     auto cmp = w->addDoc(newDocWithStamp("/cmp", "", Stamp{}));
     cmp->kind = DocKind::comparison;
-    cmp->cmp = std::make_shared<ComparedView>(src);
+    cmp->comparison = std::make_shared<ComparedView>(src);
     auto preview = w->addDoc(newDocWithStamp("/preview", "", Stamp{}));
     preview->kind = DocKind::preview;
 
@@ -295,7 +295,7 @@ TEST_F(DocCommands, CloseOtherTabsKeepsWhatTheViewsShowAndStopsWhereTheUserKeeps
     auto preview = w->addDoc(newDocWithStamp("/preview", "", Stamp{}));
     preview->kind = DocKind::preview;
     // A preview shows its source as a comparison does.
-    preview->md = std::make_shared<ComparedView>(src);
+    preview->preview = std::make_shared<ComparedView>(src);
     w->addDoc(newDocWithStamp("/last", "", Stamp{}));
     struct Case {
         const char* label;

@@ -48,19 +48,19 @@ void WindowOps::setTerminalFontSize(float size) {
 }
 
 void WindowOps::caseSpans(Doc& d, editor::Command c, bool trim) {
-    app::caseSpans(d.st, trim, [&] { d.st.Run(c); });
+    app::caseSpans(d.state, trim, [&] { d.state.Run(c); });
 }
 
 void WindowOps::swapCase(Doc& d) {
-    app::caseSpans(d.st, false, [&] { app::swapCase(d.st); });
+    app::caseSpans(d.state, false, [&] { app::swapCase(d.state); });
 }
 
 void WindowOps::deleteBlankLines(Doc& d, bool surplusOnly) {
-    app::deleteBlankLines(d.st, surplusOnly);
+    app::deleteBlankLines(d.state, surplusOnly);
 }
 
 void WindowOps::formatJSON(Doc& d, bool minify) {
-    app::formatJSON(d.st, minify, [this](std::string_view text) { notifyError(text); });
+    app::formatJSON(d.state, minify, [this](std::string_view text) { notifyError(text); });
 }
 
 std::shared_ptr<git::BranchHost> WindowOps::self() const {

@@ -44,9 +44,9 @@ protected:
     // at `caret`; the text afterwards.
     std::string after(std::string_view id, const std::string& text, int64_t caret = 0) {
         auto d = w->addDoc(newDocWithStamp("", text, Stamp{}));
-        d->st.Select(caret, caret);
+        d->state.Select(caret, caret);
         run(*w, id);
-        return d->st.Document->String();
+        return d->state.Document->String();
     }
 
     fake::Workspace ws;

@@ -79,7 +79,7 @@ bool sameWords(editor::State& st, std::string_view prefix) {
 
 std::shared_ptr<const WordList> Completer::wordList(Doc& d) {
     DocWords& dw = docs_.of(d);
-    editor::Buffer& b = *d.st.Document;
+    editor::Buffer& b = *d.state.Document;
     const editor::Snapshot snap = b.Snapshot();
     const std::string extra(extraOf(b.Language()));
     if (dw.words && dw.words->version == snap.Version() && dw.words->chars == extra)
@@ -112,10 +112,10 @@ void Completer::scanned(Doc& d, std::shared_ptr<const WordList> list) {
     dw.words = std::move(list);
     dw.scanning = false;
     const auto a = app_.lock();
-    if (!a || !dw.asked || !d.st.Document) return;
+    if (!a || !dw.asked || !d.state.Document) return;
     const editor::CompletionRequest r = *dw.asked;
     if ((r.Explicit || !r.Prefix.empty()) && a->current().get() == &d &&
-        d.st.Document->Version() == r.Version && d.st.Selection().Head == r.Offset)
+        d.state.Document->Version() == r.Version && d.state.Selection().Head == r.Offset)
         complete(d, r);
 }
 
@@ -124,22 +124,22 @@ const TabWords& Completer::otherWords(Doc& d) {
     if (const auto a = app_.lock())
         for (const auto& g : a->groups)
             for (const auto& other : g->docs)
-                if (other.get() != &d && other->kind == DocKind::text && other->st.Document)
+                if (other.get() != &d && other->kind == DocKind::text && other->state.Document)
                     lists.push_back(wordList(*other));
     if (!others_ || others_->lists != lists) others_ = tabWords(std::move(lists));
     return *others_;
 }
 
 void Completer::complete(Doc& d, const editor::CompletionRequest& r) {
-    if (!d.st.Document) return;
-    editor::Buffer& b = *d.st.Document;
+    if (!d.state.Document) return;
+    editor::Buffer& b = *d.state.Document;
     const editor::Pos p = b.Pos(r.Offset);
     DocWords& dw = docs_.of(d);
     if (!r.Explicit) {
         const auto a = app_.lock();
         if (a && a->set && !a->set->AutoComplete) return;
         if (r.Prefix.empty() || !completesTyping(b) || inCommentAt(b, p, dw.lex) ||
-            !sameWords(d.st, r.Prefix))
+            !sameWords(d.state, r.Prefix))
             return;
     }
     dw.asked = r;
@@ -169,17 +169,17 @@ void Completer::show(Doc& d, int64_t start, std::vector<editor::Completion> item
     if (show_)
         show_(d, start, std::move(items));
     else
-        d.st.ShowCompletions(start, std::move(items));
+        d.state.ShowCompletions(start, std::move(items));
 }
 
 void Completer::typing(Doc& d, const platform::ui::Event& e) {
     const auto* input = std::get_if<platform::ui::TextInput>(&e);
     DocWords* dw = docs_.find(d);
-    if (!input || !dw || !dw->words || !others_ || !d.st.Document) return;
-    editor::Buffer& b = *d.st.Document;
+    if (!input || !dw || !dw->words || !others_ || !d.state.Document) return;
+    editor::Buffer& b = *d.state.Document;
     const std::string_view extra = extraOf(b.Language());
     if (!allWordRunes(input->text, extra)) return;
-    const editor::Pos p = b.Pos(d.st.Selection().Head);
+    const editor::Pos p = b.Pos(d.state.Selection().Head);
     const std::string line = b.Line(p.Line);
     const int64_t from = editor::wordStart(line, p.Col, extra);
     const std::string candidate =

@@ -47,14 +47,14 @@ struct WordCompletion : ::testing::Test {
             carets.push_back({int64_t(at), int64_t(at)});
         }
         auto d = ws.open(path, text);
-        if (!carets.empty()) d->st.SetSelections(carets);
+        if (!carets.empty()) d->state.SetSelections(carets);
         return d;
     }
 
     // The request the editor makes at the primary caret.
     editor::CompletionRequest request(Doc& d, bool explicitly) {
-        editor::Buffer& b = *d.st.Document;
-        const int64_t head = d.st.Selection().Head;
+        editor::Buffer& b = *d.state.Document;
+        const int64_t head = d.state.Selection().Head;
         const editor::Pos p = b.Pos(head);
         const std::string line = b.Line(p.Line);
         const std::string_view extra = b.Language() ? b.Language()->WordChars : "";
@@ -146,9 +146,9 @@ TEST_F(WordCompletion, TypingTheLastLetterOfAKnownWordCloses) {
     EXPECT_TRUE(answers.empty()) << "\"alp\" is no word yet";
     const auto close = [&](std::string_view typed, std::string_view at) {
         answers.clear();
-        d->st.Document->Edit(
-            std::vector<editor::Edit>{{0, d->st.Document->Len(), std::string(at)}});
-        d->st.SetSelections({{d->st.Document->Len(), d->st.Document->Len()}});
+        d->state.Document->Edit(
+            std::vector<editor::Edit>{{0, d->state.Document->Len(), std::string(at)}});
+        d->state.SetSelections({{d->state.Document->Len(), d->state.Document->Len()}});
         c->typing(*d, platform::ui::TextInput{std::string(typed)});
         return answers.size() == 1 && answers[0].start == -1;
     };
@@ -164,7 +164,7 @@ TEST_F(WordCompletion, OtherTabsAreRebuiltOnlyWhenTheirListsChange) {
     const TabWords* first = &c->otherWords(*d);
     EXPECT_EQ(first->words, (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(&c->otherWords(*d), first);
-    b->st.Document->Edit(std::vector<editor::Edit>{{0, 0, "three "}});
+    b->state.Document->Edit(std::vector<editor::Edit>{{0, 0, "three "}});
     const TabWords& again = c->otherWords(*d);
     EXPECT_NE(&again, first);
     EXPECT_EQ(again.words, (std::vector<std::string>{"three", "one", "two"}));
@@ -209,10 +209,10 @@ TEST_F(WordCompletion, ALargeDocumentAnswersFromTheOldListThenAgainWhenScanned) 
 
     // Edited and the caret moved before the scan ends: the list is stored,
     // the request not repeated.
-    d->st.Document->Edit(std::vector<editor::Edit>{{0, 0, "gamma "}});
-    d->st.SetSelections({{d->st.Document->Len(), d->st.Document->Len()}});
+    d->state.Document->Edit(std::vector<editor::Edit>{{0, 0, "gamma "}});
+    d->state.SetSelections({{d->state.Document->Len(), d->state.Document->Len()}});
     ask(*d, false);
-    d->st.SetSelections({{0, 0}});
+    d->state.SetSelections({{0, 0}});
     answers.clear();
     ASSERT_TRUE(drainUntil(*ops->queue, [&] { return !c->state(*d).scanning; }));
     EXPECT_TRUE(answers.empty());

@@ -21,7 +21,7 @@ protected:
         return d;
     }
     static std::string baseOf(const Doc& d) {
-        return d.st.DiffBase ? d.st.DiffBase->String() : "<none>";
+        return d.state.DiffBase ? d.state.DiffBase->String() : "<none>";
     }
 };
 
@@ -68,9 +68,9 @@ TEST_F(BasesTest, IndexOrHeadElseTheSavedText) {
     EXPECT_EQ(baseOf(*a), "a1\n");
 
     // The same blob again is not loaded again.
-    const uint64_t version = b->st.DiffBase->Version();
+    const uint64_t version = b->state.DiffBase->Version();
     readBases({b}, "head", Poster());
-    EXPECT_EQ(b->st.DiffBase->Version(), version);
+    EXPECT_EQ(b->state.DiffBase->Version(), version);
 
     // Dropped from the index: back to the saved text.
     git(repo, {"rm", "-q", "-f", "--cached", "--", "a"});
@@ -111,10 +111,10 @@ TEST_F(BasesTest, LinksEncodingsAndSizes) {
     auto edge = open(repo + "/edge", "small\n");
     auto huge = open(repo + "/edge", over);
     readBases({big, edge, huge}, "", Poster());
-    EXPECT_EQ(big->st.DiffBase, nullptr);
-    ASSERT_NE(edge->st.DiffBase, nullptr);
-    EXPECT_EQ(edge->st.DiffBase->Len(), kMaxDiffBase);
-    EXPECT_EQ(huge->st.DiffBase, nullptr);
+    EXPECT_EQ(big->state.DiffBase, nullptr);
+    ASSERT_NE(edge->state.DiffBase, nullptr);
+    EXPECT_EQ(edge->state.DiffBase->Len(), kMaxDiffBase);
+    EXPECT_EQ(huge->state.DiffBase, nullptr);
     EXPECT_EQ(huge->baseGen, 1u);
 }
 

@@ -86,8 +86,8 @@ bool Blamed::notCommitted() const {
 }
 
 bool blameable(const Doc& d) {
-    if (d.kind != DocKind::text || d.cmp || d.commit || d.results || d.md) return false;
-    if (d.path.empty() || d.base.empty() || d.cr) return false;
+    if (d.kind != DocKind::text || d.comparison || d.commit || d.results || d.preview) return false;
+    if (d.path.empty() || d.base.empty() || d.crEnding) return false;
     return d.saved.LineCount() <= kMaxBlameLines;
 }
 

@@ -166,7 +166,8 @@ bool tracked(const App& a, std::string_view root, std::string_view dir, std::str
     if (root.empty() || path.empty()) return false;
     if (!inFolder(path, root) && !inFolder(path, dir)) return false;
     const std::shared_ptr<Doc> d = a.docAt(path);
-    if (!d || d->kind != DocKind::text || d->cmp || d->commit || !d->base.empty()) return true;
+    if (!d || d->kind != DocKind::text || d->comparison || d->commit || !d->base.empty())
+        return true;
     return d->saved.Len() > kMaxDiffBase;
 }
 

@@ -302,7 +302,7 @@ TEST_F(KeymapTest, TheApplicationAndItsDocumentsStartWithTheKeyTables) {
     EXPECT_EQ(text(*fake.t->keys, "save"), "Ctrl+Q");
     EXPECT_TRUE(fake.t->keys->changed.contains("save"));
     auto table = editorKeyTable();
-    EXPECT_EQ(newDoc("", "")->st.Bindings, std::vector<Binding>(table.begin(), table.end()));
+    EXPECT_EQ(newDoc("", "")->state.Bindings, std::vector<Binding>(table.begin(), table.end()));
     // Clearing the whole list by hand, then keysChanged: back on the defaults.
     fake.t->set->Keys.clear();
     keysChanged(*fake.t);

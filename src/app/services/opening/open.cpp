@@ -142,7 +142,7 @@ void place(App& a, Request& r) {
             d = a.addDocNoWatch(newTextDoc(p));
             if (hooks.detectIndentation(a)) {
                 const IndentChoice guess =
-                    adoptGuess({d->tabSize, d->indent}, guessFromStart(*d->st.Document));
+                    adoptGuess({d->tabSize, d->indent}, guessFromStart(*d->state.Document));
                 d->tabSize = int(guess.tabSize);
                 d->indent = guess.style;
             }
@@ -155,7 +155,7 @@ void place(App& a, Request& r) {
         created.push_back(d);
         files.push_back(p.path);
     }
-    auto l = a.l.lock();
+    auto l = a.tolva.lock();
     if (!created.empty() && l) a.seams().syncDocWatches(*l);
     if (a.win && !texts.empty() && hooks.readBases) hooks.readBases(a, texts);
     if (hooks.addRecent) hooks.addRecent(a, files, folders);

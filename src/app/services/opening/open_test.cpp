@@ -73,7 +73,7 @@ TEST_F(Opening, SerialAndParallelReadsPlaceTabsInRequestOrder) {
         EXPECT_EQ(tabPaths(), paths);
         EXPECT_EQ(ws.w->current()->path, paths.back());
         for (size_t i = 0; i < n; ++i) {
-            EXPECT_EQ(ws.w->allDocs()[i]->st.Document->String(),
+            EXPECT_EQ(ws.w->allDocs()[i]->state.Document->String(),
                       "line " + std::to_string(i) + "\n");
         }
         ASSERT_EQ(recentFiles.size(), 1u);
@@ -172,11 +172,11 @@ TEST_F(Opening, LargeFilesAreReadOnATaskAndPlacedInRequestOrderAfter) {
         ASSERT_TRUE(drainUntil(*ops->queue, [&] { return !placedWhenThen.empty(); }));
         EXPECT_EQ(placedWhenThen, (std::vector<std::string>{small, crlf, cr}));
         const auto docs = ws.w->allDocs();
-        EXPECT_EQ(docs[1]->st.Document->String(), std::string(200, 'x') + "\n\tb\n");
+        EXPECT_EQ(docs[1]->state.Document->String(), std::string(200, 'x') + "\n\tb\n");
         EXPECT_EQ(docs[1]->savedEnding, "\r\n");
         EXPECT_EQ(docs[1]->indent, IndentStyle::tabs);
-        EXPECT_EQ(docs[2]->st.Document->String(), std::string(200, 'y') + "\n\n");
-        EXPECT_TRUE(docs[2]->cr);
+        EXPECT_EQ(docs[2]->state.Document->String(), std::string(200, 'y') + "\n\n");
+        EXPECT_TRUE(docs[2]->crEnding);
         EXPECT_GE(native->rebuilds, 1) << "the placed tabs are drawn";
         ws.w->ops = nullptr;
         ws.w->win = nullptr;

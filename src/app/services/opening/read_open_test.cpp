@@ -174,13 +174,15 @@ TEST_F(ReadOpen, AFoldedTextSavesAsTheWholeTextSaves) {
         ASSERT_TRUE(got->folded);
         auto doc =
             newDocFolded(p, std::move(got->folded->text), std::move(got->folded->ends), got->disk);
-        auto bytes = fileBytes(doc->st.Document->Snapshot(), doc->cr, *got->folded->encoding);
+        auto bytes =
+            fileBytes(doc->state.Document->Snapshot(), doc->crEnding, *got->folded->encoding);
         ASSERT_TRUE(bytes);
         EXPECT_EQ(bytes->bytes, c.saves.empty() ? c.bytes : c.saves);
         if (c.bytes.starts_with("\xEF\xBB\xBF")) continue;
         auto whole = newDocWithStamp(p, c.bytes, got->disk);
-        EXPECT_EQ(fileBytes(whole->st.Document->Snapshot(), whole->cr, utf8Encoding())->bytes,
-                  bytes->bytes);
+        EXPECT_EQ(
+            fileBytes(whole->state.Document->Snapshot(), whole->crEnding, utf8Encoding())->bytes,
+            bytes->bytes);
     }
     largeTextSize() = saved;
 }

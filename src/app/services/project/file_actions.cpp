@@ -66,7 +66,7 @@ bool moveDocs(App& w, const std::string& from, const std::string& to) {
     for (const auto& d : w.allDocs()) {
         if (d->path.empty() || !isUnder(d->path, from)) continue;
         d->path = movedPath(d->path, from, to);
-        d->st.Document->SetLanguage(editor::LanguageFor(d->path));
+        d->state.Document->SetLanguage(editor::LanguageFor(d->path));
         moved = true;
         if (w.reloading) w.reloadAll = true;
     }
@@ -155,7 +155,7 @@ void renameTo(App& a, const std::string& path, std::string_view name) {
 }
 
 void renamed(App& a, const std::string& from, const std::string& to) {
-    auto t = a.l.lock();
+    auto t = a.tolva.lock();
     if (!t) return;
     renameRecent(*t, from, to);
     bool docsMoved = false;
@@ -179,7 +179,7 @@ void dropInto(App& a, const std::string& dragged, const std::string& target, boo
     box.message = DialogItemExists(nameOf(dragged), nameOf(target));
     const bool replaceable = !isUnder(dragged, destination);
     if (replaceable) {
-        auto t = a.l.lock();
+        auto t = a.tolva.lock();
         box.detail = DialogReplaceDetail();
         if (t && anyDirty(*t, destination)) box.detail += " " + DialogUnsavedLost();
         box.buttons = {ButtonReplace(), ButtonKeepBoth(), ButtonCancel()};
@@ -277,7 +277,7 @@ void finishCreate(App& a) {
 Result<void> discard(App& a, const std::string& path) {
     TOLVA_ASSERT(a.services().project.moveToTrash);
     if (auto trashed = a.services().project.moveToTrash(path); !trashed) return trashed;
-    auto t = a.l.lock();
+    auto t = a.tolva.lock();
     if (!t) return {};
     std::vector<std::pair<std::shared_ptr<App>, std::shared_ptr<Doc>>> closed;
     for (const auto& w : std::vector(t->wins)) {
@@ -298,7 +298,7 @@ Result<void> discard(App& a, const std::string& path) {
 void trash(App& a, const std::string& path, bool isFolder) {
     std::vector<std::string> lines;
     if (isFolder) lines.push_back(DialogDeleteFolder());
-    if (auto t = a.l.lock(); t && anyDirty(*t, path)) lines.push_back(DialogUnsavedLost());
+    if (auto t = a.tolva.lock(); t && anyDirty(*t, path)) lines.push_back(DialogUnsavedLost());
     if (lines.empty()) {
         deleteNow(a, path);
         return;

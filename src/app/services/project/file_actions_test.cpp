@@ -29,7 +29,7 @@ protected:
     std::shared_ptr<Doc> doc(App& a, const std::string& rel, bool dirty = false) {
         const std::string path = exists(dir.at(rel)) ? dir.at(rel) : dir.write(rel, "text\n");
         auto d = a.addDoc(newDoc(path, "text\n"));
-        if (dirty) d->st.Document->Set("changed\n");
+        if (dirty) d->state.Document->Set("changed\n");
         return d;
     }
     bool holds(App& a, const std::shared_ptr<Doc>& d) { return a.groupOf(d.get()) != nullptr; }
@@ -78,8 +78,8 @@ TEST_F(FileActionsTest, RenameCarriesDocumentsAndTheirLanguage) {
     auto readme = doc(*ws.w, "readme.md");
     renameTo(*ws.w, d->path, "a.go");
     EXPECT_EQ(d->path, dir.at("a.go"));
-    ASSERT_NE(d->st.Document->Language(), nullptr);
-    EXPECT_EQ(d->st.Document->Language()->Name, "Go");
+    ASSERT_NE(d->state.Document->Language(), nullptr);
+    EXPECT_EQ(d->state.Document->Language()->Name, "Go");
     renameTo(*ws.w, readme->path, "README.md");
     EXPECT_EQ(readme->path, dir.at("README.md"));
     EXPECT_EQ(readAll(dir.at("README.md")), "text\n");

@@ -140,7 +140,7 @@ widgets::MenuBarItem recentMenu(Tolva& t) {
     }
     if (folders > 0) menu.submenu.push_back(separator());
     menu.submenu.push_back(actionItem(t, MenuClearItems(), [](App& a) {
-        if (auto t = a.l.lock()) clearRecent(*t);
+        if (auto t = a.tolva.lock()) clearRecent(*t);
     }));
     return menu;
 }
@@ -163,7 +163,7 @@ std::vector<WorkspaceRow> rankWorkspaces(const std::vector<WorkspaceRow>& rows,
 }
 
 void switchProject(App& w, const std::string& path) {
-    auto t = w.l.lock();
+    auto t = w.tolva.lock();
     if (!t) return;
     const RecentSlots& hooks = t->services().recent;
     auto fileOf = [&](const App& a) { return hooks.projectFile ? hooks.projectFile(a) : ""; };

@@ -293,7 +293,7 @@ TEST_F(Recent, SwitchingOpensInPlaceInANewWindowOrBringsTheHolderForward) {
             return size_t(99);
         };
         fresh.w->bounds = {100, 200, 640, 480};
-        if (c.dirty) fresh.w->add("", "x")->st.Document->Set("changed");
+        if (c.dirty) fresh.w->add("", "x")->state.Document->Set("changed");
         if (c.otherHolds) wins.push_back(fresh.tolva->newWindow());
         Paths log;
         RecentSlots& h = ws.services->recent;

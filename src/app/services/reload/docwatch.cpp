@@ -28,7 +28,7 @@ std::string docWatchDir(std::string_view path) {
 }
 
 std::string watchTargetDir(Doc& d) {
-    if (d.path.empty() || d.kind != DocKind::text || d.cmp) return {};
+    if (d.path.empty() || d.kind != DocKind::text || d.comparison) return {};
     if (d.watchPath != d.path) {
         d.watchDir = docWatchDir(d.path);
         d.watchPath = d.path;

@@ -226,7 +226,7 @@ TEST_F(Watching, AWatcherThatEndsByItselfIsForgottenAndItsDocumentsRechecked) {
     script = {3};  // one batch, then the watcher ends
     runTasks();
     EXPECT_EQ(drain(), 2);
-    EXPECT_EQ(d->st.Document->String(), "new text");
+    EXPECT_EQ(d->state.Document->String(), "new text");
     EXPECT_TRUE(watched().empty());
     syncDocWatches(*ws.tolva);
     EXPECT_EQ(watched(), std::set<std::string>{(dir_ / "a").string()});
@@ -241,17 +241,17 @@ TEST_F(Watching, RealWatchesFollowOtherProgramsButNotOurOwnSaves) {
     // Another program rewrites the file: reloaded with no focus change.
     ASSERT_TRUE(waitStarted(1));
     { std::ofstream(path, std::ios::trunc) << "two\n"; }
-    ASSERT_TRUE(drainUntil([&] { return d->st.Document->String() == "two\n"; }));
+    ASSERT_TRUE(drainUntil([&] { return d->state.Document->String() == "two\n"; }));
     EXPECT_FALSE(d->dirty());
 
     // Our own save: the events arrive, the stamp is ours, nothing is read.
-    const uint64_t sets = d->st.Document->setCount();
-    d->st.Document->Set("three\n");
+    const uint64_t sets = d->state.Document->setCount();
+    d->state.Document->Set("three\n");
     ASSERT_TRUE(writeIn(*ws.w, d, path, utf8Encoding()));
-    const uint64_t saved = d->st.Document->setCount();
+    const uint64_t saved = d->state.Document->setCount();
     EXPECT_EQ(saved, sets + 1);
     drainUntil([] { return false; }, 1s);  // whatever the save raised
-    EXPECT_EQ(d->st.Document->setCount(), saved);
+    EXPECT_EQ(d->state.Document->setCount(), saved);
     EXPECT_EQ(boxes, 0);
 
     // The folder goes: its watch ends and is forgotten; the next
@@ -263,7 +263,7 @@ TEST_F(Watching, RealWatchesFollowOtherProgramsButNotOurOwnSaves) {
     EXPECT_EQ(watched().size(), 1u);
     ASSERT_TRUE(waitStarted(2));
     { std::ofstream(path, std::ios::trunc) << "five\n"; }
-    ASSERT_TRUE(drainUntil([&] { return d->st.Document->String() == "five\n"; }));
+    ASSERT_TRUE(drainUntil([&] { return d->state.Document->String() == "five\n"; }));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ void followFiles(Tolva& t) {
     t.seams.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
     t.services().open.addRecent = [](App& a, const std::vector<std::string>& files,
                                      const std::vector<std::string>& folders) {
-        if (auto l = a.l.lock()) addRecent(*l, files, folders);
+        if (auto l = a.tolva.lock()) addRecent(*l, files, folders);
     };
     t.services().save.reloadFromDisk = [](App& a, const std::shared_ptr<Doc>& d) {
         reloadFromDisk(a, d);

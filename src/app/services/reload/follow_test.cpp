@@ -45,18 +45,18 @@ TEST(FollowFiles, OpeningSavingAndTheModelReachFollowing) {
 
     auto d = ws.w->current();
     ASSERT_TRUE(d);
-    d->st.Document->Set("mine\n");
+    d->state.Document->Set("mine\n");
     std::ofstream(path, std::ios::trunc) << "theirs\n";
     ASSERT_TRUE(ws.services->save.reloadFromDisk);
     ws.services->save.reloadFromDisk(*ws.w, d);
-    EXPECT_EQ(d->st.Document->String(), "theirs\n");
+    EXPECT_EQ(d->state.Document->String(), "theirs\n");
 
     // An untitled tab replaced by an opened file closes its previews.
     fake::Workspace other{.services = ws.services};
     followFiles(*other.tolva);
     auto blank = other.w->newFile();
     auto preview = newDoc("", "");
-    preview->md = std::make_shared<PreviewFor>(blank);
+    preview->preview = std::make_shared<PreviewFor>(blank);
     other.w->groups[0]->docs.push_back(preview);
     other.w->show(blank);
     open(*other.w, {path});

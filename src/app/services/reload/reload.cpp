@@ -23,7 +23,7 @@ namespace sys = platform::sys;
 
 // A text document with a path that is not a comparison: what a check reads.
 bool checkable(const Doc& d) {
-    return !d.path.empty() && d.kind == DocKind::text && !d.cmp;
+    return !d.path.empty() && d.kind == DocKind::text && !d.comparison;
 }
 
 void readBasesOf(App& a, const std::vector<std::shared_ptr<Doc>>& docs) {
@@ -37,10 +37,10 @@ void takeText(App& a, const std::shared_ptr<Doc>& d, std::string text, const Fil
     SplitText split = splitLines(std::move(text));
     d->disk = disk;
     d->enc = enc;
-    d->st.ensure();
-    auto& buffer = *d->st.Document;
+    d->state.ensure();
+    auto& buffer = *d->state.Document;
     buffer.Set(std::move(split.text));
-    d->cr = split.ending == "\r";
+    d->crEnding = split.ending == "\r";
     buffer.SetLineEnding(split.ending);
     d->savedEnding = std::string(split.ending);
     buffer.MarkSaved();

@@ -105,7 +105,7 @@ public:
 };
 
 std::string reloadedText(Doc& d) {
-    return d.st.Document->String();
+    return d.state.Document->String();
 }
 
 TEST_F(Reloading, ACleanDocumentTakesTheFilesNewContentAsOneUndoableEdit) {
@@ -141,7 +141,7 @@ TEST_F(Reloading, ACleanDocumentTakesTheFilesNewContentAsOneUndoableEdit) {
         EXPECT_FALSE(d->dirty());
         EXPECT_EQ(d->disk, stampOf(path));
         EXPECT_FALSE(ws.w->reloading);
-        ASSERT_TRUE(d->st.Document->Undo());
+        ASSERT_TRUE(d->state.Document->Undo());
         EXPECT_EQ(reloadedText(*d), old);
         ws.w->take(d);
     }
@@ -159,7 +159,7 @@ TEST_F(Reloading, DocumentsTheCheckMustLeaveAlone) {
     const Case cases[] = {
         {"dirty",
          [](Reloading&, const std::shared_ptr<Doc>& d, const std::string& p) {
-             d->st.Document->Set("mine\n");
+             d->state.Document->Set("mine\n");
              spitReload(p, "theirs\n");
          },
          {},
@@ -185,7 +185,7 @@ TEST_F(Reloading, DocumentsTheCheckMustLeaveAlone) {
         {"saved during the check",
          [](Reloading&, const auto&, const std::string& p) { spitReload(p, "theirs\n"); },
          [](Reloading& t, const std::shared_ptr<Doc>& d, const std::string& p) {
-             d->st.Document->Set("saved\n");
+             d->state.Document->Set("saved\n");
              ASSERT_TRUE(writeIn(*t.ws.w, d, p, utf8Encoding()));
          },
          "saved\n"},
@@ -221,7 +221,7 @@ TEST_F(Reloading, DocumentsTheCheckMustLeaveAlone) {
 TEST_F(Reloading, ADirtyDocumentsSaveAsksAfterItsFileChanged) {
     auto path = file("a.txt", "one\n");
     auto d = openDoc(path);
-    d->st.Document->Set("mine\n");
+    d->state.Document->Set("mine\n");
     spitReload(path, "theirs, longer\n");
     reloadChanged(*ws.w);
     runAll();
@@ -343,7 +343,7 @@ TEST_F(Reloading, ChangedFilesShareOnePauseARound) {
 TEST_F(Reloading, ReloadFromDiskReplacesUnsavedChanges) {
     auto path = file("a.txt", "one\n");
     auto d = openDoc(path);
-    d->st.Document->Set("mine\n");
+    d->state.Document->Set("mine\n");
     spitReload(path, "theirs\r\n");
     reloadFromDisk(*ws.w, d);
     EXPECT_EQ(reloadedText(*d), "theirs\n");
@@ -412,8 +412,8 @@ TEST_F(Reloading, RandomRequestsAndRacesKeepOneCheckAndTouchOnlyCleanDocuments) 
                     break;
                 case 5:
                     if (w.groupOf(d.get())) {
-                        d->st.Document->Set(fmt::format("mine {}\n", step));
-                        mine[d.get()] = d->st.Document->String();
+                        d->state.Document->Set(fmt::format("mine {}\n", step));
+                        mine[d.get()] = d->state.Document->String();
                     }
                     break;
                 case 6:

@@ -126,10 +126,10 @@ void tidy(App& a, Doc& d) {
     const bool trim = hooks.trimOnSave(a);
     const bool newline = hooks.newlineOnSave(a);
     if (!trim && !newline) return;
-    d.st.ensure();
-    auto& buffer = *d.st.Document;
+    d.state.ensure();
+    auto& buffer = *d.state.Document;
     buffer.Transact([&] {
-        if (trim) d.st.Run(editor::Command::trimTrailingWhitespace);
+        if (trim) d.state.Run(editor::Command::trimTrailingWhitespace);
         const int64_t len = buffer.Len();
         if (newline && len > 0 && buffer.Slice(len - 1, len) != "\n") {
             const editor::Edit end{len, len, "\n"};
@@ -142,10 +142,10 @@ Result<void> writeIn(App& a, const std::shared_ptr<Doc>& d, const std::string& p
                      const FileEncoding& row) {
     const SaveSlots& hooks = a.services().save;
     tidy(a, *d);
-    d->st.ensure();
-    auto& buffer = *d->st.Document;
+    d->state.ensure();
+    auto& buffer = *d->state.Document;
     const editor::Snapshot snap = buffer.Snapshot();
-    auto file = fileBytes(snap, d->cr, row);
+    auto file = fileBytes(snap, d->crEnding, row);
     if (!file) return std::unexpected(file.error());
     const sys::FileInfo before = sys::examine(path);
     const std::string name(sys::baseName(path));
@@ -153,7 +153,7 @@ Result<void> writeIn(App& a, const std::shared_ptr<Doc>& d, const std::string& p
         showError(a, DialogUnableToSave(name), wrote.error().message);
         return wrote;
     }
-    auto l = a.l.lock();
+    auto l = a.tolva.lock();
     if (l && !l->dir.empty() && path == l->dir + "/settings.json" && hooks.reloadSettings) {
         hooks.reloadSettings(*l);
     }
@@ -165,7 +165,7 @@ Result<void> writeIn(App& a, const std::shared_ptr<Doc>& d, const std::string& p
     }
     buffer.MarkSaved();
     d->saved = snap;
-    d->savedEnding = d->cr ? "\r" : std::string(buffer.LineEnding());
+    d->savedEnding = d->crEnding ? "\r" : std::string(buffer.LineEnding());
     if (file->row != &row) {
         showError(a, DialogSavedAsUTF8(name), DialogNotRepresentable(row.title(Messages())));
     }
@@ -189,7 +189,7 @@ void saveThen(App& a, const std::shared_ptr<Doc>& d, const FileEncoding& row, Sa
     d->prompting = true;
     std::weak_ptr<Doc> weak = d;
     ask(a, changedOnDiskBox(*d),
-        [app = a.l, weak, row = &row, then = std::move(then)](Result<int> button) {
+        [app = a.tolva, weak, row = &row, then = std::move(then)](Result<int> button) {
             auto d = weak.lock();
             if (!d) return finish(then, false);
             d->prompting = false;
@@ -211,7 +211,7 @@ void saveAsThen(App& a, const std::shared_ptr<Doc>& d, const FileEncoding& row, 
     d->prompting = true;
     std::weak_ptr<Doc> weak = d;
     pick(a, d->path.empty() ? d->name(Messages()) : d->path,
-         [app = a.l, weak, row = &row, then = std::move(then)](std::string chosen) {
+         [app = a.tolva, weak, row = &row, then = std::move(then)](std::string chosen) {
              auto d = weak.lock();
              if (!d) return finish(then, false);
              d->prompting = false;

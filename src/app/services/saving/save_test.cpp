@@ -76,12 +76,12 @@ protected:
         return ws.w->addDoc(newDocWithStamp(path(name), bytes, stampOf(path(name))));
     }
     static void type(Doc& d, const std::string& text) {
-        d.st.ensure();
-        const int64_t end = d.st.Document->Len();
+        d.state.ensure();
+        const int64_t end = d.state.Document->Len();
         const editor::Edit e{end, end, text};
-        d.st.Document->Edit(std::span(&e, 1));
+        d.state.Document->Edit(std::span(&e, 1));
     }
-    static std::string textOf(Doc& d) { return d.st.Document->String(); }
+    static std::string textOf(Doc& d) { return d.state.Document->String(); }
 
     fake::Workspace ws;
     fs::path dir_;
@@ -176,7 +176,7 @@ TEST_F(Saving, TidyingIsOneUndoStepAndLeavesEmptyAndEndedTextsAlone) {
         save(*ws.w, d);
         EXPECT_EQ(slurp(path(name)), c.saved);
         if (c.saved != c.text) {
-            ASSERT_TRUE(d->st.Document->Undo());
+            ASSERT_TRUE(d->state.Document->Undo());
             EXPECT_EQ(textOf(*d), c.text);
         }
     }
@@ -268,7 +268,7 @@ TEST_F(Saving, SaveAsIntoTheProjectRefreshesTheTreeOnlyForANewFile) {
     EXPECT_EQ(d->path, path("new.cpp"));
     EXPECT_EQ(folderRefreshes, 1);
     EXPECT_EQ(markReads, 0);
-    ASSERT_NE(d->st.Document->Language(), nullptr);
+    ASSERT_NE(d->state.Document->Language(), nullptr);
 
     type(*d, "y");
     save(*ws.w, d);

@@ -21,7 +21,7 @@ std::vector<Source> openSources(App& a) {
         s.path = d->path;
         s.d = d;
         s.open = true;
-        if (d->st.Document) s.text = d->st.Document->Snapshot();
+        if (d->state.Document) s.text = d->state.Document->Snapshot();
         out.push_back(std::move(s));
     }
     return out;
@@ -60,7 +60,7 @@ void Search::showFindInFiles(std::string_view where) {
     fif.open = true;
     fif.focus = true;
     if (const auto d = a->current(); d && d->kind == DocKind::text) {
-        std::string q = selectionQuery(d->st);
+        std::string q = selectionQuery(d->state);
         if (!q.empty()) fif.query = std::move(q);
     }
     if (fif.query.empty()) fif.query = find.query;

@@ -29,7 +29,7 @@ std::unique_ptr<FindTarget> textTarget(editor::State& st) {
 
 std::unique_ptr<FindTarget> Search::targetOf(Doc& d) {
     if (d.kind == DocKind::comparison) return comparisonTarget ? comparisonTarget(d) : nullptr;
-    if (d.kind == DocKind::text || d.kind == DocKind::results) return textTarget(d.st);
+    if (d.kind == DocKind::text || d.kind == DocKind::results) return textTarget(d.state);
     return nullptr;
 }
 

@@ -36,8 +36,8 @@ private:
 struct FindFixture : ::testing::Test {
     FindFixture() { initPackage(); }
     editor::Finder& finder(Doc& d) {
-        d.st.ensure();
-        return d.st.ed->find;
+        d.state.ensure();
+        return d.state.ed->find;
     }
     fake::Workspace ws;
     std::shared_ptr<Search> s = std::make_shared<Search>(ws.w);
@@ -58,8 +58,8 @@ TEST_F(FindFixture, ShowFindTakesOnlyAOneLineSelection) {
     };
     for (const Case& c : cases) {
         auto d = ws.open("", c.text);
-        d->st.ensure();
-        d->st.Select(c.anchor, c.head);
+        d->state.ensure();
+        d->state.Select(c.anchor, c.head);
         s->find.query = c.windowQuery;
         s->showFind(false);
         EXPECT_EQ(s->find.query, c.wantWindow) << c.text;
@@ -85,14 +85,14 @@ TEST_F(FindFixture, ShowFindKeepsTheExpressionThatSelectedTheMatch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         auto d = ws.open("", "hello world");
-        d->st.ensure();
+        d->state.ensure();
         s->find.query = "w[a-z]+d";
         s->find.regex = true;
         if (c.stepped) {
             s->findStep(Command::findNext);
-            ASSERT_EQ(d->st.SelectedText(), "world");
+            ASSERT_EQ(d->state.SelectedText(), "world");
         } else {
-            d->st.Select(c.anchor, c.head);
+            d->state.Select(c.anchor, c.head);
         }
         s->showFind(true);
         EXPECT_EQ(s->find.query, c.want);
@@ -203,8 +203,8 @@ TEST_F(FindFixture, FindStepOnEveryKindOfTab) {
     ASSERT_EQ(ws.w->current(), text);
     s->find.query = "needle";
     s->findStep(Command::findNext);
-    EXPECT_EQ(text->st.SelectedText(), "needle");
-    EXPECT_EQ(text->st.Selection().Start(), 2);
+    EXPECT_EQ(text->state.SelectedText(), "needle");
+    EXPECT_EQ(text->state.Selection().Start(), 2);
 }
 
 }  // namespace

@@ -132,8 +132,8 @@ void Search::replaceFound(std::shared_ptr<const project::FindMatcher> matcher,
             if (!t.d) t.d = docs->at(t.path);
             if (!t.d || t.d->kind != DocKind::text || !done.insert(t.d.get()).second) continue;
             // The buffer alone: a tab's editor is made only once it is shown.
-            if (!t.d->st.Document) continue;
-            const int64_t n = matcher->replace(*t.d->st.Document, replacement);
+            if (!t.d->state.Document) continue;
+            const int64_t n = matcher->replace(*t.d->state.Document, replacement);
             count += n;
             files += n > 0 ? 1 : 0;
         }

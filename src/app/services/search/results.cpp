@@ -14,14 +14,14 @@ Results* resultsOf(Doc& d) {
 // The hit's line (kept within the document) selected from its start column
 // to its end, both kept within the line: the text may have changed since.
 void selectHit(Doc& d, const Hit& h) {
-    d.st.ensure();
-    editor::Buffer& b = *d.st.Document;
+    d.state.ensure();
+    editor::Buffer& b = *d.state.Document;
     const int64_t line = std::clamp<int64_t>(h.line, 0, std::max<int64_t>(0, b.LineCount() - 1));
     const int64_t start = b.Offset({line, 0});
     const auto len = int64_t(b.Line(line).size());
-    d.st.GoTo({line, 0});
-    d.st.Select(start + std::clamp<int64_t>(h.start, 0, len),
-                start + std::clamp<int64_t>(h.end, 0, len));
+    d.state.GoTo({line, 0});
+    d.state.Select(start + std::clamp<int64_t>(h.start, 0, len),
+                   start + std::clamp<int64_t>(h.end, 0, len));
 }
 
 }  // namespace
@@ -36,10 +36,10 @@ std::shared_ptr<Doc> Search::resultsTab() {
     auto d = newDoc("", "");
     d->results = std::make_shared<Results>();
     d->kind = DocKind::results;
-    d->st.ReadOnly = true;
-    d->st.LineNumbers = editor::LineNumbers::none;
-    d->st.NoFolding = true;
-    d->st.NoIndentGuides = true;
+    d->state.ReadOnly = true;
+    d->state.LineNumbers = editor::LineNumbers::none;
+    d->state.NoFolding = true;
+    d->state.NoIndentGuides = true;
     a->groups[size_t(a->focus)]->docs.push_back(d);
     a->show(d);
     fif.tab = d;
@@ -47,10 +47,10 @@ std::shared_ptr<Doc> Search::resultsTab() {
 }
 
 void Search::show(Doc& d, ResultsText r) {
-    d.st.ensure();
-    d.st.Document->Reset(std::move(r.text));
-    d.saved = d.st.Document->Snapshot();
-    d.st.SetSelections({editor::Selection{0, 0}});
+    d.state.ensure();
+    d.state.Document->Reset(std::move(r.text));
+    d.saved = d.state.Document->Snapshot();
+    d.state.SetSelections({editor::Selection{0, 0}});
     if (Results* res = resultsOf(d)) {
         res->hits = std::move(r.hits);
         res->spans = std::move(r.spans);
@@ -80,7 +80,7 @@ void Search::stepResult(int delta) {
     else
         res->at = delta <= 0 ? n - 1 : 0;
     const Hit h = res->hits[size_t(res->at)];
-    tab->st.GoTo({h.row, 0});
+    tab->state.GoTo({h.row, 0});
     openHit(h);
 }
 

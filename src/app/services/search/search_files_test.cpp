@@ -50,7 +50,7 @@ Source openDoc(const std::shared_ptr<Doc>& d, std::string name) {
     s.path = d->path;
     s.d = d;
     s.open = true;
-    s.text = d->st.Document->Snapshot();
+    s.text = d->state.Document->Snapshot();
     return s;
 }
 

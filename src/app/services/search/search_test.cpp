@@ -40,7 +40,7 @@ struct SearchFixture : ::testing::Test {
         installOps(*ws.w, ops);
         s->knobs.workers = 2;
     }
-    std::string text(const std::shared_ptr<Doc>& d) { return d->st.Document->String(); }
+    std::string text(const std::shared_ptr<Doc>& d) { return d->state.Document->String(); }
     std::shared_ptr<Doc> tab() { return s->fif.tab.lock(); }
     Results& results() { return *dynamic_cast<Results*>(tab()->results.get()); }
     // Runs a find of `query` in `where`.
@@ -76,7 +76,7 @@ TEST_F(SearchFixture, TheTabShowsTheFormattedOutcome) {
     EXPECT_FALSE(s->fif.open) << "a find closes the bar";
     EXPECT_EQ(ws.w->current(), tab());
     EXPECT_FALSE(tab()->dirty());
-    EXPECT_TRUE(tab()->st.ReadOnly);
+    EXPECT_TRUE(tab()->state.ReadOnly);
     EXPECT_EQ(tab()->kind, DocKind::results);
     EXPECT_EQ(tab()->name(Messages()), FindResults());
 
@@ -127,14 +127,14 @@ TEST_F(SearchFixture, EnterOnEveryKindOfRowAndSteppingBothWays) {
             continue;
         }
         EXPECT_EQ(cur->path, c.path) << c.row;
-        EXPECT_EQ(cur->st.CursorPos().Line, c.line) << c.row;
-        EXPECT_EQ(cur->st.SelectedText(), "hit") << c.row;
+        EXPECT_EQ(cur->state.CursorPos().Line, c.line) << c.row;
+        EXPECT_EQ(cur->state.SelectedText(), "hit") << c.row;
     }
     results().at = -1;
     std::vector<int64_t> lines;
     for (int delta : {1, 1, 1, 1, -1, -1}) {
         s->stepResult(delta);
-        lines.push_back(ws.w->current()->st.CursorPos().Line);
+        lines.push_back(ws.w->current()->state.CursorPos().Line);
     }
     EXPECT_EQ(lines, (std::vector<int64_t>{1, 2, 0, 1, 0, 2}));
     results().at = -1;
@@ -149,8 +149,8 @@ TEST_F(SearchFixture, AHitOutlivingItsTextOrDocument) {
     std::filesystem::resize_file(p, 6);  // "one\ntw"
     s->openResult(*tab(), 3);
     const auto d = ws.w->current();
-    EXPECT_EQ(d->st.CursorPos().Line, 1) << "the last line";
-    EXPECT_EQ(d->st.Selection().Start(), d->st.Selection().End())
+    EXPECT_EQ(d->state.CursorPos().Line, 1) << "the last line";
+    EXPECT_EQ(d->state.Selection().Start(), d->state.Selection().End())
         << "the columns are kept within the line";
 
     auto untitled = ws.open("", "a hit");
@@ -208,7 +208,7 @@ TEST_F(SearchFixture, ReplaceThenSaveChangesOnlyTheMatches) {
         const auto d = ws.w->docAt(p);
         ASSERT_TRUE(d) << c.name;
         EXPECT_TRUE(d->dirty()) << c.name;
-        EXPECT_FALSE(d->st.ed) << "no editor is made for a tab not shown: " << c.name;
+        EXPECT_FALSE(d->state.ed) << "no editor is made for a tab not shown: " << c.name;
         EXPECT_EQ(readBytes(p), c.bytes) << "nothing written yet: " << c.name;
         ASSERT_TRUE(writeIn(*ws.w, d, p, d->enc ? *d->enc : utf8Encoding())) << c.name;
         EXPECT_EQ(readBytes(p), c.saved) << c.name;
@@ -238,7 +238,7 @@ TEST_F(SearchFixture, ReplaceOptionsUndoAndCancel) {
         s->fif.where = std::string(project::kOpenFiles);
         s->replaceInFiles();
         EXPECT_EQ(text(d), c.want) << c.query;
-        d->st.Document->Undo();
+        d->state.Document->Undo();
         EXPECT_EQ(text(d), c.text) << "one undo restores it: " << c.query;
         ws.w->take(d);
     }

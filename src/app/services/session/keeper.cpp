@@ -48,8 +48,8 @@ struct KeyWriter {
 // saved version, or the version its cache answered for. The key asks this of
 // every tab on every tick.
 bool modifiedNow(Doc& d) {
-    if (!d.st.Document || d.lineEnding() != d.savedEnding) return d.dirty();
-    const uint64_t version = d.st.Document->Version();
+    if (!d.state.Document || d.lineEnding() != d.savedEnding) return d.dirty();
+    const uint64_t version = d.state.Document->Version();
     if (version == d.saved.Version()) return false;
     if (version == d.checked) return d.modified;
     return d.dirty();
@@ -77,7 +77,7 @@ SessionKeeper::~SessionKeeper() {
 }
 
 std::string SessionKeeper::syntaxName(Doc& d) {
-    const editor::Language* lang = d.st.Document ? d.st.Document->Language() : nullptr;
+    const editor::Language* lang = d.state.Document ? d.state.Document->Language() : nullptr;
     return lang ? lang->Name : hooks_.plainTextName();
 }
 
@@ -111,8 +111,8 @@ SessionWindow SessionKeeper::sessionFor(App& a, bool forAutosave) {
             if (d.indent == editor::IndentStyle::spaces) sd.translateTabsToSpaces = true;
             if (d.indent == editor::IndentStyle::tabs) sd.translateTabsToSpaces = false;
             if (d.enc) sd.encoding = d.enc->name;
-            if (d.st.Document && d.dirty()) {
-                auto snap = d.st.Document->Snapshot();
+            if (d.state.Document && d.dirty()) {
+                auto snap = d.state.Document->Snapshot();
                 if (!forAutosave || snap.Len() <= kAutosaveTextLimit) {
                     sd.snapshot = std::move(snap);
                     for (const auto& row : lineEndingTable()) {
@@ -125,7 +125,7 @@ SessionWindow SessionKeeper::sessionFor(App& a, bool forAutosave) {
                     if (doc.lock().get() == &d) sd.sels = sels;
                 continue;
             }
-            for (const auto& s : d.st.Selections())
+            for (const auto& s : d.state.Selections())
                 sd.sels.emplace_back(s.Anchor, s.Head);
         }
     }
@@ -179,7 +179,7 @@ void SessionKeeper::keyInto(std::string& buf) {
             k.num(g->docs.size());
             for (const auto& d : g->docs) {
                 k.str(d->path);
-                k.num(d->st.Document ? d->st.Document->Version() : 0);
+                k.num(d->state.Document ? d->state.Document->Version() : 0);
                 k.num(modifiedNow(*d) ? 1 : 0);
                 k.str(syntaxName(*d));
                 k.num(uint64_t(d->tabSize));
@@ -247,7 +247,7 @@ Result<void> SessionKeeper::saveSession() {
         if (t) {
             for (const auto& w : t->wins) {
                 for (const auto& d : w->allDocs()) {
-                    if (sessionKind(d->kind) && d->st.Document && d->dirty()) {
+                    if (sessionKind(d->kind) && d->state.Document && d->dirty()) {
                         return fail("no data folder to keep the open files in");
                     }
                 }

@@ -30,8 +30,8 @@ json written(const SessionFixture& f) {
 TEST_F(ModifiedDocument, UntitledIsWrittenWithTextSyntaxEndingAndSelections) {
     auto w = tolva->newWindow();
     auto d = w->addDoc(newDocWithStamp("", "", Stamp{}));
-    d->st.Document->Set("one\ntwo");
-    d->st.Select(1, 3);
+    d->state.Document->Set("one\ntwo");
+    d->state.Select(1, 3);
     auto k = keeper();
     ASSERT_TRUE(k->saveSession());
     std::string bytes = testing::readAll(file());
@@ -54,7 +54,7 @@ TEST_F(ModifiedDocument, UntitledIsWrittenWithTextSyntaxEndingAndSelections) {
 TEST_F(ModifiedDocument, InvalidUtf8IsWrittenRawOnly) {
     auto w = tolva->newWindow();
     auto d = w->addDoc(newDocWithStamp("/nowhere/a.txt", "x", Stamp{}));
-    d->st.Document->Set(
+    d->state.Document->Set(
         std::string("a\xff\xfe"
                     "b\r\nc",
                     7));
@@ -93,7 +93,7 @@ TEST_F(ModifiedDocument, SpecialTabsAreLeftOutAndActiveLowered) {
     auto special = [](DocKind k) {
         auto d = newDocWithStamp("", "", Stamp{});
         d->kind = k;
-        d->md = std::make_shared<FakeView>();
+        d->preview = std::make_shared<FakeView>();
         return d;
     };
     auto& g0 = *w->groups[0];
@@ -115,7 +115,7 @@ TEST_F(ModifiedDocument, SpecialTabsAreLeftOutAndActiveLowered) {
 TEST_F(ModifiedDocument, HugeTextIsLeftOutOfAutosavesButKeptOnQuit) {
     auto w = tolva->newWindow();
     auto d = w->addDoc(newDocWithStamp("", "", Stamp{}));
-    d->st.Document->Set(std::string(20 << 20, 'x'));
+    d->state.Document->Set(std::string(20 << 20, 'x'));
     auto k = keeper();
     ASSERT_TRUE(k->autosave());
     writer->runAll();
@@ -133,7 +133,7 @@ TEST_F(ModifiedDocument, WithoutDataFolderSavingFailsOnlyWhileSomethingIsModifie
     auto d = w->addDoc(newDocWithStamp("", "", Stamp{}));
     auto k = SessionKeeper::make(t, hooks());
     EXPECT_TRUE(k->saveSession());
-    d->st.Document->Set("unsaved");
+    d->state.Document->Set("unsaved");
     auto r = k->saveSession();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message, "no data folder to keep the open files in");
@@ -156,28 +156,28 @@ TEST_F(Writer, OnlyKeyedChangesWrite) {
     writer->runAll();
     ASSERT_TRUE(std::filesystem::exists(file()));
     std::filesystem::remove(file());
-    d->st.Document->Set("abc");
-    d->st.Select(0, 0);
+    d->state.Document->Set("abc");
+    d->state.Select(0, 0);
     ASSERT_TRUE(k->autosave());
     writer->runAll();
     EXPECT_EQ(text(), "abc");
     std::filesystem::remove(file());
     // Caret moves, window bounds and project data are not in the key.
-    d->st.Select(1, 2);
+    d->state.Select(1, 2);
     w->bounds = {5, 5, 100, 100};
     EXPECT_FALSE(k->autosave());
     EXPECT_TRUE(writer->tasks.empty());
     EXPECT_FALSE(std::filesystem::exists(file()));
-    d->st.Insert("d");
+    d->state.Insert("d");
     EXPECT_TRUE(k->autosave());
     writer->runAll();
     EXPECT_EQ(text(), "adc");
 }
 
 TEST_F(Writer, TwoCapturesBeforeTheWriterRunsWriteOnceTheNewer) {
-    d->st.Document->Set("first");
+    d->state.Document->Set("first");
     ASSERT_TRUE(k->autosave());
-    d->st.Document->Set("second");
+    d->state.Document->Set("second");
     ASSERT_TRUE(k->autosave());
     ASSERT_EQ(writer->tasks.size(), 1U) << "one writer task at a time";
     writer->runAll();
@@ -188,10 +188,10 @@ TEST_F(Writer, TwoCapturesBeforeTheWriterRunsWriteOnceTheNewer) {
 }
 
 TEST_F(Writer, AnOlderGenerationIsSkipped) {
-    d->st.Document->Set("old");
+    d->state.Document->Set("old");
     uint64_t older = k->nextGen();
     Session oldCapture = k->sessionFor(false);
-    d->st.Document->Set("new");
+    d->state.Document->Set("new");
     ASSERT_TRUE(k->saveSession());
     ASSERT_TRUE(k->writeSession(older, std::move(oldCapture)));
     EXPECT_EQ(text(), "new");
@@ -199,7 +199,7 @@ TEST_F(Writer, AnOlderGenerationIsSkipped) {
 
 TEST_F(Writer, AFailedWriteIsRetriedOnTheNextTick) {
     ASSERT_TRUE(k->saveSession());
-    d->st.Document->Set("kept");
+    d->state.Document->Set("kept");
     // The temporary cannot be made: a folder stands in its place.
     const std::string temp = dir + "/session.json.tmp/inside";
     std::filesystem::create_directories(temp);
@@ -213,7 +213,7 @@ TEST_F(Writer, AFailedWriteIsRetriedOnTheNextTick) {
 }
 
 TEST_F(Writer, QuittingStopsAutosave) {
-    d->st.Document->Set("x");
+    d->state.Document->Set("x");
     tolva->quitting = true;
     EXPECT_FALSE(k->autosave());
 }
@@ -221,7 +221,7 @@ TEST_F(Writer, QuittingStopsAutosave) {
 // --- the file ---
 
 TEST_F(Writer, AStaleTemporaryOrALinkThereIsNeverUsed) {
-    d->st.Document->Set("text");
+    d->state.Document->Set("text");
     std::filesystem::create_directories(dir);
     const std::string temp = dir + "/session.json.tmp";
     testing::writeAll(temp, "stale");
@@ -236,7 +236,7 @@ TEST_F(Writer, AStaleTemporaryOrALinkThereIsNeverUsed) {
     testing::writeAll(target, "untouched");
     ::chmod(target.c_str(), 0644);
     ASSERT_EQ(::symlink(target.c_str(), temp.c_str()), 0);
-    d->st.Insert("!");
+    d->state.Insert("!");
     ASSERT_TRUE(k->saveSession());
     EXPECT_EQ(testing::readAll(target), "untouched");
     ASSERT_EQ(::lstat(file().c_str(), &st), 0);
@@ -248,7 +248,7 @@ TEST_F(Writer, AStaleTemporaryOrALinkThereIsNeverUsed) {
 }
 
 TEST_F(Writer, AFolderNamedLikeTheFileIsLeftAlone) {
-    d->st.Document->Set("text");
+    d->state.Document->Set("text");
     std::filesystem::create_directories(file() + "/inside");
     EXPECT_FALSE(k->saveSession());
     EXPECT_TRUE(std::filesystem::is_directory(file() + "/inside"));
@@ -256,11 +256,11 @@ TEST_F(Writer, AFolderNamedLikeTheFileIsLeftAlone) {
 }
 
 TEST_F(Writer, AFailedWriteKeepsThePreviousFile) {
-    d->st.Document->Set("before");
+    d->state.Document->Set("before");
     ASSERT_TRUE(k->saveSession());
     const std::string before = testing::readAll(file());
     ::chmod(dir.c_str(), 0500);
-    d->st.Document->Set("after");
+    d->state.Document->Set("after");
     auto r = k->saveSession();
     ::chmod(dir.c_str(), 0755);
     if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into a read-only folder";

@@ -66,14 +66,14 @@ RestoredFile prepareRestoreDoc(const std::string& fallback, SessionDoc sd,
     DocKind kind = fileKind ? fileKind(f.sd.path) : window::fileKind(f.sd.path);
     if ((kind == DocKind::image || kind == DocKind::binary) && !unsaved) {
         f.kind = kind;
-        f.st = stampOf(f.sd.path);
+        f.stamp = stampOf(f.sd.path);
         return f;
     }
     if (!unsaved && platform::sys::examine(f.sd.path).size >= largeTextSize()) {
         auto folded = readFolded(f.sd.path);
         if (folded && *folded && (*folded)->folded &&
             (!remembered || remembered == (*folded)->folded->encoding)) {
-            f.st = (*folded)->disk;
+            f.stamp = (*folded)->disk;
             f.enc = (*folded)->folded->encoding;
             f.folded = std::move((*folded)->folded);
             return f;
@@ -82,7 +82,7 @@ RestoredFile prepareRestoreDoc(const std::string& fallback, SessionDoc sd,
     std::string bytes;
     if (auto read = platform::sys::readRegularFile(f.sd.path)) {
         bytes = std::move(read->bytes);
-        f.st = read->stamp;
+        f.stamp = read->stamp;
     } else if (!unsaved) {
         f.ok = false;
         return f;
@@ -138,24 +138,24 @@ SyntaxLookup syntaxNamed(const std::string& name) {
 std::shared_ptr<Doc> buildRestoredDoc(RestoredFile f) {
     if (!f.ok) return nullptr;
     if (f.kind == DocKind::image || f.kind == DocKind::binary) {
-        auto d = newDocWithStamp(f.sd.path, "", f.st);
+        auto d = newDocWithStamp(f.sd.path, "", f.stamp);
         d->kind = f.kind;
         return d;
     }
     auto d = f.folded ? newDocFolded(f.sd.path, std::move(f.folded->text),
-                                     std::move(f.folded->ends), f.st)
-                      : newDocWithStamp(f.sd.path, std::move(f.disk), f.st);
+                                     std::move(f.folded->ends), f.stamp)
+                      : newDocWithStamp(f.sd.path, std::move(f.disk), f.stamp);
     d->enc = f.enc;
     if (f.sd.translateTabsToSpaces) {
         d->indent = *f.sd.translateTabsToSpaces ? IndentStyle::spaces : IndentStyle::tabs;
     }
     d->tabSize = f.sd.tabSize;
-    auto& buf = *d->st.Document;
+    auto& buf = *d->state.Document;
     if (f.sd.text) buf.Set(std::move(*f.sd.text));
     for (const auto& row : lineEndingTable()) {
         if (row.typ != f.sd.lineEnding) continue;
         buf.SetLineEnding(row.text);
-        d->cr = row.text == "\r";
+        d->crEnding = row.text == "\r";
     }
     if (auto syntax = syntaxNamed(f.sd.syntax); syntax.found) buf.SetLanguage(syntax.language);
     if (!f.sd.sels.empty()) {
@@ -163,7 +163,7 @@ std::shared_ptr<Doc> buildRestoredDoc(RestoredFile f) {
         std::vector<editor::Selection> sels;
         for (auto [a, h] : f.sd.sels)
             sels.push_back({std::clamp<int64_t>(a, 0, len), std::clamp<int64_t>(h, 0, len)});
-        d->st.SetSelections(sels);
+        d->state.SetSelections(sels);
     }
     return d;
 }
@@ -224,7 +224,7 @@ std::shared_ptr<Doc> loadingDocOf(const SessionDoc& sd, Stamp disk) {
     if (sd.translateTabsToSpaces)
         d->indent = *sd.translateTabsToSpaces ? IndentStyle::spaces : IndentStyle::tabs;
     if (auto syntax = syntaxNamed(sd.syntax); syntax.found)
-        d->st.Document->SetLanguage(syntax.language);
+        d->state.Document->SetLanguage(syntax.language);
     return d;
 }
 

@@ -30,7 +30,7 @@ struct RestoredFile {
     std::optional<FoldedFile> folded;
     const FileEncoding* enc = nullptr;
     // Zero when not taken.
-    Stamp st;
+    Stamp stamp;
     // False: the tab is dropped.
     bool ok = true;
     // The indentation its text suggests, when one was asked for.

@@ -53,7 +53,7 @@ struct Restore : public ::testing::Test, SessionFixture {
         return k;
     }
     std::shared_ptr<SessionKeeper> restored() { return restored(hooks()); }
-    std::string text(const Doc& d) { return d.st.Document->String(); }
+    std::string text(const Doc& d) { return d.state.Document->String(); }
 
     // The run loop's queue, where tabs read after the window shows arrive.
     std::shared_ptr<platform::shell::PostQueue> loop =
@@ -114,7 +114,7 @@ TEST_F(Restore, TabsWithoutUnsavedTextLoadWhileTheWindowShows) {
     const auto docs = w.allDocs();
     EXPECT_TRUE(docs[0]->loading);
     EXPECT_EQ(text(*docs[0]), "");
-    EXPECT_EQ(docs[0]->st.Document->Language(), nullptr) << "the record's language meanwhile";
+    EXPECT_EQ(docs[0]->state.Document->Language(), nullptr) << "the record's language meanwhile";
     EXPECT_FALSE(docs[1]->loading);
     EXPECT_EQ(text(*docs[1]), "changed\n");
     EXPECT_TRUE(docs[1]->dirty());
@@ -132,11 +132,11 @@ TEST_F(Restore, TabsWithoutUnsavedTextLoadWhileTheWindowShows) {
         paths.push_back(d->path);
     EXPECT_EQ(paths, (std::vector<std::string>{a, c, pic})) << "the tab whose file went goes";
     EXPECT_EQ(text(*docs[0]), "package a\n\nfunc A() {}\n");
-    EXPECT_EQ(docs[0]->st.Cursor(), 11);
+    EXPECT_EQ(docs[0]->state.Cursor(), 11);
     EXPECT_FALSE(docs[0]->dirty());
-    EXPECT_FALSE(docs[0]->st.ReadOnly);
+    EXPECT_FALSE(docs[0]->state.ReadOnly);
     EXPECT_EQ(docs[0]->disk, stampOf(a));
-    EXPECT_EQ(docs[0]->st.Document->Language(), nullptr);
+    EXPECT_EQ(docs[0]->state.Document->Language(), nullptr);
     EXPECT_EQ(docs[3]->kind, DocKind::image);
     EXPECT_EQ(native->loadedPaths, (std::vector<std::string>{a, pic}));
     EXPECT_GE(native->rebuilds, 1);
@@ -249,7 +249,7 @@ TEST_F(Restore, TabsComeBackAsRecorded) {
             EXPECT_EQ(text(d), c.text);
             EXPECT_EQ(d.dirty(), c.modified);
             EXPECT_EQ(d.lineEnding(), c.ending);
-            const auto* lang = d.st.Document->Language();
+            const auto* lang = d.state.Document->Language();
             EXPECT_EQ(lang ? lang->Name : "", c.language);
         }
 }
@@ -290,7 +290,7 @@ TEST_F(Restore, ActiveFocusAndSelectionsAreClamped) {
     EXPECT_EQ(w.groups[0]->active, 1);
     EXPECT_EQ(w.groups[1]->active, -1);
     EXPECT_EQ(w.focus, 1);
-    auto sels = w.groups[0]->docs[1]->st.Selections();
+    auto sels = w.groups[0]->docs[1]->state.Selections();
     ASSERT_EQ(sels.size(), 2U);
     EXPECT_EQ(sels[0], (editor::Selection{0, 1}));
     EXPECT_EQ(sels[1], (editor::Selection{1, 2}));
@@ -341,7 +341,7 @@ TEST_F(Restore, AFileThatDoesNotDecodeIsKeptAsideAndNothingIsRestored) {
     EXPECT_FALSE(k->takeNotice()) << "shown once";
     // Writing later never touches the kept copy.
     auto w = tolva->newWindow();
-    w->addDoc(newDocWithStamp("", "", Stamp{}))->st.Document->Set("new");
+    w->addDoc(newDocWithStamp("", "", Stamp{}))->state.Document->Set("new");
     ASSERT_TRUE(k->saveSession());
     EXPECT_EQ(testing::readAll(kept[0]), broken);
 }
@@ -351,7 +351,7 @@ TEST_F(Restore, AFolderInThePlaceOfTheFileStopsWrites) {
     auto k = restored();
     EXPECT_TRUE(k->takeNotice());
     auto w = tolva->newWindow();
-    w->addDoc(newDocWithStamp("", "", Stamp{}))->st.Document->Set("new");
+    w->addDoc(newDocWithStamp("", "", Stamp{}))->state.Document->Set("new");
     EXPECT_TRUE(k->saveSession());
     EXPECT_TRUE(std::filesystem::is_directory(file() + "/inside"));
 }
@@ -367,7 +367,7 @@ TEST_F(Restore, ALockHeldElsewhereRestoresAndWritesNothing) {
     EXPECT_TRUE(tolva->wins.empty());
     EXPECT_TRUE(k->takeNotice());
     auto w = tolva->newWindow();
-    w->addDoc(newDocWithStamp("", "", Stamp{}))->st.Document->Set("new");
+    w->addDoc(newDocWithStamp("", "", Stamp{}))->state.Document->Set("new");
     EXPECT_FALSE(k->autosave());
     EXPECT_TRUE(k->saveSession());
     EXPECT_EQ(testing::readAll(file()), before);
@@ -474,18 +474,18 @@ std::string describe(Tolva& t) {
             out += fmt::format(" group active {}\n", g->active);
             for (auto& d : g->docs) {
                 std::string sels;
-                for (auto s : d->st.Selections())
+                for (auto s : d->state.Selections())
                     sels += fmt::format("[{},{}]", s.Anchor, s.Head);
-                const auto* lang = d->st.Document->Language();
+                const auto* lang = d->state.Document->Language();
                 out += fmt::format(
                     "  doc {} dirty {} ending {} enc {} tab {} indent {} lang {} sels {} text {}\n",
                     d->path, d->dirty(), nlohmann::json(std::string(d->lineEnding())).dump(),
                     d->enc ? d->enc->name : "-", d->tabSize, int(d->indent),
                     lang ? lang->Name : "-", sels,
-                    nlohmann::json(d->st.Document->String())
+                    nlohmann::json(d->state.Document->String())
                         .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
-                if (!platform::encoding::isUtf8(d->st.Document->String())) {
-                    out += "   bytes " + base64Encode(d->st.Document->String()) + "\n";
+                if (!platform::encoding::isUtf8(d->state.Document->String())) {
+                    out += "   bytes " + base64Encode(d->state.Document->String()) + "\n";
                 }
             }
         }
@@ -519,21 +519,21 @@ TEST_F(Restore, RandomModelsSurviveSaveAndRestore) {
                     auto d =
                         newDocWithStamp(path, path.empty() ? "" : testing::readAll(path), Stamp{});
                     if (!path.empty()) d->enc = &utf8Encoding();
-                    if (path.empty() || rng.chance(0.6)) d->st.Document->Set(randomText(rng));
+                    if (path.empty() || rng.chance(0.6)) d->state.Document->Set(randomText(rng));
                     if (rng.chance(0.3)) {
                         auto& row = lineEndingTable()[size_t(rng.below(3))];
-                        d->st.Document->SetLineEnding(row.text);
-                        d->cr = row.text == "\r";
+                        d->state.Document->SetLineEnding(row.text);
+                        d->crEnding = row.text == "\r";
                     }
                     if (!d->dirty()) {
                         // A clean tab keeps the file's own ending.
-                        d->st.Document->SetLineEnding(d->savedEnding);
-                        d->cr = d->savedEnding == "\r";
+                        d->state.Document->SetLineEnding(d->savedEnding);
+                        d->crEnding = d->savedEnding == "\r";
                     }
                     d->tabSize = int(rng.below(3)) * 2;
                     d->indent = editor::IndentStyle(rng.below(3));
-                    int64_t len = d->st.Document->Len();
-                    d->st.Select(rng.below(len + 1), rng.below(len + 1));
+                    int64_t len = d->state.Document->Len();
+                    d->state.Select(rng.below(len + 1), rng.below(len + 1));
                     g->docs.push_back(d);
                 }
                 g->active = g->docs.empty() ? -1 : int(rng.below(int64_t(g->docs.size())));

@@ -24,14 +24,14 @@ void installEffects(window::WindowSlots& hooks, window::WindowView& view, Unit u
                                                   Doc& d) {
         const Settings& set = *v->app().set;
         if (!v->scheme) return;
-        drawRampage(docs->of(v->app(), d).rampage, p, args, d.st, set.TypingMode,
+        drawRampage(docs->of(v->app(), d).rampage, p, args, d.state, set.TypingMode,
                     {v->scheme->caret, v->scheme->accent}, *shared);
     };
     hooks.drawCarets = [v = &view, shared, docs](ui::Painter& p, const ui::PaintArgs& args,
                                                  Doc& d) {
         const Settings& set = *v->app().set;
         if (!v->scheme) return;
-        drawCarets(docs->of(v->app(), d).caret, p, args, d.st, set.CursorStyle, v->scheme->caret,
+        drawCarets(docs->of(v->app(), d).caret, p, args, d.state, set.CursorStyle, v->scheme->caret,
                    *shared);
     };
 }

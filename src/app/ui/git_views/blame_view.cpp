@@ -23,7 +23,7 @@ struct GutterSize {
 };
 
 GutterSize gutterSize(ui::Context& c, Doc& d, const BlameGutter& g) {
-    const editor::State& st = d.st;
+    const editor::State& st = d.state;
     const float s = st.Font.size > 0 ? st.Font.size : 13;
     const float f = st.LineHeight > 0 ? st.LineHeight : 1.5f;
     const float labelSize = std::max(s - 1, 1.f);
@@ -55,13 +55,13 @@ int64_t lineAt(editor::State& st, float y) {
 
 bool onGutter(Blaming& b, Doc& d, const BlameGutter& g, const ui::Event& e, const ui::Rect& r) {
     if (const auto* w = std::get_if<ui::Wheel>(&e)) {
-        d.st.SetScrollY(d.st.ScrollY() + w->delta.y);
+        d.state.SetScrollY(d.state.ScrollY() + w->delta.y);
         return true;
     }
     const auto* p = std::get_if<ui::PointerDown>(&e);
     if (!p) return false;
     if (p->button == ui::buttons::Primary) {
-        const Blamed* line = b.lineOf(d, lineAt(d.st, p->pos.y - r.y));
+        const Blamed* line = b.lineOf(d, lineAt(d.state, p->pos.y - r.y));
         if (line && !line->notCommitted() && g.open) g.open(*line);
     }
     return true;
@@ -71,7 +71,7 @@ bool onGutter(Blaming& b, Doc& d, const BlameGutter& g, const ui::Event& e, cons
 
 void restBlame(Blaming& b, Doc& d, bool on, ui::Time now, int64_t wallNow,
                const std::function<void(ui::Time)>& frameAt) {
-    editor::State& st = d.st;
+    editor::State& st = d.state;
     const auto sels = st.Selections();
     if (!on || sels.size() != 1 || !sels.front().Empty()) {
         b.hideInline(st);
@@ -106,7 +106,7 @@ ui::El withBlame(ui::Context& c, const std::shared_ptr<Blaming>& shared, Doc& d,
                  const BlameGutter& g) {
     if (!shared || !shared->shown) return editor;
     Blaming& b = *shared;
-    editor::State& st = d.st;
+    editor::State& st = d.state;
     const GutterSize size = gutterSize(c, d, g);
     const std::shared_ptr<const editor::Theme> theme = st.Colors;
     const ui::Color numbers = theme ? theme->LineNumber : c.theme().mutedText;

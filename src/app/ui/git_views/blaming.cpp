@@ -13,7 +13,7 @@ void Blaming::hideInline(editor::State& st) {
 
 void Blaming::mapLines(Doc& d) {
     if (!read || saved != d.saved.Version()) return;
-    const uint64_t version = d.st.Document->Version();
+    const uint64_t version = d.state.Document->Version();
     const bool settled = pending && diff && !diff->Comparing();
     if (mapped && now == version && !settled) return;
     now = version;
@@ -24,7 +24,7 @@ void Blaming::mapLines(Doc& d) {
     if (!diff || diffOf != saved) {
         diff = std::make_unique<editor::DiffState>();
         diff->Old = editor::NewBuffer(d.saved.String());
-        diff->New = d.st.Document;
+        diff->New = d.state.Document;
         diffOf = saved;
     }
     hunks = diff->Hunks();
@@ -32,7 +32,7 @@ void Blaming::mapLines(Doc& d) {
 }
 
 Blamed* Blaming::lineOf(Doc& d, int64_t i) const {
-    if (!read || !mapped || saved != d.saved.Version() || now != d.st.Document->Version())
+    if (!read || !mapped || saved != d.saved.Version() || now != d.state.Document->Version())
         return nullptr;
     const auto after = std::ranges::upper_bound(hunks, i, {}, &editor::DiffHunk::NewStart);
     if (after != hunks.begin()) {
@@ -66,7 +66,7 @@ void readBlame(const std::shared_ptr<Blaming>& b, Doc& d, const platform::shell:
                                         b->saved = version;
                                         b->read = true;
                                         b->mapped = false;
-                                        b->hideInline(d->st);
+                                        b->hideInline(d->state);
                                     };
                                 });
 }

@@ -77,7 +77,7 @@ std::shared_ptr<CommitView> showCommitIn(App& a, const std::string& root, const 
     auto d = newDoc("", "");
     d->kind = DocKind::commit;
     d->commit = v;
-    d->st.ReadOnly = true;
+    d->state.ReadOnly = true;
     a.groups[static_cast<size_t>(a.focus)]->docs.push_back(d);
     a.show(d);
     loadCommit(a.services().commit, v, posterOf(a), fallbackEncodingOf(a));

@@ -28,7 +28,7 @@ std::string displayPath(App& a, std::string_view path) {
 }
 
 bool plainText(const Doc& d) {
-    return d.kind == DocKind::text && !d.cmp && !d.commit && !d.results && !d.md;
+    return d.kind == DocKind::text && !d.comparison && !d.commit && !d.results && !d.preview;
 }
 
 std::shared_ptr<Comparison> made(Doc& src, std::shared_ptr<editor::Buffer> old) {
@@ -64,7 +64,7 @@ bool Comparison::shows(const Doc& d) const {
 }
 
 std::shared_ptr<Comparison> docsComparison(Doc& src, Doc& other) {
-    auto cmp = made(src, other.st.Document);
+    auto cmp = made(src, other.state.Document);
     cmp->old = other.weak_from_this();
     cmp->oldName = other.name(Messages{});
     cmp->oldPath = other.path;
@@ -84,7 +84,7 @@ std::shared_ptr<Comparison> textComparison(Doc& src, std::string text, std::stri
 
 std::shared_ptr<Comparison> unsavedComparison(Doc& src) {
     auto buf = editor::NewBuffer(src.saved.String());
-    buf->SetLanguage(src.st.Document->Language());
+    buf->SetLanguage(src.state.Document->Language());
     auto cmp = made(src, std::move(buf));
     cmp->oldName = src.name(Messages{});
     cmp->oldPath = src.path;
@@ -98,16 +98,16 @@ std::shared_ptr<Doc> compare(App& a, const std::shared_ptr<Comparison>& cmp) {
     const auto src = cmp->src.lock();
     if (!src || !cmp->diff.Old) return nullptr;
     const editor::Snapshot oldText = cmp->diff.Old->Snapshot();
-    const editor::Snapshot newText = src->st.Document->Snapshot();
+    const editor::Snapshot newText = src->state.Document->Snapshot();
     if (sameTextDiff(oldText, 0, newText).equal) {
         window::notify(a, StatusNoDifferences());
         return nullptr;
     }
-    cmp->diff.New = src->st.Document;
+    cmp->diff.New = src->state.Document;
     cmp->diff.Editable = true;
     std::shared_ptr<Doc> tab = newDoc("", "");
     tab->kind = DocKind::comparison;
-    tab->cmp = cmp;
+    tab->comparison = cmp;
     a.groups[static_cast<size_t>(a.focus)]->docs.push_back(tab);
     a.show(tab);
     return tab;
@@ -243,7 +243,7 @@ void diskChanged(Tolva& t, const Doc& d) {
 }
 
 Comparison* comparisonOf(const Doc& d) {
-    return dynamic_cast<Comparison*>(d.cmp.get());
+    return dynamic_cast<Comparison*>(d.comparison.get());
 }
 
 }  // namespace tolva::app::git

@@ -30,7 +30,7 @@ void displayOptions(App& a, Comparison& cmp, const theme::Scheme& scheme) {
     editor::DiffState& d = cmp.diff;
     const Settings& s = *a.set;
     d.Colors = theme::editorTheme(scheme);
-    if (const auto t = a.l.lock(); t && t->keys) d.Bindings = t->keys->editor;
+    if (const auto t = a.tolva.lock(); t && t->keys) d.Bindings = t->keys->editor;
     d.Wrap = s.WordWrap;
     d.TabSize = static_cast<int>(s.TabSize);
     if (!(d.Font == s.font())) d.Font = s.font();

@@ -29,7 +29,7 @@ int64_t wallSeconds() {
 }
 
 bool plainText(const Doc& d) {
-    return d.kind == DocKind::text && !d.cmp && !d.commit && !d.results && !d.md;
+    return d.kind == DocKind::text && !d.comparison && !d.commit && !d.results && !d.preview;
 }
 
 std::string relIn(App& a, std::string_view path) {
@@ -134,8 +134,8 @@ void GitViews::compareClipboard(Doc& d) {
     const auto a = app();
     if (!a || !plainText(d)) return;
     std::string text = clipboard_ ? clipboard_() : std::string();
-    compare(*a,
-            textComparison(d, std::move(text), CompareClipboard(), "", d.st.Document->Language()));
+    compare(*a, textComparison(d, std::move(text), CompareClipboard(), "",
+                               d.state.Document->Language()));
 }
 
 void GitViews::showUnsavedChanges(Doc& d) {
@@ -184,7 +184,7 @@ void GitViews::syncBlame(ui::Context& c, Doc& d) {
     const auto a = app();
     if (!a) return;
     const bool inlineOn =
-        a->set && a->set->InlineBlame && a->current().get() == &d && d.st.Focused();
+        a->set && a->set->InlineBlame && a->current().get() == &d && d.state.Focused();
     std::shared_ptr<Blaming> b = blamingOf(d);
     if (!b) {
         if (!inlineOn || !git::blameable(d)) return;
@@ -192,7 +192,7 @@ void GitViews::syncBlame(ui::Context& c, Doc& d) {
     }
     if (!git::blameable(d)) {
         b->shown = false;
-        b->hideInline(d.st);
+        b->hideInline(d.state);
         return;
     }
     if (inlineOn || b->shown) {
@@ -258,7 +258,7 @@ std::shared_ptr<GitViews> installGitViews(window::WindowSlots& hooks, window::Ba
 
 void wireGitViews(Services& services) {
     services.save.diskChanged = [](App& a, const std::shared_ptr<Doc>& d) {
-        if (const auto t = a.l.lock(); t && d) diskChanged(*t, *d);
+        if (const auto t = a.tolva.lock(); t && d) diskChanged(*t, *d);
     };
 }
 

@@ -65,7 +65,7 @@ LinkActions windowLinkActions(App& a) {
 }
 
 bool linkable(const Doc& d) {
-    return d.kind == DocKind::text && !d.cmp && !d.commit && !d.results && !d.path.empty() &&
+    return d.kind == DocKind::text && !d.comparison && !d.commit && !d.results && !d.path.empty() &&
            !d.base.empty();
 }
 
@@ -76,7 +76,7 @@ bool currentLinkable(App& a) {
 
 void permalink(Doc& d, bool open, LinkActions actions) {
     if (!linkable(d)) return;
-    const std::pair<int64_t, int64_t> lines = selectedLines(d.st);
+    const std::pair<int64_t, int64_t> lines = selectedLines(d.state);
     const bool dirty = d.dirty();
     const platform::shell::Poster poster = actions.poster;
     platform::shell::background(

@@ -61,8 +61,8 @@ TEST_F(PermalinkWindowTest, NoticesOfEveryState) {
     auto run = [&](bool open, bool dirty) {
         auto d = newDocWithStamp(file, "one\ntwo\nthree\n", Stamp{});
         d->base = "blob";
-        if (dirty) d->st.Document->Set("one\ntwo!\nthree\n");
-        d->st.Select(5, 5);
+        if (dirty) d->state.Document->Set("one\ntwo!\nthree\n");
+        d->state.Select(5, 5);
         Recorded r;
         permalink(*d, open, r.actions());
         return r.log;

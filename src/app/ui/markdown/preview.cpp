@@ -52,8 +52,8 @@ void keyParts(std::vector<MdPart>& parts) {
 }  // namespace
 
 bool isMarkdown(const Doc& d) {
-    if (d.kind != DocKind::text || d.cmp || d.commit || !d.st.Document) return false;
-    const editor::Language* l = d.st.Document->Language();
+    if (d.kind != DocKind::text || d.comparison || d.commit || !d.state.Document) return false;
+    const editor::Language* l = d.state.Document->Language();
     return l && l->Name == "Markdown";
 }
 
@@ -93,7 +93,7 @@ std::vector<MdPart> cutParts(std::string_view text, const md::Document& doc) {
 }
 
 MdPreview::MdPreview(const std::shared_ptr<Doc>& src) : src_(src) {
-    if (src && src->st.Document) seen_ = src->st.Document->Version();
+    if (src && src->state.Document) seen_ = src->state.Document->Version();
 }
 
 std::string MdPreview::title() const {
@@ -108,15 +108,15 @@ bool MdPreview::shows(const Doc& d) const {
 
 void MdPreview::refresh(Clock::Duration now, const std::function<void(Clock::Duration)>& frameAt) {
     auto src = src_.lock();
-    if (!src || !src->st.Document) return;
-    std::uint64_t v = src->st.Document->Version();
+    if (!src || !src->state.Document) return;
+    std::uint64_t v = src->state.Document->Version();
     if (v == ver_) return;
     if (v != seen_) {
         seen_ = v;
         at_ = now;
     }
     if (now - at_ >= kPause)
-        show(src->st.Document->String(), v);
+        show(src->state.Document->String(), v);
     else if (frameAt)
         frameAt(at_ + kPause);
 }
@@ -167,7 +167,7 @@ void MdPreview::setParts(std::vector<MdPart> parts, std::unique_ptr<md::Document
 }
 
 MdPreview* previewOf(const Doc& d) {
-    return d.kind == DocKind::preview ? dynamic_cast<MdPreview*>(d.md.get()) : nullptr;
+    return d.kind == DocKind::preview ? dynamic_cast<MdPreview*>(d.preview.get()) : nullptr;
 }
 
 }  // namespace tolva::app::markdown

@@ -212,8 +212,8 @@ void openPreview(App& a, Doc& src, bool toTheSide) {
         preview = newDoc("", "");
         preview->kind = DocKind::preview;
         auto view = std::make_shared<MdPreview>(source);
-        view->show(source->st.Document->String(), source->st.Document->Version());
-        preview->md = view;
+        view->show(source->state.Document->String(), source->state.Document->Version());
+        preview->preview = view;
         target->docs.push_back(preview);
     }
     if (toTheSide) {

@@ -42,8 +42,8 @@ TEST_F(PreviewFixture, OpeningTwiceReusesTheTab) {
     EXPECT_EQ(p->kind, DocKind::preview);
     EXPECT_TRUE(p->path.empty());
     EXPECT_EQ(ws.w->current(), p);
-    EXPECT_EQ(p->md->title(), "Preview: readme.md");
-    EXPECT_TRUE(p->md->shows(*src));
+    EXPECT_EQ(p->preview->title(), "Preview: readme.md");
+    EXPECT_TRUE(p->preview->shows(*src));
     EXPECT_EQ(previewOf(*p)->parts().size(), 1u);
     EXPECT_EQ(previewOf(*p)->parts()[0].text, "# Hello\n");
 }
@@ -82,27 +82,27 @@ TEST_F(PreviewFixture, NotMarkdownOrNotInTheWindowDoesNothing) {
 
 TEST_F(PreviewFixture, ShowsAPauseAfterTheLastNoticedEdit) {
     MdPreview p(src);
-    p.show(src->st.Document->String(), src->st.Document->Version());
+    p.show(src->state.Document->String(), src->state.Document->Version());
     std::vector<Clock::Duration> asked;
     auto frameAt = [&](Clock::Duration t) { asked.push_back(t); };
     p.refresh(0ms, frameAt);
     EXPECT_TRUE(asked.empty());  // nothing new
 
-    src->st.Document->Set("# Changed\n");
+    src->state.Document->Set("# Changed\n");
     p.refresh(1000ms, frameAt);
     EXPECT_EQ(p.parts()[0].text, "# Hello\n");
     EXPECT_EQ(asked.back(), 1200ms);
     p.refresh(1199ms, frameAt);
     EXPECT_EQ(p.parts()[0].text, "# Hello\n");
     // Typing again postpones it.
-    src->st.Document->Set("# Changed again\n");
+    src->state.Document->Set("# Changed again\n");
     p.refresh(1150ms, frameAt);
     p.refresh(1349ms, frameAt);
     EXPECT_EQ(p.parts()[0].text, "# Hello\n");
     EXPECT_EQ(asked.back(), 1350ms);
     p.refresh(1350ms, frameAt);
     EXPECT_EQ(p.parts()[0].text, "# Changed again\n");
-    EXPECT_EQ(p.version(), src->st.Document->Version());
+    EXPECT_EQ(p.version(), src->state.Document->Version());
 }
 
 TEST_F(PreviewFixture, CutModeStaysOnceEntered) {

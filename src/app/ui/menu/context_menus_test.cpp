@@ -156,7 +156,7 @@ TEST_F(ContextMenuTest, TabMenuEntriesAndTheirStates) {
 
 TEST_F(ContextMenuTest, ClosingRangesNeverAskAndKeepModifiedTabs) {
     auto a = tab("/p/a"), b = tab("/p/b"), c = tab("/p/c"), d = tab("/p/d");
-    c->st.Insert("changed");
+    c->state.Insert("changed");
     chooseEntry(tabBuilder(a), "Close Tabs to the Right");
     EXPECT_EQ(names(w->allDocs()), (std::vector<std::string>{"/p/a", "/p/c"}));
     auto e = tab("/p/e");
@@ -207,9 +207,9 @@ TEST_F(ContextMenuTest, CloseDeletedTabsKeepsModifiedUntitledAndPresentOnes) {
     std::ofstream(present) << "x";
     auto gone = tab((dir.path() / "gone.txt").string());
     auto goneDirty = tab((dir.path() / "gone-dirty.txt").string());
-    goneDirty->st.Insert("unsaved");
+    goneDirty->state.Insert("unsaved");
     auto untitled = tab("");
-    untitled->st.Insert("typed");
+    untitled->state.Insert("typed");
     auto here = tab(present);
     chooseEntry(tabBuilder(here), "Close Tabs With Deleted Files");
     EXPECT_EQ(w->allDocs(), (std::vector<std::shared_ptr<Doc>>{goneDirty, untitled, here}));

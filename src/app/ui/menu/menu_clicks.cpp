@@ -32,7 +32,7 @@ void postTo(App& a, std::function<void(App&)> action) {
 }
 
 void applyScheme(App& a, const theme::Scheme& chosen) {
-    auto t = a.l.lock();
+    auto t = a.tolva.lock();
     if (!t) return;
     theme::setScheme(chosen, menuScheme(a), [&](FunctionRef<void(theme::SchemeKeys)> change) {
         changeSettings(*t, [&](Settings& set) {
@@ -97,7 +97,7 @@ std::shared_ptr<App> windowOfBar(Tolva& t, const ui::Window& w) {
 }
 
 ui::El menuBarView(ui::Context& c, App& a, ui::Key key) {
-    auto t = a.l.lock();
+    auto t = a.tolva.lock();
     AppMenu* menu = t ? &appMenu(*t) : nullptr;
     if (!menu || !menu->installed) return ui::row().key(key);
     WindowBar& b = barOf(*menu, a);

@@ -104,7 +104,7 @@ MenuStateKey menuStateOf(App& a) {
     k.ending = "\n";
     if (auto d = a.current(); d && d->kind == DocKind::text) {
         const IndentUse use =
-            indentOf(d->st, {d->tabSize, d->indent}, {s.TabSize, s.TranslateTabsToSpaces});
+            indentOf(d->state, {d->tabSize, d->indent}, {s.TabSize, s.TranslateTabsToSpaces});
         k.tabSize = use.tabSize;
         k.spaces = use.spaces;
         k.ending = std::string(d->lineEnding());
@@ -124,7 +124,7 @@ MenuStateKey menuStateOf(App& a) {
 }
 
 void syncMenu(App& a) {
-    auto t = a.l.lock();
+    auto t = a.tolva.lock();
     if (!t || t->last.lock().get() != &a) return;
     // This may rebuild the bar, which syncs again with the flag unchanged.
     pauseMenu(*t, paused(a));

@@ -274,12 +274,12 @@ TEST_F(MenuBarTest, MarksAndEnabledStatesFollowTheCurrentDocument) {
         {"saved text", [](App& a) { placeDoc(a, "/p/a.txt", "x\n", DocKind::text); }, "unix", true,
          true},
         {"untitled", [](App& a) { placeDoc(a, "", "x\n", DocKind::text); }, "unix", false, false},
-        {"dirty", [](App& a) { placeDoc(a, "/p/a.txt", "x\n", DocKind::text)->st.Insert("y"); },
+        {"dirty", [](App& a) { placeDoc(a, "/p/a.txt", "x\n", DocKind::text)->state.Insert("y"); },
          "unix", false, true},
         {"carriage returns",
          [](App& a) {
              auto d = placeDoc(a, "/p/mac.txt", "x\n", DocKind::text);
-             d->cr = true;
+             d->crEnding = true;
              d->savedEnding = "\r";
          },
          "cr", true, true},

@@ -36,8 +36,8 @@ struct BarWindow {
                   .child(menuBarView(c, *w, "menubar"))
                   .child(ui::box().key("editor").grow().focusable().autoFocus(true).onInput(
                       [this](const ui::Event& e, const ui::Rect&) {
-                          doc->st.ensure();
-                          return editor::input(*doc->st.ed, e);
+                          doc->state.ensure();
+                          return editor::input(*doc->state.ed, e);
                       }));
           }) {
         h.window().rebuild();
@@ -63,7 +63,7 @@ struct BarWindow {
         ADD_FAILURE() << "no bar";
         return appMenu(t).model;
     }
-    std::string text() { return doc->st.Document->String(); }
+    std::string text() { return doc->state.Document->String(); }
 };
 
 struct MenuViewTest : ::testing::Test {

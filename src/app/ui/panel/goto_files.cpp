@@ -155,8 +155,8 @@ GotoLoc parseGotoLoc(std::string_view query) {
 
 void goToLine(Doc& d, int64_t line, int64_t col) {
     if (line < 1) return;
-    if (!d.st.Document) return;
-    editor::Buffer& buf = *d.st.Document;
+    if (!d.state.Document) return;
+    editor::Buffer& buf = *d.state.Document;
     const int64_t l = std::min(line, std::max<int64_t>(buf.LineCount(), 1)) - 1;
     const std::string text = buf.Line(l);
     std::string_view rest = text;
@@ -167,7 +167,7 @@ void goToLine(Doc& d, int64_t line, int64_t col) {
         at += size;
         rest.remove_prefix(std::size_t(size));
     }
-    d.st.GoTo({l, at});
+    d.state.GoTo({l, at});
 }
 
 }  // namespace tolva::app::panel

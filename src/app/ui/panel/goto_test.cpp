@@ -80,11 +80,11 @@ TEST(GotoLine, RunesAndClamping) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.line << ":" << c.col);
         goToLine(*d, c.line, c.col);
-        EXPECT_EQ(d->st.CursorPos(), c.want);
+        EXPECT_EQ(d->state.CursorPos(), c.want);
     }
-    d->st.Select(1, 2);
+    d->state.Select(1, 2);
     goToLine(*d, 0, 4);
-    EXPECT_EQ(d->st.Selection().Anchor, 1);
+    EXPECT_EQ(d->state.Selection().Anchor, 1);
 }
 
 struct GotoWindow : ::testing::Test {
@@ -110,7 +110,7 @@ TEST_F(GotoWindow, LineModeRows) {
     EXPECT_EQ((*rows)[0].label, "Go to line 12345");
     rows = list(":2:1");
     (*rows)[0].pick();
-    EXPECT_EQ(d->st.CursorPos(), (editor::Pos{1, 0}));
+    EXPECT_EQ(d->state.CursorPos(), (editor::Pos{1, 0}));
 }
 
 TEST_F(GotoWindow, RecentlyUsedFirstThenIndexOrderOnceEach) {
@@ -148,7 +148,7 @@ TEST_F(GotoWindow, AClosedTabsRowOpensItsPath) {
     row.pick();
     const auto reopened = a.docAt(path);
     ASSERT_TRUE(reopened);
-    EXPECT_EQ(reopened->st.CursorPos(), (editor::Pos{1, 0}));
+    EXPECT_EQ(reopened->state.CursorPos(), (editor::Pos{1, 0}));
 }
 
 // Paths like a project's: folders of words, files with extensions, some

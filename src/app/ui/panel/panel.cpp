@@ -18,7 +18,7 @@ bool sameSels(const std::vector<editor::Selection>& a, const std::vector<editor:
 // on the next frame.
 void putBack(WindowPanel& w, Panel& p) {
     if (!p.peek) return;
-    if (auto d = p.peek->d.lock()) d->st.SetSelections(p.peek->sels);
+    if (auto d = p.peek->d.lock()) d->state.SetSelections(p.peek->sels);
     w.scroll = std::move(p.peek);
     p.peek.reset();
 }
@@ -30,7 +30,7 @@ int clampIndex(int i, std::size_t n) {
 }  // namespace
 
 Peek peekOf(Doc& d) {
-    return {d.weak_from_this(), d.st.Selections(), d.st.ScrollY()};
+    return {d.weak_from_this(), d.state.Selections(), d.state.ScrollY()};
 }
 
 const Item* Panel::selected() const {
@@ -155,7 +155,7 @@ void scrollBack(App& a) {
     const Peek peek = std::move(*w.scroll);
     w.scroll.reset();
     const auto d = peek.d.lock();
-    if (d && sameSels(d->st.Selections(), peek.sels)) d->st.SetScrollY(peek.y);
+    if (d && sameSels(d->state.Selections(), peek.sels)) d->state.SetScrollY(peek.y);
 }
 
 }  // namespace tolva::app::panel

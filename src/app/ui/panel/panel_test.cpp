@@ -239,45 +239,45 @@ std::shared_ptr<Doc> longDoc(fake::Workspace& ws) {
 
 TEST_F(PanelWindow, EscapePutsSelectionsBackAtOnceAndScrollNextFrame) {
     auto d = longDoc(ws);
-    d->st.Select(5, 7);
-    d->st.SetScrollY(30);
-    const double y = d->st.ScrollY();
+    d->state.Select(5, 7);
+    d->state.SetScrollY(30);
+    const double y = d->state.ScrollY();
     auto rows = panelRows({"far"});
     rows[0].preview = [this, d] {
         keepPeek(a, *d);
-        d->st.Select(2000, 2004);
-        d->st.SetScrollY(0);
+        d->state.Select(2000, 2004);
+        d->state.SetScrollY(0);
     };
     auto p = open(rows);
     p->sel = 0;
     movePanel(a, 1);
-    ASSERT_EQ(d->st.Selection().Anchor, 2000);
+    ASSERT_EQ(d->state.Selection().Anchor, 2000);
     cancelPanel(a);
-    EXPECT_EQ(d->st.Selection().Anchor, 5);
-    EXPECT_EQ(d->st.Selection().Head, 7);
-    EXPECT_EQ(d->st.ScrollY(), 0);
+    EXPECT_EQ(d->state.Selection().Anchor, 5);
+    EXPECT_EQ(d->state.Selection().Head, 7);
+    EXPECT_EQ(d->state.ScrollY(), 0);
     scrollBack(a);
-    EXPECT_EQ(d->st.ScrollY(), y);
+    EXPECT_EQ(d->state.ScrollY(), y);
     EXPECT_FALSE(windowPanel(a).scroll);
 }
 
 TEST_F(PanelWindow, APickThatMovedTheCaretKeepsItsScroll) {
     auto d = longDoc(ws);
-    d->st.Select(5, 7);
-    d->st.SetScrollY(30);
+    d->state.Select(5, 7);
+    d->state.SetScrollY(30);
     auto rows = panelRows({"far"});
     rows[0].preview = [this, d] {
         keepPeek(a, *d);
-        d->st.Select(2000, 2004);
+        d->state.Select(2000, 2004);
     };
-    rows[0].pick = [d] { d->st.Select(2000, 2004); };
+    rows[0].pick = [d] { d->state.Select(2000, 2004); };
     open(rows);
     movePanel(a, 1);
-    d->st.SetScrollY(0);
+    d->state.SetScrollY(0);
     pickPanel(a);
     scrollBack(a);
-    EXPECT_EQ(d->st.Selection().Anchor, 2000);
-    EXPECT_EQ(d->st.ScrollY(), 0);
+    EXPECT_EQ(d->state.Selection().Anchor, 2000);
+    EXPECT_EQ(d->state.ScrollY(), 0);
 }
 
 }  // namespace

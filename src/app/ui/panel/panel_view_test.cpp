@@ -120,8 +120,8 @@ TEST_F(PanelViewFixture, APickThatOpensATabGivesItTheTypedText) {
     ASSERT_TRUE(opened);
     h->type("x");
     h->frame();
-    EXPECT_EQ(opened->st.Document->String(), "xtarget");
-    EXPECT_EQ(shown->st.Document->String(), "shown");
+    EXPECT_EQ(opened->state.Document->String(), "xtarget");
+    EXPECT_EQ(shown->state.Document->String(), "shown");
 }
 
 TEST_F(PanelViewFixture, TypingListsAndNoMatchesShows) {

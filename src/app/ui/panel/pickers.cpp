@@ -57,7 +57,7 @@ std::string syntaxName(const editor::Language* l, const Messages& m) {
 }
 
 void previewScheme(App& a, const theme::Scheme& s) {
-    const auto t = a.l.lock();
+    const auto t = a.tolva.lock();
     if (!t) return;
     Settings& set = *t->set;
     theme::chooseScheme({set.Appearance, set.LightTheme, set.DarkTheme}, s, currentScheme(a));
@@ -80,11 +80,11 @@ std::vector<const editor::Language*> syntaxes() {
 
 void setSyntax(App& a, const editor::Language* language) {
     const auto d = a.current();
-    if (d && d->st.Document) d->st.Document->SetLanguage(language);
+    if (d && d->state.Document) d->state.Document->SetLanguage(language);
 }
 
 void setScheme(App& a, const theme::Scheme& s) {
-    const auto t = a.l.lock();
+    const auto t = a.tolva.lock();
     if (!t) return;
     theme::setScheme(s, currentScheme(a), [&](FunctionRef<void(theme::SchemeKeys)> change) {
         changeSettings(*t, [&](Settings& set) {
@@ -97,7 +97,7 @@ void showCommandPalette(App& a) {
     const Messages m(platform::msgfmt::currentLocale());
     const Messages en("en");
     const bool termFocus = opsOf(a).termPanelFocused();
-    const auto t = a.l.lock();
+    const auto t = a.tolva.lock();
     const std::shared_ptr<const Keymap> keys = t ? t->keys : nullptr;
     std::vector<Item> rows;
     for (const Command& cmd : commandTable()) {
@@ -124,7 +124,7 @@ void showCommandPalette(App& a) {
 }
 
 void showSchemes(App& a) {
-    const auto t = a.l.lock();
+    const auto t = a.tolva.lock();
     if (!t) return;
     const Messages m(platform::msgfmt::currentLocale());
     // Only the keys the previews write go back: a font size or key changed
@@ -166,10 +166,10 @@ void showSchemes(App& a) {
 
 void showSyntaxes(App& a) {
     const auto d = a.current();
-    if (!d || !d->st.Document) return;
+    if (!d || !d->state.Document) return;
     const Messages m(platform::msgfmt::currentLocale());
     const auto list = syntaxes();
-    const editor::Language* present = d->st.Document->Language();
+    const editor::Language* present = d->state.Document->Language();
     Panel p;
     std::vector<Item> rows;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -178,8 +178,8 @@ void showSyntaxes(App& a) {
         Item row;
         row.label = syntaxName(l, m);
         row.pick = [weak = std::weak_ptr(d), l] {
-            if (const auto doc = weak.lock(); doc && doc->st.Document)
-                doc->st.Document->SetLanguage(l);
+            if (const auto doc = weak.lock(); doc && doc->state.Document)
+                doc->state.Document->SetLanguage(l);
         };
         rows.push_back(std::move(row));
     }

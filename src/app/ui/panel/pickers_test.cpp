@@ -139,14 +139,14 @@ TEST_F(PickerWindow, SyntaxPickerOpensOnTheDocumentsLanguage) {
     showSyntaxes(*a);
     EXPECT_FALSE(panelOpen(*a)) << "no current document";
     auto d = a->add("/tmp/tolva-pick/x.go", "package x\n");
-    d->st.Document->SetLanguage(editor::LanguageFor("x.go"));
+    d->state.Document->SetLanguage(editor::LanguageFor("x.go"));
     showSyntaxes(*a);
     auto p = listed();
     EXPECT_EQ(p->shown->front().label, "Plain Text");
     EXPECT_EQ(p->selected()->label, editor::LanguageFor("x.go")->Name);
     listed("Plain Text");
     pickPanel(*a);
-    EXPECT_EQ(d->st.Document->Language(), nullptr);
+    EXPECT_EQ(d->state.Document->Language(), nullptr);
     EXPECT_EQ(syntaxes().size(), editor::Languages().size() + 1);
 }
 

@@ -19,7 +19,7 @@ namespace {
 constexpr int kListed = 100;
 
 bool plainText(const Doc& d) {
-    return d.kind == DocKind::text && !d.cmp && !d.commit;
+    return d.kind == DocKind::text && !d.comparison && !d.commit;
 }
 
 void resetTo(SymbolFile& sf, const std::shared_ptr<Doc>& d, std::string path) {
@@ -146,11 +146,11 @@ Rows symbolList(App& a, std::string_view file, std::string_view sym,
     std::vector<Symbol> syms;
     std::shared_ptr<editor::Buffer> source;
     if (target) {
-        if (!plainText(*target) || !target->st.Document) return std::nullopt;
+        if (!plainText(*target) || !target->state.Document) return std::nullopt;
         if (sf->d.lock() != target || !sf->path.empty() || sf->loading || sf->buf)
             resetTo(*sf, target, {});
         if (const auto& cached = a.services().symbols.cachedSymbols) syms = cached(*target);
-        source = target->st.Document;
+        source = target->state.Document;
     } else {
         if (path.empty()) return std::nullopt;
         if (sf->path != path || !sf->d.expired()) {
@@ -185,9 +185,9 @@ std::shared_ptr<editor::Buffer> readSymbols(const std::string& path) {
 }
 
 void selectSymbol(Doc& d, editor::Pos p, int64_t n) {
-    d.st.GoTo(p);
-    const int64_t caret = d.st.Cursor();
-    d.st.Select(caret, caret + n);
+    d.state.GoTo(p);
+    const int64_t caret = d.state.Cursor();
+    d.state.Select(caret, caret + n);
 }
 
 }  // namespace tolva::app::panel

@@ -40,7 +40,7 @@ struct SymbolWindow : ::testing::Test {
 
     SymbolWindow() {
         ws.services->symbols.cachedSymbols = [](Doc& d) {
-            return headings(d.st.Document->String());
+            return headings(d.state.Document->String());
         };
         ws.services->symbols.symbols = [](const editor::Language&, const rope::Text& t) {
             return headings(t.String());
@@ -89,16 +89,16 @@ TEST_F(SymbolWindow, RankingLowersDeeperHeadingsAndIndentsThem) {
 
 TEST_F(SymbolWindow, PreviewSelectsInTheCurrentDocumentAndEscapeRestores) {
     auto d = ws.open("/tmp/tolva-sym/cur.md", "text\n# Alpha\n# Beta\n");
-    d->st.Select(1, 1);
+    d->state.Select(1, 1);
     auto p = show("@");
     movePanel(a, 1);
-    EXPECT_EQ(d->st.SelectedText(), "Beta");
+    EXPECT_EQ(d->state.SelectedText(), "Beta");
     cancelPanel(a);
-    EXPECT_EQ(d->st.Selection().Head, 1);
+    EXPECT_EQ(d->state.Selection().Head, 1);
     p = show("@al");
     pickPanel(a);
-    EXPECT_EQ(d->st.SelectedText(), "Alpha");
-    EXPECT_EQ(d->st.Cursor(), d->st.Selection().End());
+    EXPECT_EQ(d->state.SelectedText(), "Alpha");
+    EXPECT_EQ(d->state.Cursor(), d->state.Selection().End());
 }
 
 TEST_F(SymbolWindow, AnUnopenedFileLoadsOnATaskThenLists) {
@@ -121,7 +121,7 @@ TEST_F(SymbolWindow, AnUnopenedFileLoadsOnATaskThenLists) {
     const auto opened = a.docAt(path);
     ASSERT_TRUE(opened);
     EXPECT_EQ(a.current(), opened);
-    EXPECT_EQ(opened->st.SelectedText(), "Usage");
+    EXPECT_EQ(opened->state.SelectedText(), "Usage");
 }
 
 TEST_F(SymbolWindow, AResultForAnOlderSourceIsDropped) {

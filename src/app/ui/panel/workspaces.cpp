@@ -11,7 +11,7 @@
 namespace tolva::app::panel {
 
 void showWorkspaces(App& a) {
-    const auto t = a.l.lock();
+    const auto t = a.tolva.lock();
     if (!t) return;
     Panel p;
     p.list = [weak = a.weak_from_this(),

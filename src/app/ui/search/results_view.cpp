@@ -24,14 +24,14 @@ struct ResultsInput {
         if (!s || !res) return false;
         if (const auto* k = std::get_if<ui::KeyDown>(&e)) {
             if (k->key != ui::keys::Enter || k->mods != ui::mods::None) return false;
-            s->openResult(*d, d->st.CursorPos().Line);
+            s->openResult(*d, d->state.CursorPos().Line);
             return true;
         }
         if (const auto* p = std::get_if<ui::PointerDown>(&e)) {
             res->clicked = p->button == ui::buttons::Primary && p->clicks == 2;
         } else if (std::holds_alternative<ui::PointerUp>(e) && res->clicked) {
             res->clicked = false;
-            s->openResult(*d, d->st.CursorPos().Line);
+            s->openResult(*d, d->state.CursorPos().Line);
         }
         return false;
     }
@@ -54,7 +54,7 @@ ui::El resultsView(ui::Context& c, Group& g, const std::shared_ptr<Doc>& d, Sear
     App& a = view.app();
     auto* res = dynamic_cast<Results*>(d->results.get());
     if (!res || !view.scheme) return {};
-    editor::State& st = d->st;
+    editor::State& st = d->state;
     syncMarks(*res, ui::withAlpha(view.scheme->find, 0.3f), st);
     st.OnInput = ResultsInput{s.weak_from_this(), d};
     st.NoScrollbars = !(a.set && a.set->ShowScrollBars);

@@ -54,26 +54,26 @@ TEST_F(ViewedSearch, TheBarRunsAFindAndTheTabOpensHits) {
     const auto tab = s->fif.tab.lock();
     ASSERT_TRUE(tab);
     EXPECT_FALSE(s->fif.open);
-    EXPECT_NE(tab->st.Document->String().find("    2: one hit"), std::string::npos);
+    EXPECT_NE(tab->state.Document->String().find("    2: one hit"), std::string::npos);
     auto* res = dynamic_cast<Results*>(tab->results.get());
     ASSERT_EQ(res->hits.size(), 1u);
-    EXPECT_EQ(tab->st.TextBackgrounds.size(), 1u) << "the match is highlighted";
+    EXPECT_EQ(tab->state.TextBackgrounds.size(), 1u) << "the match is highlighted";
 
     // Enter on the hit's row opens it with the match selected.
-    tab->st.GoTo({3, 0});
+    tab->state.GoTo({3, 0});
     redraw();
-    const std::string before = tab->st.Document->String();
+    const std::string before = tab->state.Document->String();
     h->key(keys::Enter);
     redraw();
     ASSERT_EQ(ws.w->current()->path, a);
-    EXPECT_EQ(ws.w->current()->st.SelectedText(), "hit");
-    EXPECT_EQ(tab->st.Document->String(), before) << "Enter inserts nothing";
+    EXPECT_EQ(ws.w->current()->state.SelectedText(), "hit");
+    EXPECT_EQ(tab->state.Document->String(), before) << "Enter inserts nothing";
 
     // A double click on the heading opens it too.
     ws.w->show(tab);
     redraw();
     const ui::Rect r = editorRect(*tab);
-    const float y = r.y + float(tab->st.LineTop(2)) + 4;
+    const float y = r.y + float(tab->state.LineTop(2)) + 4;
     h->click({r.x + 40, y}, ui::buttons::Primary, 1);
     h->click({r.x + 40, y}, ui::buttons::Primary, 2);
     redraw();

@@ -89,7 +89,7 @@ ui::El encodingRow(const DialogEnv& e, ui::Context& c) {
 ui::El settingsFileRow(const DialogEnv& e, ui::Context& c) {
     auto openFile = [w = e.app.weak_from_this(), p = &e.prefs] {
         auto a = w.lock();
-        auto t = a ? a->l.lock() : nullptr;
+        auto t = a ? a->tolva.lock() : nullptr;
         if (!t) return;
         p->open = false;
         saveSettings(*t);

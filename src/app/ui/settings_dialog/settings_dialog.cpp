@@ -27,7 +27,7 @@ constexpr ui::Color kBlack = ui::Color::rgb(0x000000);
 void endStrayRecording(App& a, SettingsPrefs& p) {
     if (p.rec.id.empty() || (p.open && p.page == "shortcuts")) return;
     p.rec = {};
-    auto t = a.l.lock();
+    auto t = a.tolva.lock();
     if (t && t->menu && t->menu->paused) pauseMenu(*t, false);
 }
 
@@ -121,7 +121,7 @@ const theme::Scheme& schemeOf(const window::WindowView& view, const Settings& s)
 void settingsView(ui::Context& c, App& a, SettingsPrefs& p, window::WindowView& view,
                   window::IconCache& icons, const ShortcutsPage& shortcuts) {
     endStrayRecording(a, p);
-    auto t = a.l.lock();
+    auto t = a.tolva.lock();
     if (!p.open || !t) return;
     const ui::Size win = c.size();
     const ui::Size size = dialogSize(win);

@@ -30,12 +30,12 @@ ui::El small(const DialogEnv& e, std::string_view text, ui::Color color) {
 void startRecording(App& a, SettingsPrefs& p, std::string_view id) {
     p.rec = {};
     p.rec.id = std::string(id);
-    if (auto t = a.l.lock()) pauseMenu(*t, true);
+    if (auto t = a.tolva.lock()) pauseMenu(*t, true);
 }
 
 void stopRecording(App& a, SettingsPrefs& p) {
     p.rec = {};
-    auto t = a.l.lock();
+    auto t = a.tolva.lock();
     if (t && t->menu && t->menu->paused) pauseMenu(*t, false);
 }
 
@@ -76,7 +76,7 @@ bool record(App& a, SettingsPrefs& p, const Messages& m, std::string_view id, co
     rec.pending = {};
     if (!rec.notice.empty()) return true;
 
-    auto t = a.l.lock();
+    auto t = a.tolva.lock();
     if (!t) return true;
     const AppKey k{down->mods, key, chord, std::string(id)};
     const std::vector<AppKey>& own = keysOf(t->keys.get(), id);
@@ -94,7 +94,7 @@ bool record(App& a, SettingsPrefs& p, const Messages& m, std::string_view id, co
 
 void addKey(App& a, SettingsPrefs& p, std::string_view id, const AppKey& k,
             const std::vector<std::string>& others) {
-    if (auto t = a.l.lock()) {
+    if (auto t = a.tolva.lock()) {
         // Each write installs a new keymap; every list comes from this one.
         const std::shared_ptr<const Keymap> km = t->keys;
         for (const std::string& o : others)
@@ -115,7 +115,7 @@ void confirmResetKeys(App& a, const Messages& m, const AskFn& ask) {
     box.defaultButton = 0;
     box.cancelButton = 1;
     box.destructive = {0};
-    ask(std::move(box), [weak = a.l](int answer) {
+    ask(std::move(box), [weak = a.tolva](int answer) {
         auto t = weak.lock();
         if (!t || answer != 0) return;
         auto clear = [](std::vector<KeyChange>& list) { list.clear(); };

@@ -220,7 +220,7 @@ ui::El SideBar::panelButton(ui::Context& c, SidePanel panel, ui::El icon, std::s
     const auto a = app_.lock();
     const ui::Key key(id);
     std::string tip(label);
-    if (const auto t = a ? a->l.lock() : nullptr; t && t->keys) {
+    if (const auto t = a ? a->tolva.lock() : nullptr; t && t->keys) {
         if (const std::string keyText = text(*t->keys, id); !keyText.empty()) {
             tip += "  " + keyText;
         }
@@ -266,7 +266,7 @@ void showPanel(App& a, SidePanel p) {
 void switchPanel(App& a, SidePanel p) {
     a.side = p;
     const bool shown = p != SidePanel::none;
-    if (const auto t = a.l.lock()) {
+    if (const auto t = a.tolva.lock()) {
         changeSettings(*t, [shown](Settings& s) { s.SideBar = shown; });
     }
 }

@@ -37,7 +37,7 @@ bool isTextTab(const Doc& d) {
 }
 
 panel::Item definitionRow(App& a, const Definition& def) {
-    editor::Buffer& b = *def.d->st.Document;
+    editor::Buffer& b = *def.d->state.Document;
     const editor::Pos pos = b.Pos(def.at);
     panel::Item row;
     row.label = std::string(platform::unicode::trimSpace(b.Line(pos.Line)));
@@ -67,11 +67,11 @@ void offer(App& a, const std::vector<Definition>& defs) {
 
 const std::vector<Symbol>& cachedSymbols(Doc& d) {
     SymCacheEntry& e = symCache().of(d);
-    if (!d.st.Document) {
+    if (!d.state.Document) {
         e = {};
         return e.syms;
     }
-    editor::Buffer& b = *d.st.Document;
+    editor::Buffer& b = *d.state.Document;
     auto [text, version] = b.textAndVersion();
     const editor::Language* lang = b.Language();
     if (!e.made || e.version != version || e.lang != lang)
@@ -87,8 +87,8 @@ std::vector<Definition> definitionsIn(Doc& d, std::string_view name) {
 }
 
 void gotoDefinition(App& a, Doc& d, int64_t offset) {
-    if (!d.st.Document) return;
-    editor::Buffer& b = *d.st.Document;
+    if (!d.state.Document) return;
+    editor::Buffer& b = *d.state.Document;
     const editor::Language* lang = b.Language();
     const editor::Pos p = b.Pos(offset);
     const std::string line = b.Line(p.Line);
@@ -98,7 +98,7 @@ void gotoDefinition(App& a, Doc& d, int64_t offset) {
     if (defs.empty()) {
         for (const auto& g : a.groups)
             for (const auto& other : g->docs)
-                if (other.get() != &d && isTextTab(*other) && other->st.Document)
+                if (other.get() != &d && isTextTab(*other) && other->state.Document)
                     for (Definition& def : definitionsIn(*other, word))
                         defs.push_back(std::move(def));
     }
@@ -108,9 +108,9 @@ void gotoDefinition(App& a, Doc& d, int64_t offset) {
 }
 
 void showDefinition(App& a, const Definition& def) {
-    if (!def.d || !def.d->st.Document) return;
+    if (!def.d || !def.d->state.Document) return;
     a.show(def.d);
-    def.d->st.GoTo(def.d->st.Document->Pos(def.at));
+    def.d->state.GoTo(def.d->state.Document->Pos(def.at));
 }
 
 }  // namespace tolva::app::symbols

@@ -18,12 +18,12 @@ struct Definitions : ::testing::Test {
 
     // Asks at the first occurrence of `marker` in `d`, plus `shift` bytes.
     void askAt(const std::shared_ptr<Doc>& d, std::string_view marker, int64_t shift = 0) {
-        const std::string text = d->st.Document->String();
+        const std::string text = d->state.Document->String();
         const std::size_t at = text.find(marker);
         ASSERT_NE(at, std::string::npos) << marker;
         gotoDefinition(a, *d, int64_t(at) + shift);
     }
-    editor::Pos caret(const std::shared_ptr<Doc>& d) { return d->st.CursorPos(); }
+    editor::Pos caret(const std::shared_ptr<Doc>& d) { return d->state.CursorPos(); }
     std::vector<std::pair<std::string, std::string>> rows() {
         std::vector<std::pair<std::string, std::string>> out;
         const auto& p = panel::windowPanel(a).panel;
@@ -66,7 +66,7 @@ TEST_F(Definitions, SeveralGiveAPanelWithLineNumbers) {
 
 TEST_F(Definitions, NoWordDoesNothingAndAnUnknownWordIsTold) {
     const auto d = ws.open("/w/a.go", "package a\n\nfunc f() {  }\nvar x = missing\n# main\n");
-    d->st.GoTo({0, 0});
+    d->state.GoTo({0, 0});
     askAt(d, "{  }", 2);
     EXPECT_EQ(a.notice.text, "");
     EXPECT_EQ(caret(d), (editor::Pos{0, 0}));
@@ -95,9 +95,9 @@ TEST_F(Definitions, TheCacheFollowsVersionAndLanguage) {
     ASSERT_EQ(first->size(), 1u);
     EXPECT_EQ(&cachedSymbols(*d), first);
     const std::vector<editor::Edit> edit{{0, 0, "func b() {}\n"}};
-    d->st.Document->Edit(edit);
+    d->state.Document->Edit(edit);
     EXPECT_EQ(cachedSymbols(*d).size(), 2u);
-    d->st.Document->SetLanguage(nullptr);
+    d->state.Document->SetLanguage(nullptr);
     EXPECT_TRUE(cachedSymbols(*d).empty());
     EXPECT_EQ(definitionsIn(*d, "a").size(), 0u);
 }

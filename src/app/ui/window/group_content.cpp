@@ -100,7 +100,7 @@ const platform::text::TextStyle& WindowView::editorFont() {
 }
 
 void WindowView::hookState(Doc& d) {
-    editor::State& st = d.st;
+    editor::State& st = d.state;
     if (const auto* h = st.OnInput.target<InputHook>(); h && h->core.lock() == core_) return;
     const std::weak_ptr<WindowCore> core = core_;
     const std::weak_ptr<Doc> doc = d.weak_from_this();
@@ -131,14 +131,14 @@ ui::El WindowView::groupContent(ui::Context& c, Group& g, int index) {
     if (!d) {
         if (!g.blank) {
             g.blank = newDoc("", "");
-            g.blank->st.NoFolding = true;
+            g.blank->state.NoFolding = true;
         }
         d = g.blank;
     }
     const Settings& s = *a.set;
-    editor::State& st = d->st;
+    editor::State& st = d->state;
     st.Colors = theme::editorTheme(*scheme);
-    if (const auto t = a.l.lock(); t && t->keys) st.Bindings = t->keys->editor;
+    if (const auto t = a.tolva.lock(); t && t->keys) st.Bindings = t->keys->editor;
     st.SoftWrap = s.WordWrap;
     applyIndent(st, IndentChoice{d->tabSize, d->indent},
                 IndentSettings{s.TabSize, s.TranslateTabsToSpaces});
@@ -146,10 +146,10 @@ ui::El WindowView::groupContent(ui::Context& c, Group& g, int index) {
     st.LineHeight = lineHeightOf(s.FontSize, s.LinePaddingTop, s.LinePaddingBottom);
     hookState(*d);
     auto slot = [](ui::El built) { return built ? built : ui::box().grow(); };
-    if (d->cmp) return slot(hooks.diffView ? hooks.diffView(c, index, d) : ui::El());
+    if (d->comparison) return slot(hooks.diffView ? hooks.diffView(c, index, d) : ui::El());
     if (d->commit) return slot(hooks.commitTab ? hooks.commitTab(c, index, d) : ui::El());
     if (d->results) return slot(hooks.resultsView ? hooks.resultsView(c, g, d) : ui::El());
-    if (d->md) return slot(hooks.previewTab ? hooks.previewTab(c, d) : ui::El());
+    if (d->preview) return slot(hooks.previewTab ? hooks.previewTab(c, d) : ui::El());
     if (d->kind != DocKind::text)
         return slot(hooks.preview ? hooks.preview(c, index, d) : ui::El());
     s.display(st);
@@ -169,12 +169,12 @@ ui::El WindowView::editorOf(ui::Context& c, const std::shared_ptr<Group>& g,
                             const std::shared_ptr<Doc>& d) {
     App& a = *app_;
     WindowSlots& hooks = core_->hooks;
-    d->st.NoScrollbars = !a.set->ShowScrollBars;
+    d->state.NoScrollbars = !a.set->ShowScrollBars;
     // The editor's element takes the document's number as its key, so its
     // fixed keys are scoped under the document wherever it is shown.
-    d->st.ensure();
-    d->st.ed->keyNumber = static_cast<std::uint64_t>(key(*d));
-    ui::El ed = (hooks.editor ? hooks.editor(c, d) : editor::View(c, d->st))
+    d->state.ensure();
+    d->state.ed->keyNumber = static_cast<std::uint64_t>(key(*d));
+    ui::El ed = (hooks.editor ? hooks.editor(c, d) : editor::View(c, d->state))
                     .handle(editorHandle(*d))
                     .grow()
                     .fillWidth()

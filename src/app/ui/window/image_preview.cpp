@@ -79,7 +79,7 @@ void ImagePreviews::loadImage(App& a, const std::shared_ptr<Doc>& d) {
     if (const Entry* e = find(*d); e && (e->id != 0 || e->loading)) return;
     gfx::PostTo post = env_.poster ? env_.poster(a) : gfx::PostTo();
     if (!post) return;
-    if (!tolva_.lock()) tolva_ = a.l;
+    if (!tolva_.lock()) tolva_ = a.tolva;
     Entry& e = entries_[d.get()];
     if (e.id != 0) env_.store->remove(e.id);
     e = Entry{d, 0, {}, true};
@@ -181,7 +181,7 @@ void installImagePreview(WindowSlots& hooks, BarsSlots& bars, WindowView& view,
     };
     bars.imageSize = [previews](const Doc& d) { return previews->imageSize(d); };
     hooks.syncImages = [previews](App& a) {
-        if (const auto t = a.l.lock()) previews->prune(*t);
+        if (const auto t = a.tolva.lock()) previews->prune(*t);
     };
 }
 

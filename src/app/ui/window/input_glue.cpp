@@ -46,7 +46,7 @@ bool route(const ui::Event& e, Doc& doc, Chords& chords, Deliver deliver) {
     }
     if (const auto* d = std::get_if<ui::PointerDown>(&e)) {
         chords.chord = false;
-        return press(*d, doc, doc.st, deliver);
+        return press(*d, doc, doc.state, deliver);
     }
     if (doc.columns &&
         (std::holds_alternative<ui::PointerMove>(e) || std::holds_alternative<ui::PointerUp>(e))) {

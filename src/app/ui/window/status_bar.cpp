@@ -58,7 +58,7 @@ void textButtons(ui::Context& c, ui::El bar, App& a, Doc& d, const theme::Chrome
     const RunCommand run = runner(a);
     const bool canReopen = !d.path.empty() && !d.dirty();
     const Settings& s = *a.set;
-    const IndentUse use = indentOf(d.st, IndentChoice{d.tabSize, d.indent},
+    const IndentUse use = indentOf(d.state, IndentChoice{d.tabSize, d.indent},
                                    IndentSettings{s.TabSize, s.TranslateTabsToSpaces});
     StatusButton enc = encodingButton(m, d.enc, canReopen, run);
     StatusButton end = lineEndingButton(m, d.lineEnding(), run);
@@ -105,12 +105,13 @@ ui::El statusMenu(ui::Context& c, const theme::Chrome& chrome, ui::Key key, std:
 
 ui::El syntaxButton(ui::Context& c, const theme::Chrome& chrome, Doc& d) {
     const Messages m(c.locale());
-    const editor::Language* now = d.st.Document ? d.st.Document->Language() : nullptr;
+    const editor::Language* now = d.state.Document ? d.state.Document->Language() : nullptr;
     const std::string name = now ? now->Name : m.PlainText();
     auto build = [weak = d.weak_from_this(), now, plain = m.PlainText()](widgets::Menu& menu) {
         auto set = [weak](const editor::Language* l) {
             return [weak, l] {
-                if (const auto d = weak.lock(); d && d->st.Document) d->st.Document->SetLanguage(l);
+                if (const auto d = weak.lock(); d && d->state.Document)
+                    d->state.Document->SetLanguage(l);
             };
         };
         menu.item(plain, set(nullptr)).radio(now == nullptr);
@@ -129,7 +130,7 @@ std::string statusPosition(Doc* d, const BarsSlots& env, PositionCache& cache, c
         return fmt::format("{} \u00d7 {}", int(size->w), int(size->h));
     }
     if (d->kind != DocKind::text) return {};
-    const auto sels = d->st.Selections();
+    const auto sels = d->state.Selections();
     if (sels.size() >= 2) return m.StatusSelections(int64_t(sels.size()));
     return positionText(cache, *d, m);
 }
@@ -156,7 +157,7 @@ ui::El statusBar(ui::Context& c, WindowView& view, const BarsSlots& env, StatusC
     const std::string pos = statusPosition(d.get(), env, caches.position, m);
     bar.child(smallText(c, pos, chrome.muted).key("status position").shrink(0));
     if (d && d->kind == DocKind::text) {
-        const auto sels = d->st.Selections();
+        const auto sels = d->state.Selections();
         const std::string sel = selectionStatus(caches.selection, *d, sels, m);
         if (!sel.empty())
             bar.child(smallText(c, sel, chrome.muted).key("status selection").shrink(0));

@@ -102,14 +102,14 @@ TEST(StatusBar, PositionSelectionsAndChord) {
     auto d = f.ws.open("/p/a.txt",
                        "a\xc3\xb1"
                        "b\nline two\n");
-    d->st.Select(4, 4);
+    d->state.Select(4, 4);
     f.redraw();
     EXPECT_EQ(textOf(f.h->find("status position")), "Line 1, Column 4");
     EXPECT_EQ(f.h->find("status selection"), nullptr);
-    d->st.Select(0, 3);
+    d->state.Select(0, 3);
     f.redraw();
     EXPECT_EQ(textOf(f.h->find("status selection")), "2 characters selected");
-    d->st.SetSelections({{1, 1}, {7, 7}});
+    d->state.SetSelections({{1, 1}, {7, 7}});
     f.redraw();
     EXPECT_EQ(textOf(f.h->find("status position")), "2 selection regions");
     EXPECT_EQ(f.h->find("status selection"), nullptr);
@@ -163,7 +163,7 @@ TEST(StatusBar, TheSyntaxMenuChecksTheLanguageAndSetsAnother) {
     auto d = f.ws.open("/p/main.go", "package main\n");
     const editor::Language* go = editor::LanguageFor("main.go");
     ASSERT_NE(go, nullptr);
-    d->st.Document->SetLanguage(go);
+    d->state.Document->SetLanguage(go);
     f.redraw();
     ui::Node* button = f.h->find("status syntax");
     ASSERT_NE(button, nullptr);
@@ -177,7 +177,7 @@ TEST(StatusBar, TheSyntaxMenuChecksTheLanguageAndSetsAnother) {
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(plain->access->states & ui::states::Checked);
     f.h->click(ui::centerOf(plain->rect));
-    EXPECT_EQ(d->st.Document->Language(), nullptr);
+    EXPECT_EQ(d->state.Document->Language(), nullptr);
     f.redraw();
     EXPECT_EQ(textOf(f.h->find("status syntax")->first), "Plain Text");
 }

@@ -96,7 +96,7 @@ std::string selectionStatus(SelectionStatusCache& c, Doc& d,
         c.valid = false;
         return {};
     }
-    const uint64_t ver = d.st.Document->Version();
+    const uint64_t ver = d.state.Document->Version();
     if (c.valid && c.doc.lock().get() == &d && c.ver == ver && std::ranges::equal(c.sels, sels)) {
         if (c.locale != m.locale()) {
             c.locale = m.locale();
@@ -106,7 +106,7 @@ std::string selectionStatus(SelectionStatusCache& c, Doc& d,
     }
     c.doc = d.weak_from_this();
     c.sels.assign(sels.begin(), sels.end());
-    const SelectionCounts counts = selectionCounts(d.st.Document->Snapshot(), sels);
+    const SelectionCounts counts = selectionCounts(d.state.Document->Snapshot(), sels);
     c.ver = ver;
     c.chars = counts.chars;
     c.lines = counts.lines;
@@ -117,13 +117,13 @@ std::string selectionStatus(SelectionStatusCache& c, Doc& d,
 }
 
 const std::string& positionText(PositionCache& cache, Doc& d, const Messages& m) {
-    const editor::Pos caret = d.st.CursorPos();
-    const uint64_t ver = d.st.Document->Version();
+    const editor::Pos caret = d.state.CursorPos();
+    const uint64_t ver = d.state.Document->Version();
     const int64_t line = caret.Line + 1;
     const bool same = !cache.text.empty() && cache.doc.lock().get() == &d && cache.ver == ver &&
                       cache.line == line && cache.byteCol == caret.Col;
     if (!same) {
-        const editor::Snapshot snap = d.st.Document->Snapshot();
+        const editor::Snapshot snap = d.state.Document->Snapshot();
         const int64_t start = snap.LineStart(caret.Line);
         const int64_t at = std::min(start + caret.Col, snap.Len());
         cache.doc = d.weak_from_this();

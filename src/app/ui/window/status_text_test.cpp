@@ -31,7 +31,7 @@ struct CountCase {
 TEST(SelectionCounts, LinesAndCharacters) {
     fake::Workspace ws;
     auto d = ws.open("/p/a.txt", kLines);
-    const editor::Snapshot snap = d->st.Document->Snapshot();
+    const editor::Snapshot snap = d->state.Document->Snapshot();
     const int64_t l3 = lineStart(kLines, 2), l4 = lineStart(kLines, 3), l5 = lineStart(kLines, 4);
     const CountCase cases[] = {
         {"nothing selected", {{3, 3}, {9, 9}}, {0, 0}},
@@ -59,7 +59,7 @@ TEST(SelectionCounts, RunesNotBytes) {
         "a\xc3\xb1"
         "b\xe4\xb8\x96\xf0\x9f\x98\x80\xff\x80z";
     auto d = ws.open("/p/u.txt", text);
-    const editor::Snapshot snap = d->st.Document->Snapshot();
+    const editor::Snapshot snap = d->state.Document->Snapshot();
     const std::vector<Selection> all{{0, int64_t(text.size())}};
     EXPECT_EQ(selectionCounts(snap, all).chars, 8);
 }
@@ -75,7 +75,7 @@ TEST(SelectionCounts, ARuneCutByChunkEdgesCountsOnce) {
         runes += 5;
     }
     auto d = ws.open("/p/big.txt", text);
-    const editor::Snapshot snap = d->st.Document->Snapshot();
+    const editor::Snapshot snap = d->state.Document->Snapshot();
     EXPECT_EQ(selectionCounts(snap, std::vector<Selection>{{0, int64_t(text.size())}}).chars,
               runes);
 }
@@ -104,8 +104,8 @@ TEST(SelectionStatus, CountsOnlyWhenSomethingChanged) {
     EXPECT_EQ(statusWalks(), before + 1) << "an unchanged frame counts nothing";
     EXPECT_EQ(selectionStatus(cache, *d, sels, zh), "已选择 2 行，6 个字符");
     EXPECT_EQ(statusWalks(), before + 1) << "a locale switch only formats again";
-    d->st.Select(0, 0);
-    d->st.Insert("ab");
+    d->state.Select(0, 0);
+    d->state.Insert("ab");
     EXPECT_EQ(selectionStatus(cache, *d, sels, en), "6 characters selected")
         << "now ending at the start of line 2";
     EXPECT_EQ(statusWalks(), before + 2) << "an edit counts again";
@@ -120,7 +120,7 @@ TEST(SelectionStatus, AnotherDocumentCountsAfresh) {
     fake::Workspace ws;
     auto flat = ws.open("/p/a.txt", "abcd\n");
     auto broken = ws.open("/p/b.txt", "ab\ncd\n");
-    ASSERT_EQ(flat->st.Document->Version(), broken->st.Document->Version());
+    ASSERT_EQ(flat->state.Document->Version(), broken->state.Document->Version());
     const Messages en("en");
     const std::vector<Selection> sels{{0, 4}};
     SelectionStatusCache cache;
@@ -137,9 +137,9 @@ TEST(StatusPosition, ColumnsCountRunes) {
                      "c\n");
     const Messages en("en");
     PositionCache cache;
-    d->st.Select(4, 4);  // after a, ñ, b
+    d->state.Select(4, 4);  // after a, ñ, b
     EXPECT_EQ(positionText(cache, *d, en), "Line 1, Column 4");
-    d->st.Select(7, 7);  // after two invalid bytes on line 2
+    d->state.Select(7, 7);  // after two invalid bytes on line 2
     EXPECT_EQ(positionText(cache, *d, en), "Line 2, Column 3");
 }
 
@@ -150,14 +150,14 @@ TEST(StatusPosition, CachedUntilTheCaretOrTextMoves) {
     auto d = ws.open("/p/a.txt", text);
     const Messages en("en"), zh("zh-Hans");
     PositionCache cache;
-    d->st.Select(12345, 12345);
+    d->state.Select(12345, 12345);
     const uint64_t before = statusWalks();
     EXPECT_EQ(positionText(cache, *d, en), "Line 1, Column 12346") << "no grouping separators";
     EXPECT_EQ(positionText(cache, *d, en), "Line 1, Column 12346");
     EXPECT_EQ(statusWalks(), before + 1);
     EXPECT_EQ(positionText(cache, *d, zh), "第 1 行，第 12346 列");
     EXPECT_EQ(statusWalks(), before + 1) << "a locale switch formats the cached column";
-    d->st.Select(12, 12);
+    d->state.Select(12, 12);
     EXPECT_EQ(positionText(cache, *d, en), "Line 1, Column 13");
     EXPECT_EQ(statusWalks(), before + 2);
 }

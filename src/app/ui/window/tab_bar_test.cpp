@@ -138,7 +138,7 @@ TEST(TabBar, SameNamesShowTheirFoldersAndTheTabList) {
     EXPECT_FALSE(f.h->findByText("left").empty());
     EXPECT_FALSE(f.h->findByText("right").empty());
     ASSERT_NE(f.button("list"), nullptr);
-    b->st.Insert("x");
+    b->state.Insert("x");
     f.h->click(tabBarKey(f.g()) / "list");
     ui::Node* item = f.h->findByLabel("main.go \u2014 right \u2022");
     ASSERT_NE(item, nullptr);
@@ -155,7 +155,7 @@ TEST(TabBar, SameNamesShowTheirFoldersAndTheTabList) {
 TEST(TabBar, AModifiedMarkTurnsIntoCloseUnderThePointer) {
     TabsFixture f(2);
     Doc& d = *f.g().docs[0];
-    d.st.Insert("x");
+    d.state.Insert("x");
     f.redraw();
     ui::Node* mark = f.h->find(tabElemKey(d) / "mark");
     ASSERT_NE(mark, nullptr);
@@ -182,14 +182,14 @@ TEST(TabBar, AClickOnATabLeavesItsEditorFocused) {
     f.h->click(ui::centerOf(f.h->rect(tabElemKey(*f.g().docs[1]))));
     f.settle();
     EXPECT_EQ(f.g().active, 1);
-    EXPECT_TRUE(f.g().docs[1]->st.Focused()) << "the shown editor takes the focus";
+    EXPECT_TRUE(f.g().docs[1]->state.Focused()) << "the shown editor takes the focus";
     f.h->click(ui::centerOf(f.h->rect(tabElemKey(*f.g().docs[1]))));
     f.redraw();
-    EXPECT_TRUE(f.g().docs[1]->st.Focused()) << "and keeps it";
+    EXPECT_TRUE(f.g().docs[1]->state.Focused()) << "and keeps it";
     f.h->click(tabBarKey(f.g()) / "new");
     f.settle();
     EXPECT_EQ(f.g().docs.size(), 4u);
-    EXPECT_TRUE(f.g().activeDoc()->st.Focused());
+    EXPECT_TRUE(f.g().activeDoc()->state.Focused());
 }
 
 // While a tab's context menu is open, that tab and no other is outlined.

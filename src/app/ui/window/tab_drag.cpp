@@ -86,7 +86,7 @@ std::optional<ui::Point> TabDragger::pointerIn(const App& a) const {
 
 bool TabDragger::overOtherWindow(const App& a) const {
     const std::optional<ui::Point> screen = platform_->pointerOnScreen();
-    const auto t = a.l.lock();
+    const auto t = a.tolva.lock();
     if (!screen || !t) return false;
     return std::any_of(t->wins.begin(), t->wins.end(), [&](const auto& w) {
         return w.get() != &a && platform_->native(*w) && inside(platform_->bounds(*w), *screen);
@@ -236,7 +236,7 @@ void TabDragger::dropOn(App& into, TabStrips& strips, int group, float x,
 void TabDragger::dropTab(const DragRecord& r) {
     const auto a = app_.lock();
     const auto d = r.d.lock();
-    const auto t = a ? a->l.lock() : nullptr;
+    const auto t = a ? a->tolva.lock() : nullptr;
     if (!a || !d || !t || !platform_->native(*a) || !a->groupOf(d.get())) return;
     const bool alone = single(*a);
     if (!r.out && !alone) return;

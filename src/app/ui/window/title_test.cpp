@@ -33,9 +33,9 @@ TEST(Title, FollowsTheActiveDocument) {
     const Step steps[] = {
         {"no document", [] {}, "Tolva"},
         {"an untitled document", [&] { untitled = ws.w->newFile(); }, "untitled"},
-        {"modified", [&] { untitled->st.Document->Set("x"); }, "untitled \u2022"},
+        {"modified", [&] { untitled->state.Document->Set("x"); }, "untitled \u2022"},
         {"a file under home", [&] { file = ws.open(home() + "/src/a.go", "a"); }, "~/src/a.go"},
-        {"modified file", [&] { file->st.Document->Set("b"); }, "~/src/a.go \u2022"},
+        {"modified file", [&] { file->state.Document->Set("b"); }, "~/src/a.go \u2022"},
         {"outside home", [&] { file->path = "/etc/hosts"; }, "/etc/hosts \u2022"},
         {"back to the untitled one", [&] { ws.w->show(untitled); }, "untitled \u2022"},
     };

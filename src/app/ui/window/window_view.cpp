@@ -126,7 +126,7 @@ void WindowView::prepare(ui::Context& c) {
     a.trackJumps();
     if (hooks.dropStaleDrag) hooks.dropStaleDrag(a);
     if (hooks.syncImages) hooks.syncImages(a);
-    const auto tolva = a.l.lock();
+    const auto tolva = a.tolva.lock();
     ShortcutScope scope;
     scope.termFocused = termFocused;
     scope.recording = hooks.recording && hooks.recording();
@@ -166,7 +166,7 @@ void WindowView::saveSideWidth(ui::Context& c) {
     if (c.pointer("side split").pressed || *savedSideWidth_ == now) return;
     // Written once when the drag ends, not on every move.
     savedSideWidth_ = now;
-    if (const auto t = app_->l.lock()) {
+    if (const auto t = app_->tolva.lock()) {
         changeSettings(*t, [now](Settings& s) { s.SideBarWidth = now; });
     }
 }

@@ -88,16 +88,16 @@ TEST(WindowView, ATypedIntoPlaceholderBecomesATabWithLineNumbers) {
     Group& g = *f.ws.w->groups[0];
     ASSERT_TRUE(g.docs.empty());
     ASSERT_TRUE(g.blank);
-    EXPECT_EQ(g.blank->st.LineNumbers, editor::LineNumbers::none);
-    EXPECT_TRUE(g.blank->st.NoFolding);
+    EXPECT_EQ(g.blank->state.LineNumbers, editor::LineNumbers::none);
+    EXPECT_TRUE(g.blank->state.NoFolding);
     f.h->click(f.centre(f.groupRect(0)));
     f.h->type("hello");
     f.redraw();
     ASSERT_EQ(g.docs.size(), 1u);
     EXPECT_FALSE(g.blank);
-    EXPECT_EQ(g.docs[0]->st.Document->String(), "hello");
-    EXPECT_EQ(g.docs[0]->st.LineNumbers, editor::LineNumbers::absolute);
-    EXPECT_FALSE(g.docs[0]->st.NoFolding);
+    EXPECT_EQ(g.docs[0]->state.Document->String(), "hello");
+    EXPECT_EQ(g.docs[0]->state.LineNumbers, editor::LineNumbers::absolute);
+    EXPECT_FALSE(g.docs[0]->state.NoFolding);
 }
 
 // A tab whose file is still being read says so, and what is typed into it
@@ -110,15 +110,15 @@ TEST(WindowView, KeysTypedWhileATabLoadsLandInItsTextOnceItIsIn) {
     f.h->click(f.centre(f.groupRect(0)));
     f.h->type("ab");
     f.h->key(keys::Enter);
-    EXPECT_EQ(d->st.Document->String(), "") << "nothing lands in the empty text";
+    EXPECT_EQ(d->state.Document->String(), "") << "nothing lands in the empty text";
     auto read = newDocWithStamp("/tmp/notes.txt", "one\ntwo\n", Stamp{1, 8, 1, 1});
-    read->st.SetSelections({{4, 4}});
+    read->state.SetSelections({{4, 4}});
     takeLoaded(*d, *read);
     f.view->loaded(*d);
     f.redraw();
     EXPECT_FALSE(d->loading);
     EXPECT_TRUE(f.h->findByText("Loading notes.txt…").empty());
-    EXPECT_EQ(d->st.Document->String(), "one\nab\ntwo\n");
+    EXPECT_EQ(d->state.Document->String(), "one\nab\ntwo\n");
     EXPECT_EQ(d->disk, (Stamp{1, 8, 1, 1}));
     EXPECT_TRUE(d->dirty());
 }
@@ -149,10 +149,10 @@ TEST(WindowView, ALetterDuringAChordInsertsNothing) {
     f.h->type("a");
     f.h->compose("n", 0, 1);
     Doc& blank = *f.ws.w->groups[0]->blank;
-    EXPECT_EQ(blank.st.Document->String(), "");
+    EXPECT_EQ(blank.state.Document->String(), "");
     f.h->keyDown(keys::A);
     EXPECT_FALSE(f.view->core().chords.chord);
-    EXPECT_EQ(blank.st.Document->String(), "");
+    EXPECT_EQ(blank.state.Document->String(), "");
 }
 
 TEST(WindowView, AChordRunsItsCommand) {
@@ -203,11 +203,11 @@ TEST(WindowView, AKeyThatRanAShortcutOrEndedAChordDoesNotType) {
     chord();
     f.h->typeKey(keys::A, "a");
     EXPECT_FALSE(f.view->core().chords.chord);
-    EXPECT_EQ(doc->st.Document->String(), "x");
+    EXPECT_EQ(doc->state.Document->String(), "x");
     // Keys of no shortcut type as ever.
     f.h->typeKey(keys::Q, "q");
     f.h->typeKey(keys::V, "v");
-    EXPECT_EQ(doc->st.Document->String(), "xqv");
+    EXPECT_EQ(doc->state.Document->String(), "xqv");
 }
 
 TEST(WindowView, SizesOfZeroGiveThirteenAndOneAndAHalf) {
@@ -221,7 +221,7 @@ TEST(WindowView, SizesOfZeroGiveThirteenAndOneAndAHalf) {
     h.frame();
     h.frame();
     EXPECT_FLOAT_EQ(h.window().theme().fontSize, 13);
-    const editor::State& st = ws.w->groups[0]->blank->st;
+    const editor::State& st = ws.w->groups[0]->blank->state;
     EXPECT_FLOAT_EQ(st.LineHeight, 1.5f);
     EXPECT_FLOAT_EQ(st.Font.size, 13);
     EXPECT_FLOAT_EQ(lineHeightOf(0, 0, 0), 1.5f);
@@ -233,7 +233,7 @@ TEST(WindowView, TheEditorTakesTheWindowsSettingsAndKeys) {
     f.ws.w->set->WordWrap = false;
     f.ws.w->set->ShowScrollBars = true;
     f.redraw();
-    const editor::State& st = f.ws.w->groups[0]->blank->st;
+    const editor::State& st = f.ws.w->groups[0]->blank->state;
     EXPECT_FALSE(st.SoftWrap);
     EXPECT_FALSE(st.NoScrollbars);
     EXPECT_EQ(st.Bindings, f.ws.tolva->keys->editor);

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
             if (!readExact(reinterpret_cast<char*>(&len), sizeof len)) return 0;
             std::string text(len, '\0');
             if (!readExact(text.data(), len)) return 0;
-            d->st.Document->Set(std::move(text));
+            d->state.Document->Set(std::move(text));
             char ack = 1;
             if (::write(1, &ack, 1) != 1) return 1;
         }

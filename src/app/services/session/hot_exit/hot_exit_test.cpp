@@ -79,7 +79,7 @@ std::optional<std::string> restoredText(const std::string& dir) {
     if (k->takeNotice() || t->wins.empty()) return std::nullopt;
     auto d = t->wins.front()->current();
     if (!d) return std::nullopt;
-    return d->st.Document->String();
+    return d->state.Document->String();
 }
 
 // A fresh folder in memory where the system has one: the test is about what a

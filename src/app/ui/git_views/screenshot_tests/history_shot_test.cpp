@@ -114,7 +114,7 @@ TEST(HistoryShot, HistoryComparisonAndBlame) {
         fake::Workspace ws;
         auto src = ws.open("/repo/src/app/window_view.cpp",
                            "int main() {\n    return 0;\n}\n\nvoid helper();\nint x;\n");
-        src->st.Document->Set(
+        src->state.Document->Set(
             "int main() {\n    run();\n    return 0;\n}\n\nvoid helper();\nint x;\n");
         const auto cmp = unsavedComparison(*src);
         const auto tab = compare(*ws.w, cmp);
@@ -122,11 +122,11 @@ TEST(HistoryShot, HistoryComparisonAndBlame) {
         auto blamed =
             ws.open("/repo/src/app/blamed.cpp",
                     "#include <a>\n#include <b>\nint f();\nint g();\nint h();\nint i();\n");
-        blamed->st.Colors = theme::editorTheme(s);
+        blamed->state.Colors = theme::editorTheme(s);
         auto blame = std::make_shared<Blaming>();
         fillBlame(*blame, *blamed);
         // The caret rests on the third line: its note shows at the line's end.
-        blamed->st.Select(30, 30);
+        blamed->state.Select(30, 30);
         for (const auto at : {ui::Time{}, ui::Time{std::chrono::seconds(1)}})
             restBlame(*blame, *blamed, true, at, kNow, nullptr);
         History h;
@@ -167,8 +167,8 @@ TEST(HistoryShot, HistoryComparisonAndBlame) {
                 .child(ui::column().grow().fillHeight().child(diffView(c, *ws.w, tab, f)));
         });
         shoot([&](ui::Context& c) {
-            return ui::column().grow().child(
-                withBlame(c, blame, *blamed, editor::View(c, blamed->st).grow().fillWidth(), {}));
+            return ui::column().grow().child(withBlame(
+                c, blame, *blamed, editor::View(c, blamed->state).grow().fillWidth(), {}));
         });
     }
     platform::msgfmt::setLocaleHook(nullptr);

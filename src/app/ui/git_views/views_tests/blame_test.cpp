@@ -111,7 +111,7 @@ protected:
     std::vector<std::string> shorts(Blaming& b, Doc& d) {
         b.mapLines(d);
         std::vector<std::string> out;
-        for (int64_t i = 0; i < d.st.Document->LineCount(); ++i) {
+        for (int64_t i = 0; i < d.state.Document->LineCount(); ++i) {
             const Blamed* l = b.lineOf(d, i);
             out.push_back(!l ? "-" : l->notCommitted() ? "0" : l->shortHash);
         }
@@ -137,8 +137,8 @@ TEST_F(Blame, LinesFollowUnsavedEdits) {
     EXPECT_EQ(shorts(*b, *d), (std::vector<std::string>{c1, c2, c1, c2, "0", "-"}));
     EXPECT_EQ(b->lineOf(*d, 1)->path, "f.txt");
 
-    d->st.Select(0, 0);
-    d->st.Insert("new\nlines\n");
+    d->state.Select(0, 0);
+    d->state.Insert("new\nlines\n");
     EXPECT_EQ(shorts(*b, *d), (std::vector<std::string>{"-", "-", c1, c2, c1, c2, "0", "-"}));
 }
 
@@ -172,7 +172,7 @@ TEST_F(Blame, TheGutterLabelsRunsAndOpensCommits) {
     platform::ui::Harness h([&](platform::ui::Context& c) {
         views->syncBlame(c, *d);
         return platform::ui::column().grow().child(
-            views->withBlame(c, *d, editor::View(c, d->st).grow().fillWidth()));
+            views->withBlame(c, *d, editor::View(c, d->state).grow().fillWidth()));
     });
     h.frame();
     h.frame();
@@ -190,8 +190,8 @@ TEST_F(Blame, TheGutterLabelsRunsAndOpensCommits) {
         h.rect(platform::ui::Key("blame gutter") / platform::ui::Key(d->path));
     ASSERT_GT(gutter.w, 0);
     const auto lineAt = [&](int64_t line) {
-        return platform::ui::Point{gutter.x + 10,
-                                   gutter.y + float(d->st.LineTop(line) - d->st.ScrollY()) + 2};
+        return platform::ui::Point{
+            gutter.x + 10, gutter.y + float(d->state.LineTop(line) - d->state.ScrollY()) + 2};
     };
     h.click(lineAt(2));
     h.click(lineAt(4));  // not committed: nothing opens
@@ -231,7 +231,7 @@ TEST_F(Blame, TheNoteShowsAfterTheCaretRests) {
     auto b = std::make_shared<Blaming>();
     readBlame(b, *d, {});
     b->mapLines(*d);
-    d->st.Select(5, 5);
+    d->state.Select(5, 5);
     std::vector<platform::ui::Time> asked;
     const auto frameAt = [&](platform::ui::Time t) { asked.push_back(t); };
     const int64_t now = 1704164645 + 3600;
@@ -243,23 +243,23 @@ TEST_F(Blame, TheNoteShowsAfterTheCaretRests) {
     restBlame(*b, *d, true, 1500ms, now, frameAt);
     ASSERT_TRUE(b->inlineShown);
 
-    d->st.Select(1, 1);  // the caret moves: hidden, and the rest starts again
+    d->state.Select(1, 1);  // the caret moves: hidden, and the rest starts again
     restBlame(*b, *d, true, 1600ms, now, frameAt);
     EXPECT_FALSE(b->inlineShown);
     restBlame(*b, *d, true, 2100ms, now, frameAt);
     EXPECT_TRUE(b->inlineShown);
 
-    d->st.Select(0, 2);  // a selection hides it
+    d->state.Select(0, 2);  // a selection hides it
     restBlame(*b, *d, true, 5000ms, now, frameAt);
     EXPECT_FALSE(b->inlineShown);
     EXPECT_EQ(b->at, -1);
 
-    d->st.SetSelections({{1, 1}, {5, 5}});  // so does a second caret
+    d->state.SetSelections({{1, 1}, {5, 5}});  // so does a second caret
     restBlame(*b, *d, true, 9000ms, now, frameAt);
     restBlame(*b, *d, true, 9600ms, now, frameAt);
     EXPECT_FALSE(b->inlineShown);
 
-    d->st.Select(1, 1);
+    d->state.Select(1, 1);
     restBlame(*b, *d, true, 10000ms, now, frameAt);
     restBlame(*b, *d, true, 10500ms, now, frameAt);
     EXPECT_TRUE(b->inlineShown);

@@ -96,8 +96,8 @@ TEST_F(Compare, AnOpenFileComparesAsItsLiveBuffer) {
     compareFile(*ws.w, src, path("b.txt"));
     Comparison* cmp = shownComparison();
     ASSERT_TRUE(cmp);
-    EXPECT_EQ(cmp->diff.Old, other->st.Document);
-    EXPECT_EQ(cmp->diff.New, src->st.Document);
+    EXPECT_EQ(cmp->diff.Old, other->state.Document);
+    EXPECT_EQ(cmp->diff.New, src->state.Document);
     EXPECT_TRUE(cmp->diff.Editable);
     EXPECT_EQ(ws.w->current()->name(Messages{}), "b.txt ↔ a.txt");
     EXPECT_TRUE(cmp->shows(*other));
@@ -134,14 +134,14 @@ TEST_F(Compare, TheClipboardInTheSourcesLanguage) {
     views->compareClipboard(*src);
     Comparison* cmp = shownComparison();
     ASSERT_TRUE(cmp);
-    EXPECT_EQ(cmp->diff.Old->Language(), src->st.Document->Language());
+    EXPECT_EQ(cmp->diff.Old->Language(), src->state.Document->Language());
     EXPECT_EQ(ws.w->current()->name(Messages{}), "Clipboard ↔ a.cpp");
     EXPECT_TRUE(cmp->oldPath.empty());
 }
 
 TEST_F(Compare, ASaveResetsTheUnsavedComparisonAndRevertEditsTheSource) {
     auto src = ws.open("/p/a.txt", "one\ntwo\n");
-    src->st.Document->Set("one\nTWO\nthree\n");
+    src->state.Document->Set("one\nTWO\nthree\n");
     views->showUnsavedChanges(*src);
     const auto tab = ws.w->current();
     Comparison* cmp = shownComparison();
@@ -151,10 +151,10 @@ TEST_F(Compare, ASaveResetsTheUnsavedComparisonAndRevertEditsTheSource) {
     EXPECT_TRUE(cmp->diff.HunkActions);
     ASSERT_EQ(cmp->diff.Hunks().size(), 1u);
     cmp->diff.Revert(0);
-    EXPECT_EQ(src->st.Document->String(), "one\ntwo\n");
+    EXPECT_EQ(src->state.Document->String(), "one\ntwo\n");
 
-    src->st.Document->Set("changed\n");
-    src->saved = src->st.Document->Snapshot();
+    src->state.Document->Set("changed\n");
+    src->saved = src->state.Document->Snapshot();
     diskChanged(*ws.tolva, *src);
     EXPECT_EQ(cmp->diff.Old->String(), "changed\n");
     EXPECT_TRUE(cmp->diff.Hunks().empty());

@@ -41,7 +41,7 @@ TEST_F(PanelReal, PaletteAndGotoPictures) {
         dir.write(rel);
     auto d =
         ws.open(dir.write("main.c"), "// 中文注释：快速面板\nint main(void) {\n    return 0;\n}\n");
-    d->st.Document->SetLanguage(editor::LanguageFor("main.c"));
+    d->state.Document->SetLanguage(editor::LanguageFor("main.c"));
     ws.open(dir.write("notes.md"), "# Notes\n");
     ws.w->set->ContentFont = "DejaVu Sans Mono";
     hooks.host(*ws.w).proj.folders = {dir.path};

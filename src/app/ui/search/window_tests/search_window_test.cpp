@@ -68,9 +68,9 @@ TEST_F(SearchWindow, FindFromTheBarAndPictures) {
         searched = eventually(
             [&] {
                 const auto tab = search->fif.tab.lock();
-                if (!tab || tab->st.Document->String().find("main.c:") == std::string::npos)
+                if (!tab || tab->state.Document->String().find("main.c:") == std::string::npos)
                     return false;
-                resultsText = tab->st.Document->String();
+                resultsText = tab->state.Document->String();
                 return true;
             },
             8s);
@@ -89,8 +89,8 @@ TEST_F(SearchWindow, FindFromTheBarAndPictures) {
         onUi([&] {
             search->closeFindInFiles();
             ws.w->show(doc);
-            doc->st.ensure();
-            doc->st.Select(0, 6);
+            doc->state.ensure();
+            doc->state.Select(0, 6);
             search->showFind(true);
             native->requestRebuild();
             return true;

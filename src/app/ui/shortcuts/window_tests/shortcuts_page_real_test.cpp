@@ -42,7 +42,7 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
     ws.w->set->ContentFont = "DejaVu Sans Mono";
     // One shared key, so that the banner and the conflicts view show.
     ws.w->set->Keys = {{"revert", {"ctrl+s"}}};
-    Tolva& t = *ws.w->l.lock();
+    Tolva& t = *ws.w->tolva.lock();
     t.seams.changeKeys = [](Tolva& t, const auto& edit) { edit(t.set->Keys); };
     keysChanged(t);
     window::WindowView view(ws.w);

@@ -48,11 +48,11 @@ TEST_F(BarsReal, TabsStatusAndSwitcherPictures) {
         "model.go", "view.go"};
     for (const char* n : names) {
         auto d = ws.open(std::string("/tmp/tolva-bars/") + n, "package main\n\nfunc main() {}\n");
-        d->st.Document->SetLanguage(editor::LanguageFor(n));
+        d->state.Document->SetLanguage(editor::LanguageFor(n));
     }
     ws.w->side = SidePanel::none;
     auto modified = ws.w->groups[0]->docs[4];
-    modified->st.Insert("// changed\n");
+    modified->state.Insert("// changed\n");
     ws.w->show(ws.w->groups[0]->docs[5]);
     ws.w->focused = {ws.w->groups[0], ws.w->groups[0]->docs[5]};
 

@@ -46,7 +46,7 @@ TEST_F(WindowReal, DividerChordAndPictures) {
     for (int i = 0; i < 4; ++i) {
         ws.w->focusGroup(i);
         auto d = ws.open(std::string("/tmp/tolva-window-test/") + kNames[i], kTexts[i]);
-        d->st.Document->SetLanguage(editor::LanguageFor(kNames[i]));
+        d->state.Document->SetLanguage(editor::LanguageFor(kNames[i]));
     }
     ws.w->focusGroup(0);
     ws.w->focused = {ws.w->groups[0], ws.w->groups[0]->docs[0]};
