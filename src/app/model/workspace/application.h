@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/model/settings/settings.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/model/workspace/recent_list.h"
-#include "app/model/workspace/seams.h"
 #include "base/error.h"
 
 // The application (`Tolva`): its windows, the shared settings, the recent

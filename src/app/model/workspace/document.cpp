@@ -3,7 +3,7 @@
 #include "app/model/files/encodings.h"
 #include "app/model/files/line_endings.h"
 #include "app/model/workspace/group.h"
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/model/workspace/stamp.h"
 #include "editor/document/line_ends.h"
 #include "editor/syntax/languages.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/model/files/line_endings.h"
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/model/workspace/stamp.h"
 #include "base/random_testing.h"
 #include "rope/tree.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/model/workspace/window.h"
 
 namespace tolva::app::window {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "base/utf8.h"
 #include "platform/sys/files.h"
 #include "platform/unicode/casing.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/model/workspace/workspace_testing.h"
 
 namespace tolva::app {

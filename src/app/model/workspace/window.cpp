@@ -7,7 +7,7 @@
 #include "app/model/workspace/document.h"
 #include "app/model/workspace/group.h"
 #include "app/model/workspace/layout.h"
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/model/workspace/window_parts.h"
 #include "base/assert.h"
 

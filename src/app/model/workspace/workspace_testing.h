@@ -7,7 +7,7 @@
 #include "app/model/settings/settings.h"
 #include "app/model/workspace/application.h"
 #include "app/model/workspace/document.h"
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/model/workspace/stamp.h"
 #include "app/model/workspace/window.h"
 #include "app/services/slots/services.h"

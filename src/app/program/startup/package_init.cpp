@@ -8,7 +8,7 @@
 #include "app/model/files/encodings.h"
 #include "app/model/keys/key_tables.h"
 #include "app/model/theme/scheme.h"
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/services/commands/command.h"
 #include "app/services/keys/keymap.h"
 #include "app/ui/effects/rampage.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/model/workspace/application.h"
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/model/workspace/window.h"
 #include "app/program/startup/lifecycle.h"
 #include "app/program/startup/memory.h"

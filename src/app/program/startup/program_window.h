@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/ui/window/window_view.h"
 #include "platform/gfx/window_painter.h"
 #include "platform/shell/window.h"

@@ -1,8 +1,8 @@
 #include "app/program/startup/terminal_wiring.h"
 
 #include "app/model/theme/derive.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/model/workspace/notices.h"
-#include "app/model/workspace/seams.h"
 #include "app/program/startup/program_window.h"
 #include "app/services/commands/command.h"
 #include "app/services/commands/window_ops.h"

@@ -4,7 +4,7 @@
 #include "app/model/settings/styles.h"
 #include "app/model/workspace/group.h"
 #include "app/model/workspace/layout.h"
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/services/commands/command.h"
 #include "app/services/files/file_commands.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/model/files/encodings.h"
 #include "app/model/files/line_endings.h"
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/services/git/git_texts.h"
 
 namespace tolva::app::git {

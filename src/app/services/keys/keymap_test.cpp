@@ -10,7 +10,7 @@
 
 #include "app/model/keys/key_tables.h"
 #include "app/model/workspace/application.h"
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/command.h"
 #include "app/services/slots/services.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/model/workspace/application.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/model/workspace/recent_list.h"
-#include "app/model/workspace/seams.h"
 #include "app/model/workspace/window.h"
 #include "base/threads.h"
 #include "platform/ui/widgets/menu_bar.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/model/workspace/document.h"
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/model/workspace/window.h"
 #include "app/services/project/matcher.h"
 #include "app/services/project/where.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/services/cli/open_cli.h"
 #include "app/services/closing/close.h"
 #include "app/services/commands/doc_commands.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/services/git/commit.h"
 #include "app/services/git/commit_read.h"
 #include "app/services/git/github.h"

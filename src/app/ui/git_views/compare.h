@@ -7,7 +7,7 @@
 
 #include "app/model/workspace/application.h"
 #include "app/model/workspace/document.h"
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/model/workspace/window.h"
 #include "app/services/git/picker.h"
 #include "editor/diffview/diff_state.h"

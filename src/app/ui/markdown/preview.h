@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/model/workspace/document.h"
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "base/clock.h"
 #include "platform/markdown/document.h"
 #include "platform/markdown/file_images.h"

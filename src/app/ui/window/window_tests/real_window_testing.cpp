@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/model/workspace/document.h"
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 #include "app/program/startup/package_init.h"
 #include "base/build_paths_testing.h"
 #include "platform/gfx/gl_readback.h"

@@ -1,4 +1,4 @@
-#include "app/model/workspace/seams.h"
+#include "app/model/workspace/model_slots.h"
 
 #include "app/model/keys/key_tables.h"
 
