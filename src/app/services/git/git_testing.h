@@ -22,6 +22,7 @@
 #include "app/services/git/hosting.h"
 #include "platform/shell/background.h"
 #include "platform/shell/post_queue.h"
+#include "platform/shell/post_queue_testing.h"
 
 namespace tolva::app::git::testing {
 
@@ -240,24 +241,16 @@ public:
 // A window's queue the test drains itself, so background work can overlap
 // what the test does meanwhile.
 struct TestQueue {
-    std::shared_ptr<std::atomic<bool>> woken = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<platform::shell::PostQueue> queue =
-        std::make_shared<platform::shell::PostQueue>([w = woken] { *w = true; });
+    platform::shell::testing::WaitingQueue loop;
+    std::shared_ptr<platform::shell::PostQueue> queue = loop.queue;
     TestQueue() { queue->windowOpened(1); }
     platform::shell::Poster poster() const { return platform::shell::Poster(queue, 1); }
     // Waits until something is queued (at most 30 seconds), running nothing.
-    void waitPosted() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!*woken && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    void waitPosted() { loop.waitPosted(std::chrono::seconds(30)); }
     // Waits until `count` continuations have run (at most 30 seconds).
     void finish(int count) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (int done = 0; done < count && std::chrono::steady_clock::now() < until;) {
-            done += queue->drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        const int before = loop.ran;
+        loop.drainUntil([&] { return loop.ran - before >= count; }, std::chrono::seconds(30));
     }
 };
 

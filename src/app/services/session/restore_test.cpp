@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -19,6 +20,7 @@
 #include "app/model/files/line_endings.h"
 #include "app/model/workspace/group.h"
 #include "app/model/workspace/layout.h"
+#include "app/services/opening/file_kind.h"
 #include "app/services/opening/read_open.h"
 #include "app/services/session/session.h"
 #include "app/services/session/session_testing.h"
@@ -28,6 +30,7 @@
 #include "editor/syntax/languages.h"
 #include "platform/encoding/codec.h"
 #include "platform/shell/post_queue.h"
+#include "platform/shell/post_queue_testing.h"
 
 namespace tolva::app::session {
 namespace restore_test {
@@ -56,11 +59,10 @@ struct Restore : public ::testing::Test, SessionFixture {
     std::string text(const Doc& d) { return d.state.Document->String(); }
 
     // The run loop's queue, where tabs read after the window shows arrive.
-    std::shared_ptr<platform::shell::PostQueue> loop =
-        std::make_shared<platform::shell::PostQueue>([] {});
+    platform::shell::testing::WaitingQueue loop;
     SessionSlots loopHooks() const {
         SessionSlots h = hooks();
-        h.poster = [q = loop] { return platform::shell::Poster(q, 0); };
+        h.poster = [q = loop.queue] { return platform::shell::Poster(q, 0); };
         return h;
     }
     bool loadingLeft() const {
@@ -71,12 +73,7 @@ struct Restore : public ::testing::Test, SessionFixture {
     }
     // Drains the loop until no tab is loading, for at most ten seconds.
     bool drainUntilLoaded() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (loadingLeft() && std::chrono::steady_clock::now() < until) {
-            loop->drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return !loadingLeft();
+        return loop.drainUntil([&] { return !loadingLeft(); }, std::chrono::seconds(10));
     }
 };
 
@@ -102,7 +99,16 @@ TEST_F(Restore, TabsWithoutUnsavedTextLoadWhileTheWindowShows) {
                         R"({{"path":"{}"}},{{"path":"{}","text":"changed\n"}},)"
                         R"({{"path":"{}"}},{{"path":"{}"}}]}}]}}]}})",
                         a, missing, c, b, pic));
-    auto k = restored(loopHooks());
+    // The reads off this thread wait until b has gone, so its tab meets a
+    // file that went.
+    std::promise<void> gate;
+    SessionSlots h = loopHooks();
+    h.fileKind = [opened = gate.get_future().share(),
+                  test = std::this_thread::get_id()](const std::string& path) {
+        if (std::this_thread::get_id() != test) opened.wait();
+        return window::fileKind(path);
+    };
+    auto k = restored(std::move(h));
     ASSERT_EQ(tolva->wins.size(), 1U);
     App& w = *tolva->wins[0];
     auto native = std::make_shared<CountingNative>();
@@ -126,6 +132,7 @@ TEST_F(Restore, TabsWithoutUnsavedTextLoadWhileTheWindowShows) {
     EXPECT_FALSE(captured.groups[0].docs[0].text);
 
     std::filesystem::remove(b);
+    gate.set_value();
     ASSERT_TRUE(drainUntilLoaded());
     paths.clear();
     for (const auto& d : w.allDocs())
