@@ -225,10 +225,12 @@ TEST(Terminal, CloseLeavesNoProcessBehind) {
 }
 
 TEST(Terminal, ExitIsReportedWhileTheQueueIsFull) {
-    // More output than the queue holds, less than the terminal buffers: the
-    // program ends while nothing feeds the screen (a hidden tab), and says so.
+    // More output than the queue holds, and what is left past a full queue
+    // small enough for any pty's buffer (Linux holds about 12 KiB, less after
+    // its chunk overhead): the program ends while nothing feeds the screen (a
+    // hidden tab), and says so.
     TerminalOptions o;
-    o.command = {"/bin/sh", "-c", "head -c 18000 /dev/zero | tr '\\0' x; exit 5"};
+    o.command = {"/bin/sh", "-c", "head -c 9216 /dev/zero | tr '\\0' x; exit 5"};
     o.environment = testEnvironment();
     o.queueBytes = 8 * 1024;
     std::atomic<int> code{-1};
