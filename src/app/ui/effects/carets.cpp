@@ -11,17 +11,6 @@ namespace tolva::app::effects {
 
 namespace {
 
-// Reused between paints so a steady frame allocates nothing: the carets on
-// screen, and the same in content coordinates.
-std::vector<ui::Rect>& shown() {
-    static std::vector<ui::Rect> rects;
-    return rects;
-}
-std::vector<ui::Rect>& scratch() {
-    static std::vector<ui::Rect> rects;
-    return rects;
-}
-
 // The byte range of the shown lines: from the start of the first to the
 // start of the line after the last (the text's length + 1 past the end);
 // none when the first shown line is past the text.
@@ -141,7 +130,7 @@ bool spark(CaretFx& fx, ui::Painter& p, std::span<const ui::Rect> rects, ui::Poi
         s.vy += 20 * dt;
         return false;
     });
-    std::vector<ui::Rect>& content = scratch();
+    std::vector<ui::Rect>& content = fx.scratch;
     content.assign(rects.begin(), rects.end());
     toContent(content, origin);
     const bool changed = !sameRects(content, fx.seen);
@@ -171,7 +160,7 @@ bool spark(CaretFx& fx, ui::Painter& p, std::span<const ui::Rect> rects, ui::Poi
 bool smooth(CaretFx& fx, ui::Painter& p, std::span<const ui::Rect> rects, ui::Point origin,
             ui::Color c) {
     const ui::Time now = p.now();
-    std::vector<ui::Rect>& target = scratch();
+    std::vector<ui::Rect>& target = fx.scratch;
     target.assign(rects.begin(), rects.end());
     toContent(target, origin);
     if (target.size() == fx.seen.size() && fx.last) {
@@ -208,7 +197,7 @@ bool drawCarets(CaretFx& fx, ui::Painter& p, const ui::PaintArgs& args, editor::
         fx = {};
         return false;
     }
-    std::vector<ui::Rect>& rects = shown();
+    std::vector<ui::Rect>& rects = fx.shown;
     caretRects(st, args.box, rects);
     const ui::Point origin = caretOrigin(st, args.box);
     p.pushClip(effectClip(st, args.box));

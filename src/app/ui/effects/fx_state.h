@@ -34,6 +34,10 @@ struct CaretFx {
     std::vector<ui::Rect> from;     // smooth: where the current glide started
     std::optional<ui::Time> moved;  // smooth: when the current glide started
     std::vector<Spark> sparks;
+    // Reused between paints so a steady frame allocates nothing: the carets
+    // on screen, and the same in content coordinates.
+    std::vector<ui::Rect> shown;
+    std::vector<ui::Rect> scratch;
 };
 
 struct Particle {
@@ -58,6 +62,8 @@ struct RampageFx {
     std::vector<ui::Rect> carets;
     std::vector<Particle> bits;
     std::vector<Trail> trails;
+    // Reused between paints so a steady frame allocates nothing.
+    std::vector<ui::Rect> scratch;
 };
 
 }  // namespace tolva::app::effects

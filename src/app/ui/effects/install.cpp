@@ -12,8 +12,7 @@
 namespace tolva::app::effects {
 
 Unit systemUnit() {
-    static const std::shared_ptr<Random> random = std::make_shared<Random>(Random::system());
-    return [r = random] { return r->unit(); };
+    return [r = std::make_shared<Random>(Random::system())] { return r->unit(); };
 }
 
 void installEffects(window::WindowSlots& hooks, window::WindowView& view, Unit unit) {

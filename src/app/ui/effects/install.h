@@ -5,7 +5,8 @@
 
 namespace tolva::app::effects {
 
-// A unit source over the process-wide generator, seeded by the system once.
+// A unit source over a generator of its own, seeded by the system: each
+// window's effects draw from theirs.
 Unit systemUnit();
 
 // Fills the window's `drawRampage` and `drawCarets` slots: the settings'

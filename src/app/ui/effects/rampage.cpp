@@ -20,12 +20,6 @@ ui::Point centre(const ui::Rect& r) {
     return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
-// Reused between paints so a steady frame allocates nothing.
-std::vector<ui::Rect>& caretScratch() {
-    static std::vector<ui::Rect> rects;
-    return rects;
-}
-
 float draw(const Unit& unit) {
     return static_cast<float>(unit());
 }
@@ -140,7 +134,7 @@ bool drawRampage(RampageFx& fx, ui::Painter& p, const ui::PaintArgs& args, edito
         return false;
     }
     const ui::Point origin = caretOrigin(st, args.box);
-    std::vector<ui::Rect>& carets = caretScratch();
+    std::vector<ui::Rect>& carets = fx.scratch;
     caretRects(st, args.box, carets);
     toContent(carets, origin);
     const std::shared_ptr<editor::Buffer>& buf = st.Document;
