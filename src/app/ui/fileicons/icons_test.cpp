@@ -220,14 +220,13 @@ TEST(TwoToneIcons, ColoursLayersAndOpacity) {
     EXPECT_FALSE(ombryFileIcon("a.json", true).color.set());
     EXPECT_EQ(ombryFolderIcon(true, ui::Color::rgb(0x123456)).color, ui::Color::rgb(0x123456));
     EXPECT_FALSE(ombryFolderIcon(false, ui::Color::rgb(0x123456)).color.set());
-    // With and without a background: two entries over one parse.
-    const std::size_t before = ombrySvgCacheSize();
-    const OmbrySvg& plain = ombrySvg("webpack", "");
-    const OmbrySvg& layered = ombrySvg("webpack", "#68cdf2");
-    EXPECT_NE(&plain, &layered);
-    EXPECT_EQ(plain.parsed, layered.parsed);
-    EXPECT_EQ(&ombrySvg("webpack", ""), &plain);
-    EXPECT_LE(ombrySvgCacheSize(), before + 2);
+    // With and without a background: one drawing, the layer's fill on one.
+    const OmbrySvg plain = ombrySvg("webpack", "");
+    const OmbrySvg layered = ombrySvg("webpack", "#68cdf2");
+    EXPECT_EQ(plain.text, layered.text);
+    EXPECT_FALSE(plain.background);
+    EXPECT_EQ(layered.background, ui::Color::rgb(0x68cdf2));
+    EXPECT_EQ(ombrySvg("no-such-drawing", "").text, ombrySvg("file-duo", "").text);
     // The choice follows the set's name.
     const IconChoice ombry{"ombry", true, ui::Color::rgb(0x123456)};
     const IconChoice glyphs{"file-icons", true, ui::Color::rgb(0x123456)};

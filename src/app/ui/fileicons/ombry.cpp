@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <mutex>
 
 #include "app/ui/fileicons/drawings.h"
 #include "platform/gfx/color.h"
@@ -20,17 +18,6 @@ std::optional<ui::Color> parseColor(std::string_view hex) {
     const auto c = gfx::parseHex(hex);
     if (!c) return std::nullopt;
     return ui::Color{c->r, c->g, c->b, 255};
-}
-
-struct SvgCache {
-    std::mutex mu;
-    std::map<std::string, OmbrySvg, std::less<>> entries;
-    std::map<std::string, std::shared_ptr<const gfx::SvgIcon>, std::less<>> parsed;
-};
-
-SvgCache& svgCache() {
-    static SvgCache cache;
-    return cache;
 }
 
 }  // namespace
@@ -233,7 +220,7 @@ RowIcon ombryIconNamed(std::string_view name, bool dark) {
     }
     const std::string_view bg = dark ? row.bgDark : row.bgLight;
     if (!bg.empty()) {
-        const OmbrySvg& d = ombrySvg(row.svg, bg);
+        const OmbrySvg d = ombrySvg(row.svg, bg);
         out.duo = IconSvg{d.text, d.background};
     }
     return out;
@@ -246,29 +233,10 @@ RowIcon ombryFolderIcon(bool open, ui::Color accent) {
     return out;
 }
 
-const OmbrySvg& ombrySvg(std::string_view name, std::string_view background) {
-    SvgCache& cache = svgCache();
-    std::string key(name);
-    key += '\0';
-    key += background;
-    std::lock_guard lock(cache.mu);
-    if (auto it = cache.entries.find(key); it != cache.entries.end()) return it->second;
+OmbrySvg ombrySvg(std::string_view name, std::string_view background) {
     // Every name the tables give is drawn and parses (tested); anything else
     // gets the generic file.
-    const std::string_view text = ombryDrawing(name).value_or(*ombryDrawing("file-duo"));
-    auto& parsed = cache.parsed[std::string(name)];
-    if (!parsed) {
-        auto icon = gfx::parseSvg(text);
-        parsed = std::make_shared<const gfx::SvgIcon>(icon ? std::move(*icon) : gfx::SvgIcon{});
-    }
-    OmbrySvg entry{text, parsed, parseColor(background)};
-    return cache.entries.emplace(std::move(key), std::move(entry)).first->second;
-}
-
-std::size_t ombrySvgCacheSize() {
-    SvgCache& cache = svgCache();
-    std::lock_guard lock(cache.mu);
-    return cache.entries.size();
+    return {ombryDrawing(name).value_or(*ombryDrawing("file-duo")), parseColor(background)};
 }
 
 }  // namespace tolva::app::fileicons

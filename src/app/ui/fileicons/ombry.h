@@ -1,13 +1,11 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "app/ui/fileicons/row_icon.h"
-#include "platform/gfx/svg.h"
 
 // The two-tone icon set: drawings picked by exact file name or by ending.
 namespace tolva::app::fileicons {
@@ -38,16 +36,13 @@ RowIcon ombryFileIcon(std::string_view path, bool dark);
 RowIcon ombryIconNamed(std::string_view name, bool dark);
 RowIcon ombryFolderIcon(bool open, ui::Color accent);
 
-// A drawing parsed once per name, with the fill of its "bg" layer (empty:
-// its own); the same name with and without a background are two entries.
-// From any thread.
+// A name's drawing (the generic file for a name without one), with the fill
+// of its "bg" layer (empty: its own). The text is the program's constant
+// data; the icon cache parses it once.
 struct OmbrySvg {
     std::string_view text;
-    std::shared_ptr<const platform::gfx::SvgIcon> parsed;
     std::optional<ui::Color> background;
 };
-const OmbrySvg& ombrySvg(std::string_view name, std::string_view background);
-// How many drawings the cache holds.
-std::size_t ombrySvgCacheSize();
+OmbrySvg ombrySvg(std::string_view name, std::string_view background);
 
 }  // namespace tolva::app::fileicons
