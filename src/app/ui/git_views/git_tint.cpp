@@ -1,8 +1,6 @@
 #include "app/ui/git_views/git_tint.h"
 
 #include <cmath>
-#include <map>
-#include <utility>
 
 #include "app/model/theme/derive.h"
 
@@ -38,17 +36,21 @@ Color contrastingTint(Color base, Color background, Color target) {
 }
 
 Color gitTint(const theme::Scheme& scheme, GitMark mark) {
-    static std::map<std::pair<const theme::Scheme*, GitMark>, Color> tints;
-    const auto key = std::pair(&scheme, mark);
-    if (auto it = tints.find(key); it != tints.end()) return it->second;
     const auto editor = theme::editorTheme(scheme);
     const Color base = mark == GitMark::added                                  ? editor->Added
                        : mark == GitMark::deleted || mark == GitMark::conflict ? editor->Deleted
                                                                                : editor->Modified;
     const Color target = scheme.dark ? Color::rgb(0xFFFFFF) : Color::rgb(0x000000);
-    const Color tint = contrastingTint(base, theme::chrome(scheme).bg, target);
-    tints.emplace(key, tint);
-    return tint;
+    return contrastingTint(base, theme::chrome(scheme).bg, target);
+}
+
+Color GitTints::of(const theme::Scheme& scheme, GitMark mark) {
+    if (&scheme != scheme_) {
+        scheme_ = &scheme;
+        tints_.clear();
+    }
+    if (auto it = tints_.find(mark); it != tints_.end()) return it->second;
+    return tints_.emplace(mark, gitTint(scheme, mark)).first->second;
 }
 
 }  // namespace tolva::app::git

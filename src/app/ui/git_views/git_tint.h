@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "app/model/theme/scheme.h"
 #include "app/services/git/marks.h"
 
@@ -20,8 +22,20 @@ double contrast(Color a, Color b);
 // last step.
 Color contrastingTint(Color base, Color background, Color target);
 
-// The tint of a mark in a scheme, computed once per scheme and mark. UI
-// thread only.
+// The tint of a mark in a scheme.
 Color gitTint(const theme::Scheme& scheme, GitMark mark);
+
+// One window's tints, worked out once per mark while its scheme stays (a
+// tree repaints its rows every frame) and again after a switch. The schemes
+// are the built-in table's, so one at an address is always the same. UI
+// thread.
+class GitTints {
+public:
+    Color of(const theme::Scheme& scheme, GitMark mark);
+
+private:
+    const theme::Scheme* scheme_ = nullptr;
+    std::map<GitMark, Color> tints_;
+};
 
 }  // namespace tolva::app::git

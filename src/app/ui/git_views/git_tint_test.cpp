@@ -48,5 +48,16 @@ TEST(GitTintTest, EveryBuiltInSchemeReads) {
     }
 }
 
+// A window's tints follow its scheme across a switch and back.
+TEST(GitTintTest, AWindowsTintsFollowItsScheme) {
+    GitTints tints;
+    for (int round = 0; round < 2; ++round) {
+        for (const theme::Scheme& s : theme::schemes()) {
+            for (const M m : {M::added, M::deleted, M::modified, M::conflict})
+                EXPECT_EQ(tints.of(s, m), gitTint(s, m)) << s.name << " " << int(m);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tolva::app::git

@@ -16,8 +16,8 @@ void installMarks(const std::shared_ptr<App>& a, window::WindowView& view,
     auto marks = std::make_shared<GitMarks>();
     if (a) a->parts->marks = marks;
     seams.mark = [marks](std::string_view path) { return marks->mark(path); };
-    seams.tint = [&view](GitMark mark) {
-        return view.scheme ? gitTint(*view.scheme, mark) : theme::Color{};
+    seams.tint = [&view, tints = std::make_shared<GitTints>()](GitMark mark) {
+        return view.scheme ? tints->of(*view.scheme, mark) : theme::Color{};
     };
     seams.markFolders = [marks] { return marks->folders; };
 }
