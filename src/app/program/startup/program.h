@@ -13,6 +13,7 @@
 #include "app/services/session/session.h"
 #include "app/services/update/updater.h"
 #include "app/ui/fileicons/row_icon.h"
+#include "app/ui/window/image_preview.h"
 #include "app/ui/window/images.h"
 #include "app/ui/window/window_view.h"
 #include "platform/net/http.h"
@@ -77,11 +78,13 @@ public:
 private:
     // Fills the slots of every part (`services_`) with this program's
     // (wiring.cpp), one part's record at a time: the window models' native
-    // windows and document watches, the avatars, settings, saving, opening,
-    // projects, the menu bar and the recent lists.
+    // windows and document watches, the avatars, the image previews,
+    // settings, saving, opening, projects, the menu bar and the recent lists.
     void wireHooks();
     void wireWindows();
     void wireAvatars();
+    // The image tabs' previews, one for every window (`previews_`).
+    void wirePreviews();
     void wireSettings();
     void wireSave();
     void wireOpen();
@@ -123,6 +126,9 @@ private:
     fileicons::IconFonts iconFonts_{[this](std::string_view family, std::span<const uint8_t> data) {
         return text_.registerFont(family, data);
     }};
+    // The decoded images of image tabs, over `images_`, shared by every
+    // window; made by `wirePreviews`.
+    std::shared_ptr<window::ImagePreviews> previews_;
     // The slots of every part, filled by `wireHooks`; the application and
     // each of its windows hold them.
     std::shared_ptr<Services> services_;

@@ -136,6 +136,7 @@ void Program::wireHooks() {
     wireMenu(t);
     wireWindows();
     wireAvatars();
+    wirePreviews();
     wireSettings();
     wireSave();
     wireOpen();
@@ -162,6 +163,20 @@ void Program::wireWindows() {
     t.seams.makeWindow = [this](App& a, platform::ui::Rect at) { return makeWindow(a, at); };
     t.seams.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
     services_->docWatch.postToUI = [this](shell::Task task) { shell_->post(std::move(task)); };
+}
+
+void Program::wirePreviews() {
+    window::ImagePreviews::Env env;
+    env.store = &images_;
+    // A finished decode goes to the main loop rather than its window, which
+    // may have closed while the document moved on.
+    env.poster = [](App& a) -> platform::gfx::PostTo {
+        ProgramWindow* pw = programWindow(a);
+        if (!pw) return {};
+        return
+            [queue = pw->native->postQueue()](shell::Task task) { queue->post(std::move(task)); };
+    };
+    previews_ = window::ImagePreviews::make(std::move(env));
 }
 
 void Program::wireAvatars() {
@@ -373,16 +388,7 @@ void Program::installBarParts(const std::shared_ptr<App>& window, window::Window
         auto host = project::hostOf(a);
         return host ? host->project().rel(path) : project::tildePath(path);
     };
-    window::ImagePreviews::Env images;
-    // A finished decode goes to the main loop rather than its window, which
-    // may have closed while the document moved on.
-    images.poster = [](App& a) -> platform::gfx::PostTo {
-        ProgramWindow* pw = programWindow(a);
-        if (!pw) return {};
-        return
-            [queue = pw->native->postQueue()](shell::Task task) { queue->post(std::move(task)); };
-    };
-    window::installImagePreview(hooks, bars, view, window::previewsOf(images_, std::move(images)));
+    window::installImagePreview(hooks, bars, view, previews_);
     auto stripsOf = [](const App& a) -> window::TabStrips* {
         ProgramWindow* pw = programWindow(a);
         return pw ? &pw->view->core().tabs : nullptr;

@@ -163,16 +163,6 @@ ui::El ImagePreviews::preview(ui::Context& c, WindowView& view, int index,
     return tab.child(ui::painter(paint).grow().alignSelf(ui::Align::Stretch).minHeight(0));
 }
 
-std::shared_ptr<ImagePreviews> previewsOf(ImageStore& store, ImagePreviews::Env env) {
-    static std::map<const ImageStore*, std::weak_ptr<ImagePreviews>> shared;
-    std::erase_if(shared, [](const auto& kv) { return kv.second.expired(); });
-    if (auto live = shared[&store].lock()) return live;
-    env.store = &store;
-    auto made = ImagePreviews::make(std::move(env));
-    shared[&store] = made;
-    return made;
-}
-
 void installImagePreview(WindowSlots& hooks, BarsSlots& bars, WindowView& view,
                          std::shared_ptr<ImagePreviews> previews) {
     hooks.preview = [previews, v = &view](ui::Context& c, int index,

@@ -96,10 +96,6 @@ private:
     std::unordered_map<const Doc*, Entry> entries_;
 };
 
-// The previews of `store` shared by every window drawing from it, made with
-// `env` when none lives.
-std::shared_ptr<ImagePreviews> previewsOf(ImageStore& store, ImagePreviews::Env env);
-
 // Fills the window's image slot and the status bar's image size, and lets go
 // of images of closed documents every frame.
 void installImagePreview(WindowSlots& hooks, BarsSlots& bars, WindowView& view,
