@@ -21,6 +21,9 @@ class AttachedView;
 class ComparisonView;
 class Messages;
 struct FileEncoding;
+namespace symbols {
+struct SymbolCache;
+}  // namespace symbols
 
 // What a tab shows. Comparison, commit, results and preview tabs are never
 // written to the session.
@@ -71,6 +74,8 @@ struct Doc : std::enable_shared_from_this<Doc> {
     std::shared_ptr<AttachedView> commit;
     std::shared_ptr<AttachedView> results;
     std::shared_ptr<AttachedView> preview;
+    // Its symbols as last scanned (ui/symbols), made on first use.
+    std::shared_ptr<symbols::SymbolCache> symbols;
     // A save or close prompt for the document is open.
     bool prompting = false;
     // Its file is still being read: the text follows, and until then the tab

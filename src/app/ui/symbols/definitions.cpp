@@ -7,7 +7,6 @@
 #include "app/model/workspace/notices.h"
 #include "app/services/fuzzy/item_scorers.h"
 #include "app/services/fuzzy/rank.h"
-#include "app/services/symbols/doc_table.h"
 #include "app/services/symbols/scanner.h"
 #include "app/services/symbols/words.h"
 #include "app/ui/panel/panel.h"
@@ -17,20 +16,6 @@ namespace tolva::app::symbols {
 namespace {
 
 constexpr int kListed = 100;
-
-// A document's symbols and what they were scanned from; the zero entry is
-// empty and stale.
-struct SymCacheEntry {
-    bool made = false;
-    uint64_t version = 0;
-    const editor::Language* lang = nullptr;
-    std::vector<Symbol> syms;
-};
-
-DocTable<SymCacheEntry>& symCache() {
-    static DocTable<SymCacheEntry> table;
-    return table;
-}
 
 bool isTextTab(const Doc& d) {
     return d.kind == DocKind::text;
@@ -66,7 +51,8 @@ void offer(App& a, const std::vector<Definition>& defs) {
 }  // namespace
 
 const std::vector<Symbol>& cachedSymbols(Doc& d) {
-    SymCacheEntry& e = symCache().of(d);
+    if (!d.symbols) d.symbols = std::make_shared<SymbolCache>();
+    SymbolCache& e = *d.symbols;
     if (!d.state.Document) {
         e = {};
         return e.syms;

@@ -20,6 +20,15 @@ struct Definition {
     int64_t at = 0;
 };
 
+// A document's symbols and what they were scanned from (`Doc::symbols`);
+// the zero entry is empty and stale.
+struct SymbolCache {
+    bool made = false;
+    uint64_t version = 0;
+    const editor::Language* lang = nullptr;
+    std::vector<Symbol> syms;
+};
+
 // The symbols of `d`, scanned again when its buffer's version or language
 // changed since the last call.
 const std::vector<Symbol>& cachedSymbols(Doc& d);
