@@ -12,6 +12,10 @@
 #include "app/model/workspace/recent_list.h"
 #include "base/error.h"
 
+namespace tolva::platform::shell {
+class RecentDocuments;
+}  // namespace tolva::platform::shell
+
 // The application (`Tolva`): its windows, the shared settings, the recent
 // lists, the document watches and the seams (window.cpp).
 namespace tolva::app {
@@ -44,6 +48,9 @@ struct Tolva : std::enable_shared_from_this<Tolva> {
     // The platform signalled that it is ready.
     bool ready = false;
     RecentList recent;
+    // The system's list of recent documents in `dir`, one object so that its
+    // tasks share its lock (services/recent); made on first use.
+    std::shared_ptr<platform::shell::RecentDocuments> systemRecent;
     // The folders of open documents being watched, each with the cancel of
     // its watch.
     std::map<std::string, std::function<void()>> docWatches;

@@ -1,7 +1,6 @@
 #include "app/services/recent/recent.h"
 
 #include <algorithm>
-#include <map>
 
 #include "app/messages.h"
 #include "app/services/fuzzy/item_scorers.h"
@@ -24,13 +23,11 @@ void refreshRecentMenu(Tolva& t) {
     if (const auto& refresh = t.services().recent.refreshMenu) refresh(t);
 }
 
-// The system's list behind the data folder, one object per file so that
-// its tasks share its lock.
-std::shared_ptr<RecentDocuments> systemList(const Tolva& t) {
-    static std::map<std::string, std::shared_ptr<RecentDocuments>> lists;
-    auto& list = lists[t.dir];
-    if (!list) list = std::make_shared<RecentDocuments>(t.dir + "/recent-documents.json");
-    return list;
+// The system's list behind the data folder.
+std::shared_ptr<RecentDocuments> systemList(Tolva& t) {
+    if (!t.systemRecent)
+        t.systemRecent = std::make_shared<RecentDocuments>(t.dir + "/recent-documents.json");
+    return t.systemRecent;
 }
 
 void onTask(Tolva& t, std::function<void()> task) {
