@@ -14,7 +14,7 @@ struct Registry {
     std::shared_mutex mutex;
     std::vector<std::shared_ptr<const Catalog>> catalogs;
     std::atomic<std::uint64_t> generation{0};
-    std::atomic<LocaleHook> hook{nullptr};
+    std::atomic<std::shared_ptr<const LocaleHook>> hook;
 };
 
 Registry& registry() {
@@ -62,12 +62,12 @@ std::string resolveLocale(std::span<const std::string> preferred) {
 }
 
 void setLocaleHook(LocaleHook hook) {
-    registry().hook.store(hook);
+    registry().hook.store(hook ? std::make_shared<const LocaleHook>(std::move(hook)) : nullptr);
 }
 
 std::string currentLocale() {
-    auto hook = registry().hook.load();
-    return hook ? hook() : std::string();
+    const auto hook = registry().hook.load();
+    return hook ? (*hook)() : std::string();
 }
 
 }  // namespace tolva::platform::msgfmt

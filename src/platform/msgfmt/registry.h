@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,8 +27,9 @@ std::vector<std::string> registeredLanguages();
 std::string resolveLocale(std::span<const std::string> preferred);
 
 // The hook that gives the tag of the interface locale; until one is installed
-// the interface locale is "" (the source language).
-using LocaleHook = std::string (*)();
+// the interface locale is "" (the source language). Called from any thread;
+// what it holds lives until another hook replaces it.
+using LocaleHook = std::function<std::string()>;
 void setLocaleHook(LocaleHook hook);
 std::string currentLocale();
 

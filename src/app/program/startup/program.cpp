@@ -35,26 +35,12 @@ namespace tolva::app {
 namespace shell = platform::shell;
 namespace ui = platform::ui;
 
-namespace {
-
-// The locale hook is a plain function, so it reaches the platform's locale
-// through this value, set once at start-up.
-std::function<std::string()>& platformLocale() {
-    static std::function<std::string()> f;
-    return f;
-}
-
-std::string interfaceLocale() {
-    const std::string tag = platformLocale() ? platformLocale()() : std::string();
-    return platform::msgfmt::resolveLocale(std::span(&tag, 1));
-}
-
-}  // namespace
-
 void prepareLocale(std::function<std::string()> locale) {
     (void)catalog();
-    platformLocale() = std::move(locale);
-    platform::msgfmt::setLocaleHook(&interfaceLocale);
+    platform::msgfmt::setLocaleHook([locale = std::move(locale)] {
+        const std::string tag = locale ? locale() : std::string();
+        return platform::msgfmt::resolveLocale(std::span(&tag, 1));
+    });
 }
 
 Program::Program() : services_(std::make_shared<Services>()) {}
@@ -77,7 +63,8 @@ Program::~Program() {
         }
     }
     graveyard_.clear();
-    platformLocale() = nullptr;
+    // The hook `run` installed reads the platform application's locale.
+    if (shell_) platform::msgfmt::setLocaleHook(nullptr);
 }
 
 std::optional<int> Program::becomeTheInstance(const std::vector<std::string>& args) {
@@ -265,7 +252,7 @@ std::shared_ptr<NativeWindow> Program::makeWindow(App& a, ui::Rect bounds) {
     pw->toolkit = std::make_unique<ui::Window>([view](ui::Context& c) { return view->build(c); },
                                                shell_->clock(), text_);
     pw->toolkit->setTheme(ui::defaultTheme(shell_->dark()));
-    pw->toolkit->setLocale(interfaceLocale());
+    pw->toolkit->setLocale(platform::msgfmt::currentLocale());
     view->attach(*pw->toolkit);
     pw->painter = std::make_unique<platform::gfx::WindowPainter>(*pw->native, *pw->toolkit, text_,
                                                                  images_.source());
