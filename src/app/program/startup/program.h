@@ -29,6 +29,9 @@ namespace tolva::app {
 class FrameLog;
 struct ProgramWindow;
 class UpdateReporter;
+namespace git {
+class Avatars;
+}  // namespace git
 namespace sidebar {
 class SideBar;
 struct SideBarSlots;
@@ -126,6 +129,9 @@ private:
     fileicons::IconFonts iconFonts_{[this](std::string_view family, std::span<const uint8_t> data) {
         return text_.registerFont(family, data);
     }};
+    // The author pictures of the git views, shared by every window; made by
+    // `wireAvatars`.
+    std::shared_ptr<git::Avatars> avatars_;
     // The decoded images of image tabs, over `images_`, shared by every
     // window; made by `wirePreviews`.
     std::shared_ptr<window::ImagePreviews> previews_;

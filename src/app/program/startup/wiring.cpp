@@ -180,21 +180,22 @@ void Program::wirePreviews() {
 }
 
 void Program::wireAvatars() {
-    git::installAvatars({.dataDir = tolva_->dir,
-                         .poster = [this]() -> shell::Poster {
-                             auto a = tolva_->last.lock();
-                             if (!a && !tolva_->wins.empty()) a = tolva_->wins.front();
-                             ProgramWindow* pw = a ? programWindow(*a) : nullptr;
-                             return pw && pw->native ? shell::Poster(*pw->native) : shell::Poster();
-                         },
-                         .redraw =
-                             [this] {
-                                 for (const auto& w : tolva_->wins)
-                                     if (ProgramWindow* pw = programWindow(*w))
-                                         pw->native->requestRebuild();
-                             },
-                         .images = &images_,
-                         .icons = &icons_});
+    avatars_ = git::Avatars::make({.dataDir = tolva_->dir,
+                                   .poster = [this]() -> shell::Poster {
+                                       auto a = tolva_->last.lock();
+                                       if (!a && !tolva_->wins.empty()) a = tolva_->wins.front();
+                                       ProgramWindow* pw = a ? programWindow(*a) : nullptr;
+                                       return pw && pw->native ? shell::Poster(*pw->native)
+                                                               : shell::Poster();
+                                   },
+                                   .redraw =
+                                       [this] {
+                                           for (const auto& w : tolva_->wins)
+                                               if (ProgramWindow* pw = programWindow(*w))
+                                                   pw->native->requestRebuild();
+                                       },
+                                   .images = &images_,
+                                   .icons = &icons_});
 }
 
 void Program::wireSettings() {
@@ -365,11 +366,12 @@ void Program::installGitParts(const std::shared_ptr<App>& window, window::Window
     git::installMarks(window, view, seams);
     git::installPermalinks(hooks, window);
     git::installCommitViews(
-        hooks, window, view,
+        hooks, window, view, avatars_,
         [icon = seams.iconView](std::string_view path, float size, platform::ui::Color tint) {
             return icon(path, false, false, size, tint);
         });
     const std::shared_ptr<GitWindow> git = window->parts->git = std::make_shared<GitWindow>();
+    git->env.avatars = avatars_;
     installGit(hooks, window, view, seams, git);
     wireCommitViews(*git, window);
     wireHistoryView(*git, window);

@@ -19,63 +19,46 @@ constexpr std::string_view kPersonIcon =
     R"(stroke="currentColor" stroke-width="1.3" stroke-linecap="round" stroke-linejoin="round">)"
     R"(<circle cx="8" cy="5.5" r="2.5"/><path d="M3.5 13a4.5 4.5 0 0 1 9 0"/></svg>)";
 
-// Loads at once, for every window together. Both outlive the program's
-// statics, as a load may still run while it exits.
-std::counting_semaphore<4>& slots() {
-    static auto* s = new std::counting_semaphore<4>(4);
-    return *s;
-}
-
-const platform::net::HttpClient& client() {
-    static const auto* http = new platform::net::HttpClient();
-    return *http;
-}
-
-struct Avatars {
-    AvatarSlots env;
-    // By address as given; 0 while loading, after a failure or without a
-    // picture. UI thread.
-    std::unordered_map<std::string, uint64_t, StringHash, std::equal_to<>> images;
-};
-
-Avatars& avatars() {
-    static Avatars a;
-    return a;
-}
-
 }  // namespace
 
-uint64_t avatarImage(std::string_view email) {
-    Avatars& a = avatars();
-    if (auto it = a.images.find(email); it != a.images.end()) return it->second;
-    a.images.emplace(std::string(email), 0);
-    if (a.env.dataDir.empty() || !a.env.poster || !a.env.images) return 0;
-    const platform::shell::Poster poster = a.env.poster();
+// At most 4 loads at once, for every window together, over one client.
+struct Avatars::Loads {
+    std::counting_semaphore<4> slots{4};
+    platform::net::HttpClient http;
+};
+
+Avatars::Avatars(AvatarSlots env) : env_(std::move(env)), loads_(std::make_shared<Loads>()) {}
+
+std::shared_ptr<Avatars> Avatars::make(AvatarSlots env) {
+    return std::shared_ptr<Avatars>(new Avatars(std::move(env)));
+}
+
+uint64_t Avatars::image(std::string_view email) {
+    if (auto it = images_.find(email); it != images_.end()) return it->second;
+    images_.emplace(std::string(email), 0);
+    if (env_.dataDir.empty() || !env_.poster || !env_.images) return 0;
+    const platform::shell::Poster poster = env_.poster();
     if (!poster.hasWindow()) return 0;
-    programThreads().start([poster, dir = a.env.dataDir, address = std::string(email)] {
-        slots().acquire();
-        auto image =
-            loadAvatar(dir, address, [](std::string_view e) { return fetchAvatar(client(), e); });
-        slots().release();
+    programThreads().start([poster, loads = loads_, weak = weak_from_this(), dir = env_.dataDir,
+                            address = std::string(email)] {
+        loads->slots.acquire();
+        auto image = loadAvatar(dir, address,
+                                [&](std::string_view e) { return fetchAvatar(loads->http, e); });
+        loads->slots.release();
         if (!image) return;
-        poster.post(
-            [address, picture = std::make_shared<const platform::gfx::Image>(std::move(*image))] {
-                Avatars& a = avatars();
-                if (!a.env.images) return;
-                a.images[address] = a.env.images->add(picture);
-                if (a.env.redraw) a.env.redraw();
-            });
+        poster.post([weak, address,
+                     picture = std::make_shared<const platform::gfx::Image>(std::move(*image))] {
+            const auto a = weak.lock();
+            if (!a || !a->env_.images) return;
+            a->images_[address] = a->env_.images->add(picture);
+            if (a->env_.redraw) a->env_.redraw();
+        });
     });
     return 0;
 }
 
-void installAvatars(AvatarSlots env) {
-    avatars().env = std::move(env);
-    avatars().images.clear();
-}
-
-ui::El avatar(ui::Context& c, const theme::Chrome& chrome, std::string_view email, float size,
-              bool fetch) {
+ui::El avatar(ui::Context& c, Avatars* avatars, const theme::Chrome& chrome, std::string_view email,
+              float size, bool fetch) {
     ui::El box = ui::box()
                      .size(size, size)
                      .shrink(0)
@@ -83,11 +66,11 @@ ui::El avatar(ui::Context& c, const theme::Chrome& chrome, std::string_view emai
                      .clip()
                      .align(ui::Align::Center)
                      .justify(ui::Justify::Center);
-    if (const uint64_t id = fetch ? avatarImage(email) : 0) {
+    if (const uint64_t id = fetch && avatars ? avatars->image(email) : 0) {
         return box.child(ui::image(id, {size, size}).radius(size / 2));
     }
     box.background(chrome.hover);
-    if (window::IconCache* icons = avatars().env.icons)
+    if (window::IconCache* icons = avatars ? avatars->icons() : nullptr)
         box.child(icons->element(kPersonIcon, size * 0.7f, c.scale(), chrome.muted));
     return box;
 }

@@ -53,7 +53,6 @@ protected:
         dir_ = tmpl;
     }
     void TearDown() override {
-        installAvatars({});
         setHosting(saved_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
@@ -186,39 +185,55 @@ TEST_F(AvatarTest, LoadsRunFourAtATimeAndRepaint) {
     testing::TestQueue queue;
     window::ImageStore images;
     int redraws = 0;
-    installAvatars({.dataDir = dir_,
-                    .poster = [&] { return queue.poster(); },
-                    .redraw = [&] { ++redraws; },
-                    .images = &images});
+    const auto avatars = Avatars::make({.dataDir = dir_,
+                                        .poster = [&] { return queue.poster(); },
+                                        .redraw = [&] { ++redraws; },
+                                        .images = &images});
     std::vector<std::string> emails;
     for (int i = 0; i < 10; ++i)
         emails.push_back("wait" + std::to_string(i) + "@x.test");
     for (const auto& e : emails)
-        EXPECT_EQ(avatarImage(e), 0u);
+        EXPECT_EQ(avatars->image(e), 0u);
     queue.finish(10);
     for (const auto& e : emails)
-        EXPECT_NE(avatarImage(e), 0u) << e;
+        EXPECT_NE(avatars->image(e), 0u) << e;
     EXPECT_EQ(images.size(), 10u);
     EXPECT_EQ(redraws, 10);
     EXPECT_LE(most_.load(), 4);
     EXPECT_EQ(requests(), 10u);
 
     // Another case is another entry, loaded from the same file.
-    EXPECT_EQ(avatarImage("WAIT0@x.test"), 0u);
+    EXPECT_EQ(avatars->image("WAIT0@x.test"), 0u);
     queue.finish(1);
-    EXPECT_NE(avatarImage("WAIT0@x.test"), 0u);
+    EXPECT_NE(avatars->image("WAIT0@x.test"), 0u);
     EXPECT_EQ(requests(), 10u);
+}
+
+// A load that ends after the pictures have gone writes to nothing.
+TEST_F(AvatarTest, ALoadEndingAfterThePicturesHaveGoneIsDropped) {
+    testing::TestQueue queue;
+    window::ImageStore images;
+    int redraws = 0;
+    auto avatars = Avatars::make({.dataDir = dir_,
+                                  .poster = [&] { return queue.poster(); },
+                                  .redraw = [&] { ++redraws; },
+                                  .images = &images});
+    EXPECT_EQ(avatars->image("wait0@x.test"), 0u);
+    avatars.reset();
+    queue.finish(1);
+    EXPECT_EQ(images.size(), 0u);
+    EXPECT_EQ(redraws, 0);
 }
 
 TEST_F(AvatarTest, ThePersonIconUnlessARemoteIsOnTheService) {
     testing::TestQueue queue;
     window::ImageStore images;
     window::IconCache icons(images);
-    installAvatars({.dataDir = dir_,
-                    .poster = [&] { return queue.poster(); },
-                    .redraw = [] {},
-                    .images = &images,
-                    .icons = &icons});
+    const auto avatars = Avatars::make({.dataDir = dir_,
+                                        .poster = [&] { return queue.poster(); },
+                                        .redraw = [] {},
+                                        .images = &images,
+                                        .icons = &icons});
     const theme::Chrome chrome = theme::chrome(theme::schemes().front());
     auto imagesDrawn = [](ui::Harness& h) {
         std::vector<uint64_t> ids;
@@ -228,8 +243,9 @@ TEST_F(AvatarTest, ThePersonIconUnlessARemoteIsOnTheService) {
     };
     bool fetch = false;
     std::string email = "png@x.test";
-    ui::Harness h(
-        [&](ui::Context& c) { return ui::row().child(avatar(c, chrome, email, 40, fetch)); });
+    ui::Harness h([&](ui::Context& c) {
+        return ui::row().child(avatar(c, avatars.get(), chrome, email, 40, fetch));
+    });
     h.frame();
     EXPECT_EQ(requests(), 0u);
     ASSERT_EQ(imagesDrawn(h).size(), 1u);  // the person icon
@@ -244,7 +260,7 @@ TEST_F(AvatarTest, ThePersonIconUnlessARemoteIsOnTheService) {
     EXPECT_EQ(requests(), 1u);
     ASSERT_EQ(imagesDrawn(h).size(), 1u);
     EXPECT_NE(imagesDrawn(h).front(), person);
-    EXPECT_EQ(imagesDrawn(h).front(), avatarImage(email));
+    EXPECT_EQ(imagesDrawn(h).front(), avatars->image(email));
 
     // An undecodable picture keeps the icon.
     email = "garbage@x.test";

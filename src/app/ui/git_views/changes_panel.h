@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@
 // conflicts, staged and unstaged files (flat or as a folder tree) and its
 // rows. UI thread; per frame.
 namespace tolva::app::git {
+
+class Avatars;
 
 // Which tab the git panel shows.
 enum class GitTab : uint8_t { changes, history };
@@ -40,6 +43,8 @@ struct ChangesEnv {
     // The content_font setting; empty for "monospace".
     std::string contentFont;
     GitTab* tab = nullptr;
+    // The program's author pictures; none draws plain boxes.
+    std::shared_ptr<Avatars> avatars;
     bool* treeView = nullptr;  // the git_tree_view setting
     std::function<void()> saveSettings = [] {};
     // Opens a file as a document; shows a commit view ("staged" or

@@ -7,8 +7,10 @@
 namespace tolva::app::git {
 
 void installCommitViews(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
-                        window::WindowView& view, CommitIconFn icon) {
+                        window::WindowView& view, std::shared_ptr<Avatars> avatars,
+                        CommitIconFn icon) {
     auto env = std::make_shared<CommitTabEnv>();
+    env->avatars = std::move(avatars);
     const std::weak_ptr<App> weak = a;
     env->icon = std::move(icon);
     env->saveUnified = [weak](bool unified) {

@@ -183,7 +183,7 @@ ui::El commitMessage(Frame& f) {
         .padding(16)
         .gap(12)
         .background(f.scheme.bg)
-        .child(avatar(f.c, f.chrome, cm.email, 40, !v.github.empty()))
+        .child(avatar(f.c, f.env.avatars.get(), f.chrome, cm.email, 40, !v.github.empty()))
         .child(details)
         .child(buttons);
 }

@@ -32,6 +32,8 @@ struct CommitTabEnv {
     ChangesEnv bar;
     // Hunk actions of worktree views run through it; none draws none.
     std::shared_ptr<GitHost> host;
+    // The program's author pictures; none draws a plain box.
+    std::shared_ptr<Avatars> avatars;
     // Writes the layout buttons' choice into `diff_unified` and saves the
     // settings.
     std::function<void(bool unified)> saveUnified = [](bool) {};

@@ -61,17 +61,19 @@ ui::El historyRow(ui::Context& c, const History& h, const ChangesEnv& env,
         // A commit has no menu, and the side bar's acts on files.
         .onContextMenu([](ui::Point) {})
         .child(ui::text(c.arena().copy(commit.subject)).color(text).maxLines(1).minWidth(0))
-        .child(ui::row()
-                   .fillWidth()
-                   .gap(1.5f * p)
-                   .align(ui::Align::Center)
-                   .child(avatar(c, env.chrome, commit.email, 16, h.github).shrink(0))
-                   .child(ui::text(c.arena().copy(detail))
-                              .fontSize(std::max(t.fontSize - 2, 8.f))
-                              .color(muted)
-                              .maxLines(1)
-                              .shrink(1)
-                              .minWidth(0)));
+        .child(
+            ui::row()
+                .fillWidth()
+                .gap(1.5f * p)
+                .align(ui::Align::Center)
+                .child(
+                    avatar(c, env.avatars.get(), env.chrome, commit.email, 16, h.github).shrink(0))
+                .child(ui::text(c.arena().copy(detail))
+                           .fontSize(std::max(t.fontSize - 2, 8.f))
+                           .color(muted)
+                           .maxLines(1)
+                           .shrink(1)
+                           .minWidth(0)));
 }
 
 }  // namespace

@@ -66,14 +66,14 @@ TEST(AvatarShot, PicturesAndThePersonIconInBothThemes) {
     std::ofstream(file, std::ios::binary) << picture();
 
     testing::TestQueue queue;
-    installAvatars({.dataDir = dir,
-                    .poster = [&] { return queue.poster(); },
-                    .redraw = [] {},
-                    .images = &images,
-                    .icons = &icons});
-    (void)avatarImage("author@example.test");
+    auto avatars = Avatars::make({.dataDir = dir,
+                                  .poster = [&] { return queue.poster(); },
+                                  .redraw = [] {},
+                                  .images = &images,
+                                  .icons = &icons});
+    (void)avatars->image("author@example.test");
     queue.finish(1);
-    ASSERT_NE(avatarImage("author@example.test"), 0u);
+    ASSERT_NE(avatars->image("author@example.test"), 0u);
 
     const theme::Scheme* picked[2] = {nullptr, nullptr};
     for (const theme::Scheme& s : theme::schemes())
@@ -88,8 +88,8 @@ TEST(AvatarShot, PicturesAndThePersonIconInBothThemes) {
         const auto line = [&](ui::Context& c, std::string_view label, std::string_view email,
                               bool fetch) {
             ui::El row = ui::row().gap(10).padding(6, 10).align(ui::Align::Center);
-            row.child(avatar(c, chrome, email, 16, fetch));
-            row.child(avatar(c, chrome, email, 40, fetch));
+            row.child(avatar(c, avatars.get(), chrome, email, 16, fetch));
+            row.child(avatar(c, avatars.get(), chrome, email, 40, fetch));
             row.child(ui::text(label).color(chrome.text));
             return row;
         };
@@ -114,7 +114,7 @@ TEST(AvatarShot, PicturesAndThePersonIconInBothThemes) {
             std::memcpy(&sheet.rgba[std::size_t((row * sheet.width + k * kHalf) * 4)],
                         &shot.rgba[std::size_t(row * shot.width * 4)], std::size_t(kHalf * 4));
     }
-    installAvatars({});
+    avatars.reset();
     // The bot's load ends without a request; let it finish before the folder goes.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::error_code ec;
