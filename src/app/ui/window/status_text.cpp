@@ -1,7 +1,6 @@
 #include "app/ui/window/status_text.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "app/messages.h"
 #include "app/model/workspace/document.h"
@@ -9,8 +8,6 @@
 
 namespace tolva::app::window {
 namespace {
-
-std::atomic<uint64_t> walks{0};
 
 // Where the bytes at the end of `s` begin a sequence that goes on past it:
 // a lead byte among the last three whose rune needs more bytes than are left.
@@ -36,7 +33,6 @@ int64_t decodedRunes(std::string_view s) {
 // rune. A rune that a chunk edge cuts is decoded across the edge.
 int64_t runesIn(const editor::Snapshot& text, int64_t from, int64_t to) {
     if (to <= from) return 0;
-    ++walks;
     int64_t runes = 0;
     std::string open;  // the last chunk's unfinished rune
     text.Chunks(from, to, [&](std::string_view s) {
@@ -58,10 +54,6 @@ int64_t runesIn(const editor::Snapshot& text, int64_t from, int64_t to) {
 }
 
 }  // namespace
-
-uint64_t statusWalks() {
-    return walks.load();
-}
 
 SelectionCounts selectionCounts(const editor::Snapshot& text,
                                 std::span<const editor::Selection> sels) {
@@ -107,6 +99,7 @@ std::string selectionStatus(SelectionStatusCache& c, Doc& d,
     c.doc = d.weak_from_this();
     c.sels.assign(sels.begin(), sels.end());
     const SelectionCounts counts = selectionCounts(d.state.Document->Snapshot(), sels);
+    ++c.recounts;
     c.ver = ver;
     c.chars = counts.chars;
     c.lines = counts.lines;
@@ -131,6 +124,7 @@ const std::string& positionText(PositionCache& cache, Doc& d, const Messages& m)
         cache.line = line;
         cache.byteCol = caret.Col;
         cache.col = 1 + runesIn(snap, start, at);
+        ++cache.recounts;
     } else if (cache.locale == m.locale()) {
         return cache.text;
     }

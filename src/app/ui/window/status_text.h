@@ -47,6 +47,8 @@ struct SelectionStatusCache {
     std::string locale;
     std::string text;
     bool valid = false;
+    // How many times it counted afresh (tests read it).
+    uint64_t recounts = 0;
 };
 
 // The selection summary of `d` from the window's cache, counted again only
@@ -64,6 +66,8 @@ struct PositionCache {
     int64_t col = 0;      // 1-based, in runes
     std::string locale;
     std::string text;
+    // How many times it counted afresh (tests read it).
+    uint64_t recounts = 0;
 };
 
 // "Line l, Column c" of the caret of `d` (a text document with at most one
@@ -75,9 +79,6 @@ struct StatusCaches {
     PositionCache position;
     SelectionStatusCache selection;
 };
-
-// How many times the texts walked a snapshot since the start (tests read it).
-uint64_t statusWalks();
 
 }  // namespace window
 }  // namespace tolva::app

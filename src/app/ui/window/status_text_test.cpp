@@ -97,21 +97,21 @@ TEST(SelectionStatus, CountsOnlyWhenSomethingChanged) {
     const Messages en("en"), zh("zh-Hans");
     const std::vector<Selection> sels{{0, 6}};
     SelectionStatusCache cache;
-    const uint64_t before = statusWalks();
+    const uint64_t before = cache.recounts;
     EXPECT_EQ(selectionStatus(cache, *d, sels, en), "2 lines, 6 characters selected");
-    EXPECT_EQ(statusWalks(), before + 1);
+    EXPECT_EQ(cache.recounts, before + 1);
     EXPECT_EQ(selectionStatus(cache, *d, sels, en), "2 lines, 6 characters selected");
-    EXPECT_EQ(statusWalks(), before + 1) << "an unchanged frame counts nothing";
+    EXPECT_EQ(cache.recounts, before + 1) << "an unchanged frame counts nothing";
     EXPECT_EQ(selectionStatus(cache, *d, sels, zh), "已选择 2 行，6 个字符");
-    EXPECT_EQ(statusWalks(), before + 1) << "a locale switch only formats again";
+    EXPECT_EQ(cache.recounts, before + 1) << "a locale switch only formats again";
     d->state.Select(0, 0);
     d->state.Insert("ab");
     EXPECT_EQ(selectionStatus(cache, *d, sels, en), "6 characters selected")
         << "now ending at the start of line 2";
-    EXPECT_EQ(statusWalks(), before + 2) << "an edit counts again";
+    EXPECT_EQ(cache.recounts, before + 2) << "an edit counts again";
     EXPECT_EQ(selectionStatus(cache, *d, std::vector<Selection>{{0, 8}}, en),
               "2 lines, 8 characters selected");
-    EXPECT_EQ(statusWalks(), before + 3) << "other selections count again";
+    EXPECT_EQ(cache.recounts, before + 3) << "other selections count again";
     EXPECT_EQ(selectionStatus(cache, *d, std::vector<Selection>{{4, 4}}, en), "");
     EXPECT_FALSE(cache.valid);
 }
@@ -151,15 +151,15 @@ TEST(StatusPosition, CachedUntilTheCaretOrTextMoves) {
     const Messages en("en"), zh("zh-Hans");
     PositionCache cache;
     d->state.Select(12345, 12345);
-    const uint64_t before = statusWalks();
+    const uint64_t before = cache.recounts;
     EXPECT_EQ(positionText(cache, *d, en), "Line 1, Column 12346") << "no grouping separators";
     EXPECT_EQ(positionText(cache, *d, en), "Line 1, Column 12346");
-    EXPECT_EQ(statusWalks(), before + 1);
+    EXPECT_EQ(cache.recounts, before + 1);
     EXPECT_EQ(positionText(cache, *d, zh), "第 1 行，第 12346 列");
-    EXPECT_EQ(statusWalks(), before + 1) << "a locale switch formats the cached column";
+    EXPECT_EQ(cache.recounts, before + 1) << "a locale switch formats the cached column";
     d->state.Select(12, 12);
     EXPECT_EQ(positionText(cache, *d, en), "Line 1, Column 13");
-    EXPECT_EQ(statusWalks(), before + 2);
+    EXPECT_EQ(cache.recounts, before + 2);
 }
 
 }  // namespace
