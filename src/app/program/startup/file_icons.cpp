@@ -8,9 +8,10 @@ namespace tolva::app {
 
 namespace {
 
-fileicons::IconChoice choiceOf(const window::WindowView& view) {
+fileicons::IconChoice choiceOf(const window::WindowView& view, fileicons::IconMatches& matches) {
     const App& a = view.app();
     fileicons::IconChoice choice;
+    choice.matches = &matches;
     if (a.set) choice.set = a.set->FileIcons;
     if (view.scheme) {
         choice.dark = view.scheme->dark;
@@ -19,9 +20,8 @@ fileicons::IconChoice choiceOf(const window::WindowView& view) {
     return choice;
 }
 
-fileicons::RowIcon rowIcon(const window::WindowView& view, fileicons::IconFonts& fonts,
+fileicons::RowIcon rowIcon(const fileicons::IconChoice& choice, fileicons::IconFonts& fonts,
                            std::string_view path, bool isDir, bool open) {
-    const fileicons::IconChoice choice = choiceOf(view);
     return isDir ? fileicons::folderIcon(open, choice) : fileicons::fileIcon(path, choice, &fonts);
 }
 
@@ -32,23 +32,24 @@ float displayScale(App& a) {
 
 }  // namespace
 
-void wireFileIcons(window::WindowView& view, window::IconCache& icons, fileicons::IconFonts& fonts,
+void wireFileIcons(window::WindowView& view, const FileIconParts& parts,
                    sidebar::SideBarSlots& seams, window::BarsSlots& bars) {
     window::WindowView* v = &view;
-    seams.iconView = [v, &icons, &fonts](std::string_view path, bool isDir, bool open, float size,
-                                         platform::ui::Color tint) {
-        return rowIcon(*v, fonts, path, isDir, open)
-            .view(icons, displayScale(v->app()), size, tint);
+    seams.iconView = [v, parts](std::string_view path, bool isDir, bool open, float size,
+                                platform::ui::Color tint) {
+        return rowIcon(choiceOf(*v, parts.matches), parts.fonts, path, isDir, open)
+            .view(parts.icons, displayScale(v->app()), size, tint);
     };
-    seams.iconColor = [v, &fonts](std::string_view path,
-                                  bool isDir) -> std::optional<platform::ui::Color> {
-        const platform::ui::Color c = rowIcon(*v, fonts, path, isDir, false).color;
+    seams.iconColor = [v, parts](std::string_view path,
+                                 bool isDir) -> std::optional<platform::ui::Color> {
+        const platform::ui::Color c =
+            rowIcon(choiceOf(*v, parts.matches), parts.fonts, path, isDir, false).color;
         return c.set() ? std::optional(c) : std::nullopt;
     };
-    bars.tabIcon = [v, &icons, &fonts](platform::ui::Context& c, Doc& d,
-                                       platform::ui::Color color) {
-        const fileicons::RowIcon icon = fileicons::fileIcon(d.path, choiceOf(*v), &fonts);
-        return icon.view(icons, c.scale(), 14, icon.color.set() ? icon.color : color);
+    bars.tabIcon = [v, parts](platform::ui::Context& c, Doc& d, platform::ui::Color color) {
+        const fileicons::RowIcon icon =
+            fileicons::fileIcon(d.path, choiceOf(*v, parts.matches), &parts.fonts);
+        return icon.view(parts.icons, c.scale(), 14, icon.color.set() ? icon.color : color);
     };
 }
 

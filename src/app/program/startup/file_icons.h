@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/fileicons/index.h"
 #include "app/ui/fileicons/row_icon.h"
 #include "app/ui/sidebar/side_bar.h"
 #include "app/ui/window/bars.h"
@@ -8,8 +9,15 @@
 
 namespace tolva::app {
 
+// The program's pieces every window's icons draw with.
+struct FileIconParts {
+    window::IconCache& icons;
+    fileicons::IconFonts& fonts;
+    fileicons::IconMatches& matches;
+};
+
 // Draws the icons `file_icons` picks in the window's side bar tree and tabs.
-void wireFileIcons(window::WindowView& view, window::IconCache& icons, fileicons::IconFonts& fonts,
+void wireFileIcons(window::WindowView& view, const FileIconParts& parts,
                    sidebar::SideBarSlots& seams, window::BarsSlots& bars);
 
 }  // namespace tolva::app

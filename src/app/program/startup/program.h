@@ -12,6 +12,7 @@
 #include "app/program/startup/memory.h"
 #include "app/services/session/session.h"
 #include "app/services/update/updater.h"
+#include "app/ui/fileicons/index.h"
 #include "app/ui/fileicons/row_icon.h"
 #include "app/ui/window/image_preview.h"
 #include "app/ui/window/images.h"
@@ -129,6 +130,7 @@ private:
     fileicons::IconFonts iconFonts_{[this](std::string_view family, std::span<const uint8_t> data) {
         return text_.registerFont(family, data);
     }};
+    fileicons::IconMatches iconMatches_;
     // The author pictures of the git views, shared by every window; made by
     // `wireAvatars`.
     std::shared_ptr<git::Avatars> avatars_;

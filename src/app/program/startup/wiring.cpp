@@ -339,7 +339,7 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
     panel::installPanel(hooks, window, view);
     sidebar::SideBarSlots seams;
     window::BarsSlots bars;
-    wireFileIcons(view, icons_, iconFonts_, seams, bars);
+    wireFileIcons(view, {icons_, iconFonts_, iconMatches_}, seams, bars);
     installGitParts(window, view, seams);
     WindowParts& parts = *a.parts;
     parts.terminal = installTerminal(hooks, window, view, seams, shell::Poster(native));

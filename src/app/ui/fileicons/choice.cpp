@@ -6,7 +6,7 @@ namespace tolva::app::fileicons {
 
 RowIcon fileIcon(std::string_view path, const IconChoice& choice, IconFonts* fonts) {
     if (choice.set == "ombry") return ombryFileIcon(path, choice.dark);
-    return fileIcon(path, choice.dark, fonts);
+    return fileIcon(path, choice.dark, fonts, choice.matches);
 }
 
 RowIcon folderIcon(bool open, const IconChoice& choice) {

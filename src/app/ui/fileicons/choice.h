@@ -12,6 +12,8 @@ struct IconChoice {
     std::string_view set;  // "ombry", else the glyph set
     bool dark = true;
     ui::Color accent;
+    // The program's remembered rows of the glyph set; none matches afresh.
+    IconMatches* matches = nullptr;
 };
 
 RowIcon fileIcon(std::string_view path, const IconChoice& choice, IconFonts* fonts);

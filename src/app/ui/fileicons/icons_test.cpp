@@ -228,8 +228,8 @@ TEST(TwoToneIcons, ColoursLayersAndOpacity) {
     EXPECT_EQ(layered.background, ui::Color::rgb(0x68cdf2));
     EXPECT_EQ(ombrySvg("no-such-drawing", "").text, ombrySvg("file-duo", "").text);
     // The choice follows the set's name.
-    const IconChoice ombry{"ombry", true, ui::Color::rgb(0x123456)};
-    const IconChoice glyphs{"file-icons", true, ui::Color::rgb(0x123456)};
+    const IconChoice ombry{"ombry", true, ui::Color::rgb(0x123456), nullptr};
+    const IconChoice glyphs{"file-icons", true, ui::Color::rgb(0x123456), nullptr};
     EXPECT_TRUE(fileIcon("a.go", ombry, nullptr).svg);
     EXPECT_FALSE(fileIcon("a.go", glyphs, nullptr).glyph.empty());
 }

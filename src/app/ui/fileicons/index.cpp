@@ -478,8 +478,6 @@ const IconIndex& iconIndex() {
 }
 
 int matchFileIcon(std::string_view path) {
-    static std::unordered_map<std::string, int> cache;
-    if (auto it = cache.find(std::string(path)); it != cache.end()) return it->second;
     const IconIndex& index = iconIndex();
     std::string_view trimmed = path;
     while (!trimmed.empty() && trimmed.back() == '/')
@@ -497,7 +495,14 @@ int matchFileIcon(std::string_view path) {
     if (r < 0) r = index.matchName(stripped);
     if (stripped != base && (r < 0 || iconRules()[std::size_t(r)].priority < 1))
         r = index.matchName(base);
-    cache.emplace(std::string(path), r);
+    return r;
+}
+
+int IconMatches::match(std::string_view path) {
+    std::string key(path);
+    if (auto it = rows_.find(key); it != rows_.end()) return it->second;
+    const int r = matchFileIcon(path);
+    rows_.emplace(std::move(key), r);
     return r;
 }
 

@@ -70,8 +70,20 @@ private:
 // The index over iconRules(), built once on first use from any thread.
 const IconIndex& iconIndex();
 
-// The row of a path with "/" separators, or -1; cached. UI thread.
+// The row of a path with "/" separators, or -1.
 int matchFileIcon(std::string_view path);
+
+// `matchFileIcon` remembered per path for the life of its holder, the
+// program: the tree and tabs ask for their rows' icons every frame. UI
+// thread.
+class IconMatches {
+public:
+    int match(std::string_view path);
+    std::size_t size() const { return rows_.size(); }
+
+private:
+    std::unordered_map<std::string, int> rows_;
+};
 
 // The name with an editing or template suffix dropped (foo.c.in is foo.c).
 std::string stripFileIconSuffixes(std::string_view name);

@@ -239,5 +239,14 @@ TEST(IconLookup, BuiltOnceFromManyThreads) {
     EXPECT_GE(rows[0], 0);
 }
 
+// The program's remembered rows answer as the index does, one entry a path.
+TEST(IconLookup, RememberedRowsAnswerAsTheIndex) {
+    IconMatches matches;
+    const std::vector<std::string> paths = {"a.go", "src/Makefile", "x.c.in", "", "/", "a.go"};
+    for (const std::string& p : paths)
+        EXPECT_EQ(matches.match(p), matchFileIcon(p)) << p;
+    EXPECT_EQ(matches.size(), paths.size() - 1);
+}
+
 }  // namespace
 }  // namespace tolva::app::fileicons

@@ -65,13 +65,13 @@ void IconFonts::ensure(std::string_view font) {
                     {reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
 }
 
-RowIcon fileIcon(std::string_view path, bool dark, IconFonts* fonts) {
+RowIcon fileIcon(std::string_view path, bool dark, IconFonts* fonts, IconMatches* matches) {
     std::string_view icon = kDefaultIcon;
     std::string_view colorName;
     if (!path.empty()) {
         std::string slashed(path);
         std::replace(slashed.begin(), slashed.end(), '\\', '/');
-        const int r = matchFileIcon(slashed);
+        const int r = matches ? matches->match(slashed) : matchFileIcon(slashed);
         if (r >= 0) {
             const FileIconRule& rule = iconRules()[std::size_t(r)];
             icon = rule.icon;

@@ -65,9 +65,12 @@ private:
     std::set<std::string, std::less<>> registered_;
 };
 
+class IconMatches;
+
 // The glyph set's icon of a path ("\" read as "/"); fonts registered
-// through `fonts` when given.
-RowIcon fileIcon(std::string_view path, bool dark, IconFonts* fonts);
+// through `fonts` and the path's row remembered in `matches` when given.
+RowIcon fileIcon(std::string_view path, bool dark, IconFonts* fonts,
+                 IconMatches* matches = nullptr);
 // The glyph set's folder: open in `accent`, closed without a colour.
 RowIcon folderIcon(bool open, ui::Color accent);
 
