@@ -11,6 +11,7 @@
 #include "app/ui/panel/panel.h"
 #include "app/ui/search/install.h"
 #include "app/ui/sidebar/side_bar.h"
+#include "app/ui/symbols/definitions.h"
 #include "app/ui/window/bars.h"
 #include "app/ui/window/window_view.h"
 
@@ -253,10 +254,19 @@ TEST(Lifecycle, AClosedWindowAndItsPartsAreLetGoOf) {
     auto closing = f.ws.tolva->newWindow();
     const HeldParts closed = withParts(closing);
     ASSERT_EQ(closed.alive().size(), 6u);
+    // What is kept of its documents, such as their scanned symbols, goes with them.
+    std::weak_ptr<symbols::SymbolCache> scanned;
+    {
+        const auto d = closing->addDoc(newDocWithStamp("/p/a.go", "func a() {}\n", Stamp{}));
+        (void)symbols::cachedSymbols(*d);
+        scanned = d->symbols;
+    }
+    ASSERT_FALSE(scanned.expired());
 
     f.life->closed(*closing);
     closing.reset();
     EXPECT_EQ(closed.alive(), std::vector<std::string>{});
+    EXPECT_TRUE(scanned.expired());
     EXPECT_EQ(kept.alive().size(), 6u);
     EXPECT_EQ(sidebar::sideBarOf(*f.ws.w), kept.sideBar.lock());
     EXPECT_EQ(search::searchOf(*f.ws.w), kept.search.lock().get());
