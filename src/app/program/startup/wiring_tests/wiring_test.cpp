@@ -1,6 +1,6 @@
 // The program's own wiring, as `main` gets it, in an executable of its own:
-// wiring points process-wide pieces (avatars, the comparison editor, window
-// bounds) at the program, which must not outlive it into other tests.
+// wiring points the editor library's process-wide comparison element at the
+// program, which must not outlive it into other tests.
 #include <gtest/gtest.h>
 
 #include <functional>
