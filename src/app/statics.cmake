@@ -26,7 +26,6 @@ set(allowed_statics
   "tolva::app::{anon}::groups()::all"
   "tolva::app::{anon}::tables()::t"
   "tolva::app::{anon}::nameTables()::tables"
-  "tolva::app::effects::{anon}::fireColors()::colors"
 
   # Constants: const or constexpr, made from constant data when first used or
   # holding addresses, so the linker puts them among writable data.
@@ -60,6 +59,7 @@ set(allowed_statics
   "tolva::app::fileicons::ombryIconExtensions()::exts"
   "tolva::app::fileicons::ombryIconRows()::rows"
   "tolva::app::fileicons::{anon}::kRules"
+  "tolva::app::effects::{anon}::kFireColors"
   # The empty values answered for a missing record.
   "tolva::app::App::seams() const::none"
   "tolva::app::gitDirOf()::none"

@@ -11,7 +11,6 @@
 #include "app/model/workspace/model_slots.h"
 #include "app/services/commands/command.h"
 #include "app/services/keys/keymap.h"
-#include "app/ui/effects/rampage.h"
 #include "app/ui/shortcuts/catalogue.h"
 #include "editor/edit/clipboard.h"
 #include "editor/editor.h"
@@ -79,7 +78,7 @@ constexpr std::array kSteps{
     PackageStep{11, "markup extensions"},
     PackageStep{12, "duotone icons"},
     PackageStep{13, "default file excludes"},
-    PackageStep{14, "rampage colours", effects::initDeleteColors},
+    PackageStep{14, "rampage colours (constant)"},
     PackageStep{15, "language map (built at first use)"},
     PackageStep{16, "white-space bits"},
     PackageStep{17, "settings dialog icons"},

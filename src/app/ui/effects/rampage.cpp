@@ -3,18 +3,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/gfx/color.h"
-
 namespace tolva::app::effects {
 
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-std::array<ui::Color, 3>& fireColors() {
-    static std::array<ui::Color, 3> colors{};
-    return colors;
-}
+constexpr std::array kFireColors{ui::Color::rgb(0xff5e3a), ui::Color::rgb(0xff9f1c),
+                                 ui::Color::rgb(0xffd23f)};
 
 ui::Point centre(const ui::Rect& r) {
     return {r.x + r.w / 2, r.y + r.h / 2};
@@ -27,17 +23,7 @@ float draw(const Unit& unit) {
 }  // namespace
 
 std::span<const ui::Color, 3> deleteColors() {
-    return fireColors();
-}
-
-Result<void> initDeleteColors() {
-    constexpr std::array<std::string_view, 3> hex{"#ff5e3a", "#ff9f1c", "#ffd23f"};
-    for (std::size_t i = 0; i < hex.size(); ++i) {
-        const auto c = platform::gfx::parseHex(hex[i]);
-        if (!c) return std::unexpected(Error{"bad rampage colour " + std::string(hex[i])});
-        fireColors()[i] = {c->r, c->g, c->b, c->a};
-    }
-    return {};
+    return kFireColors;
 }
 
 ui::Color mixToward(ui::Color a, ui::Color b, float r) {

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "app/ui/effects/carets.h"
-#include "base/error.h"
 
 // The rampage typing effect: particles burst out of the carets at every
 // edit (harder, in fire colours, when deleting) and carets that jump leave
@@ -15,10 +14,8 @@ namespace tolva::app::effects {
 inline constexpr std::size_t kMaxParticles = 600;
 inline constexpr float kTrailLife = 0.22f;
 
-// The colours of deletion particles; made by `initDeleteColors` at package
-// initialisation.
+// The colours of deletion particles.
 std::span<const ui::Color, 3> deleteColors();
-Result<void> initDeleteColors();
 
 // What a burst takes its colours from.
 struct BurstColors {

@@ -23,7 +23,6 @@ inline constexpr ui::Color kAccent = ui::Color::rgb(0xff3300);
 
 struct FxWindow {
     explicit FxWindow(const std::string& text) {
-        (void)initDeleteColors();
         st.Document = std::make_shared<editor::Buffer>(text);
         frame();
         h.click(ui::Point{400, 300});

@@ -134,7 +134,6 @@ TEST(Rampage, ACaretAddedOrRemovedOrAnotherBufferDrawsNoTrailAndNoBurst) {
 
 TEST(Rampage, BurstFormulasColoursAndAngles) {
     RampageFx fx;
-    (void)initDeleteColors();
     std::vector<double> script{0.25, 0.5, 0.75, 0.0, 0.5};
     std::size_t i = 0;
     const Unit unit = [&] { return script[i++ % script.size()]; };

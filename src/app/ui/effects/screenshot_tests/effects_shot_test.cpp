@@ -47,7 +47,6 @@ void save(const gfx::Image& sheet, const std::string& name) {
 }
 
 TEST(EffectsShot, SparkAndRampageFramesInBothThemes) {
-    (void)initDeleteColors();
     platform::text::HarfBuzzTextSystem text;
     platform::text::GlyphAtlas atlas{text};
     auto made =
