@@ -48,7 +48,7 @@ void BM_CompletionKeystroke(benchmark::State& state) {
     const std::vector<Completion> items = hostItems();
     Options o;
     testing::EditorHost host("", o);
-    host.o.onCompletion = [&host, &items](const CompletionRequest&) {
+    host.options.onCompletion = [&host, &items](const CompletionRequest&) {
         host.e.showCompletions(-1, items);
     };
     ui::Harness h([&host](ui::Context& c) { return host.build(c); }, {1200, 800});

@@ -79,7 +79,7 @@ void BM_DiffModelIdleSync(benchmark::State& state) {
     Editor e;
     e.view.buf = NewBuffer(sides().changed);
     e.sync();
-    e.o.diffBase = NewBuffer(sides().base);
+    e.options.diffBase = NewBuffer(sides().base);
     syncGitDiff(e);
     for (auto _ : state)
         syncGitDiff(e);

@@ -57,7 +57,7 @@ struct Frame {
             if (i + 1 < kLines) text += '\n';
         }
         e->init(NewBuffer(text), ui::Theme{}, Options{});
-        e->o.diffBase = NewBuffer("");
+        e->options.diffBase = NewBuffer("");
         auto hooks = std::make_shared<ChangesOfTheBase>();
         for (int64_t i = 0; i < kMarks; ++i)
             hooks->list.push_back({i * 400, i * 400 + 3, i * 400, i * 400 + 2});
@@ -75,7 +75,7 @@ struct Frame {
         e->frame.gutterW = 60;
         e->frame.textX = 64;
         e->frame.hbarY = kH - e->barStyle.trackWidth;
-        e->o.keepScrollbars = true;
+        e->options.keepScrollbars = true;
         e->setScroll(e->lineTop(kLines / 2));
         e->sels = {
             Sel{e->view.text.LineStart(kLines / 2), e->view.text.LineStart(kLines / 2), -1, 1}};

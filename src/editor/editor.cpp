@@ -16,28 +16,28 @@ constexpr float kDefaultTrackWidth = 10;
 }  // namespace
 
 void Editor::init(std::shared_ptr<Buffer> buffer, const platform::ui::Theme& ui, Options opts) {
-    o = std::move(opts);
-    barStyle = o.scrollbar.value_or(ui.scrollbar);
+    options = std::move(opts);
+    barStyle = options.scrollbar.value_or(ui.scrollbar);
     if (barStyle.trackWidth == 0) {
         barStyle.trackWidth =
             ui.scrollbar.trackWidth > 0 ? ui.scrollbar.trackWidth : kDefaultTrackWidth;
     }
-    if (o.hideScrollbars) scrollbar = {};
-    theme = resolve(o.theme.get(), ui);
+    if (options.hideScrollbars) scrollbar = {};
+    theme = resolve(options.theme.get(), ui);
     view.theme = theme;
     if (const auto faces = themeFaces(theme); faces != view.faces) {
         view.faces = faces;
         view.styled = std::ranges::any_of(faces, [](Face f) { return f != Face::base; });
         dropLayouts(view);
     }
-    view.readOnly = o.readOnly;
+    view.readOnly = options.readOnly;
     // Positions of another buffer mean nothing here: start from its text.
     if (view.buf && buffer != view.buf) resetForBuffer();
     setBuffer(view, std::move(buffer));
     // A fresh record: the view has no style yet.
     if (view.lineHeight <= 0) {
         blink.start = frameNow;
-        setStyle(view, o.font, static_cast<int>(tabSize()), o.lineHeight, 1);
+        setStyle(view, options.font, static_cast<int>(tabSize()), options.lineHeight, 1);
     }
 }
 

@@ -337,7 +337,7 @@ public:
     EditorSeams seams;
 
     ViewState view;
-    Options o;
+    Options options;
     // The resolved editor theme.
     Theme theme;
     platform::ui::ScrollbarStyle barStyle;

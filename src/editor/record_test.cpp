@@ -46,7 +46,7 @@ TEST(Init, FirstUseSetsTheTextStyleAndTheme) {
     e.init(e.view.buf, ui, later);
     EXPECT_EQ(e.view.lineHeight, 20);
     EXPECT_EQ(e.barStyle.trackWidth, 6);
-    EXPECT_TRUE(e.o.readOnly);
+    EXPECT_TRUE(e.options.readOnly);
 
     Editor styled;
     platform::ui::Theme noTrack;
@@ -296,7 +296,7 @@ TEST(AfterTyping, AsksOrCloses) {
     e.sync();
     std::vector<CompletionRequest> asked;
     e.afterTyping("a");  // no host: nothing
-    e.o.onCompletion = [&](const CompletionRequest& r) { asked.push_back(r); };
+    e.options.onCompletion = [&](const CompletionRequest& r) { asked.push_back(r); };
     e.insert("a");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].Prefix, "a");

@@ -95,8 +95,8 @@ bool State::Run(Command c) {
 
 std::string State::IndentUnit() {
     ensure();
-    ed->o.tabSize = TabSize;
-    ed->o.indent = Indent;
+    ed->options.tabSize = TabSize;
+    ed->options.indent = Indent;
     return ed->indentUnit();
 }
 

@@ -174,7 +174,7 @@ TEST(StateOptions, OptionsReachTheEditor) {
     s.Font.size = 20;
     s.LineHeight = 2;
     s.Insert("ignored");
-    EXPECT_TRUE(s.ed->o.readOnly);
+    EXPECT_TRUE(s.ed->options.readOnly);
     EXPECT_EQ(s.ed->tabSize(), 16);
     EXPECT_EQ(s.ed->view.lineHeight, 40);
     EXPECT_EQ(s.ed->view.font.family, "monospace");

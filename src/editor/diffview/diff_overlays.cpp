@@ -201,7 +201,7 @@ struct Overlay {
 void buildBlocks(DiffState& d, const DiffDecor& side, ui::Context& ctx, Editor& e, ui::El parent) {
     if (e.frame.laidW <= 0) return;
     double top = e.scroll.y, bottom = e.scroll.y + e.frame.viewH;
-    if (e.o.fitContent) std::tie(top, bottom) = e.shown.builtY;
+    if (e.options.fitContent) std::tie(top, bottom) = e.shown.builtY;
     const Heights& h = e.lineHeights();
     if (h.n == 0) return;
     const int64_t first = h.lineAt(top), last = std::min(h.lineAt(bottom), h.n - 1);

@@ -302,7 +302,7 @@ TEST(DiffSides, SignsSitBetweenTheNumbersAndTheText) {
         const bool on = c.indicators == DiffIndicators::signs;
         for (size_t i = c.layout == DiffLayout::unified ? 1 : 0; i < 2; i++) {
             const Editor& e = *w.d.eds[i];
-            EXPECT_EQ(e.o.signs, on);
+            EXPECT_EQ(e.options.signs, on);
             const float column = on ? 2 * e.view.charWidth : 0;
             EXPECT_EQ(e.frame.textX, e.frame.gutterW + 4 + column);
         }

@@ -44,7 +44,7 @@ bool GitDiff::gotoHunk(int direction) {
 }
 
 bool GitDiff::revertHunks() {
-    if (e_.o.readOnly || (comparison_ && oldSide_)) return false;
+    if (e_.options.readOnly || (comparison_ && oldSide_)) return false;
     return e_.retry([&] {
         DiffModel& m = active();
         m.update();
@@ -79,8 +79,8 @@ void GitDiff::sync(const std::shared_ptr<Buffer>& buffer, const std::shared_ptr<
 }
 
 void syncGitDiff(Editor& e) {
-    if (e.o.decor && e.gitDiff && e.gitDiff->onComparison()) return;
-    const std::shared_ptr<Buffer> base = e.o.decor ? nullptr : e.o.diffBase;
+    if (e.options.decor && e.gitDiff && e.gitDiff->onComparison()) return;
+    const std::shared_ptr<Buffer> base = e.options.decor ? nullptr : e.options.diffBase;
     if (!base) {
         if (e.gitDiff) {
             if (e.hooks == e.gitDiff) e.hooks = std::make_shared<ViewHooks>();

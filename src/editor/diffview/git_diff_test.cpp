@@ -17,7 +17,7 @@ using testing::showMarks;
 
 std::unique_ptr<Editor> withBase(std::string_view drawn, std::string base) {
     auto e = drawnEditor(drawn);
-    e->o.diffBase = NewBuffer(std::move(base));
+    e->options.diffBase = NewBuffer(std::move(base));
     syncGitDiff(*e);
     return e;
 }
@@ -81,20 +81,20 @@ TEST(GitDiff, MarksFollowTheEdits) {
 TEST(GitDiff, NoBaseOrAComparisonSideKeepsNoModel) {
     auto e = withBase("|a\n", "b\n");
     ASSERT_NE(e->gitDiff, nullptr);
-    e->o.diffBase = nullptr;
+    e->options.diffBase = nullptr;
     syncGitDiff(*e);
     EXPECT_EQ(e->gitDiff, nullptr);
     EXPECT_EQ(e->hooks->status(0), LineChange::none);
     EXPECT_FALSE(run(*e, Command::nextHunk));
 
     auto side = withBase("|a\n", "b\n");
-    side->o.decor = std::make_shared<SideDecor>();
+    side->options.decor = std::make_shared<SideDecor>();
     syncGitDiff(*side);
     EXPECT_EQ(side->gitDiff, nullptr);
     // A new base buffer starts the comparison over.
     auto g = withBase("|a\n", "a\n");
     EXPECT_TRUE(g->hooks->hunks().empty());
-    g->o.diffBase = NewBuffer("b\n");
+    g->options.diffBase = NewBuffer("b\n");
     syncGitDiff(*g);
     EXPECT_EQ(g->hooks->hunks().size(), 1u);
 }
@@ -102,7 +102,7 @@ TEST(GitDiff, NoBaseOrAComparisonSideKeepsNoModel) {
 TEST(GitDiff, GoingToChangesWrapsAround) {
     const std::string base = "a\nb\nc\nd\ne\nf\n";
     auto setup = [&](Editor& e) {
-        e.o.diffBase = NewBuffer(base);
+        e.options.diffBase = NewBuffer(base);
         syncGitDiff(e);
     };
     expectDrawn(
@@ -130,7 +130,7 @@ TEST(GitDiff, GoingToChangesWrapsAround) {
 TEST(GitDiff, RevertingChangesUnderTheSelections) {
     const std::string base = "a\nb\nc\nd\ne\n";
     auto setup = [&](Editor& e) {
-        e.o.diffBase = NewBuffer(base);
+        e.options.diffBase = NewBuffer(base);
         syncGitDiff(e);
     };
     auto revert = [](Editor& e) { return run(e, Command::revertHunk); };
@@ -149,7 +149,7 @@ TEST(GitDiff, RevertingChangesUnderTheSelections) {
     EXPECT_EQ(e->view.buf->String(), base);
     EXPECT_TRUE(e->view.buf->Undo());  // one step
     EXPECT_FALSE(e->view.buf->CanUndo());
-    e->o.readOnly = true;
+    e->options.readOnly = true;
     e->sync();
     syncGitDiff(*e);
     EXPECT_FALSE(revert(*e));

@@ -30,7 +30,7 @@ void followSels(Buffer& buf, std::vector<Sel>& list, uint64_t version, const rop
 
 bool Editor::applyEnds(std::vector<Edit> batch, const EndsFor& ends, EditKind kind,
                        const SelPlacer& place) {
-    if (!view.buf || o.readOnly || batch.empty()) return false;
+    if (!view.buf || options.readOnly || batch.empty()) return false;
     Buffer& buf = *view.buf;
     const std::vector<Sel> before = sels;
     std::vector<AppliedChange> changes;
@@ -106,7 +106,7 @@ bool Editor::replaceEach(EditKind kind, bool select,
 }
 
 void Editor::insert(std::string_view text) {
-    if (o.readOnly) return;
+    if (options.readOnly) return;
     if (autoPair(*this, text)) return;
     const bool plain = text.find_first_of(" \n\t") == std::string_view::npos;
     if (replaceEach(plain ? EditKind::typing : EditKind::none, false,
@@ -117,7 +117,7 @@ void Editor::insert(std::string_view text) {
 }
 
 void Editor::afterTyping(std::string_view text) {
-    if (!o.onCompletion) return;
+    if (!options.onCompletion) return;
     const bool word = !text.empty() && isWordRune(utf8::decode(text).rune);
     if (word || text.find_first_of(".:>") != std::string_view::npos) {
         requestCompletions(false);
@@ -128,7 +128,7 @@ void Editor::afterTyping(std::string_view text) {
 
 bool Editor::undo(bool redo) {
     snippet.reset();
-    if (!view.buf || o.readOnly) return false;
+    if (!view.buf || options.readOnly) return false;
     std::optional<Transaction> step;
     {
         Buffer::Locked l(*view.buf);

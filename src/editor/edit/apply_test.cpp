@@ -79,7 +79,7 @@ TEST(Apply, NothingToApply) {
     EXPECT_FALSE(e.applyEnds({{0, 0, "x"}}, EditKind::none));
     e = editorOn(NewBuffer("abc"), {{0, 0, -1, 0}});
     EXPECT_FALSE(e.applyEnds({}, EditKind::none));
-    e.o.readOnly = true;
+    e.options.readOnly = true;
     EXPECT_FALSE(e.applyEnds({{0, 0, "x"}}, EditKind::none));
     e.insert("x");
     EXPECT_FALSE(e.undo(false));

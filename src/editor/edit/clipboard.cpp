@@ -84,11 +84,11 @@ void copy(Editor& e, bool cut) {
     }
     clipboard() = std::move(record);
     e.services.writeClipboard(clipboard().text);
-    if (cut && !e.o.readOnly) e.applyEnds(std::move(deletions), EditKind::none);
+    if (cut && !e.options.readOnly) e.applyEnds(std::move(deletions), EditKind::none);
 }
 
 void paste(Editor& e, std::string_view t, bool distribute) {
-    if (e.o.readOnly || t.empty()) return;
+    if (e.options.readOnly || t.empty()) return;
     const std::string text = withoutCRLF(t);
     const ClipboardRecord& record = clipboard();
     std::vector<std::string> pieces;

@@ -193,7 +193,7 @@ TEST_F(Clipboard, CutThenPasteRestoresTheText) {
 
 TEST_F(Clipboard, ReadOnlyCopiesButNeitherCutsNorPastes) {
     Editor e = on("ab\ncd", {caret(1)});
-    e.o.readOnly = true;
+    e.options.readOnly = true;
     copy(e, true);
     EXPECT_EQ(e.view.text.String(), "ab\ncd");
     EXPECT_EQ(system.text(), "ab\n");

@@ -13,7 +13,7 @@ bool Editor::completing() {
 }
 
 bool Editor::requestCompletions(bool explicitly) {
-    if (!o.onCompletion || o.readOnly) return false;
+    if (!options.onCompletion || options.readOnly) return false;
     const Sel& p = primary();
     if (!p.empty()) return false;
     const int64_t caret = std::clamp<int64_t>(p.head, 0, view.text.Len());
@@ -34,7 +34,7 @@ bool Editor::requestCompletions(bool explicitly) {
     complete.request = true;
     complete.version = view.version;
     // A copy: the host may replace its callback while answering.
-    const auto ask = o.onCompletion;
+    const auto ask = options.onCompletion;
     ask(CompletionRequest{caret, prefix, view.version, explicitly});
     return true;
 }

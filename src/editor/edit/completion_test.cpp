@@ -106,7 +106,7 @@ protected:
         e.view.buf = NewBuffer("say pr");
         e.sync();
         e.sels = {{6, 6, -1, 1}};
-        e.o.onCompletion = [this](const CompletionRequest& r) { asked.push_back(r); };
+        e.options.onCompletion = [this](const CompletionRequest& r) { asked.push_back(r); };
     }
     Editor e;
     std::vector<CompletionRequest> asked;
@@ -143,10 +143,10 @@ TEST_F(Completing, DeclinesWithoutHostReadOnlyOrARange) {
     e.sels = {{4, 6, -1, 1}};
     EXPECT_FALSE(e.requestCompletions(true));
     e.sels = {{6, 6, -1, 1}};
-    e.o.readOnly = true;
+    e.options.readOnly = true;
     EXPECT_FALSE(e.requestCompletions(true));
-    e.o.readOnly = false;
-    e.o.onCompletion = nullptr;
+    e.options.readOnly = false;
+    e.options.onCompletion = nullptr;
     EXPECT_FALSE(e.requestCompletions(true));
     EXPECT_TRUE(asked.empty());
 }

@@ -162,7 +162,7 @@ TEST(Folding, RegionEdgeCases) {
 
     // tabs reach the next tab stop
     e = drawnEditor("  a\n\tb\n    c\nd");
-    e->o.tabSize = 4;
+    e->options.tabSize = 4;
     EXPECT_EQ(foldEnd(*e, 0), 2);
     EXPECT_EQ(foldEnd(*e, 1), std::nullopt);
 }
@@ -333,7 +333,7 @@ TEST(Folding, DocumentRunsAgreeWithLineByLineRules) {
             }
             SCOPED_TRACE(text);
             auto e = drawnEditor(text, round % 2 ? named("Python") : nullptr);
-            e->o.tabSize = 1 + round % 4;
+            e->options.tabSize = 1 + round % 4;
             std::vector<Region> want;
             std::vector<int64_t> open;
             for (int64_t line = 0; line + 1 < e->view.text.LineCount(); line++) {

@@ -19,7 +19,7 @@ const std::vector<LineSpan>& Editor::hiddenLines() {
     const std::vector<LineSpan>& folded = hiddenSpans();
     const std::vector<LineSpan>& replaced = replacedLines(view);
     static const std::vector<LineSpan> kNone;
-    const std::vector<LineSpan>& collapsed = o.decor ? o.decor->hide : kNone;
+    const std::vector<LineSpan>& collapsed = options.decor ? options.decor->hide : kNone;
     const auto given = [&]() -> const std::vector<LineSpan>& {
         switch (hiddenSource) {
             case HiddenSource::folds:
@@ -34,7 +34,8 @@ const std::vector<LineSpan>& Editor::hiddenLines() {
         return hiddenScratch;
     };
     // Asked for many times a frame: the same sources give the same list.
-    HiddenFrom from{foldHiddenGen, view.replHiddenGen, o.decor, o.decor ? o.decor->hideV : 0};
+    HiddenFrom from{foldHiddenGen, view.replHiddenGen, options.decor,
+                    options.decor ? options.decor->hideV : 0};
     if (hiddenVersion != 0 && from == hiddenFrom) return given();
     static std::atomic<uint64_t> drawn{0};
     hiddenFrom = std::move(from);

@@ -35,8 +35,8 @@ TEST(HiddenSpans, HiddenLinesMergeTheComparisonsCollapsedLines) {
     e.view.buf = NewBuffer("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
     e.sync();
     e.folds = {{1, 3}};
-    e.o.decor = std::make_shared<SideDecor>();
-    e.o.decor->hide = {{4, 5}, {8, 9}};
+    e.options.decor = std::make_shared<SideDecor>();
+    e.options.decor->hide = {{4, 5}, {8, 9}};
     EXPECT_EQ(e.hiddenLines(), (std::vector<LineSpan>{{2, 5}, {8, 9}}));
     // The folded spans alone stay as they were.
     EXPECT_EQ(e.hiddenSpans(), (std::vector<LineSpan>{{2, 3}}));
@@ -62,8 +62,8 @@ TEST(HiddenSpans, HiddenLinesOfOneSourceAreMergedToo) {
         SCOPED_TRACE(c.name);
         Editor e;
         e.folds = c.folds;
-        e.o.decor = std::make_shared<SideDecor>();
-        e.o.decor->hide = c.collapsed;
+        e.options.decor = std::make_shared<SideDecor>();
+        e.options.decor->hide = c.collapsed;
         EXPECT_EQ(e.hiddenLines(), c.want);
     }
 }
@@ -74,8 +74,8 @@ TEST(HiddenSpans, HiddenLinesNamedUntilASourceChanges) {
     Editor e;
     e.view.buf = NewBuffer("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
     e.sync();
-    e.o.decor = std::make_shared<SideDecor>();
-    e.o.decor->hide = {{4, 5}};
+    e.options.decor = std::make_shared<SideDecor>();
+    e.options.decor->hide = {{4, 5}};
     e.hiddenLines();
     uint64_t named = e.hiddenVersion;
     const auto step = [&](const char* what, std::vector<LineSpan> want, bool renamed) {
@@ -85,14 +85,14 @@ TEST(HiddenSpans, HiddenLinesNamedUntilASourceChanges) {
         named = e.hiddenVersion;
     };
     step("asked again", {{4, 5}}, false);
-    e.o.decor->hide = {{4, 6}};
-    e.o.decor->hideV++;
+    e.options.decor->hide = {{4, 6}};
+    e.options.decor->hideV++;
     step("other collapsed runs", {{4, 6}}, true);
     e.folds = {{0, 2}};
     step("a fold", {{1, 2}, {4, 6}}, true);
     step("asked again", {{1, 2}, {4, 6}}, false);
-    e.o.decor = std::make_shared<SideDecor>(*e.o.decor);
-    e.o.decor->hide = {{8, 9}};
+    e.options.decor = std::make_shared<SideDecor>(*e.options.decor);
+    e.options.decor->hide = {{8, 9}};
     step("another comparison side", {{1, 2}, {8, 9}}, true);
     e.folds.clear();
     step("no fold", {{8, 9}}, true);

@@ -14,8 +14,8 @@ namespace {
 void runIndentTable(const std::vector<testing::DrawnCase>& cases, bool (*op)(Editor&),
                     bool tabs = false) {
     testing::expectDrawn(cases, op, nullptr, [tabs](Editor& e) {
-        e.o.tabSize = 4;
-        e.o.indent = tabs ? IndentStyle::tabs : IndentStyle::spaces;
+        e.options.tabSize = 4;
+        e.options.indent = tabs ? IndentStyle::tabs : IndentStyle::spaces;
     });
 }
 
@@ -81,7 +81,7 @@ TEST(Indenting, TabJoinsTheTypingStep) {
     ManualClock clock;
     auto e = std::make_unique<Editor>();
     e->view.buf = NewBuffer("", clock);
-    e->o.tabSize = 4;
+    e->options.tabSize = 4;
     e->sync();
     e->insert("x");
     clock.advance(std::chrono::milliseconds(100));

@@ -40,8 +40,8 @@ Indentation Editor::detectIndent() {
 }
 
 int64_t Editor::tabSize() {
-    if (o.tabSize > 0) return tabStop(o.tabSize);
-    if (o.indent == IndentStyle::detect) {
+    if (options.tabSize > 0) return tabStop(options.tabSize);
+    if (options.indent == IndentStyle::detect) {
         const Indentation found = detectIndent();
         if (found.Style == IndentStyle::spaces && found.Width > 0) return tabStop(found.Width);
     }
@@ -50,7 +50,7 @@ int64_t Editor::tabSize() {
 
 bool Editor::hardTabs() {
     const Language* language = view.buf ? view.buf->Language() : nullptr;
-    switch (o.indent) {
+    switch (options.indent) {
         case IndentStyle::spaces:
             return false;
         case IndentStyle::tabs:

@@ -51,8 +51,8 @@ TEST(IndentSettings, OptionsDetectionAndLanguage) {
         Editor e;
         e.view.buf = NewBuffer(c.text);
         if (c.langTabSize >= 0) e.view.buf->SetLanguage(&language);
-        e.o.tabSize = c.tabOption;
-        e.o.indent = c.indentOption;
+        e.options.tabSize = c.tabOption;
+        e.options.indent = c.indentOption;
         EXPECT_EQ(e.tabSize(), c.wantTabSize);
         EXPECT_EQ(e.hardTabs(), c.wantHardTabs);
         EXPECT_EQ(e.indentUnit(),
@@ -71,7 +71,7 @@ TEST(IndentSettings, WithoutABuffer) {
 TEST(IndentSettings, DetectionIsCachedUntilTheTextIsReplacedOrTheLanguageChanges) {
     Editor e;
     e.view.buf = NewBuffer(kTwoSpaces);
-    e.o.indent = IndentStyle::detect;
+    e.options.indent = IndentStyle::detect;
     EXPECT_EQ(e.tabSize(), 2);
     EXPECT_TRUE(e.indentCache.known);
 

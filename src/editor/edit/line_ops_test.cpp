@@ -254,7 +254,7 @@ TEST(LineOps, ConvertCaseWidensCaretsToWords) {
                     [](Editor& e) { return convertCase(e, CaseStyle::upper); });
 
     auto e = drawnEditor("foo|Bar");
-    e->o.readOnly = true;
+    e->options.readOnly = true;
     EXPECT_FALSE(convertCase(*e, CaseStyle::snake));
     EXPECT_EQ(showMarks(*e), "«fooBar»");
 }
@@ -271,7 +271,7 @@ TEST(LineOps, EachOperationIsOneUndoStep) {
 
 TEST(LineOps, ReadOnlyEditorRefuses) {
     auto e = drawnEditor("a|\nb");
-    e->o.readOnly = true;
+    e->options.readOnly = true;
     EXPECT_FALSE(deleteLines(*e));
     EXPECT_FALSE(moveLines(*e, +1));
     EXPECT_FALSE(duplicateLines(*e, false));

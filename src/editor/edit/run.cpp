@@ -370,7 +370,7 @@ bool selectAll(Editor& e) {
 
 bool cut(Editor& e) {
     copy(e, true);
-    return e.view.buf != nullptr && !e.o.readOnly;
+    return e.view.buf != nullptr && !e.options.readOnly;
 }
 
 bool copySelections(Editor& e) {
@@ -400,8 +400,8 @@ bool backtab(Editor& e) {
 }
 
 bool goToDefinition(Editor& e) {
-    if (!e.o.onDefinition) return false;
-    e.o.onDefinition(e.primary().head);
+    if (!e.options.onDefinition) return false;
+    e.options.onDefinition(e.primary().head);
     return true;
 }
 

@@ -312,7 +312,7 @@ TEST(Run, ViewTogglesAndHostCommands) {
     EXPECT_TRUE(e->toggledNumbers);
     EXPECT_FALSE(run(*e, Command::goToDefinition));
     int64_t asked = -1;
-    e->o.onDefinition = [&](int64_t at) { asked = at; };
+    e->options.onDefinition = [&](int64_t at) { asked = at; };
     EXPECT_TRUE(run(*e, Command::goToDefinition));
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(run(*e, Command::nextHunk));

@@ -153,7 +153,7 @@ bool SnippetSession::moved(const std::vector<AppliedChange>& changes) {
 }
 
 bool insertSnippet(Editor& e, const Snippet& s, std::vector<Edit> edits) {
-    if (e.o.readOnly || !e.view.buf) return false;
+    if (e.options.readOnly || !e.view.buf) return false;
     Snippet one;
     const Snippet* snip = &s;
     if (s.stops_.empty()) {
@@ -209,7 +209,7 @@ bool insertSnippet(Editor& e, const Snippet& s, std::vector<Edit> edits) {
 
 bool stepSnippet(Editor& e, bool backwards) {
     if (!e.snippet) return false;
-    if (e.o.readOnly || !e.snippet->contains(e.sels)) {
+    if (e.options.readOnly || !e.snippet->contains(e.sels)) {
         e.snippet.reset();
         return false;
     }

@@ -183,13 +183,13 @@ TEST(Snippet, OneStopLeavesCaretsOnItsFieldsWithoutSession) {
 
 TEST(Snippet, ReadOnlyInsertsNothingAndEndsTheSessionOnTab) {
     auto e = drawnEditor("|");
-    e->o.readOnly = true;
+    e->options.readOnly = true;
     EXPECT_FALSE(insertAtSels(*e, call()));
     EXPECT_EQ(e->view.text.String(), "");
 
     auto f = drawnEditor("|");
     ASSERT_TRUE(insertAtSels(*f, call()));
-    f->o.readOnly = true;
+    f->options.readOnly = true;
     EXPECT_FALSE(stepSnippet(*f, false));
     EXPECT_FALSE(f->snippet);
 }

@@ -133,7 +133,7 @@ bool isCJKAfterPunct(char32_t r) {
 }
 
 bool autoPair(Editor& e, std::string_view typed) {
-    if (!e.o.autoClose || !oneRune(typed)) return false;
+    if (!e.options.autoClose || !oneRune(typed)) return false;
     const Language* lang = languageOf(e);
     if (!lang) return false;
     if (stepOver(e, typed)) return true;
@@ -359,7 +359,7 @@ bool backspace(Editor& e) {
             const utf8::Decoded last = text.RuneBefore(q);
             from = last.size > 0 && uni::isMark(last.rune) ? q - last.size : graphemeLeft(text, q);
             from = overReplacements(e, q, from);
-            if (lang && e.o.autoClose && q == p) {
+            if (lang && e.options.autoClose && q == p) {
                 const std::string deleted = text.Slice(from, q);
                 for (const BracketPair& pair : lang->AutoClose) {
                     const auto closeLen = static_cast<int64_t>(pair.Close.size());

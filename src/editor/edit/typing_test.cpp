@@ -65,7 +65,7 @@ TEST(AutoPair, DeclinesWithoutLanguageOrOption) {
     plain.insert("(");
     EXPECT_EQ(plain.view.text.String(), "(");
     Editor off = editorWith("", "C", {caret(0)});
-    off.o.autoClose = false;
+    off.options.autoClose = false;
     off.insert("(");
     EXPECT_EQ(off.view.text.String(), "(");
 }
@@ -138,7 +138,7 @@ TEST(AutoPair, WrapsSelections) {
 TEST(AutoPair, APairClosesTheCompletionListLikeTyping) {
     Editor e = editorWith("", "C", {caret(0)});
     int asked = 0;
-    e.o.onCompletion = [&asked](const CompletionRequest&) { asked++; };
+    e.options.onCompletion = [&asked](const CompletionRequest&) { asked++; };
     e.complete.shown = true;
     e.insert("(");
     EXPECT_EQ(e.view.text.String(), "()");
@@ -203,7 +203,7 @@ TEST(Newline, SeveralCaretsAndTabs) {
     EXPECT_EQ(go.view.text.String(), "\tif x {\n\t\t");
 
     Editor ro = editorWith("{}", "C", {caret(1)});
-    ro.o.readOnly = true;
+    ro.options.readOnly = true;
     EXPECT_FALSE(newline(ro));
 }
 
@@ -298,7 +298,7 @@ TEST(Backspace, SoftTabsMarksAndClusters) {
         EXPECT_EQ(e.view.text.String(), c.want) << c.name;
     }
     Editor tabs = editorWith("    x", "C", {caret(4)});
-    tabs.o.indent = IndentStyle::tabs;
+    tabs.options.indent = IndentStyle::tabs;
     backspace(tabs);
     EXPECT_EQ(tabs.view.text.String(), "   x");
 }
@@ -315,7 +315,7 @@ TEST(Backspace, RemovesOnlyPairsItInserted) {
 
     Editor quotes = editorWith("", "C", {caret(0)});
     quotes.insert("\"");
-    quotes.o.autoClose = false;
+    quotes.options.autoClose = false;
     backspace(quotes);
     EXPECT_EQ(quotes.view.text.String(), "\"");
 }

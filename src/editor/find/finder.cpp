@@ -25,17 +25,17 @@ bool selectsMatch(const Finder& f, const Editor& e) {
 }
 
 int64_t hiddenCounter(const Editor& e) {
-    return e.o.decor ? e.o.decor->hideV : 0;
+    return e.options.decor ? e.options.decor->hideV : 0;
 }
 
 // The byte ranges of a comparison side's collapsed lines, each with the
 // break after its last line, sorted and joined.
 std::vector<FindMatch> hiddenRanges(const Editor& e) {
     std::vector<FindMatch> out;
-    if (!e.o.decor) return out;
+    if (!e.options.decor) return out;
     const rope::Text& text = e.view.text;
     const int64_t last = text.LineCount() - 1;
-    for (const LineSpan& span : e.o.decor->hide) {
+    for (const LineSpan& span : e.options.decor->hide) {
         const int64_t from = std::clamp<int64_t>(span.from, 0, last);
         const int64_t to = std::clamp<int64_t>(span.to, 0, last);
         if (to < from) continue;
@@ -98,7 +98,7 @@ void Finder::update(Editor& e) {
     current = static_cast<int64_t>(nearest(e.primary().start()));
     select(e, static_cast<size_t>(current), Reveal::centre);
     // A comparison reveals for the editors that share its scroll.
-    if (!e.o.sharedScroll) e.doReveal();
+    if (!e.options.sharedScroll) e.doReveal();
 }
 
 Result<std::shared_ptr<const Matcher>> Finder::matcherFor() {

@@ -187,7 +187,7 @@ TEST(Finder, ReplaceAllIsOneUndoStep) {
 
 TEST(Finder, ReplacingAReadOnlyTextOnlySearches) {
     Editor e = editorOn("aa", {{0, 1, -1, 1}});
-    e.o.readOnly = true;
+    e.options.readOnly = true;
     setQuery(e, "a");
     e.find.replace = "b";
     e.find.replaceOne(e);
@@ -237,7 +237,7 @@ TEST(Finder, HiddenComparisonLinesAreSkipped) {
     auto side = std::make_shared<SideDecor>();
     side->hide = {{1, 2}, {4, 9}};
     side->hideV = 1;
-    e.o.decor = side;
+    e.options.decor = side;
     setQuery(e, "x");
     e.find.search(e);
     EXPECT_EQ(e.find.matches, (MatchRanges{{0, 1}, {9, 10}}));

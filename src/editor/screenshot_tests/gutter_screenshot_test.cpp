@@ -61,11 +61,11 @@ struct Scene {
         e->barStyle = ui::defaultTheme(dark).scrollbar;
         e->frame.gutterW = 64;
         e->frame.textX = 68;
-        e->o.diffBase = NewBuffer("");
-        e->o.keepScrollbars = true;
-        e->o.gutterMarks = {{3, ui::Color::rgb(0xE5534B)},
-                            {3, ui::Color::rgb(0x3FB950)},
-                            {9, ui::Color::rgb(0x58A6FF)}};
+        e->options.diffBase = NewBuffer("");
+        e->options.keepScrollbars = true;
+        e->options.gutterMarks = {{3, ui::Color::rgb(0xE5534B)},
+                                  {3, ui::Color::rgb(0x3FB950)},
+                                  {9, ui::Color::rgb(0x58A6FF)}};
         hunks->list = {{2, 2, 2, 4},     {5, 7, 7, 7},         {9, 10, 9, 10},
                        {60, 62, 61, 70}, {150, 150, 150, 160}, {220, 230, 230, 230}};
         e->hooks = hunks;

@@ -37,7 +37,7 @@ struct Frame {
 std::optional<Frame> paintedFrame(const Editor& e) {
     if (e.frame.box.w <= 0 || e.frame.box.h <= 0 || e.builds != e.paintedBuild) return std::nullopt;
     Frame f{e};
-    if (e.o.fitContent) {
+    if (e.options.fitContent) {
         f.top = e.shown.y.first;
         f.bottom = e.shown.y.second;
     } else {
@@ -169,7 +169,7 @@ void accessDeleted(Editor& e, const SideDecor& side, const LineBlock& b, uint64_
 }
 
 void accessLines(Editor& e, uint64_t parent, AddAccessLine add) {
-    const SideDecor* side = e.o.decor.get();
+    const SideDecor* side = e.options.decor.get();
     if (!side) return;
     const std::optional<Frame> f = paintedFrame(e);
     if (!f) return;
@@ -268,7 +268,7 @@ platform::ui::Role roleOf(uint8_t platformRole) {
 
 void accessibility(Editor& e, platform::ui::AccessNode& node) {
     node.states |= platform::ui::states::MultiLine;
-    if (e.o.readOnly) node.states |= platform::ui::states::ReadOnly;
+    if (e.options.readOnly) node.states |= platform::ui::states::ReadOnly;
     const rope::Text& t = e.view.text;
     const int64_t lastLine = t.LineCount() - 1;
     if (t.Len() > kWholeValueLimit) {
@@ -285,7 +285,7 @@ void accessibility(Editor& e, platform::ui::AccessNode& node) {
     node.selectionStart = charsIn(node.value, from);
     node.selectionEnd = charsIn(node.value, to);
     node.caret = p.head == from ? node.selectionStart : node.selectionEnd;
-    if (node.placeholder.empty()) node.placeholder = e.o.placeholder;
+    if (node.placeholder.empty()) node.placeholder = e.options.placeholder;
 }
 
 void addAccessLines(Editor& e, platform::ui::AccessChildren& children) {

@@ -63,7 +63,7 @@ TEST(LineBoxes, NothingBeforeTheLayoutIsPainted) {
     e->paintedBuild = 1;
     e->frame.box.h = 0;
     EXPECT_TRUE(lineBoxes(*e, 0, 9).empty());
-    e->o.decor = std::make_shared<SideDecor>();
+    e->options.decor = std::make_shared<SideDecor>();
     EXPECT_TRUE(nodes(*e).empty());
 }
 
@@ -98,16 +98,16 @@ TEST(LineBoxes, FoldedLinesShareTheBoxOfTheFoldLine) {
 
 TEST(LineBoxes, CollapsedLinesSeparatorStandsForItsLines) {
     auto e = painted(0, 6);
-    e->o.decor = std::make_shared<SideDecor>();
-    e->o.decor->hide = {{1, 3}};
+    e->options.decor = std::make_shared<SideDecor>();
+    e->options.decor->hide = {{1, 3}};
     LineBlock sep;
     sep.line = 4;
     sep.kind = 2;
     sep.height = 10;
     sep.from = 1;
     sep.to = 4;
-    e->o.decor->blks = {sep};
-    e->o.decor->blksV++;
+    e->options.decor->blks = {sep};
+    e->options.decor->blksV++;
     const std::vector<LineBox> want = {
         {0, 0, row(0)}, {1, 3, row(20, 10)}, {4, 0, row(30)}, {5, 0, row(50)}};
     EXPECT_EQ(lineBoxes(*e, 0, 5), want);
@@ -117,7 +117,7 @@ TEST(AccessLines, LinesWithRolesNumbersAndStableIds) {
     auto e = painted();
     auto side = std::make_shared<SideDecor>();
     side->hunkLines = {{2, 4}};
-    e->o.decor = side;
+    e->options.decor = side;
     const std::vector<AccessLine> got = nodes(*e);
     ASSERT_EQ(got.size(), 5u);
     const uint8_t roles[] = {accessRole::text, accessRole::text, accessRole::insertion,
@@ -142,7 +142,7 @@ TEST(AccessLines, EmptyOldSideHasNoLineNodes) {
     auto side = std::make_shared<SideDecor>();
     side->old = true;
     side->noLines = true;
-    e->o.decor = side;
+    e->options.decor = side;
     EXPECT_TRUE(nodes(*e).empty());
 }
 
@@ -150,7 +150,7 @@ TEST(AccessLines, NumbersAreNotGrouped) {
     auto e = painted(0, 1);
     auto side = std::make_shared<SideDecor>();
     side->excerpts = {{0, 12344}};
-    e->o.decor = side;
+    e->options.decor = side;
     const std::vector<AccessLine> got = nodes(*e);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].Description, "Line 12345");
@@ -165,7 +165,7 @@ std::unique_ptr<Editor> withDeleted(double scrollY, bool hideLine) {
     side->oldText = rope::Text().Replace(0, 0, "x\na\nb\nc");
     side->oldWraps = {0, 0, 1, 0};  // "b" wraps onto two rows
     if (hideLine) side->hide = {{2, 2}};
-    e->o.decor = side;
+    e->options.decor = side;
     LineBlock del;
     del.line = 2;
     del.kind = 1;
@@ -174,8 +174,8 @@ std::unique_ptr<Editor> withDeleted(double scrollY, bool hideLine) {
     del.to = 4;
     del.height = 80;
     del.sticky = hideLine;
-    e->o.decor->blks = {del};
-    e->o.decor->blksV++;
+    e->options.decor->blks = {del};
+    e->options.decor->blksV++;
     return e;
 }
 
@@ -220,9 +220,9 @@ TEST(AccessLines, DeletedLinesKeptOnAHiddenLineAreStillRead) {
 
 TEST(AccessLines, DeletedBlockWithoutRecordedTopsGivesNothing) {
     auto e = withDeleted(0, false);
-    e->o.decor->deletedTops = {{0, 20}};
+    e->options.decor->deletedTops = {{0, 20}};
     EXPECT_EQ(nodes(*e).size(), 2u);
-    e->o.decor->deletedTops.clear();
+    e->options.decor->deletedTops.clear();
     EXPECT_EQ(nodes(*e).size(), 2u);
 }
 

@@ -60,7 +60,7 @@ void prepare(Editor& e, ui::Context& c, std::shared_ptr<Buffer> buffer, Options 
     e.sync();
     syncGitDiff(e);
     e.frameNow = c.now();
-    if (e.o.fitContent) e.shown.builtY = fitRange(e);
+    if (e.options.fitContent) e.shown.builtY = fitRange(e);
     e.builds++;
 }
 
@@ -82,8 +82,8 @@ void trackFocus(Editor& e, ui::Context& c, ui::El el) {
 }
 
 std::string labelOf(const Editor& e) {
-    if (!e.o.label.empty()) return e.o.label;
-    if (e.o.decor) return e.o.decor->old ? e.texts.OldText() : e.texts.NewText();
+    if (!e.options.label.empty()) return e.options.label;
+    if (e.options.decor) return e.options.decor->old ? e.texts.OldText() : e.texts.NewText();
     return e.texts.CodeEditor();
 }
 
@@ -93,7 +93,7 @@ void describe(Editor& e, ui::El el) {
     el.role(ui::Role::Document).label(labelOf(e)).accessibility([ed](ui::AccessNode& n) {
         accessibility(*ed, n);
     });
-    if (!e.o.decor) return;
+    if (!e.options.decor) return;
     if (!e.accessLinesFn)
         e.accessLinesFn = [ed](ui::AccessChildren& children) { addAccessLines(*ed, children); };
     el.accessChildren([ed](ui::AccessChildren& children) { ed->accessLinesFn(children); });
@@ -109,13 +109,13 @@ ui::Rect imeCaret(Editor& e) {
 }
 
 void textInput(Editor& e, ui::El el) {
-    if (e.o.readOnly) return;
-    if (e.o.noInputMethod && e.markedActive) {
+    if (e.options.readOnly) return;
+    if (e.options.noInputMethod && e.markedActive) {
         e.markedActive = false;
         e.marked.clear();
         endGroup(e);
     }
-    el.textInput(!e.o.noInputMethod, imeCaret(e));
+    el.textInput(!e.options.noInputMethod, imeCaret(e));
 }
 
 // Steps 12 and 13.
@@ -135,12 +135,12 @@ void handlers(Editor& e, ui::Context& c, ui::El el) {
 // Step 15.
 void layoutAndScroll(Editor& e, ui::El el) {
     const float scale = std::max(e.view.scale, 1.f);
-    if (e.o.fitContent) {
+    if (e.options.fitContent) {
         const float width = e.frame.laidW > 0   ? e.frame.laidW
                             : e.frame.box.w > 0 ? e.frame.box.w
                                                 : kFallbackWidth;
         layout(e, width, e.frame.viewH, scale);
-        if (!e.o.decor) measureWraps(e.view, 0, kFitMeasureBudget, Clock::system());
+        if (!e.options.decor) measureWraps(e.view, 0, kFitMeasureBudget, Clock::system());
         const Heights& h = e.lineHeights();
         el.height(float(h.top(h.n)));
         e.scroll.y = 0;
@@ -148,7 +148,7 @@ void layoutAndScroll(Editor& e, ui::El el) {
     }
     if (e.frame.box.w <= 0) return;
     layout(e, e.frame.box.w, e.frame.box.h, scale);
-    if (e.o.sharedScroll) return;
+    if (e.options.sharedScroll) return;
     e.restoreScroll();
     e.doReveal();
 }

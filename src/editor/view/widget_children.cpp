@@ -51,7 +51,7 @@ void buildBars(Editor& e, ui::Context& c, ui::El parent) {
 ui::El buildReveal(Editor& e) {
     if (e.reveal.boxAt < 0) return {};
     const int64_t at = std::exchange(e.reveal.boxAt, -1);
-    if (!e.o.fitContent) return {};
+    if (!e.options.fitContent) return {};
     ui::El box = boxAt(e, "code reveal", at);
     if (!box) return {};
     if (!e.reveal.handle) e.reveal.handle = std::make_shared<ui::Handle>();
@@ -92,8 +92,8 @@ void buildChildren(Editor& e, ui::Context& c, ui::El el) {
     if (e.hover.shown) hover = boxAt(e, "code hover anchor", e.hover.start);
     addChild(el, hover);
     addChild(el, buildElements(e, c));
-    if (e.o.decor) {
-        if (e.o.decor->buildBlocks) e.o.decor->buildBlocks(c, e, el);
+    if (e.options.decor) {
+        if (e.options.decor->buildBlocks) e.options.decor->buildBlocks(c, e, el);
     } else {
         buildBars(e, c, el);
     }

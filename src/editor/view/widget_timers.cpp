@@ -28,7 +28,7 @@ void hoverRequestTimer(Editor& e, platform::ui::Context& c) {
     HoverState& h = e.hover;
     if (!h.pending || !e.pointer.inside || e.gesture.active) return;
     const Clock::Duration delay =
-        e.o.hoverDelay > Clock::Duration::zero() ? e.o.hoverDelay : kDefaultHoverDelay;
+        e.options.hoverDelay > Clock::Duration::zero() ? e.options.hoverDelay : kDefaultHoverDelay;
     const Clock::Duration remaining = delay - (e.frameNow - h.restAt);
     if (remaining > Clock::Duration::zero()) {
         c.requestFrameAt(e.frameNow + remaining);

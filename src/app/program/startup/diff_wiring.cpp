@@ -12,7 +12,7 @@ void wireDiffEditor() {
     // children follow; the comparison keys the box around it.
     editor::setDiffEditorElement([](ui::Context& c, editor::Editor& e) {
         return ui::box().grow().fillWidth().minHeight(0).child(
-            editor::build(e, c, e.view.buf, e.o).grow().fillWidth().minHeight(0));
+            editor::build(e, c, e.view.buf, e.options).grow().fillWidth().minHeight(0));
     });
     editor::setDiffEditorBars(
         [](ui::Context& c, editor::Editor& e, ui::El parent) { editor::buildBars(e, c, parent); });

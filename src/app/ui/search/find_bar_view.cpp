@@ -189,7 +189,7 @@ ui::El replaceRow(ui::Context& c, const BarLook& l, ui::Key key, editor::FindBar
 
 void findBar(ui::Context& c, ui::El el, editor::FindBar& bar, Doc& d, Search& s,
              const theme::Scheme& scheme) {
-    if (isActiveBar(s, bar, d)) s.exchange(bar.ed.find, bar.ed.o.readOnly, &c);
+    if (isActiveBar(s, bar, d)) s.exchange(bar.ed.find, bar.ed.options.readOnly, &c);
     const BarLook l = barLook(c, scheme);
     const ui::Key key = window::elementKey(window::key(d)) / "window find bar";
     const bool resizing = c.now() - s.find.rowsAt < milliseconds(200);

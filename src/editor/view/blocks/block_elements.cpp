@@ -29,13 +29,13 @@ std::pair<int64_t, int64_t> linesBetween(const Heights& h, double top, double bo
 
 bool nothingToPlace(const Editor& e) {
     return (e.view.contents == 0 && e.view.blocks.list.empty()) ||
-           (e.frame.laidW <= 0 && !e.o.fitContent);
+           (e.frame.laidW <= 0 && !e.options.fitContent);
 }
 
 // Places every element of the overlay's y range into the list.
 void placeAll(Editor& e, PlacedList& list) {
     double top = e.scroll.y, bottom = e.scroll.y + e.frame.viewH;
-    if (e.o.fitContent) std::tie(top, bottom) = e.shown.builtY;
+    if (e.options.fitContent) std::tie(top, bottom) = e.shown.builtY;
     placeReplacements(e, list, top, bottom);
     placeBlocks(e, list, top, bottom);
 }
@@ -134,7 +134,7 @@ ui::El buildElements(Editor& e, ui::Context& ctx) {
     e.placedScroll = {e.scroll.y, e.scroll.x};
     if (e.placed.empty()) return {};
     const float height =
-        e.o.fitContent ? float(e.lineHeights().top(e.lineHeights().n)) : e.frame.viewH;
+        e.options.fitContent ? float(e.lineHeights().top(e.lineHeights().n)) : e.frame.viewH;
     ui::El layer = ui::box()
                        .key(scopedKey(e, "code elements"))
                        .absolute()

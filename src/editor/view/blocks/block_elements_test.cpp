@@ -204,9 +204,9 @@ TEST(BlockElements, BlockWidth) {
     };
     for (const WidthCase& c : cases) {
         auto e = laidOut();
-        e->o.wrapColumn = c.wrapColumn;
-        e->o.fitContent = c.fitContent;
-        e->o.hideScrollbars = c.hideScrollbars;
+        e->options.wrapColumn = c.wrapColumn;
+        e->options.fitContent = c.fitContent;
+        e->options.hideScrollbars = c.hideScrollbars;
         e->frame.laidW = c.laidW;
         setBlocks(*e, {tall(0, false, 0)});
         PlacedList list;
@@ -403,7 +403,7 @@ TEST(BlockElements, NoOverlayWithoutElements) {
         setReplacements(*e, repls);
         if (c.block) setBlocks(*e, {tall(1, false, 0)});
         e->frame.laidW = c.laidW;
-        e->o.fitContent = c.fitContent;
+        e->options.fitContent = c.fitContent;
         OverlayWindow w(*e);
         EXPECT_EQ(w.h.find(scopedKey(w.e, "code elements")), nullptr);
         EXPECT_TRUE(e->placed.empty());

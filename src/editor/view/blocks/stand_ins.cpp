@@ -15,7 +15,8 @@ std::pair<double, double> standInBox(Editor& e, const Replacement& r) {
 
 CaretBox standInCaretRect(Editor& e, const Replacement& r) {
     float w = 2;
-    if (e.o.cursorShape == CursorShape::block || e.o.cursorShape == CursorShape::underline)
+    if (e.options.cursorShape == CursorShape::block ||
+        e.options.cursorShape == CursorShape::underline)
         w = std::min(e.view.charWidth, std::max(0.f, e.frame.textX - e.frame.gutterW - 1));
     const auto [top, bottom] = standInBox(e, r);
     return {true, e.scroll.x - 1 - w, top, w, float(bottom - top)};

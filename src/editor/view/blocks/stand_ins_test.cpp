@@ -159,7 +159,7 @@ TEST(StandIns, BoxAndCaretRectangle) {
         {CursorShape::none, 40, 0, -3, 2},       // no caret shape draws the bar's box
     };
     for (const CaretCase& c : cases) {
-        e->o.cursorShape = c.shape;
+        e->options.cursorShape = c.shape;
         e->frame.textX = c.textX;
         e->scroll.x = c.scrollX;
         const CaretBox box = standInCaretRect(*e, r);
@@ -171,7 +171,7 @@ TEST(StandIns, BoxAndCaretRectangle) {
     }
     // The editor's caret rectangle at the start is the stand-in's; within
     // the replaced lines there is none.
-    e->o.cursorShape = CursorShape::bar;
+    e->options.cursorShape = CursorShape::bar;
     e->scroll.x = 0;
     const CaretBox atStart = e->caretRect(6);
     EXPECT_TRUE(atStart.present);

@@ -121,7 +121,7 @@ void replaceRanges(Editor& e, const std::vector<ByteRange>& ranges, const std::s
 }  // namespace
 
 void replaceTextInRetry(Editor& e, std::optional<TextRange> r, std::string_view text) {
-    if (e.o.readOnly) return;
+    if (e.options.readOnly) return;
     if (!r && !e.markedActive) {
         e.insert(text);
         return;
@@ -138,7 +138,7 @@ void replaceTextInRetry(Editor& e, std::optional<TextRange> r, std::string_view 
 
 void setMarkedTextInRetry(Editor& e, std::optional<TextRange> r, std::string_view text,
                           TextRange inside) {
-    if (e.o.readOnly) return;
+    if (e.options.readOnly) return;
     const std::vector<ByteRange> ranges = targets(e, r);
     // The buffer keeps "\n" breaks only: the ranges and carets recorded must
     // be those of the text it holds, or the next update replaces more than
@@ -168,8 +168,8 @@ void setMarkedTextInRetry(Editor& e, std::optional<TextRange> r, std::string_vie
 }
 
 bool compose(Editor& e, const ui::Composition& c) {
-    if (e.o.readOnly) return false;
-    if (e.o.noInputMethod) {
+    if (e.options.readOnly) return false;
+    if (e.options.noInputMethod) {
         if (e.markedActive) InputClient(e).UnmarkText();
         return false;
     }
@@ -200,9 +200,9 @@ InputClient::MarkedAt InputClient::MarkedRange() const {
 }
 
 void InputClient::ReplaceText(std::optional<TextRange> r, std::string_view text) {
-    if (!e_.markedActive && atSelection(e_, r) && e_.o.onInput) {
+    if (!e_.markedActive && atSelection(e_, r) && e_.options.onInput) {
         // A copy: the host may replace its hook while it runs.
-        const auto hook = e_.o.onInput;
+        const auto hook = e_.options.onInput;
         if (hook(ui::TextInput{std::string(text), {}})) return;
     }
     e_.retry([&] {

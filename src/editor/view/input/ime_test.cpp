@@ -172,7 +172,7 @@ TEST(Ime, CommitGoesToTheHostHookOutsideAComposition) {
         SCOPED_TRACE(c.name);
         auto e = drawnEditor("a«bc»d");
         std::vector<ui::Event> seen;
-        e->o.onInput = [&](const ui::Event& ev) {
+        e->options.onInput = [&](const ui::Event& ev) {
             seen.push_back(ev);
             return c.hookTakes;
         };
@@ -363,7 +363,7 @@ TEST(Ime, BreaksInMarkedTextLeaveTheFollowingTextIntact) {
 
 TEST(Ime, ReadOnlyInsertsAndMarksNothing) {
     auto e = drawnEditor("a«bc»d");
-    e->o.readOnly = true;
+    e->options.readOnly = true;
     InputClient c(*e);
     c.SetMarkedText(std::nullopt, "x", {1, 1});
     c.ReplaceText(std::nullopt, "y");
@@ -417,7 +417,7 @@ TEST(Ime, CompositionEventsThroughTheInputEntry) {
         SCOPED_TRACE(c.name);
         auto e = drawnEditor(c.before);
         int offered = 0;
-        e->o.onInput = [&](const ui::Event&) {
+        e->options.onInput = [&](const ui::Event&) {
             offered++;
             return false;
         };
@@ -430,14 +430,14 @@ TEST(Ime, CompositionEventsThroughTheInputEntry) {
 
     // The host's hook can take the events for itself.
     auto e = drawnEditor("a|b");
-    e->o.onInput = [](const ui::Event&) { return true; };
+    e->options.onInput = [](const ui::Event&) { return true; };
     EXPECT_TRUE(input(*e, ui::Composition{"x", 1, 1, {}}));
     EXPECT_EQ(showMarks(*e), "a|b");
 
     // With the input method off compositions pass on and the marked state drops.
     auto off = drawnEditor("a|b");
     EXPECT_TRUE(input(*off, ui::Composition{"x", 1, 1, {}}));
-    off->o.noInputMethod = true;
+    off->options.noInputMethod = true;
     EXPECT_FALSE(input(*off, ui::Composition{"xy", 2, 2, {}}));
     EXPECT_EQ(showMarks(*off), "ax|b");
     EXPECT_FALSE(off->markedActive);

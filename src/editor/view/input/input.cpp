@@ -52,7 +52,7 @@ bool refusedWhenReadOnly(Command c) {
 bool key(Editor& e, const ui::KeyDown& k) {
     const std::vector<Binding>& table = defaults();
     const std::optional<Binding> pending = std::exchange(e.chord, std::nullopt);
-    const BindingMatch m = lookup(e.o.bindings, table, pending, k.mods, k.code());
+    const BindingMatch m = lookup(e.options.bindings, table, pending, k.mods, k.code());
     if (pending) {
         // The second stroke of a chord is consumed whether or not it
         // completes one; a completed chord is the user's explicit choice.
@@ -65,7 +65,7 @@ bool key(Editor& e, const ui::KeyDown& k) {
     }
     if (!m.binding || m.binding->Command == Command::none) return false;
     const Command c = m.binding->Command;
-    if (e.o.readOnly && refusedWhenReadOnly(c)) return false;
+    if (e.options.readOnly && refusedWhenReadOnly(c)) return false;
     const bool acted = run(e, c);
     return passesOn(c) ? acted : true;
 }
@@ -102,7 +102,7 @@ bool dispatch(Editor& e, const ui::Event& ev) {
                 if (e.markedActive) return true;
                 return v.code() != ui::keys::None && key(e, v);
             } else if constexpr (std::is_same_v<T, ui::TextInput>) {
-                if (e.o.readOnly) return false;
+                if (e.options.readOnly) return false;
                 // Commits a running composition, else types.
                 replaceTextInRetry(e, std::nullopt, v.text);
                 return true;
@@ -128,9 +128,9 @@ bool dispatch(Editor& e, const ui::Event& ev) {
 bool input(Editor& e, const ui::Event& ev) {
     const auto* k = std::get_if<ui::KeyDown>(&ev);
     const bool secondStroke = e.chord && k && k->code() != ui::keys::None;
-    if (!secondStroke && e.o.onInput) {
+    if (!secondStroke && e.options.onInput) {
         // A copy of both: the host may replace its hook or keep the event.
-        const auto hook = e.o.onInput;
+        const auto hook = e.options.onInput;
         const ui::Event copy = ev;
         if (hook(copy)) return true;
     }

@@ -28,9 +28,9 @@ protected:
     // An editor on the drawn text whose host hook counts what it is offered.
     std::unique_ptr<Editor> make(std::string_view marked, bool readOnly = false) {
         auto e = drawnEditor(marked);
-        e->o.readOnly = readOnly;
+        e->options.readOnly = readOnly;
         e->services.clipboard = &system;
-        e->o.onInput = [this](const ui::Event&) {
+        e->options.onInput = [this](const ui::Event&) {
             offered++;
             return false;
         };
@@ -139,7 +139,7 @@ TEST_F(Input, CommandsThatDidNothingPassOn) {
         SCOPED_TRACE(c.name);
         auto e = make(c.before);
         int64_t asked = -1;
-        if (c.withDefinition) e->o.onDefinition = [&](int64_t at) { asked = at; };
+        if (c.withDefinition) e->options.onDefinition = [&](int64_t at) { asked = at; };
         EXPECT_EQ(input(*e, c.event), c.handled);
         EXPECT_EQ(showMarks(*e), c.after);
         EXPECT_EQ(asked, c.withDefinition ? 2 : -1);
@@ -150,7 +150,7 @@ TEST_F(Input, HostHookComesFirst) {
     auto e = drawnEditor("ab|");
     std::vector<ui::Event> seen;
     bool take = true;
-    e->o.onInput = [&](const ui::Event& ev) {
+    e->options.onInput = [&](const ui::Event& ev) {
         seen.push_back(ev);
         return take;
     };
@@ -167,7 +167,7 @@ TEST_F(Input, HostHookComesFirst) {
 
 TEST_F(Input, HostBindingsComeBeforeTheDefaults) {
     auto e = make("a«bc»d");
-    e->o.bindings = {
+    e->options.bindings = {
         {m::Ctrl, k::C, 0, 0, Command::none},              // masks copy
         {m::Ctrl, k::J, 0, 0, Command::moveDocEnd},        // a key of the host's own
         {m::Alt, k::Z, 0, 0, Command::toggleLineNumbers},  // replaces soft wrap
@@ -203,7 +203,7 @@ TEST_F(Input, ChordCompletesItsCommandEvenWhenReadOnly) {
     // A host chord that deletes the line runs although the editor is read-only:
     // the filter applies to single strokes only.
     auto e = make("ab|c\nd", true);
-    e->o.bindings = {{m::Ctrl, k::K, m::Ctrl, k::L, Command::selectLine}};
+    e->options.bindings = {{m::Ctrl, k::K, m::Ctrl, k::L, Command::selectLine}};
     EXPECT_TRUE(input(*e, press(k::K, m::Ctrl)));
     EXPECT_TRUE(input(*e, press(k::L, m::Ctrl)));
     EXPECT_EQ(showMarks(*e), "«abc\n»d");

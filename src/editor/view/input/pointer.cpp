@@ -61,12 +61,12 @@ Sel fromPrimaryAnchor(const Editor& e) {
 
 bool blockInput(Editor& e, const LineBlock* row, const ui::PointerDown& d, ui::Rect rect) {
     // A copy: the comparison may replace its hook while handling the press.
-    const auto hook = e.o.decor->blockInput;
+    const auto hook = e.options.decor->blockInput;
     return hook(e, row, ui::Event(d), rect);
 }
 
 bool hasBlockHook(const Editor& e) {
-    return e.o.decor && e.o.decor->blockInput;
+    return e.options.decor && e.options.decor->blockInput;
 }
 
 bool textPress(Editor& e, const ui::PointerDown& d) {
@@ -96,10 +96,11 @@ bool textPress(Editor& e, const ui::PointerDown& d) {
         columnSelect(e, x, y);
         return true;
     }
-    if (d.mods == ui::mods::Primary && e.o.onDefinition && !e.o.noDefinitionClick && single) {
+    if (d.mods == ui::mods::Primary && e.options.onDefinition && !e.options.noDefinitionClick &&
+        single) {
         e.gesture.active = false;
         e.setSels({{offset, offset, -1, ++e.nextID}}, Reveal::none);
-        const auto go = e.o.onDefinition;
+        const auto go = e.options.onDefinition;
         go(offset);
         return true;
     }
@@ -187,8 +188,8 @@ int64_t textAt(Editor& e, float x, float y) {
 }
 
 std::pair<int64_t, int64_t> linkAt(Editor& e, ui::Mods mods) {
-    if (mods != ui::mods::Primary || !e.o.onDefinition || e.o.noDefinitionClick ||
-        e.o.noDefinitionLink || !e.pointer.inside || e.gesture.active || e.scrollbar.active)
+    if (mods != ui::mods::Primary || !e.options.onDefinition || e.options.noDefinitionClick ||
+        e.options.noDefinitionLink || !e.pointer.inside || e.gesture.active || e.scrollbar.active)
         return {0, 0};
     const int64_t offset = textAt(e, e.pointer.at.x, e.pointer.at.y);
     if (offset < 0) return {0, 0};
@@ -214,14 +215,14 @@ bool gutterPress(Editor& e, const ui::PointerDown& d) {
         if (blockInput(e, nullptr, d, rect)) return true;
     }
     const double markerFrom = e.frame.gutterW - 0.8 * lineHeightOf(e) - 4;
-    if (e.o.folding && !e.o.decor && d.pos.x >= markerFrom &&
+    if (e.options.folding && !e.options.decor && d.pos.x >= markerFrom &&
         (folded(e, line) || foldable(e, line))) {
         toggleFoldLine(e, line);
         e.restoreScroll();
         return true;
     }
-    if (e.o.onGutterClick) {
-        const auto click = e.o.onGutterClick;
+    if (e.options.onGutterClick) {
+        const auto click = e.options.onGutterClick;
         click(line);
         return true;
     }
@@ -272,7 +273,7 @@ bool pointerMove(Editor& e, const ui::PointerMove& m) {
         e.pointer.region = region;
         changed = true;
     }
-    const int64_t line = e.pointer.region == PointerRegion::gutter || e.o.decor
+    const int64_t line = e.pointer.region == PointerRegion::gutter || e.options.decor
                              ? e.lineHeights().lineAt(contentY(e, m.pos.y))
                              : -1;
     if (line != e.pointer.line) {
@@ -300,7 +301,7 @@ bool pointerMove(Editor& e, const ui::PointerMove& m) {
             changed = true;
         }
     }
-    if (rest < 0 || e.o.noPointerHover || (!e.o.onHover && e.diags.empty()) ||
+    if (rest < 0 || e.options.noPointerHover || (!e.options.onHover && e.diags.empty()) ||
         rest == e.hover.restOff)
         return changed;
     e.hover.restOff = rest;

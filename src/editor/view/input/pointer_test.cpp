@@ -163,7 +163,7 @@ TEST(Pointer, PressesAreHandledAndRestartTheBlink) {
 TEST(Pointer, DefinitionClick) {
     auto e = boxed("|abc def");
     std::vector<int64_t> asked;
-    e->o.onDefinition = [&](int64_t at) { asked.push_back(at); };
+    e->options.onDefinition = [&](int64_t at) { asked.push_back(at); };
     EXPECT_TRUE(input(*e, down(at(0, 5), 1, m::Ctrl)));
     EXPECT_EQ(asked, std::vector<int64_t>{5});
     EXPECT_EQ(showMarks(*e), "abc d|ef");
@@ -171,7 +171,7 @@ TEST(Pointer, DefinitionClick) {
     // Another modifier with it, or a double click, is no definition click.
     EXPECT_TRUE(input(*e, down(at(0, 1), 1, m::Ctrl | m::Shift)));
     EXPECT_TRUE(input(*e, down(at(0, 1), 2, m::Ctrl)));
-    e->o.noDefinitionClick = true;
+    e->options.noDefinitionClick = true;
     EXPECT_TRUE(input(*e, down(at(0, 2), 1, m::Ctrl)));
     EXPECT_EQ(asked.size(), 1u);
 }
@@ -250,7 +250,7 @@ TEST(Pointer, GutterPresses) {
         SCOPED_TRACE("the host's handler");
         auto e = boxed("a|b\ncd");
         std::vector<int64_t> lines;
-        e->o.onGutterClick = [&](int64_t line) { lines.push_back(line); };
+        e->options.onGutterClick = [&](int64_t line) { lines.push_back(line); };
         EXPECT_TRUE(input(*e, down({5, 30})));
         EXPECT_EQ(lines, std::vector<int64_t>{1});
         EXPECT_EQ(showMarks(*e), "a|b\ncd");
@@ -270,7 +270,7 @@ TEST(Pointer, GutterPresses) {
         EXPECT_TRUE(input(*e, down({19, 10})));
         EXPECT_TRUE(e->folds.empty());
         EXPECT_EQ(showMarks(*e), "«f {\n»  a\n}\nx");
-        e->o.folding = false;
+        e->options.folding = false;
         EXPECT_TRUE(input(*e, down({25, 10})));
         EXPECT_TRUE(e->folds.empty());
     }
@@ -278,14 +278,15 @@ TEST(Pointer, GutterPresses) {
 
 TEST(Pointer, ComparisonRowsTakeTheirPresses) {
     auto e = boxed("|ab\ncd\nef");
-    e->o.decor = std::make_shared<SideDecor>();
+    e->options.decor = std::make_shared<SideDecor>();
     struct SeenPress {
         bool row;
         ui::Rect rect;
     };
     std::vector<SeenPress> seen;
     bool take = true;
-    e->o.decor->blockInput = [&](Editor&, const LineBlock* row, const ui::Event&, ui::Rect rect) {
+    e->options.decor->blockInput = [&](Editor&, const LineBlock* row, const ui::Event&,
+                                       ui::Rect rect) {
         seen.push_back({row != nullptr, rect});
         return take;
     };
@@ -294,8 +295,8 @@ TEST(Pointer, ComparisonRowsTakeTheirPresses) {
     row.line = 1;
     row.height = 30;
     row.kind = 1;
-    e->o.decor->blks = {row};
-    e->o.decor->blksV++;
+    e->options.decor->blks = {row};
+    e->options.decor->blksV++;
     e->scroll.y = 5;
     // The gutter line: the hook sees it first, with the line's rectangle.
     EXPECT_TRUE(input(*e, down({5, 60})));
@@ -430,7 +431,7 @@ TEST(Pointer, HorizontalBar) {
     e->view.wrap = true;
     EXPECT_EQ(scrollbars(*e), std::make_pair(false, false));
     e->view.wrap = false;
-    e->o.hideScrollbars = true;
+    e->options.hideScrollbars = true;
     EXPECT_EQ(scrollbars(*e), std::make_pair(false, false));
 }
 
@@ -463,7 +464,7 @@ TEST(Pointer, Wheel) {
         auto e = boxed("|" + text);
         e->frame.paintedW = 100 * kChar;
         e->view.wrap = c.wrap;
-        e->o.fitContent = c.fit;
+        e->options.fitContent = c.fit;
         e->hover.shown = true;
         EXPECT_EQ(input(*e, ui::Wheel{{100, 100}, c.delta, {}, c.mods, {}}), c.handled);
         EXPECT_EQ(e->scroll.y, c.y);
@@ -491,8 +492,8 @@ TEST(Pointer, LinkedEditorsScrollTogether) {
     b->frame.paintedW = 50 * kChar;
     auto link = std::make_shared<ScrollLink>();
     link->members = {a.get(), b.get()};
-    a->o.sharedScroll = link;
-    b->o.sharedScroll = link;
+    a->options.sharedScroll = link;
+    b->options.sharedScroll = link;
     EXPECT_TRUE(input(*a, ui::Wheel{{100, 100}, {1000, 60}, {}, 0, {}}));
     EXPECT_EQ(a->scroll.y, 60);
     EXPECT_EQ(b->scroll.y, 60);
@@ -508,7 +509,7 @@ TEST(Pointer, HoverTracking) {
     // Without a hover host or diagnostics nothing rests.
     EXPECT_FALSE(input(*e, hover(at(0, 1))));
     EXPECT_EQ(e->hover.restOff, -1);
-    e->o.onHover = [&](const HoverRequest& r) { asked.push_back(r); };
+    e->options.onHover = [&](const HoverRequest& r) { asked.push_back(r); };
     e->frameNow = ui::Time{0};
     EXPECT_TRUE(input(*e, ui::PointerMove{at(0, 1), 0, ui::Time{50}}));
     EXPECT_TRUE(e->hover.pending);
@@ -523,13 +524,13 @@ TEST(Pointer, HoverTracking) {
     EXPECT_EQ(e->hover.restOff, -1);
     // Resting is the view's business: the editor never asks the host itself.
     EXPECT_TRUE(asked.empty());
-    e->o.noPointerHover = true;
+    e->options.noPointerHover = true;
     EXPECT_FALSE(input(*e, hover(at(0, 2))));
 }
 
 TEST(Pointer, ShownHoverCardHidesAfterTheRangeIsLeft) {
     auto e = boxed("|abc def");
-    e->o.onHover = [](const HoverRequest&) {};
+    e->options.onHover = [](const HoverRequest&) {};
     e->hover.shown = true;
     e->hover.start = 0;
     e->hover.end = 3;
@@ -555,7 +556,7 @@ TEST(Pointer, RegionsGutterLineAndLink) {
 
     e->pointer.inside = true;
     EXPECT_EQ(linkAt(*e, m::Ctrl), (std::pair<int64_t, int64_t>{0, 0}));  // no host
-    e->o.onDefinition = [](int64_t) {};
+    e->options.onDefinition = [](int64_t) {};
     struct LinkCase {
         float col;
         ui::Mods mods;
@@ -572,7 +573,7 @@ TEST(Pointer, RegionsGutterLineAndLink) {
         input(*e, hover(at(0, c.col), c.mods));
         EXPECT_EQ(e->pointer.link, c.link);
     }
-    e->o.noDefinitionLink = true;
+    e->options.noDefinitionLink = true;
     input(*e, hover(at(0, 1), m::Ctrl));
     EXPECT_EQ(e->pointer.link, (std::pair<int64_t, int64_t>{0, 0}));
 }

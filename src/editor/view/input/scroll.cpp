@@ -19,11 +19,11 @@ ViewServices& Editor::layoutNow() {
     h.setHidden(hidden, hiddenVersion);
     // A comparison lays out its own rows; rows set while the host has no
     // blocks are left alone.
-    if (o.decor) {
-        if (o.decor->fedTo != &h || o.decor->fedV != o.decor->blksV) {
-            h.setBlocks(o.decor->blks);
-            o.decor->fedTo = &h;
-            o.decor->fedV = o.decor->blksV;
+    if (options.decor) {
+        if (options.decor->fedTo != &h || options.decor->fedV != options.decor->blksV) {
+            h.setBlocks(options.decor->blks);
+            options.decor->fedTo = &h;
+            options.decor->fedV = options.decor->blksV;
         }
     } else if (!view.blocks.list.empty() || !view.blocks.rows.empty()) {
         const auto& rows = blockRows(*this);
@@ -83,7 +83,7 @@ VerticalTarget Editor::verticalMove(int64_t offset, int64_t rows, float goal) {
 double Editor::scrollMax() {
     const Heights& h = layoutNow().lineHeights();
     const double content = h.top(h.n);
-    const double most = o.scrollPastEnd ? content - h.lh : content - frame.viewH;
+    const double most = options.scrollPastEnd ? content - h.lh : content - frame.viewH;
     return std::max(0.0, most);
 }
 
@@ -145,7 +145,7 @@ void Editor::doReveal() {
     const double visible = frame.viewH;
     const double centre = (visible - std::min(height, visible)) / 2;
     const double margin =
-        std::min(static_cast<double>(std::max(o.scrollMargin, 0)) * layout.lineHeights().lh,
+        std::min(static_cast<double>(std::max(options.scrollMargin, 0)) * layout.lineHeights().lh,
                  std::max(centre, 0.0));
     switch (mode) {
         case Reveal::centre:

@@ -39,7 +39,7 @@ BarPosition positionOn(Editor& e, bool horizontal) {
 }  // namespace
 
 float barWidth(const Editor& e) {
-    return e.o.fitContent || e.o.hideScrollbars ? 0 : e.barStyle.trackWidth;
+    return e.options.fitContent || e.options.hideScrollbars ? 0 : e.barStyle.trackWidth;
 }
 
 float contentWidth(Editor& e) {
@@ -52,8 +52,8 @@ float scrollXMax(Editor& e) {
 
 bool setScrollXShared(Editor& e, float x) {
     const float before = e.scroll.x;
-    if (e.o.sharedScroll) {
-        for (Editor* other : e.o.sharedScroll->members)
+    if (e.options.sharedScroll) {
+        for (Editor* other : e.options.sharedScroll->members)
             other->scroll.x = clampX(*other, x);
     }
     e.scroll.x = clampX(e, x);
@@ -61,16 +61,16 @@ bool setScrollXShared(Editor& e, float x) {
 }
 
 void setScrollShared(Editor& e, double y) {
-    if (e.o.sharedScroll) {
-        e.o.sharedScroll->scroll(y);
+    if (e.options.sharedScroll) {
+        e.options.sharedScroll->scroll(y);
     } else {
         e.setScroll(y);
     }
 }
 
 std::pair<bool, bool> scrollbars(Editor& e) {
-    if (e.o.hideScrollbars) return {false, false};
-    const bool vertical = !e.o.noScrollbar && !e.o.fitContent && e.scrollMax() > 0;
+    if (e.options.hideScrollbars) return {false, false};
+    const bool vertical = !e.options.noScrollbar && !e.options.fitContent && e.scrollMax() > 0;
     const bool horizontal =
         !e.view.wrap && contentWidth(e) > e.frame.box.w - e.frame.textX - barWidth(e);
     return {vertical, horizontal};
@@ -126,7 +126,7 @@ bool wheel(Editor& e, const ui::Wheel& w) {
     if ((w.mods & ui::mods::Shift) != 0 && d.x == 0) d = {d.y, 0};
     const double y = e.scroll.y;
     const float x = e.scroll.x;
-    if (d.y != 0 && !e.o.fitContent) setScrollShared(e, e.scroll.y + d.y);
+    if (d.y != 0 && !e.options.fitContent) setScrollShared(e, e.scroll.y + d.y);
     if (d.x != 0 && !e.view.wrap) setScrollXShared(e, e.scroll.x + d.x);
     const bool moved = e.scroll.y != y || e.scroll.x != x;
     // The text under a dragging pointer changed: the selection follows it.

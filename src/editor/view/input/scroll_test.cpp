@@ -31,11 +31,11 @@ TEST(Scroll, MaxWithAndWithoutScrollingPastTheEnd) {
     Editor e = editorOfLines(100);
     e.frame.viewH = 400;
     EXPECT_EQ(e.scrollMax(), 1980);
-    e.o.scrollPastEnd = false;
+    e.options.scrollPastEnd = false;
     EXPECT_EQ(e.scrollMax(), 1600);
     Editor shortText = editorOfLines(5);
     shortText.frame.viewH = 400;
-    shortText.o.scrollPastEnd = false;
+    shortText.options.scrollPastEnd = false;
     EXPECT_EQ(shortText.scrollMax(), 0);
     // Folded lines take no height.
     e.folds = {{10, 29}};

@@ -44,8 +44,10 @@ float wrapWidth(float available, float charWidth, int wrapColumn) {
 }
 
 float textWrapWidth(const Editor& e) {
-    const float track = e.o.fitContent || e.o.hideScrollbars ? 0 : e.barStyle.trackWidth;
-    return wrapWidth(e.frame.laidW - e.frame.textX - track - 4, e.view.charWidth, e.o.wrapColumn);
+    const float track =
+        e.options.fitContent || e.options.hideScrollbars ? 0 : e.barStyle.trackWidth;
+    return wrapWidth(e.frame.laidW - e.frame.textX - track - 4, e.view.charWidth,
+                     e.options.wrapColumn);
 }
 
 void setBuffer(ViewState& v, std::shared_ptr<Buffer> buf) {

@@ -53,7 +53,7 @@ inline platform::ui::El editorElement(Editor& e, platform::ui::Context& c,
     e.init(buf, c.theme(), o);
     e.sync();
     e.frameNow = c.now();
-    if (e.o.fitContent) {
+    if (e.options.fitContent) {
         layout(e, e.frame.laidW > 0 ? e.frame.laidW : (e.frame.box.w > 0 ? e.frame.box.w : 600),
                e.frame.viewH, 1);
         e.scroll.y = 0;
@@ -70,7 +70,7 @@ inline platform::ui::El editorElement(Editor& e, platform::ui::Context& c,
                     .clip()
                     .textInput(false)
                     .onInput([ed](const ui::Event& ev, const ui::Rect&) { return input(*ed, ev); });
-    if (e.o.fitContent)
+    if (e.options.fitContent)
         el.fillWidth().height(static_cast<float>(e.lineHeights().top(e.view.text.LineCount())));
     else
         el.grow();
@@ -99,14 +99,14 @@ inline platform::ui::El editorElement(Editor& e, platform::ui::Context& c,
 // The element filling a window of its own.
 struct EditorHost {
     explicit EditorHost(const std::string& text, Options options = {})
-        : buf(NewBuffer(text)), o(std::move(options)) {}
+        : buf(NewBuffer(text)), options(std::move(options)) {}
 
     platform::ui::El build(platform::ui::Context& c) {
-        return platform::ui::box().grow().child(editorElement(e, c, buf, o));
+        return platform::ui::box().grow().child(editorElement(e, c, buf, options));
     }
 
     std::shared_ptr<Buffer> buf;
-    Options o;
+    Options options;
     Editor e;
 };
 

@@ -199,8 +199,8 @@ void buildCompletions(Editor& e, ui::Context& c, ui::El anchor) {
                      .keepFocus()
                      .onInput(shield);
     CompletionMenu menu(c, e, key);
-    if (e.o.renderCompletions)
-        e.o.renderCompletions(c, box, menu);
+    if (e.options.renderCompletions)
+        e.options.renderCompletions(c, box, menu);
     else
         DefaultCompletions(c, box, menu);
     if (menu.chosen >= 0) {

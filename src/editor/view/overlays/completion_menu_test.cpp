@@ -42,8 +42,8 @@ struct MenuWindow {
               ctx = &c;
               return host.build(c);
           }) {
-        e().o.onCompletion = [](const CompletionRequest&) {};
-        host.o.onCompletion = e().o.onCompletion;
+        e().options.onCompletion = [](const CompletionRequest&) {};
+        host.options.onCompletion = e().options.onCompletion;
         h.click(testing::kEditorKey);
         const auto end = static_cast<int64_t>(text.size());
         e().setSels({Sel{end, end, -1, ++e().nextID}}, Reveal::none);

@@ -76,8 +76,8 @@ bool anySelected(const Editor& e) {
 }  // namespace
 
 void menu(Editor& e, Menu& m) {
-    const bool readOnly = e.o.readOnly;
-    if (e.o.onDefinition) {
+    const bool readOnly = e.options.readOnly;
+    if (e.options.onDefinition) {
         entry(e, m, &Texts::GoToDefinition, Command::goToDefinition)
             .keys(ui::acceleratorText(ui::mods::None, ui::keys::F12));
         m.separator();
@@ -96,11 +96,12 @@ void menu(Editor& e, Menu& m) {
     m.submenu(e.texts.Selection(),
               [ed, selected](Menu& sub) { selectionMenu(*ed, sub, selected); });
     if (!readOnly) m.submenu(e.texts.Transform(), [ed](Menu& sub) { rows(*ed, sub, kTransform); });
-    if (e.o.folding) m.submenu(e.texts.Folding(), [ed](Menu& sub) { rows(*ed, sub, kFolding); });
-    if (!e.o.contextMenu) return;
+    if (e.options.folding)
+        m.submenu(e.texts.Folding(), [ed](Menu& sub) { rows(*ed, sub, kFolding); });
+    if (!e.options.contextMenu) return;
     m.separator();
     // A copy: the host's builder may replace the option.
-    const ContextMenuBuilder host = e.o.contextMenu;
+    const ContextMenuBuilder host = e.options.contextMenu;
     host(m);
 }
 

@@ -40,7 +40,7 @@ void FindBar::SetReplacing(bool on) {
     ed.find.replacing = on;
 }
 bool FindBar::CanReplace() const {
-    return !ed.o.readOnly;
+    return !ed.options.readOnly;
 }
 
 std::pair<int64_t, int64_t> FindBar::Matches() {
@@ -342,14 +342,14 @@ void buildFindBar(Editor& e, ui::Context& c, ui::El host) {
                      .cursor(ui::Cursor::Arrow)
                      .onInput(shield)
                      .margin(0, u.s * 4, 0, u.s);
-    if (e.o.fitContent) {
+    if (e.options.fitContent) {
         host.child(barInRow(c, scopedKey(host, "code find row"), ui::Justify::End, box));
     } else {
         host.child(box.absolute().top(u.s).right(0));
     }
     FindBar bar(c, e);
-    if (e.o.renderFindBar)
-        e.o.renderFindBar(c, box, bar);
+    if (e.options.renderFindBar)
+        e.options.renderFindBar(c, box, bar);
     else
         DefaultFindBar(c, box, bar);
     e.find.update(e);

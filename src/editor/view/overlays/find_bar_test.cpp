@@ -292,8 +292,8 @@ TEST(FindBar, AContentSizedEditorsBarSticksBelowTheVisibleTop) {
     EditorHost host(text, o);
     ui::Harness h(
         [&host](ui::Context& c) {
-            ui::El content =
-                ui::column().fillWidth().child(testing::editorElement(host.e, c, host.buf, host.o));
+            ui::El content = ui::column().fillWidth().child(
+                testing::editorElement(host.e, c, host.buf, host.options));
             return ui::column().size(800, 600).child(
                 platform::ui::widgets::scrollView(c, "outer", content, {.grow = true}));
         },

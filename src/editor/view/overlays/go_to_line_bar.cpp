@@ -102,7 +102,7 @@ void preview(Editor& e, const GoToLineBar& bar) {
     const auto [to, ok] = bar.Target();
     if (!ok || to.Line == e.goTo.preview) return;
     e.goTo.preview = to.Line;
-    if (e.o.fitContent) return;
+    if (e.options.fitContent) return;
     const CaretBox r = e.caretRect(offsetOf(e.view.text, to));
     if (!r.present) return;
     const double view = e.frame.viewH;
@@ -119,7 +119,7 @@ void buildGoToLine(Editor& e, ui::Context& c, ui::El host) {
                      .label(c.arena().copy(e.texts.GoToLine()))
                      .cursor(ui::Cursor::Arrow)
                      .onInput(shield);
-    if (e.o.fitContent) {
+    if (e.options.fitContent) {
         host.child(barInRow(c, scopedKey(host, "code go to line"), ui::Justify::Center, box));
     } else {
         host.child(ui::row()
@@ -133,8 +133,8 @@ void buildGoToLine(Editor& e, ui::Context& c, ui::El host) {
                        .child(box));
     }
     GoToLineBar bar(c, e);
-    if (e.o.renderGoToLine)
-        e.o.renderGoToLine(c, box, bar);
+    if (e.options.renderGoToLine)
+        e.options.renderGoToLine(c, box, bar);
     else
         DefaultGoToLine(c, box, bar);
     if (e.goTo.open) preview(e, bar);

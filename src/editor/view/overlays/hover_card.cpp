@@ -112,8 +112,8 @@ void buildHover(Editor& e, ui::Context& c, ui::El anchor) {
     e.hover.over = c.pointer(key).hovered;
     e.hover.focused = c.focusWithin(key);
     HoverCard card(c, e);
-    if (e.o.renderHover)
-        e.o.renderHover(c, box, card);
+    if (e.options.renderHover)
+        e.options.renderHover(c, box, card);
     else
         DefaultHover(c, box, card);
 }

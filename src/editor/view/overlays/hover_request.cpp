@@ -7,11 +7,11 @@ bool Editor::requestHover(int64_t offset) {
     for (const Diagnostic& d : diags) {
         if (covers(d, offset)) hover.diags.push_back(d);
     }
-    const bool host = static_cast<bool>(o.onHover);
+    const bool host = static_cast<bool>(options.onHover);
     if (host && offset != hover.asked) {
         hover.asked = offset;
         // A copy: the host may replace its callback while answering.
-        const auto ask = o.onHover;
+        const auto ask = options.onHover;
         ask(HoverRequest{offset, view.version});
     }
     if (!hover.diags.empty()) {

@@ -40,7 +40,7 @@ TEST(Hover, RequestGathersDiagnosticsAndAsksOncePerOffset) {
     EXPECT_TRUE(e.needsBuild);
 
     std::vector<HoverRequest> asked;
-    e.o.onHover = [&](const HoverRequest& r) { asked.push_back(r); };
+    e.options.onHover = [&](const HoverRequest& r) { asked.push_back(r); };
     e.hover.close();
     EXPECT_TRUE(e.requestHover(15));
     EXPECT_TRUE(e.requestHover(15));

@@ -146,7 +146,7 @@ void followEditorView(ViewState& old, Editor& e, const std::shared_ptr<Buffer>& 
             dropLineCaches(old);
         }
     }
-    setStyle(old, e.view.font, e.view.tabSize, e.o.lineHeight, std::max(e.view.scale, 1.0F));
+    setStyle(old, e.view.font, e.view.tabSize, e.options.lineHeight, std::max(e.view.scale, 1.0F));
     if (old.buf != buffer) setBuffer(old, buffer);
     setWrap(old, e.view.wrap, e.view.wrapWidth);
     const auto [text, version] = buffer->textAndVersion();

@@ -166,14 +166,14 @@ void paintGuides(Editor& e, ui::Painter& p, const PaintFrame& f, int64_t line, i
         const Color c = i == f.guideLevel && inGuide ? t.ActiveIndentGuide : t.IndentGuide;
         p.fill({snap(x0 + float(i * tab) * cw), y, 1, height}, c);
     }
-    for (const int column : e.o.wrapGuides) {
+    for (const int column : e.options.wrapGuides) {
         if (column < 0 || column > kMaxGuideColumn) continue;
         p.fill({snap(x0 + float(column) * cw), y, 1, height}, t.WrapGuide);
     }
 }
 
 void paintWhitespace(Editor& e, ui::Painter& p, LineLayout& l, RowLayout& row, float x0, float y) {
-    const Whitespace mode = e.o.whitespace;
+    const Whitespace mode = e.options.whitespace;
     if (mode == Whitespace::never || int(mode) > int(Whitespace::boundary)) return;
     const auto len = int64_t(l.text.size());
     const int64_t from = std::clamp<int64_t>(l.fromDisp(row.from), 0, len);

@@ -28,18 +28,18 @@ constexpr float kMarkX = 3;
 constexpr float kChevronStroke = 1.5F;
 
 bool foldColumn(const Editor& e) {
-    return e.o.folding && !e.o.decor;
+    return e.options.folding && !e.options.decor;
 }
 
 bool changeGutter(const Editor& e) {
-    return e.o.diffBase && !e.o.decor;
+    return e.options.diffBase && !e.options.decor;
 }
 
 // The number a line shows, or -1 for none.
 int64_t numberOf(const Editor& e, int64_t line, int64_t caretLine) {
-    if (e.o.lineNumbers == LineNumbers::relative && line != caretLine)
+    if (e.options.lineNumbers == LineNumbers::relative && line != caretLine)
         return line > caretLine ? line - caretLine : caretLine - line;
-    return e.o.decor ? e.o.decor->number(line) : line + 1;
+    return e.options.decor ? e.options.decor->number(line) : line + 1;
 }
 
 void paintChevron(ui::Painter& p, float cx, float cy, float lh, bool folded, ui::Color c) {
@@ -79,9 +79,9 @@ void paintGutter(Editor& e, ui::Painter& p, const GutterFrame& f, ui::Rect box) 
     const float a = v.ascent, d = v.descent;
     const float rowBaseline = a + (lh - (a + d)) / 2;
     const GutterColumns col = gutterColumns(e, left);
-    const bool decor = e.o.decor != nullptr;
+    const bool decor = e.options.decor != nullptr;
     const bool folding = foldColumn(e), changes = changeGutter(e);
-    const bool showNumbers = e.toggledNumbers != (e.o.lineNumbers != LineNumbers::none);
+    const bool showNumbers = e.toggledNumbers != (e.options.lineNumbers != LineNumbers::none);
     const int64_t caretLine = text.LineOf(std::clamp<int64_t>(e.primary().head, 0, text.Len()));
     const ui::Font font{v.style.family, v.style.size, v.style.weight, v.style.italic};
     const bool pointerOver = e.pointer.inside && e.pointer.at.x < width;
@@ -89,7 +89,7 @@ void paintGutter(Editor& e, ui::Painter& p, const GutterFrame& f, ui::Rect box) 
     // The host's marks and the fold starts in view, by line; marks keep their
     // list order within a line.
     std::vector<GutterMark> marks;
-    for (const GutterMark& m : e.o.gutterMarks)
+    for (const GutterMark& m : e.options.gutterMarks)
         if (m.Line >= first && m.Line <= last) marks.push_back(m);
     std::stable_sort(marks.begin(), marks.end(),
                      [](const GutterMark& x, const GutterMark& y) { return x.Line < y.Line; });

@@ -103,7 +103,7 @@ TEST(Gutter, Cases) {
         {"absolute numbers, the caret lines active", "a\nb|\nc", noSetup, "1 *2 3", {}},
         {"relative numbers count from the primary caret, which shows its own",
          "a\nb|\nc\nd\ne|\nf\ng",
-         [](Editor& e, GutterFrame&) { e.o.lineNumbers = LineNumbers::relative; },
+         [](Editor& e, GutterFrame&) { e.options.lineNumbers = LineNumbers::relative; },
          "4 *3 2 1 *5 1 2",
          {}},
         {"absolute numbers toggled off",
@@ -113,13 +113,13 @@ TEST(Gutter, Cases) {
          {}},
         {"hidden numbers",
          "a\nb",
-         [](Editor& e, GutterFrame&) { e.o.lineNumbers = LineNumbers::none; },
+         [](Editor& e, GutterFrame&) { e.options.lineNumbers = LineNumbers::none; },
          "",
          {}},
         {"hidden numbers toggled on",
          "a|\nb",
          [](Editor& e, GutterFrame&) {
-             e.o.lineNumbers = LineNumbers::none;
+             e.options.lineNumbers = LineNumbers::none;
              e.toggledNumbers = true;
          },
          "*1 2",
@@ -137,7 +137,7 @@ TEST(Gutter, Cases) {
          [](Editor& e, GutterFrame&) {
              auto side = std::make_shared<SideDecor>();
              side->excerpts = {{0, 10}};
-             e.o.decor = side;
+             e.options.decor = side;
          },
          "11 12",
          {}},
@@ -146,13 +146,13 @@ TEST(Gutter, Cases) {
          [](Editor& e, GutterFrame&) {
              auto side = std::make_shared<SideDecor>();
              side->noLines = true;
-             e.o.decor = side;
+             e.options.decor = side;
          },
          "",
          {}},
         {"a side's look: gutter background, number colour, striped bar", "a\nb",
          [](Editor& e, GutterFrame& f) {
-             e.o.decor = std::make_shared<SideDecor>();
+             e.options.decor = std::make_shared<SideDecor>();
              f.look = [](int64_t line) {
                  LineLook look;
                  if (line == 1) {
@@ -214,13 +214,13 @@ TEST(Gutter, Cases) {
          [](Editor& e, GutterFrame&) {
              e.folds = {{0, 2}};
              e.pointer.inside = true;
-             e.o.folding = false;
+             e.options.folding = false;
          },
          "*1 4 5 6",
          [](const GutterFixture&, const GutterDrawn& d) { EXPECT_TRUE(d.strokes.empty()); }},
         {"change marks: added bar, modified bar, deletion triangle", "a\nb\nc\nd\ne\nf",
          [](Editor& e, GutterFrame&) {
-             e.o.diffBase = NewBuffer("");
+             e.options.diffBase = NewBuffer("");
              e.hooks = std::make_shared<FixedHunks>(
                  std::vector<diff::Hunk>{{0, 0, 1, 2}, {1, 2, 3, 3}, {2, 3, 4, 5}});
          },
@@ -257,7 +257,7 @@ TEST(Gutter, Cases) {
          }},
         {"host marks as discs, several on a line in list order, none off the text", "a\nb\nc",
          [](Editor& e, GutterFrame&) {
-             e.o.gutterMarks = {
+             e.options.gutterMarks = {
                  {2, kMarkRed}, {0, kMarkGreen}, {2, kMarkBlue}, {99, kMarkRed}, {-1, kMarkRed}};
          },
          "*1 2 3",

@@ -42,12 +42,12 @@ struct TrackMap {
 bool changeSpan(const Editor& e, const diff::Hunk& k, int64_t& start, int64_t& end,
                 ChangeMarks::Kind& kind) {
     using Kind = ChangeMarks::Kind;
-    if (e.o.decor && e.o.decor->old) {
+    if (e.options.decor && e.options.decor->old) {
         if (k.A0 == k.A1) return false;
         start = k.A0, end = k.A1, kind = Kind::deleted;
         return true;
     }
-    if (e.o.decor && k.B0 == k.B1) return false;
+    if (e.options.decor && k.B0 == k.B1) return false;
     start = k.B0, end = k.B1;
     kind = k.A0 == k.A1 ? Kind::added : k.B0 == k.B1 ? Kind::deleted : Kind::modified;
     return true;
@@ -79,9 +79,13 @@ void placeChangeMarks(Editor& e, const TrackMap& m, std::vector<ChangeMarks::Mar
 void changeMarks(Editor& e, ui::Painter& p, const TrackMap& m) {
     if (!e.paintScratch) e.paintScratch = std::make_shared<PaintScratch>();
     ChangeMarks& kept = e.paintScratch->changeMarks;
-    const ChangeMarks::Key key{
-        e.hooks->hunksVersion(), m.heights.version(),        m.total, m.h, e.view.text.LineCount(),
-        e.o.decor != nullptr,    e.o.decor && e.o.decor->old};
+    const ChangeMarks::Key key{e.hooks->hunksVersion(),
+                               m.heights.version(),
+                               m.total,
+                               m.h,
+                               e.view.text.LineCount(),
+                               e.options.decor != nullptr,
+                               e.options.decor && e.options.decor->old};
     if (key.hunks == 0 || key != kept.key) {
         placeChangeMarks(e, m, kept.marks);
         kept.key = key;
@@ -155,7 +159,7 @@ void headMarks(Editor& e, ui::Painter& p, const TrackMap& m) {
 }  // namespace
 
 bool scrollbarsVisible(const Editor& e) {
-    return e.pointer.inside || e.scrollbar.active || e.o.keepScrollbars;
+    return e.pointer.inside || e.scrollbar.active || e.options.keepScrollbars;
 }
 
 void paintScrollbars(Editor& e, ui::Painter& p, ui::Rect box, SeverityColors severity) {

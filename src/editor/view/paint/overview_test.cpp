@@ -117,16 +117,16 @@ TEST(Overview, Cases) {
         {"a document shorter than the view has no vertical bar", 3,
          [](OverviewBars& b) {
              markEverything(b);
-             b.e->o.scrollPastEnd = false;
+             b.e->options.scrollPastEnd = false;
              b.e->frame.paintedW = 0;
-             b.e->o.keepScrollbars = true;
+             b.e->options.keepScrollbars = true;
          },
          ""},
         {"the pointer outside: the track and its marks only", 100, markEverything, "TADMf1"},
         {"kept bars show the heads, the thumb and the horizontal bar", 100,
          [](OverviewBars& b) {
              markEverything(b);
-             b.e->o.keepScrollbars = true;
+             b.e->options.keepScrollbars = true;
          },
          "TADMf1hhtHH"},
         {"the pointer inside shows them", 100,
@@ -151,7 +151,7 @@ TEST(Overview, Cases) {
         {"the new side of a comparison skips pure deletions", 100,
          [](OverviewBars& b) {
              b.hunks->list = kHunkKinds;
-             b.e->o.decor = std::make_shared<SideDecor>();
+             b.e->options.decor = std::make_shared<SideDecor>();
          },
          "TAM"},
         {"the old side skips pure insertions and marks the rest deleted", 100,
@@ -159,7 +159,7 @@ TEST(Overview, Cases) {
              b.hunks->list = kHunkKinds;
              auto side = std::make_shared<SideDecor>();
              side->old = true;
-             b.e->o.decor = side;
+             b.e->options.decor = side;
          },
          "TDD"},
         {"overlapping change marks of one kind are one mark", 100,
@@ -196,7 +196,7 @@ TEST(Overview, Cases) {
          "T0123"},
         {"101 selections mark no heads", 100,
          [](OverviewBars& b) {
-             b.e->o.keepScrollbars = true;
+             b.e->options.keepScrollbars = true;
              b.e->sels.clear();
              for (int i = 0; i < 101; i++)
                  b.e->sels.push_back(Sel{2 * i, 2 * i, -1, i});
@@ -216,7 +216,7 @@ TEST(Overview, MarksAtTheirHeight) {
     OverviewBars b(100);
     b.hunks->list = kHunkKinds;
     b.e->sels = {Sel{0, 0, -1, 1}, Sel{198, 198, -1, 2}};
-    b.e->o.keepScrollbars = true;
+    b.e->options.keepScrollbars = true;
     b.paint();
     const double total = b.e->scrollMax() + b.e->frame.viewH;
     const float perLine = float(20 / total * kOverviewH);
@@ -265,7 +265,7 @@ TEST(Overview, LimitsPerFrame) {
     {
         // 100 selections still mark their heads; diagnostics stop at 2,001.
         OverviewBars b(3000);
-        b.e->o.keepScrollbars = true;
+        b.e->options.keepScrollbars = true;
         b.e->sels.clear();
         for (int i = 0; i < 100; i++)
             b.e->sels.push_back(Sel{2 * i, 2 * i, -1, i});
@@ -330,7 +330,7 @@ TEST(Overview, ChangeMarksKeptUntilTheirHunksGeometryOrTrackChange) {
          [&] {
              auto side = std::make_shared<SideDecor>();
              side->old = true;
-             b.e->o.decor = side;
+             b.e->options.decor = side;
          }},
     };
     int64_t line = 50;
@@ -375,14 +375,14 @@ TEST(Overview, RandomMarksStayOnTheTrack) {
                               float(rng.between(40, 300))};
             b.e->frame.viewH = b.e->frame.box.h;
             b.e->frame.hbarY = b.e->frame.box.h - kOverviewTrack;
-            b.e->o.scrollPastEnd = rng.chance(0.5);
-            b.e->o.keepScrollbars = rng.chance(0.3);
+            b.e->options.scrollPastEnd = rng.chance(0.5);
+            b.e->options.keepScrollbars = rng.chance(0.3);
             b.e->pointer.inside = rng.chance(0.3);
             const bool old = rng.chance(0.3);
             if (rng.chance(0.5)) {
                 auto side = std::make_shared<SideDecor>();
                 side->old = old;
-                b.e->o.decor = side;
+                b.e->options.decor = side;
             }
             for (int64_t i = rng.below(30); i > 0; i--) {
                 const int64_t a = rng.between(-5, lines + 20), c = rng.between(-5, lines + 20);
@@ -443,11 +443,11 @@ TEST(Overview, RandomMarksStayOnTheTrack) {
                 }
             }
             EXPECT_EQ(drawnFinds, findTops);
-            const bool visible = b.e->o.keepScrollbars || b.e->pointer.inside;
+            const bool visible = b.e->options.keepScrollbars || b.e->pointer.inside;
             if (!visible) {
                 EXPECT_EQ(kinds.find_first_of("htH"), std::string::npos) << kinds;
             }
-            if (b.e->o.decor && old) {
+            if (b.e->options.decor && old) {
                 EXPECT_EQ(kinds.find_first_of("AM"), std::string::npos) << kinds;
             }
             if (b.e->sels.size() > size_t(kMaxHeadSelections)) {

@@ -42,15 +42,15 @@ bool allBlank(std::string_view s) {
 }  // namespace
 
 bool caretsShown(const Editor& e, Clock::Duration now) {
-    if (e.o.cursorShape == CursorShape::none) return false;
-    if (!e.focused) return e.o.cursorShape == CursorShape::block;
+    if (e.options.cursorShape == CursorShape::none) return false;
+    if (!e.focused) return e.options.cursorShape == CursorShape::block;
     if (e.gesture.active) return true;
     const auto halves = (now - e.blink.start) / kBlinkHalf;
     return halves % 2 == 0;
 }
 
 std::optional<Clock::Duration> nextBlink(const Editor& e, Clock::Duration now) {
-    if (e.o.cursorShape == CursorShape::none || !e.focused || e.gesture.active) return {};
+    if (e.options.cursorShape == CursorShape::none || !e.focused || e.gesture.active) return {};
     const auto halves = (now - e.blink.start) / kBlinkHalf;
     return e.blink.start + (halves + 1) * kBlinkHalf;
 }
@@ -71,7 +71,7 @@ void prepare(Editor& e, PaintFrame& f) {
             f.currentMatch = m[size_t(e.find.current)];
     }
     f.textBackgrounds.clear();
-    for (const TextBackground& bg : e.o.textBgs)
+    for (const TextBackground& bg : e.options.textBgs)
         if (bg.Start < bg.End && bg.End > a && bg.Start < b && bg.Color.set())
             f.textBackgrounds.push_back(bg);
     f.word.clear();
@@ -97,7 +97,7 @@ void prepare(Editor& e, PaintFrame& f) {
     f.guideLevel = -1;
     f.guideFirst = 0;
     f.guideLast = -1;
-    if (e.o.indentGuides && e.sels.size() == 1)
+    if (e.options.indentGuides && e.sels.size() == 1)
         activeGuide(e, f, t.LineOf(std::clamp<int64_t>(p.head, 0, t.Len())));
 }
 
@@ -105,7 +105,7 @@ void blocksInView(Editor& e, FunctionRef<void(const LineBlock&, double)> visit) 
     const Heights& h = e.lineHeights();
     if (h.blocks().empty() || h.n == 0) return;
     double top = e.scroll.y, bottom = e.scroll.y + e.frame.viewH;
-    if (e.o.fitContent) std::tie(top, bottom) = e.shown.builtY;
+    if (e.options.fitContent) std::tie(top, bottom) = e.shown.builtY;
     eachBlock(h, h.lineAt(top), std::min(h.lineAt(bottom), h.n - 1), visit);
 }
 
@@ -120,7 +120,7 @@ std::pair<double, double> fitRange(const Editor& e) {
 namespace {
 
 void paintBlocks(Editor& e, ui::Painter& p, const PaintFrame& f) {
-    const SideDecor* side = e.o.decor.get();
+    const SideDecor* side = e.options.decor.get();
     if (!side || !side->paintBlock || e.lineHeights().blocks().empty() || f.last < f.first) return;
     const ui::Rect box = f.box, vis = f.visible;
     eachBlock(e.lineHeights(), f.first, f.last, [&](const LineBlock& b, double by) {
@@ -135,7 +135,7 @@ void paintBlocks(Editor& e, ui::Painter& p, const PaintFrame& f) {
 void paintFrameGutter(Editor& e, ui::Painter& p, const PaintFrame& f) {
     ViewState& v = e.view;
     GutterFrame gutter{f.first, f.last, f.caretLines, {}, {}};
-    if (const SideDecor* side = e.o.decor.get(); side && side->lineStyle)
+    if (const SideDecor* side = e.options.decor.get(); side && side->lineStyle)
         gutter.look = side->lineStyle;
     if (!v.lineStyles.empty()) {
         gutter.styledRow = [&v](int64_t line) -> std::optional<RowFont> {
@@ -165,7 +165,7 @@ void paint(Editor& e, ui::Painter& p, const ui::PaintArgs& args) {
     e.frame.box = box;
     measureBuiltBlocks(e, args);
     layout(e, box.w, box.h, args.scale);
-    if (e.frame.viewH != e.frame.builtViewH && !e.o.fitContent) {
+    if (e.frame.viewH != e.frame.builtViewH && !e.options.fitContent) {
         e.frame.builtViewH = e.frame.viewH;
         args.rebuild();
     }
@@ -180,14 +180,15 @@ void paint(Editor& e, ui::Painter& p, const ui::PaintArgs& args) {
         wrapsDone = measureWraps(v, e.scroll.anchorLine,
                                  due ? args.spare() : Clock::Duration::zero(), Clock::system());
     }
-    if (!e.o.sharedScroll) {
+    if (!e.options.sharedScroll) {
         e.restoreScroll();
         e.doReveal();
     }
     if (e.gesture.active && autoscroll(e)) args.requestFrame();
 
     const ui::Rect vis = args.visible;
-    const float track = e.o.fitContent || e.o.hideScrollbars ? 0 : e.barStyle.trackWidth;
+    const float track =
+        e.options.fitContent || e.options.hideScrollbars ? 0 : e.barStyle.trackWidth;
     const float bottom = std::min(box.h, vis.y + vis.h - box.y);
     e.frame.hbarY = std::max(bottom, 0.0F) - track;
     const double bandTop = e.scroll.y + std::max(vis.y - box.y, 0.0F);
@@ -200,7 +201,8 @@ void paint(Editor& e, ui::Painter& p, const ui::PaintArgs& args) {
     e.shown.y = {s0, s1};
     e.shown.pad = std::max(double(vis.h), 400.0);
     e.paintedBuild = e.builds;
-    if (e.o.fitContent && (s0 < e.shown.builtY.first || s1 > e.shown.builtY.second)) args.rebuild();
+    if (e.options.fitContent && (s0 < e.shown.builtY.first || s1 > e.shown.builtY.second))
+        args.rebuild();
 
     bool highlighted = true;
     if (v.hl) highlighted = v.hl->Highlight(f.last + 1, kFrameBudget);

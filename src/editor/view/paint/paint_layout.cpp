@@ -15,29 +15,29 @@ int gutterDigits(int minDigits, int64_t lines) {
 }
 
 bool wrapOn(const Editor& e) {
-    return e.o.wrap != e.toggledWrap;
+    return e.options.wrap != e.toggledWrap;
 }
 
 float gutterWidth(Editor& e) {
     const ViewState& v = e.view;
     const float cw = v.charWidth, lh = v.lineHeight;
-    bool numbers = e.o.lineNumbers != LineNumbers::none;
+    bool numbers = e.options.lineNumbers != LineNumbers::none;
     if (e.toggledNumbers) numbers = !numbers;
     float w = 0;
-    if (numbers) w += cw * float(gutterDigits(e.o.minDigits, v.text.LineCount())) + 1.5F * cw;
-    if (e.o.folding && !e.o.decor) w += 0.8F * lh;
-    if (e.o.diffBase) w += 6;
-    if (!e.o.gutterMarks.empty() && !numbers) w += 0.7F * lh;
+    if (numbers) w += cw * float(gutterDigits(e.options.minDigits, v.text.LineCount())) + 1.5F * cw;
+    if (e.options.folding && !e.options.decor) w += 0.8F * lh;
+    if (e.options.diffBase) w += 6;
+    if (!e.options.gutterMarks.empty() && !numbers) w += 0.7F * lh;
     if (w > 0) w += 4;
-    if (e.o.decor) w += 6;
+    if (e.options.decor) w += 6;
     return std::ceil(w);
 }
 
 void layout(Editor& e, float width, float height, float scale) {
-    setStyle(e.view, e.o.font, int(e.tabSize()), e.o.lineHeight, scale);
+    setStyle(e.view, e.options.font, int(e.tabSize()), e.options.lineHeight, scale);
     e.frame.gutterW = gutterWidth(e);
     e.frame.textX = e.frame.gutterW > 0 ? e.frame.gutterW + 4 : 8;
-    if (e.o.signs) e.frame.textX += 2 * e.view.charWidth;
+    if (e.options.signs) e.frame.textX += 2 * e.view.charWidth;
     e.frame.viewH = height;
     e.frame.laidW = width;
     const bool on = wrapOn(e);

@@ -123,7 +123,8 @@ void paintCarets(RowCtx& c, size_t k) {
         const float x = xOf(e.view, c.l, c.row, d);
         float cx = c.x0 + x;
         float w = 2;
-        if (e.o.cursorShape == CursorShape::block || e.o.cursorShape == CursorShape::underline) {
+        if (e.options.cursorShape == CursorShape::block ||
+            e.options.cursorShape == CursorShape::underline) {
             w = caretWidth(e, c.l, c.row, s.head, x);
         } else {
             cx -= 1;
@@ -143,12 +144,12 @@ void paintRowLayers(RowCtx& c, size_t k, const LineLook& look, bool active, int6
     const bool lastRow = k + 1 == l.rows.size();
 
     if (look.bg.set()) p.fill(c.full, look.bg);
-    for (const LineBackground& bg : e.o.backgrounds)
+    for (const LineBackground& bg : e.options.backgrounds)
         if (bg.First <= line && line <= bg.Last && bg.Color.set()) p.fill(c.full, bg.Color);
     if (active) p.fill(c.full, t.ActiveLine);
     for (const TextBackground& bg : f.textBackgrounds)
         if (bg.End > l.start && bg.Start < lineEnd) c.fill(bg.Start, bg.End, 0, bg.Color);
-    if (const SideDecor* side = e.o.decor.get(); side && side->words) {
+    if (const SideDecor* side = e.options.decor.get(); side && side->words) {
         const Color words = look.bar.set() ? scaleAlpha(look.bar, 0.22F) : t.Occurrence;
         for (const auto& [a, b] : side->words(line))
             c.fill(l.start + a, l.start + b, 3, words);
@@ -188,9 +189,10 @@ void paintRowLayers(RowCtx& c, size_t k, const LineLook& look, bool active, int6
                              t.MatchingBracket);
         }
     }
-    if (k == 0 && e.o.indentGuides) paintGuides(e, p, f, line, int64_t(l.rows.size()), c.x0, c.top);
+    if (k == 0 && e.options.indentGuides)
+        paintGuides(e, p, f, line, int64_t(l.rows.size()), c.x0, c.top);
     // The sign column does not scroll sideways with the text.
-    if (k == 0 && e.o.signs && e.o.decor && !look.sign.empty())
+    if (k == 0 && e.options.signs && e.options.decor && !look.sign.empty())
         paintSign(e, p, look.sign, e.frame.textX + f.box.x - 1.5F * e.view.charWidth, c.top,
                   look.number);
     const bool link = e.pointer.link.first < e.pointer.link.second &&
@@ -256,7 +258,7 @@ void paintMarked(Editor& e, ui::Painter& p, PaintFrame& f, LineLayout& l, RowLay
 
 void paintCaret(const Editor& e, ui::Painter& p, ui::Rect b) {
     const Color c = e.view.theme.Cursor;
-    switch (e.o.cursorShape) {
+    switch (e.options.cursorShape) {
         case CursorShape::none:
             return;
         case CursorShape::block:
@@ -297,10 +299,10 @@ void paintLines(Editor& e, ui::Painter& p, PaintFrame& f) {
     ViewState& v = e.view;
     auto* lines = dynamic_cast<LineView*>(v.layout.get());
     if (!lines) return;
-    if (v.text.Len() == 0 && !e.o.placeholder.empty()) {
+    if (v.text.Len() == 0 && !e.options.placeholder.empty()) {
         LineLayout hint;
-        hint.text = e.o.placeholder;
-        hint.disp = e.o.placeholder;
+        hint.text = e.options.placeholder;
+        hint.disp = e.options.placeholder;
         RowLayout row = shapeRow(v, hint, 0, int64_t(hint.disp.size()), 0, false, true);
         f.linkRuns.clear();
         f.linkRuns.overlay(0, int64_t(hint.disp.size()), v.theme.LineNumber);
@@ -317,10 +319,11 @@ void paintLine(Editor& e, ui::Painter& p, PaintFrame& f, int64_t line, const Lin
     if (!lines) return;
     LineLayout& l = lines->line(line);
     const float rowH = l.rowHeight > 0 ? l.rowHeight : e.view.lineHeight;
-    const SideDecor* side = e.o.decor.get();
+    const SideDecor* side = e.options.decor.get();
     const LineLook look = side && side->lineStyle ? side->lineStyle(line) : LineLook{};
     const int64_t lineEnd = l.start + int64_t(l.text.size());
-    const bool active = e.o.activeLine && !side && std::ranges::binary_search(f.caretLines, line) &&
+    const bool active = e.options.activeLine && !side &&
+                        std::ranges::binary_search(f.caretLines, line) &&
                         std::ranges::none_of(e.sels, [&](const Sel& s) {
                             return !s.empty() && s.start() <= lineEnd && s.end() >= l.start;
                         });

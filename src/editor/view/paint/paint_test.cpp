@@ -443,7 +443,7 @@ TEST(Paint, WrapWidthLeavesTheTrackAndKeepsEightCharacters) {
     layout(t.e, 400, 300, 1);
     const float track = t.e.barStyle.trackWidth;
     EXPECT_EQ(t.e.view.wrapWidth, std::floor(400 - t.e.frame.textX - track - 4));
-    t.e.o.hideScrollbars = true;
+    t.e.options.hideScrollbars = true;
     layout(t.e, 400, 300, 1);
     EXPECT_EQ(t.e.view.wrapWidth, std::floor(400 - t.e.frame.textX - 4));
     layout(t.e, 10, 300, 1);
@@ -578,7 +578,7 @@ TEST(Guides, GuideColumnsAndRulers) {
     EXPECT_EQ(xs, (std::vector<float>{8, std::round(8 + 4 * kPaintCell), 8}));
     EXPECT_EQ(t.fills(th.WrapGuide).size(), 3U);  // once per painted line
     EXPECT_EQ(t.fills(th.WrapGuide)[0].x, std::round(8 + 10 * kPaintCell));
-    t.e.o.indentGuides = false;
+    t.e.options.indentGuides = false;
     t.frame();
     EXPECT_TRUE(t.fills(th.WrapGuide).empty());
     EXPECT_TRUE(t.fills(th.IndentGuide).empty());
@@ -652,7 +652,7 @@ TEST(Paint, FinderRevealsOnlyWithoutASharedScroll) {
         auto link = std::make_shared<ScrollLink>();
         if (shared) {
             link->members = {&t.e};
-            t.e.o.sharedScroll = link;
+            t.e.options.sharedScroll = link;
         }
         t.e.find.open = true;
         t.e.find.query = "needle";
