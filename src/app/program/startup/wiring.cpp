@@ -13,7 +13,7 @@
 #include "app/program/startup/program.h"
 #include "app/program/startup/program_ops.h"
 #include "app/program/startup/program_window.h"
-#include "app/program/startup/project_seams.h"
+#include "app/program/startup/project_slots.h"
 #include "app/program/startup/terminal_wiring.h"
 #include "app/program/startup/window_project.h"
 #include "app/services/cli/open_cli.h"

@@ -1,4 +1,4 @@
-#include "app/program/startup/project_seams.h"
+#include "app/program/startup/project_slots.h"
 
 #include "app/services/project/project_hooks.h"
 #include "app/services/project/window_project.h"

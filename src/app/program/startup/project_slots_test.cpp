@@ -1,4 +1,4 @@
-#include "app/program/startup/project_seams.h"
+#include "app/program/startup/project_slots.h"
 
 #include <gtest/gtest.h>
 
