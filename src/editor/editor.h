@@ -313,9 +313,9 @@ using SnippetInserter = bool (*)(class Editor&, const Snippet&, std::vector<Edit
 // Scrolls the editor for a wheel event.
 using WheelScroller = bool (*)(class Editor&, const platform::ui::Wheel&);
 
-// What the record reaches through a seam rather than by name. Whoever makes
+// What the record reaches through a slot rather than by name. Whoever makes
 // the record installs them once before use; the defaults are the editor's own.
-struct EditorSeams {
+struct EditorSlots {
     // Without it a snippet completion is not accepted.
     SnippetInserter insertSnippet = &editor::insertSnippet;
     // Without it a wheel event over a host element stays with the element.
@@ -334,7 +334,7 @@ public:
     // The newest selection lists kept for selection undo.
     static constexpr size_t kMaxSelUndo = 1024;
 
-    EditorSeams seams;
+    EditorSlots slots;
 
     ViewState view;
     Options options;

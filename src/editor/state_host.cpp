@@ -104,12 +104,12 @@ bool State::InsertSnippet(const Snippet* snippet) {
     if (!snippet) return false;
     ensure();
     return ed->retry([&] {
-        if (!ed->seams.insertSnippet) return false;
+        if (!ed->slots.insertSnippet) return false;
         std::vector<Edit> edits;
         edits.reserve(ed->sels.size());
         for (const Sel& s : ed->sels)
             edits.push_back({s.start(), s.end(), ""});
-        return ed->seams.insertSnippet(*ed, *snippet, std::move(edits));
+        return ed->slots.insertSnippet(*ed, *snippet, std::move(edits));
     });
 }
 

@@ -78,7 +78,7 @@ bool Editor::acceptCompletion() {
 
     bool done = false;
     if (item.Snippet) {
-        done = seams.insertSnippet && seams.insertSnippet(*this, *item.Snippet, std::move(edits));
+        done = slots.insertSnippet && slots.insertSnippet(*this, *item.Snippet, std::move(edits));
     } else {
         const std::vector<Sel> before = sels;
         done = applyEnds(std::move(edits), EditKind::none, [&before](const OffsetMap& map) {

@@ -210,7 +210,7 @@ TEST_F(Completing, SnippetsGoThroughTheSnippetEngine) {
     // The snippet's type is opaque here: any pointer stands for one.
     loop.Snippet = std::shared_ptr<const Snippet>(reinterpret_cast<const Snippet*>(&loop),
                                                   [](const Snippet*) {});
-    e.seams.insertSnippet = nullptr;
+    e.slots.insertSnippet = nullptr;
     e.showCompletions(-1, {loop});
     ASSERT_TRUE(e.completing());
     // Without an engine the item is not accepted and nothing changes.
@@ -218,7 +218,7 @@ TEST_F(Completing, SnippetsGoThroughTheSnippetEngine) {
     EXPECT_EQ(e.view.text.String(), "say pr");
 
     static std::vector<Edit> got;
-    e.seams.insertSnippet = [](Editor&, const Snippet&, std::vector<Edit> edits) {
+    e.slots.insertSnippet = [](Editor&, const Snippet&, std::vector<Edit> edits) {
         got = std::move(edits);
         return true;
     };

@@ -172,7 +172,7 @@ void describeElement(Editor& e, ui::El el, std::string_view label, bool interact
     Editor* owner = &e;
     el.cursor(ui::Cursor::Arrow).keepFocus().onInput([owner](const ui::Event& ev, const ui::Rect&) {
         const auto* wheel = std::get_if<ui::Wheel>(&ev);
-        return wheel && owner->seams.wheelScroll && owner->seams.wheelScroll(*owner, *wheel);
+        return wheel && owner->slots.wheelScroll && owner->slots.wheelScroll(*owner, *wheel);
     });
 }
 

@@ -469,14 +469,14 @@ TEST(BlockElements, ElementsAreDescribedForAccessibility) {
     // The wheel over an interactive block scrolls the editor; over another
     // block it stays with the element.
     wheels.clear();
-    e->seams.wheelScroll = recordWheel;
+    e->slots.wheelScroll = recordWheel;
     const ui::Rect runAt = w.h.rect(scopedKey(w.e, "block 2"));
     EXPECT_TRUE(w.h.wheel(ui::centerOf(runAt), {0, 30}));
     const ui::Rect chartAt = w.h.rect(scopedKey(w.e, "block 1"));
     EXPECT_FALSE(w.h.wheel(ui::centerOf(chartAt), {0, 30}));
     // Other input is the element's.
     EXPECT_FALSE(w.h.click(ui::centerOf(runAt)));
-    e->seams.wheelScroll = nullptr;
+    e->slots.wheelScroll = nullptr;
     EXPECT_FALSE(w.h.wheel(ui::centerOf(runAt), {0, 30}));
     ASSERT_EQ(wheels.size(), 1u);
     EXPECT_EQ(wheels[0].delta.y, 30);
