@@ -61,7 +61,7 @@ set(allowed_statics
   "tolva::app::fileicons::{anon}::kRules"
   "tolva::app::effects::{anon}::kFireColors"
   # The empty values answered for a missing record.
-  "tolva::app::App::seams() const::none"
+  "tolva::app::App::slots() const::none"
   "tolva::app::gitDirOf()::none"
   "tolva::app::keysOf()::none"
   "tolva::app::menuScheme()::defaults"

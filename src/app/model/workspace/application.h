@@ -17,7 +17,7 @@ class RecentDocuments;
 }  // namespace tolva::platform::shell
 
 // The application (`Tolva`): its windows, the shared settings, the recent
-// lists, the document watches and the seams (window.cpp).
+// lists, the document watches and the slots (window.cpp).
 namespace tolva::app {
 
 struct App;
@@ -54,7 +54,7 @@ struct Tolva : std::enable_shared_from_this<Tolva> {
     // The folders of open documents being watched, each with the cancel of
     // its watch.
     std::map<std::string, std::function<void()>> docWatches;
-    ModelSlots seams;
+    ModelSlots slots;
     // The slots of the application's parts (services.h); never none.
     std::shared_ptr<Services> svc;
     Services& services() const;

@@ -14,7 +14,7 @@ void App::clearCycle() {
 void App::cycleTabs(int step) {
     if (!cycle) {
         if (mru.size() < 2) return;
-        if (seams().panelOpen(*this)) seams().cancelPanel(*this);
+        if (slots().panelOpen(*this)) slots().cancelPanel(*this);
         cycle = mru;
         cycleAt = 0;
         cycleFrom = current();

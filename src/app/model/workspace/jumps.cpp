@@ -31,10 +31,10 @@ Spot App::here() const {
 }
 
 void App::trackJumps() {
-    if (seams().panelOpen(*this) || cycle) return;
+    if (slots().panelOpen(*this) || cycle) return;
     auto d = current();
     if (d && d->kind == DocKind::text && !d->comparison && !d->commit) {
-        const auto& focusedEditor = seams().editorFocused;
+        const auto& focusedEditor = slots().editorFocused;
         bool hasFocus = focusedEditor ? focusedEditor(*d) : d->state.Focused();
         if (!hasFocus) return;
     }
@@ -51,7 +51,7 @@ void App::keepJump() {
 }
 
 void App::jump(std::vector<Spot>& from, std::vector<Spot>& to) {
-    if (seams().panelOpen(*this)) return;
+    if (slots().panelOpen(*this)) return;
     keepJump();
     Spot c = jumps.last;
     while (!from.empty()) {

@@ -111,7 +111,7 @@ TEST(Jumps, PanelCycleAndUnfocusedEditorRecordNothing) {
     EXPECT_EQ(w.jumps.back.size(), 1u);
     w.commitCycle();
 
-    ws.tolva->seams.editorFocused = [](const Doc&) { return false; };
+    ws.tolva->slots.editorFocused = [](const Doc&) { return false; };
     caretTo(w, 80);
     EXPECT_EQ(w.jumps.back.size(), 1u);
 }

@@ -70,7 +70,7 @@ public:
     bool shows(const Doc& d) const override { return source().get() == &d; }
 };
 
-// The application's seams; `Tolva::seams`.
+// The application's slots; `Tolva::slots`.
 struct ModelSlots {
     // Closes every comparison or preview tab showing `d` (tab closing).
     std::function<void(App&, const std::shared_ptr<Doc>&)> closeViews =

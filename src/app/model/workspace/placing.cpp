@@ -34,7 +34,7 @@ std::shared_ptr<Doc> App::addDocNoWatch(std::shared_ptr<Doc> d) {
         g.docs[size_t(g.active)] = d;
         forgetDoc(replaced);
         if (focused.d == replaced) focused = {};
-        seams().closeViews(*this, replaced);
+        slots().closeViews(*this, replaced);
     } else {
         g.docs.push_back(d);
     }
@@ -44,7 +44,7 @@ std::shared_ptr<Doc> App::addDocNoWatch(std::shared_ptr<Doc> d) {
 
 std::shared_ptr<Doc> App::addDoc(std::shared_ptr<Doc> d) {
     addDocNoWatch(d);
-    if (auto t = tolva.lock()) t->seams.syncDocWatches(*t);
+    if (auto t = tolva.lock()) t->slots.syncDocWatches(*t);
     return d;
 }
 

@@ -93,7 +93,7 @@ std::shared_ptr<App> App::openWindow() {
     auto w = t->newWindow();
     w->add("", "");
     w->bounds = {at.x + 24, at.y + 24, at.w, at.h};
-    w->win = seams().makeWindow(*w, w->bounds);
+    w->win = slots().makeWindow(*w, w->bounds);
     return w;
 }
 

@@ -197,7 +197,7 @@ TEST(Cycle, ClosingDuringACycle) {
 TEST(MoveTab, BetweenWindowsAndPositions) {
     Workspace ws;
     auto& w = *ws.w;
-    w.win = ws.tolva->seams.makeWindow(w, {});
+    w.win = ws.tolva->slots.makeWindow(w, {});
     auto d = openAll(ws, {"a", "b", "c"});
     w.moveTab(d[0], 0, 99);  // beyond the end: appended
     EXPECT_EQ(w.groups[0]->docs, (Docs{d[1], d[2], d[0]}));
@@ -229,7 +229,7 @@ TEST(MoveTab, BetweenWindowsAndPositions) {
 TEST(MoveTab, TerminalsKeepAnEmptiedWindowOpen) {
     Workspace ws;
     auto& w = *ws.w;
-    w.win = ws.tolva->seams.makeWindow(w, {});
+    w.win = ws.tolva->slots.makeWindow(w, {});
     auto d = openAll(ws, {"a"});
     auto other = w.openWindow();
     w.win->holdsTerminals = [] { return true; };
@@ -244,7 +244,7 @@ TEST(MoveTab, TerminalsKeepAnEmptiedWindowOpen) {
 TEST(NewWindow, OpensBesideTheWindowsLivePlace) {
     Workspace ws;
     ws.w->bounds = {100, 100, 800, 600};
-    ws.w->win = ws.tolva->seams.makeWindow(*ws.w, ws.w->bounds);
+    ws.w->win = ws.tolva->slots.makeWindow(*ws.w, ws.w->bounds);
     ws.w->win->liveBounds = [] { return platform::ui::Rect{300, 200, 900, 700}; };
     const auto second = ws.w->openWindow();
     ASSERT_FALSE(ws.log->madeAt.empty());

@@ -24,7 +24,7 @@ std::shared_ptr<App> Tolva::newWindow() {
     w->groups.push_back(newGroup());
     w->focus = 0;
     if (set && set->SideBar) w->side = SidePanel::files;
-    if (seams.windowMade) seams.windowMade(*w);
+    if (slots.windowMade) slots.windowMade(*w);
     wins.push_back(w);
     if (last.expired()) last = w;
     return w;
@@ -39,10 +39,10 @@ std::shared_ptr<App> Tolva::at(const NativeWindow* win) const {
     return last.lock();
 }
 
-const ModelSlots& App::seams() const {
+const ModelSlots& App::slots() const {
     static const ModelSlots none;
     auto t = tolva.lock();
-    return t ? t->seams : none;
+    return t ? t->slots : none;
 }
 
 Services& App::services() const {

@@ -198,7 +198,7 @@ struct App : std::enable_shared_from_this<App> {
     void jump(std::vector<Spot>& from, std::vector<Spot>& to);
 
     // The application's hooks (do-nothing ones once it has gone).
-    const ModelSlots& seams() const;
+    const ModelSlots& slots() const;
     // The slots of the application's parts (services.h), shared with the
     // application and every window it made; a window always has them.
     Services& services() const;

@@ -13,10 +13,10 @@
 #include "app/services/slots/services.h"
 #include "platform/ui/geometry.h"
 
-// A recording fake of the application's seams, and small builders for tests.
+// A recording fake of the application's slots, and small builders for tests.
 namespace tolva::app::fake {
 
-// What the model asked of the seams.
+// What the model asked of the slots.
 struct SeamLog {
     std::vector<std::shared_ptr<Doc>> closedViews;
     int docWatchSyncs = 0;
@@ -50,7 +50,7 @@ inline ModelSlots recordingSeams(const std::shared_ptr<SeamLog>& log) {
     return s;
 }
 
-// An application with recording seams, a fresh services record and one
+// An application with recording slots, a fresh services record and one
 // window.
 struct Workspace {
     std::shared_ptr<SeamLog> log = std::make_shared<SeamLog>();

@@ -33,14 +33,14 @@ float displayScale(App& a) {
 }  // namespace
 
 void wireFileIcons(window::WindowView& view, const FileIconParts& parts,
-                   sidebar::SideBarSlots& seams, window::BarsSlots& bars) {
+                   sidebar::SideBarSlots& slots, window::BarsSlots& bars) {
     window::WindowView* v = &view;
-    seams.iconView = [v, parts](std::string_view path, bool isDir, bool open, float size,
+    slots.iconView = [v, parts](std::string_view path, bool isDir, bool open, float size,
                                 platform::ui::Color tint) {
         return rowIcon(choiceOf(*v, parts.matches), parts.fonts, path, isDir, open)
             .view(parts.icons, displayScale(v->app()), size, tint);
     };
-    seams.iconColor = [v, parts](std::string_view path,
+    slots.iconColor = [v, parts](std::string_view path,
                                  bool isDir) -> std::optional<platform::ui::Color> {
         const platform::ui::Color c =
             rowIcon(choiceOf(*v, parts.matches), parts.fonts, path, isDir, false).color;

@@ -18,6 +18,6 @@ struct FileIconParts {
 
 // Draws the icons `file_icons` picks in the window's side bar tree and tabs.
 void wireFileIcons(window::WindowView& view, const FileIconParts& parts,
-                   sidebar::SideBarSlots& seams, window::BarsSlots& bars);
+                   sidebar::SideBarSlots& slots, window::BarsSlots& bars);
 
 }  // namespace tolva::app

@@ -165,7 +165,7 @@ void readGitOf(App& a, const std::shared_ptr<GitWindow>& g) {
 }
 
 void installGit(window::WindowSlots& hooks, const std::shared_ptr<App>& a, window::WindowView& view,
-                sidebar::SideBarSlots& seams, const std::shared_ptr<GitWindow>& g) {
+                sidebar::SideBarSlots& slots, const std::shared_ptr<GitWindow>& g) {
     const std::weak_ptr<GitWindow> wg = g;
     const std::weak_ptr<App> weak = a;
     window::WindowView* v = &view;
@@ -173,26 +173,26 @@ void installGit(window::WindowSlots& hooks, const std::shared_ptr<App>& a, windo
         auto g = wg.lock();
         if (g && gitDirOf(a, *g) != g->repo->git.dir) readGitOf(a, g);
     };
-    seams.hasRepository = [wg] {
+    slots.hasRepository = [wg] {
         auto g = wg.lock();
         return g && !g->repo->git.root.empty();
     };
-    seams.readGitPanel = [weak, wg] {
+    slots.readGitPanel = [weak, wg] {
         auto a = weak.lock();
         auto g = wg.lock();
         if (!a || !g) return;
         if (g->refreshHistory) g->refreshHistory(g->tab == git::GitTab::history);
         git::readChanges(g->changes, g->repo->git.root, opsOf(*a).poster());
     };
-    // The panel keeps the seams it was built with, so its own icons reach
+    // The panel keeps the slots it was built with, so its own icons reach
     // the Changes tab too.
-    seams.gitPanel = [weak, wg, v, iconView = seams.iconView](ui::Context& c) {
+    slots.gitPanel = [weak, wg, v, iconView = slots.iconView](ui::Context& c) {
         auto a = weak.lock();
         auto g = wg.lock();
         if (!a || !g || !v->scheme) return ui::El();
         return gitPanel(c, *a, *g, *v, iconView);
     };
-    seams.titleButtons = [weak, wg, v](ui::Context& c, ui::El row) {
+    slots.titleButtons = [weak, wg, v](ui::Context& c, ui::El row) {
         auto a = weak.lock();
         auto g = wg.lock();
         if (a && g && v->scheme) titleButtons(c, row, *a, *g, *v);

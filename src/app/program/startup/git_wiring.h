@@ -66,11 +66,11 @@ void wireHistoryView(GitWindow& g, const std::weak_ptr<App>& a);
 // at the git panel of the window `of` finds.
 void wireGitViewHooks(Services& services, std::function<GitWindow*(App&)> of);
 
-// The window's git side in its view: `syncGit` and the side bar's git seams
+// The window's git side in its view: `syncGit` and the side bar's git slots
 // (repository, panel, its read on showing, the worktree, branch and sync
 // buttons). `g` lives as long as the window model.
 void installGit(window::WindowSlots& hooks, const std::shared_ptr<App>& a, window::WindowView& view,
-                sidebar::SideBarSlots& seams, const std::shared_ptr<GitWindow>& g);
+                sidebar::SideBarSlots& slots, const std::shared_ptr<GitWindow>& g);
 
 // The git slots of `services`: the change-gutter bases after opening, reloading
 // and saving, and the worktree views after a save. `of` finds a window's git

@@ -143,7 +143,7 @@ void Lifecycle::closed(App& w) {
     // finds empty parts.
     w.parts = std::make_shared<WindowParts>();
     w.win.reset();
-    t->seams.syncDocWatches(*t);
+    t->slots.syncDocWatches(*t);
     if (t->last.lock().get() != &w) return;
     t->last.reset();
     if (!t->wins.empty()) {
@@ -163,7 +163,7 @@ void Lifecycle::reopen() {
         const bool hasTab = std::any_of(w->groups.begin(), w->groups.end(),
                                         [](const auto& g) { return !g->docs.empty(); });
         if (!hasTab) w->add("", "");
-        if (!w->win) w->win = t->seams.makeWindow(*w, w->bounds);
+        if (!w->win) w->win = t->slots.makeWindow(*w, w->bounds);
     }
 }
 

@@ -78,7 +78,7 @@ struct LifeFixture {
     // A second window with a native window of its own.
     std::shared_ptr<App> second() {
         auto w = ws.tolva->newWindow();
-        w->win = ws.tolva->seams.makeWindow(*w, {});
+        w->win = ws.tolva->slots.makeWindow(*w, {});
         return w;
     }
     int closesOf(size_t window) const { return *ws.log->closes.at(window); }
@@ -235,9 +235,9 @@ HeldParts withParts(const std::shared_ptr<App>& a) {
     window::WindowView& view = *native->view;
     window::WindowSlots& hooks = view.core().hooks;
     window::BarsSlots bars;
-    sidebar::SideBarSlots seams;
-    git::installMarks(a, view, seams);
-    sidebar::installSideBar(hooks, a, view, std::move(seams));
+    sidebar::SideBarSlots slots;
+    git::installMarks(a, view, slots);
+    sidebar::installSideBar(hooks, a, view, std::move(slots));
     search::installSearch(hooks, a, view);
     git::installGitViews(hooks, bars, a, view, [] { return std::string(); });
     panel::windowPanel(*a);

@@ -290,7 +290,7 @@ std::shared_ptr<NativeWindow> Program::makeWindow(App& a, ui::Rect bounds) {
         life_->closed(*a);
     });
     a.win = pw;
-    tolva_->seams.syncDocWatches(*tolva_);
+    tolva_->slots.syncDocWatches(*tolva_);
     return pw;
 }
 
@@ -299,7 +299,7 @@ void Program::focused(App& a) {
     t.last = a.weak_from_this();
     if (t.menu) t.menu->state = {};
     syncMenu(a);
-    t.seams.syncDocWatches(t);
+    t.slots.syncDocWatches(t);
     reloadChanged(a);
     opsOf(a).readGit();
     if (auto host = project::hostOf(a)) {

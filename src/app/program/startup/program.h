@@ -107,7 +107,7 @@ private:
     // The git side's parts: marks, permalinks, commit views, the git panel
     // and the History tab.
     void installGitParts(const std::shared_ptr<App>& window, window::WindowView& view,
-                         sidebar::SideBarSlots& seams);
+                         sidebar::SideBarSlots& slots);
     // The bars and what they show: image previews, tab dragging, the git
     // views' counts.
     void installBarParts(const std::shared_ptr<App>& window, window::WindowView& view,

@@ -4,7 +4,7 @@
 #include "app/services/recent/recent.h"
 #include "app/services/session/session.h"
 
-// The project-file seams other parts left: session restore reads a window's
+// The project-file slots other parts left: session restore reads a window's
 // project and loads a project file's keys; the workspace switcher names a
 // window's project, reads a project file into the step that uses it and adds
 // a folder. UI thread.

@@ -167,7 +167,7 @@ private:
 std::shared_ptr<TerminalWindow> installTerminal(window::WindowSlots& hooks,
                                                 const std::shared_ptr<App>& a,
                                                 window::WindowView& view,
-                                                sidebar::SideBarSlots& seams,
+                                                sidebar::SideBarSlots& slots,
                                                 platform::shell::Poster poster) {
     auto t = std::make_shared<TerminalWindow>();
     t->dock = terminal::TerminalDock::make(
@@ -184,7 +184,7 @@ std::shared_ptr<TerminalWindow> installTerminal(window::WindowSlots& hooks,
         return terminal::workspaceView(c, *t->dock, env);
     };
     hooks.terminal = std::make_shared<DockFocus>(t->dock);
-    seams.terminalButton = [wt, weak, v](ui::Context& c) {
+    slots.terminalButton = [wt, weak, v](ui::Context& c) {
         auto t = wt.lock();
         auto a = weak.lock();
         if (!t || !a || !v->scheme) return ui::El();

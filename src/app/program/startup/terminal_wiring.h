@@ -35,7 +35,7 @@ struct TerminalWindow {
 std::shared_ptr<TerminalWindow> installTerminal(window::WindowSlots& hooks,
                                                 const std::shared_ptr<App>& a,
                                                 window::WindowView& view,
-                                                sidebar::SideBarSlots& seams,
+                                                sidebar::SideBarSlots& slots,
                                                 platform::shell::Poster poster);
 
 // Answers the native window's `holdsTerminals` from `terminal`'s dock (none

@@ -19,7 +19,7 @@ namespace {
 TEST(TerminalHold, AWindowWithTerminalsOutlivesItsLastDocument) {
     fake::Workspace ws;
     App& w = *ws.w;
-    w.win = ws.tolva->seams.makeWindow(w, {});
+    w.win = ws.tolva->slots.makeWindow(w, {});
     const auto a = ws.open("a"), b = ws.open("b");
     const auto other = w.openWindow();
     auto dock = std::make_shared<TerminalWindow>();
@@ -51,8 +51,8 @@ TEST(TerminalStart, ViewTabsStartInTheirFilesFolder) {
     fake::Workspace ws;
     window::WindowSlots hooks;
     window::WindowView view(ws.w);
-    sidebar::SideBarSlots seams;
-    const auto t = installTerminal(hooks, ws.w, view, seams, {});
+    sidebar::SideBarSlots slots;
+    const auto t = installTerminal(hooks, ws.w, view, slots, {});
     const auto src = ws.open(file, "# notes\n");
 
     const auto comparison = ws.open("");

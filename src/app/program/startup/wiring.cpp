@@ -159,9 +159,9 @@ void Program::wireHooks() {
 
 void Program::wireWindows() {
     Tolva& t = *tolva_;
-    t.seams.windowMade = [this](App& a) { installOps(a, std::make_shared<ProgramOps>(*this)); };
-    t.seams.makeWindow = [this](App& a, platform::ui::Rect at) { return makeWindow(a, at); };
-    t.seams.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
+    t.slots.windowMade = [this](App& a) { installOps(a, std::make_shared<ProgramOps>(*this)); };
+    t.slots.makeWindow = [this](App& a, platform::ui::Rect at) { return makeWindow(a, at); };
+    t.slots.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
     services_->docWatch.postToUI = [this](shell::Task task) { shell_->post(std::move(task)); };
 }
 
@@ -337,14 +337,14 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
     const std::shared_ptr<App> window = a.shared_from_this();
     window::WindowSlots& hooks = view.core().hooks;
     panel::installPanel(hooks, window, view);
-    sidebar::SideBarSlots seams;
+    sidebar::SideBarSlots slots;
     window::BarsSlots bars;
-    wireFileIcons(view, {icons_, iconFonts_, iconMatches_}, seams, bars);
-    installGitParts(window, view, seams);
+    wireFileIcons(view, {icons_, iconFonts_, iconMatches_}, slots, bars);
+    installGitParts(window, view, slots);
     WindowParts& parts = *a.parts;
-    parts.terminal = installTerminal(hooks, window, view, seams, shell::Poster(native));
+    parts.terminal = installTerminal(hooks, window, view, slots, shell::Poster(native));
     std::shared_ptr<sidebar::SideBar> side =
-        sidebar::installSideBar(hooks, window, view, std::move(seams));
+        sidebar::installSideBar(hooks, window, view, std::move(slots));
     parts.prefs = std::make_shared<SettingsPrefs>();
     installSettingsDialog(hooks, window, view, icons_, text_, parts.prefs,
                           installShortcuts(hooks, window, view, parts.prefs));
@@ -361,18 +361,18 @@ void Program::installParts(App& a, window::WindowView& view, shell::Window& nati
 }
 
 void Program::installGitParts(const std::shared_ptr<App>& window, window::WindowView& view,
-                              sidebar::SideBarSlots& seams) {
+                              sidebar::SideBarSlots& slots) {
     window::WindowSlots& hooks = view.core().hooks;
-    git::installMarks(window, view, seams);
+    git::installMarks(window, view, slots);
     git::installPermalinks(hooks, window);
     git::installCommitViews(
         hooks, window, view, avatars_,
-        [icon = seams.iconView](std::string_view path, float size, platform::ui::Color tint) {
+        [icon = slots.iconView](std::string_view path, float size, platform::ui::Color tint) {
             return icon(path, false, false, size, tint);
         });
     const std::shared_ptr<GitWindow> git = window->parts->git = std::make_shared<GitWindow>();
     git->env.avatars = avatars_;
-    installGit(hooks, window, view, seams, git);
+    installGit(hooks, window, view, slots, git);
     wireCommitViews(*git, window);
     wireHistoryView(*git, window);
 }

@@ -61,7 +61,7 @@ void secondWithNewWindow(Tolva& t, const CliRequest& r, const std::string& token
         if (t.ready) {
             for (const auto& w : std::vector(t.wins)) {
                 if (w->allDocs().empty()) w->newFile();
-                if (!w->win) w->win = t.seams.makeWindow(*w, w->bounds);
+                if (!w->win) w->win = t.slots.makeWindow(*w, w->bounds);
             }
         }
     }
@@ -78,7 +78,7 @@ void secondWithNewWindow(Tolva& t, const CliRequest& r, const std::string& token
         openInNewWindow(*w, r.args, r.wd);
         return;
     }
-    w->win = t.seams.makeWindow(*w, bounds);
+    w->win = t.slots.makeWindow(*w, bounds);
     h.post(*w, [args = r.args, wd = r.wd](App& a) { openInNewWindow(a, args, wd); });
     h.activate(w->win ? w.get() : nullptr, token);
 }

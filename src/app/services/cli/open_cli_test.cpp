@@ -66,7 +66,7 @@ protected:
             ++reopens;
             auto w = t.newWindow();
             w->newFile();
-            w->win = t.seams.makeWindow(*w, {});
+            w->win = t.slots.makeWindow(*w, {});
         };
         h.restoreSession = [this](Tolva& t) {
             ++restores;
@@ -87,7 +87,7 @@ protected:
     void makeReady() {
         ws.tolva->ready = true;
         for (auto& w : ws.tolva->wins)
-            if (!w->win) w->win = ws.tolva->seams.makeWindow(*w, w->bounds);
+            if (!w->win) w->win = ws.tolva->slots.makeWindow(*w, w->bounds);
     }
     std::vector<std::string> paths(const App& a) const {
         std::vector<std::string> out;

@@ -109,7 +109,7 @@ void remove(App& a, const std::shared_ptr<Doc>& d) {
     auto t = a.tolva.lock();
     if (!t) return;
     closeViewsOf(*t, d);
-    t->seams.syncDocWatches(*t);
+    t->slots.syncDocWatches(*t);
 }
 
 void closeViews(App& a, const std::shared_ptr<Doc>& d) {

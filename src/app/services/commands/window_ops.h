@@ -198,7 +198,7 @@ private:
 // The operations of a window model without a program (the model alone, as in
 // tests): each one the program supplies does nothing or answers none; those
 // with working defaults still act on `window`. `newTolva` gives every window
-// one unless the caller's seams give it others.
+// one unless the caller's slots give it others.
 class NoOps : public WindowOps {
 public:
     void askMessage(platform::ui::widgets::MessageBox,

@@ -157,8 +157,8 @@ void setKeys(Tolva& t, std::string_view id, const std::optional<std::vector<AppK
             entry.keys.push_back(settingsText(key));
         list.push_back(std::move(entry));
     };
-    if (t.seams.changeKeys) {
-        t.seams.changeKeys(t, edit);
+    if (t.slots.changeKeys) {
+        t.slots.changeKeys(t, edit);
     } else if (t.set) {
         changeSettings(t, [&](Settings& s) { edit(s.Keys); });
     }
@@ -167,7 +167,7 @@ void setKeys(Tolva& t, std::string_view id, const std::optional<std::vector<AppK
 
 void keysChanged(Tolva& t) {
     t.keys = t.set ? newKeymap(t.set->Keys) : newKeymap({});
-    t.seams.refreshMenu(t);
+    t.slots.refreshMenu(t);
 }
 
 std::shared_ptr<const Keymap> keymapOf(std::span<const KeyChange> overrides) {

@@ -275,15 +275,15 @@ struct KeySettingsFake {
     std::shared_ptr<Tolva> t;
 
     explicit KeySettingsFake(std::vector<KeyChange> entries) {
-        ModelSlots seams;
-        seams.changeKeys = [this](Tolva& app, const auto& edit) {
+        ModelSlots slots;
+        slots.changeKeys = [this](Tolva& app, const auto& edit) {
             ++writes;
             edit(app.set->Keys);
         };
-        seams.refreshMenu = [this](Tolva&) { ++menus; };
+        slots.refreshMenu = [this](Tolva&) { ++menus; };
         Settings settings;
         settings.Keys = std::move(entries);
-        t = newTolva("", std::move(settings), std::move(seams));
+        t = newTolva("", std::move(settings), std::move(slots));
     }
 };
 

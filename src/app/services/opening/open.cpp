@@ -156,7 +156,7 @@ void place(App& a, Request& r) {
         files.push_back(p.path);
     }
     auto l = a.tolva.lock();
-    if (!created.empty() && l) a.seams().syncDocWatches(*l);
+    if (!created.empty() && l) a.slots().syncDocWatches(*l);
     if (a.win && !texts.empty() && hooks.readBases) hooks.readBases(a, texts);
     if (hooks.addRecent) hooks.addRecent(a, files, folders);
 }

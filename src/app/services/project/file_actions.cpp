@@ -163,7 +163,7 @@ void renamed(App& a, const std::string& from, const std::string& to) {
         docsMoved = moveDocs(*w, from, to) || docsMoved;
         moveProject(*w, w.get() == &a, from, to);
     }
-    if (docsMoved) t->seams.syncDocWatches(*t);
+    if (docsMoved) t->slots.syncDocWatches(*t);
     redraw(*t);
 }
 

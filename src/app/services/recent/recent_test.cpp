@@ -314,7 +314,7 @@ TEST_F(Recent, SwitchingOpensInPlaceInANewWindowOrBringsTheHolderForward) {
         h.showError = [&](App&, std::string title, std::string detail) {
             log.push_back("error " + title + " | " + detail);
         };
-        fresh.tolva->seams.makeWindow = [&](App&, platform::ui::Rect at) {
+        fresh.tolva->slots.makeWindow = [&](App&, platform::ui::Rect at) {
             log.push_back(fmt::format("made at {},{}", at.x, at.y));
             return std::make_shared<NativeWindow>();
         };

@@ -48,7 +48,7 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "tolva-docwatch-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = fs::canonical(tmpl);
-        ws.tolva->seams.syncDocWatches = [](Tolva& t) { syncDocWatches(t); };
+        ws.tolva->slots.syncDocWatches = [](Tolva& t) { syncDocWatches(t); };
         DocWatchSlots& h = ws.services->docWatch;
         h.docWatchEnabled = [this](const App&) { return enabled; };
         h.newDocWatcher = [this](

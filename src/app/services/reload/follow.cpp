@@ -11,8 +11,8 @@
 namespace tolva::app {
 
 void followFiles(Tolva& t) {
-    t.seams.closeViews = [](App& a, const std::shared_ptr<Doc>& d) { closeViews(a, d); };
-    t.seams.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
+    t.slots.closeViews = [](App& a, const std::shared_ptr<Doc>& d) { closeViews(a, d); };
+    t.slots.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
     t.services().open.addRecent = [](App& a, const std::vector<std::string>& files,
                                      const std::vector<std::string>& folders) {
         if (auto l = a.tolva.lock()) addRecent(*l, files, folders);

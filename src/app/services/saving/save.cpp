@@ -161,7 +161,7 @@ Result<void> writeIn(App& a, const std::shared_ptr<Doc>& d, const std::string& p
         d->path = path;
         d->base.clear();
         buffer.SetLanguage(editor::LanguageFor(path));
-        if (l) a.seams().syncDocWatches(*l);
+        if (l) a.slots().syncDocWatches(*l);
     }
     buffer.MarkSaved();
     d->saved = snap;

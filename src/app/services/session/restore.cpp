@@ -346,7 +346,7 @@ void SessionKeeper::takeRead(const std::vector<std::weak_ptr<Doc>>& docs,
         if (in == shown.end()) in = shown.insert(shown.end(), {w, {}});
         in->second.push_back(std::move(d));
     }
-    t->seams.syncDocWatches(*t);
+    t->slots.syncDocWatches(*t);
     for (const auto& [w, ds] : shown) {
         if (!w->win) continue;
         std::vector<std::shared_ptr<Doc>> texts;

@@ -64,10 +64,10 @@ Result<void> writeSettingsAtomic(std::string_view dir, std::string_view bytes) {
     return sys::writeFileAtomic(path, bytes, sys::examine(path));
 }
 
-std::shared_ptr<Tolva> newTolva(std::string dir, ModelSlots seams,
+std::shared_ptr<Tolva> newTolva(std::string dir, ModelSlots slots,
                                 std::shared_ptr<Services> services) {
     LoadedSettings loaded = loadSettings(dir);
-    auto t = newTolva(std::move(dir), std::move(loaded.set), std::move(seams), std::move(services));
+    auto t = newTolva(std::move(dir), std::move(loaded.set), std::move(slots), std::move(services));
     t->setErr = std::move(loaded.err);
     t->setDisk = std::move(loaded.disk);
     if (const auto& rebuild = t->services().settings.newKeymap) rebuild(*t, t->set->Keys);

@@ -29,7 +29,7 @@ struct SettingsSlots {
     // The interface locale: a canonical tag, or empty to follow the system.
     std::function<void(Tolva&, const std::string& locale)> setLocale;
     // The menu bar is rebuilt (the model's menu seam by default).
-    std::function<void(Tolva&)> refreshMenu = [](Tolva& t) { t.seams.refreshMenu(t); };
+    std::function<void(Tolva&)> refreshMenu = [](Tolva& t) { t.slots.refreshMenu(t); };
     // The window posts itself an empty update, so that it repaints.
     std::function<void(App&)> repaint;
     // The window re-reads the change-gutter bases of its documents and
@@ -69,7 +69,7 @@ Result<void> writeSettingsAtomic(std::string_view dir, std::string_view bytes);
 // The application for the data folder `dir` with its settings loaded (an
 // error kept in `setErr`, to be shown once the windows exist) and its key
 // map built; no window yet. Without `services` it gets a fresh record.
-std::shared_ptr<Tolva> newTolva(std::string dir, ModelSlots seams = {},
+std::shared_ptr<Tolva> newTolva(std::string dir, ModelSlots slots = {},
                                 std::shared_ptr<Services> services = nullptr);
 
 // Every window with a native window repaints.

@@ -5,15 +5,15 @@
 
 namespace tolva::app {
 
-std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, ModelSlots seams,
+std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, ModelSlots slots,
                                 std::shared_ptr<Services> services) {
     auto t = std::make_shared<Tolva>();
     t->svc = services ? std::move(services) : std::make_shared<Services>();
     t->dir = std::move(dir);
     t->set = std::make_shared<Settings>(std::move(settings));
-    t->seams = std::move(seams);
-    if (!t->seams.windowMade)
-        t->seams.windowMade = [](App& a) { installOps(a, std::make_shared<NoOps>()); };
+    t->slots = std::move(slots);
+    if (!t->slots.windowMade)
+        t->slots.windowMade = [](App& a) { installOps(a, std::make_shared<NoOps>()); };
     t->keys = keymapOf(t->set->Keys);
     return t;
 }

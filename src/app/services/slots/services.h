@@ -42,9 +42,9 @@ struct Services {
 
 // The application for the data folder `dir` with `settings`; no window yet.
 // Without `services` it gets a fresh record with every slot's default;
-// without `seams.windowMade` its windows get operations that do nothing
+// without `slots.windowMade` its windows get operations that do nothing
 // beyond the model (`NoOps`).
-std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, ModelSlots seams = {},
+std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, ModelSlots slots = {},
                                 std::shared_ptr<Services> services = nullptr);
 
 }  // namespace tolva::app

@@ -12,14 +12,14 @@ std::shared_ptr<GitMarks> marksOf(const App& a) {
 }
 
 void installMarks(const std::shared_ptr<App>& a, window::WindowView& view,
-                  sidebar::SideBarSlots& seams) {
+                  sidebar::SideBarSlots& slots) {
     auto marks = std::make_shared<GitMarks>();
     if (a) a->parts->marks = marks;
-    seams.mark = [marks](std::string_view path) { return marks->mark(path); };
-    seams.tint = [&view, tints = std::make_shared<GitTints>()](GitMark mark) {
+    slots.mark = [marks](std::string_view path) { return marks->mark(path); };
+    slots.tint = [&view, tints = std::make_shared<GitTints>()](GitMark mark) {
         return view.scheme ? tints->of(*view.scheme, mark) : theme::Color{};
     };
-    seams.markFolders = [marks] { return marks->folders; };
+    slots.markFolders = [marks] { return marks->folders; };
 }
 
 void readMarks(App& a) {

@@ -12,9 +12,9 @@
 namespace tolva::app::git {
 
 // Makes the marks of `a`, the window's part, and fills the side bar's
-// `mark`, `tint` and `markFolders` seams with them.
+// `mark`, `tint` and `markFolders` slots with them.
 void installMarks(const std::shared_ptr<App>& a, window::WindowView& view,
-                  sidebar::SideBarSlots& seams);
+                  sidebar::SideBarSlots& slots);
 
 // Asks for a new read of the marks of the project folders of `a`: none while
 // the files panel is hidden (the folders are forgotten, the marks kept), one

@@ -141,7 +141,7 @@ void syncMenu(App& a) {
 }
 
 void wireMenu(Tolva& t) {
-    t.seams.refreshMenu = [](Tolva& t) { refreshMenu(t); };
+    t.slots.refreshMenu = [](Tolva& t) { refreshMenu(t); };
     RecentSlots& recent = t.services().recent;
     if (!recent.menuItem) {
         recent.menuItem = [](Tolva& t, std::string_view id) {

@@ -31,8 +31,8 @@ void installPanel(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
 }
 
 void wirePanel(Tolva& t) {
-    t.seams.panelOpen = [](const App& w) { return panelOpen(w); };
-    t.seams.cancelPanel = [](App& w) { cancelPanel(w); };
+    t.slots.panelOpen = [](const App& w) { return panelOpen(w); };
+    t.slots.cancelPanel = [](App& w) { cancelPanel(w); };
     t.services().project.askText = [](App& w, std::string prompt, std::string initial,
                                       std::function<void(std::string)> submit) {
         openPrompt(

@@ -14,7 +14,7 @@ namespace tolva::app::panel {
 void installPanel(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
                   window::WindowView& view);
 
-// Points the application's `panelOpen` and `cancelPanel` seams and the
+// Points the application's `panelOpen` and `cancelPanel` slots and the
 // project's text prompt (`askText`) at each window's quick panel: start-up
 // binds them once.
 void wirePanel(Tolva& t);

@@ -168,8 +168,8 @@ TEST_F(PanelViewFixture, APromptShowsItsCaptionAndNoRows) {
 
 TEST_F(PanelViewFixture, TheModelSeamsReachThePanel) {
     openRows({"alpha"});
-    ASSERT_TRUE(ws.tolva->seams.panelOpen(a));
-    ws.tolva->seams.cancelPanel(a);
+    ASSERT_TRUE(ws.tolva->slots.panelOpen(a));
+    ws.tolva->slots.cancelPanel(a);
     EXPECT_FALSE(panelOpen(a));
     EXPECT_EQ(cancels, 1);
 }

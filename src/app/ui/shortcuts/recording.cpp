@@ -119,8 +119,8 @@ void confirmResetKeys(App& a, const Messages& m, const AskFn& ask) {
         auto t = weak.lock();
         if (!t || answer != 0) return;
         auto clear = [](std::vector<KeyChange>& list) { list.clear(); };
-        if (t->seams.changeKeys)
-            t->seams.changeKeys(*t, clear);
+        if (t->slots.changeKeys)
+            t->slots.changeKeys(*t, clear);
         else if (t->set)
             changeSettings(*t, [&](Settings& s) { clear(s.Keys); });
         keysChanged(*t);

@@ -13,11 +13,11 @@ struct ShortcutsFixture : DialogFixture {
     int menus = 0;
 
     explicit ShortcutsFixture(Settings s = {}) : DialogFixture(std::move(s)) {
-        t->seams.changeKeys = [this](Tolva& t, const auto& edit) {
+        t->slots.changeKeys = [this](Tolva& t, const auto& edit) {
             ++writes;
             edit(t.set->Keys);
         };
-        t->seams.refreshMenu = [this](Tolva&) { ++menus; };
+        t->slots.refreshMenu = [this](Tolva&) { ++menus; };
         window::WindowSlots& hooks = view->core().hooks;
         installSettingsDialog(hooks, a, *view, icons, h->textSystem(), prefsRecord(*a),
                               installShortcuts(hooks, a, *view, prefsRecord(*a)));

@@ -112,7 +112,7 @@ ui::El SideBar::treeRow(ui::Context& c, const Frame& f, const TreeRowItem& row, 
                     .states((active ? ui::states::Selected : ui::states::None) |
                             (open ? ui::states::Expanded : ui::states::None));
     const std::optional<ui::Color> own =
-        seams_.iconColor ? seams_.iconColor(row.path, row.isDir) : std::nullopt;
+        slots_.iconColor ? slots_.iconColor(row.path, row.isDir) : std::nullopt;
     ui::Color icon = own.value_or(f.chrome.muted);
     ui::Color text = t.text;
     if (active) {
@@ -120,18 +120,18 @@ ui::El SideBar::treeRow(ui::Context& c, const Frame& f, const TreeRowItem& row, 
         icon = text = t.textOnAccent;
     } else {
         if (c.pointer(key).hovered) el.background(t.surfaceHovered);
-        const git::GitMark mark = seams_.mark ? seams_.mark(row.path) : git::GitMark::none;
+        const git::GitMark mark = slots_.mark ? slots_.mark(row.path) : git::GitMark::none;
         if (mark == git::GitMark::ignored) {
             icon = ui::withAlpha(icon, 0.5f);
             text = ui::withAlpha(text, 0.5f);
-        } else if (mark != git::GitMark::none && seams_.tint) {
-            text = seams_.tint(mark);
+        } else if (mark != git::GitMark::none && slots_.tint) {
+            text = slots_.tint(mark);
         }
     }
     if (dropHover_ == key.hash()) el.background(ui::withAlpha(f.accent, 0.08f));
     // The row the open menu acts on shows it.
     if (menuOpenFor(c, kRowMenu, key)) el.border(1, active ? t.textOnAccent : f.accent);
-    el.child(seams_.iconView ? seams_.iconView(row.path, row.isDir, open, 16, icon)
+    el.child(slots_.iconView ? slots_.iconView(row.path, row.isDir, open, 16, icon)
                              : ui::box().size(16, 16).shrink(0));
     el.child(ui::text(row.name).color(text).maxLines(1).shrink(1).minWidth(0));
 
@@ -202,7 +202,7 @@ ui::El SideBar::treeInput(ui::Context& c, const Frame& f, const TreeRowItem& row
     const ui::Key field = key / "field";
     const std::string joined = create.dir + "/" + create.name;
     const std::optional<ui::Color> own =
-        seams_.iconColor ? seams_.iconColor(joined, create.folder) : std::nullopt;
+        slots_.iconColor ? slots_.iconColor(joined, create.folder) : std::nullopt;
     const ui::Color icon = own.value_or(f.chrome.muted);
 
     const bool focusedNow = c.focusWithin(field);
@@ -242,7 +242,7 @@ ui::El SideBar::treeInput(ui::Context& c, const Frame& f, const TreeRowItem& row
         .align(ui::Align::Center)
         .padding(0, 2 * sp, 0, 2 * sp + 22 * float(row.depth))
         .transition()
-        .child(seams_.iconView ? seams_.iconView(joined, create.folder, false, 16, icon)
+        .child(slots_.iconView ? slots_.iconView(joined, create.folder, false, 16, icon)
                                : ui::box().size(16, 16).shrink(0))
         .child(in.el);
 }

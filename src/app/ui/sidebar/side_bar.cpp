@@ -48,8 +48,8 @@ void openFolder(App& a, const std::string& folder) {
 // Sets the panel and stores whether any shows.
 void switchPanel(App& a, SidePanel p);
 
-SideBar::SideBar(std::weak_ptr<App> app, window::WindowView& view, SideBarSlots seams)
-    : app_(std::move(app)), view_(view), seams_(std::move(seams)) {
+SideBar::SideBar(std::weak_ptr<App> app, window::WindowView& view, SideBarSlots slots)
+    : app_(std::move(app)), view_(view), slots_(std::move(slots)) {
     list_ = [](project::ProjectHost& host,
                const std::string& folder) -> const std::vector<project::DirItem>& {
         return project::shownDirItems(host, folder);
@@ -96,15 +96,15 @@ ui::El SideBar::build(ui::Context& c) {
         col.child(empty(c));
         if (p) dropTreeCaches(cache_, *p);
     } else {
-        if (seams_.markFolders && seams_.markFolders() != p->folders) host->readMarks();
+        if (slots_.markFolders && slots_.markFolders() != p->folders) host->readMarks();
         col.child(filesTree(c, a->current().get()));
     }
     return col;
 }
 
 ui::El SideBar::gitBody(ui::Context& c) {
-    if (seams_.hasRepository && seams_.hasRepository() && seams_.gitPanel) {
-        return seams_.gitPanel(c);
+    if (slots_.hasRepository && slots_.hasRepository() && slots_.gitPanel) {
+        return slots_.gitPanel(c);
     }
     const ui::Theme& t = c.theme();
     return ui::column()
@@ -120,14 +120,14 @@ ui::El SideBar::gitBody(ui::Context& c) {
 
 ui::El SideBar::title(ui::Context& c) {
     const float band = window::titleBand(c);
-    const bool repo = seams_.hasRepository && seams_.hasRepository();
+    const bool repo = slots_.hasRepository && slots_.hasRepository();
     if (!repo) {
         // A band without buttons only stands for the title bar.
         if (band <= 0) return {};
         return ui::box().fillWidth().height(band).key("side bar band");
     }
     const float fs = smallSize(c.theme());
-    const float inset = seams_.titleInset ? seams_.titleInset() : 0;
+    const float inset = slots_.titleInset ? slots_.titleInset() : 0;
     ui::El row = ui::row()
                      .fillWidth()
                      .shrink(0)
@@ -136,7 +136,7 @@ ui::El SideBar::title(ui::Context& c) {
                      .align(ui::Align::Center)
                      .key("side bar title");
     row.child(ui::box().width(inset + 6).shrink(0));
-    if (seams_.titleButtons) seams_.titleButtons(c, row);
+    if (slots_.titleButtons) slots_.titleButtons(c, row);
     row.child(ui::box().grow());
     return row;
 }
@@ -209,8 +209,8 @@ ui::El SideBar::panelButtons(ui::Context& c) {
                           SideBarFilesPanel(), "toggle_files_panel"));
     row.child(panelButton(c, SidePanel::git, branchIcon(16, color(SidePanel::git)),
                           SideBarGitPanel(), "toggle_git_panel"));
-    if (seams_.terminalButton) {
-        if (ui::El term = seams_.terminalButton(c)) row.child(term);
+    if (slots_.terminalButton) {
+        if (ui::El term = slots_.terminalButton(c)) row.child(term);
     }
     return row;
 }
@@ -248,8 +248,8 @@ ui::El SideBar::panelButton(ui::Context& c, SidePanel panel, ui::El icon, std::s
 void SideBar::showPanel(SidePanel p) {
     const auto a = app_.lock();
     if (!a) return;
-    if (p == SidePanel::git && a->side != SidePanel::git && seams_.readGitPanel) {
-        seams_.readGitPanel();
+    if (p == SidePanel::git && a->side != SidePanel::git && slots_.readGitPanel) {
+        slots_.readGitPanel();
     }
     switchPanel(*a, p);
 }
@@ -272,8 +272,8 @@ void switchPanel(App& a, SidePanel p) {
 }
 
 std::shared_ptr<SideBar> installSideBar(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
-                                        window::WindowView& view, SideBarSlots seams) {
-    auto bar = std::make_shared<SideBar>(a, view, std::move(seams));
+                                        window::WindowView& view, SideBarSlots slots) {
+    auto bar = std::make_shared<SideBar>(a, view, std::move(slots));
     if (a) a->parts->sideBar = bar;
     hooks.sideBar = [bar](ui::Context& c) { return bar->build(c); };
     return bar;

@@ -66,7 +66,7 @@ struct SideBarSlots {
 // One window's side bar: its row cache, drag table and drop highlight.
 class SideBar {
 public:
-    SideBar(std::weak_ptr<App> app, window::WindowView& view, SideBarSlots seams);
+    SideBar(std::weak_ptr<App> app, window::WindowView& view, SideBarSlots slots);
     SideBar(const SideBar&) = delete;
     SideBar& operator=(const SideBar&) = delete;
 
@@ -85,7 +85,7 @@ public:
     using Lister = std::function<const std::vector<project::DirItem>&(project::ProjectHost&,
                                                                       const std::string& folder)>;
     void setLister(Lister list);
-    SideBarSlots& seams() { return seams_; }
+    SideBarSlots& slots() { return slots_; }
 
     // --- parts, public for the tests ---
     ui::El title(ui::Context& c);
@@ -106,7 +106,7 @@ private:
 
     std::weak_ptr<App> app_;
     window::WindowView& view_;
-    SideBarSlots seams_;
+    SideBarSlots slots_;
     TreeCache cache_;
     project::ExcludeSettings settings_;
     TreePatterns patterns_;
@@ -130,7 +130,7 @@ void showPanel(App& a, SidePanel p);
 // Makes the side bar of `a`, the window's part, and fills the window's
 // side-bar slot.
 std::shared_ptr<SideBar> installSideBar(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
-                                        window::WindowView& view, SideBarSlots seams = {});
+                                        window::WindowView& view, SideBarSlots slots = {});
 
 // Points revealing a file and opening a folder in the tree at the window's
 // side bar: start-up binds them once for every window.

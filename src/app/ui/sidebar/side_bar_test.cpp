@@ -252,15 +252,15 @@ TEST(SideBar, AHundredThousandFilesBuildOnlyTheRowsInView) {
 }
 
 TEST(SideBar, RowsShowTheActiveDocumentUntintedAndMarksDimOrTint) {
-    SideBarSlots seams;
-    seams.mark = [](std::string_view path) {
+    SideBarSlots slots;
+    slots.mark = [](std::string_view path) {
         using M = git::GitMark;
         return path.ends_with("ignored")   ? M::ignored
                : path.ends_with("changed") ? M::modified
                                            : M::none;
     };
-    seams.tint = [](git::GitMark) { return ui::Color::rgb(0xFF0000); };
-    SideBarFixture f({900, 600}, seams);
+    slots.tint = [](git::GitMark) { return ui::Color::rgb(0xFF0000); };
+    SideBarFixture f({900, 600}, slots);
     const std::string active = f.dir.write("proj/changed");
     f.dir.write("proj/ignored");
     f.dir.write("proj/other.changed");

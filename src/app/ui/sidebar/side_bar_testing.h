@@ -48,12 +48,12 @@ struct SideBarFixture : Package {
     std::shared_ptr<SideBar> bar;
     std::unique_ptr<ui::Harness> h;
 
-    explicit SideBarFixture(ui::Size size = {900, 600}, SideBarSlots seams = {}) {
+    explicit SideBarFixture(ui::Size size = {900, 600}, SideBarSlots slots = {}) {
         installOps(*ws.w, std::make_shared<PanelOps>());
         window::WindowSlots wh;
         wh.open = [this](App&, const std::vector<std::string>& paths) { opened.push_back(paths); };
         view = std::make_unique<window::WindowView>(ws.w, std::move(wh));
-        bar = installSideBar(view->core().hooks, ws.w, *view, std::move(seams));
+        bar = installSideBar(view->core().hooks, ws.w, *view, std::move(slots));
         wireSideBar(*ws.services);
         view->core().hooks.statusBar = [this](ui::Context& c) { return bar->panelButtons(c); };
         ws.w->side = SidePanel::files;

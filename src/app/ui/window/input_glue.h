@@ -54,7 +54,7 @@ void subtract(editor::State& st, const platform::ui::PointerDown& d, Deliver del
 // kClipboardLimit; whether it did.
 bool guardClipboard();
 
-// The seams of the glue.
+// The slots of the glue.
 struct GlueSlots {
     // Gives freed memory back to the system (the periodic reclamation).
     std::function<void()> scheduleRelease;

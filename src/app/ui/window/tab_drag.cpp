@@ -279,7 +279,7 @@ void TabDragger::dropTab(const DragRecord& r) {
         at = {screen->x - (r.grab.x + bar.x) * s,
               screen->y - (r.grab.y + bar.y) * s - platform_->decorationHeight(*a), b.w, b.h};
     w->bounds = at;
-    w->win = t->seams.makeWindow(*w, at);
+    w->win = t->slots.makeWindow(*w, at);
     redraw(*t);
 }
 

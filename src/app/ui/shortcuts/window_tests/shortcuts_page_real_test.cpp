@@ -43,7 +43,7 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
     // One shared key, so that the banner and the conflicts view show.
     ws.w->set->Keys = {{"revert", {"ctrl+s"}}};
     Tolva& t = *ws.w->tolva.lock();
-    t.seams.changeKeys = [](Tolva& t, const auto& edit) { edit(t.set->Keys); };
+    t.slots.changeKeys = [](Tolva& t, const auto& edit) { edit(t.set->Keys); };
     keysChanged(t);
     window::WindowView view(ws.w);
     ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app().clock(), text);

@@ -50,15 +50,15 @@ TEST_F(SideBarReal, TreeCreationAndEmptyState) {
     ws.w->set->SideBarWidth = 300;
 
     window::WindowView view(ws.w);
-    SideBarSlots seams;
-    seams.mark = [](std::string_view path) {
+    SideBarSlots slots;
+    slots.mark = [](std::string_view path) {
         using M = git::GitMark;
         return path.ends_with(".ignored")      ? M::ignored
                : path.ends_with("changed.cpp") ? M::modified
                                                : M::none;
     };
-    seams.tint = [](git::GitMark) { return ui::Color::rgb(0xD7A13B); };
-    auto bar = installSideBar(view.core().hooks, ws.w, view, seams);
+    slots.tint = [](git::GitMark) { return ui::Color::rgb(0xD7A13B); };
+    auto bar = installSideBar(view.core().hooks, ws.w, view, slots);
     view.core().hooks.statusBar = [&](ui::Context& c) {
         return ui::row()
             .fillWidth()
