@@ -20,12 +20,12 @@ public:
 
 namespace {
 
-DiffEditorElement& editorSeam() {
+DiffEditorElement& editorSlot() {
     static DiffEditorElement build;
     return build;
 }
 
-DiffEditorBars& barsSeam() {
+DiffEditorBars& barsSlot() {
     static DiffEditorBars build;
     return build;
 }
@@ -211,11 +211,11 @@ ui::El sideBySideView(DiffState& d, ui::Context& ctx) {
 }  // namespace
 
 void setDiffEditorElement(DiffEditorElement build) {
-    editorSeam() = std::move(build);
+    editorSlot() = std::move(build);
 }
 
 ui::El diffEditorElement(ui::Context& ctx, Editor& e) {
-    if (editorSeam()) return editorSeam()(ctx, e);
+    if (editorSlot()) return editorSlot()(ctx, e);
     Editor* ep = &e;
     return ui::painter([ep](ui::Painter& p, const ui::PaintArgs& a) { paint(*ep, p, a); })
         .focusable()
@@ -227,11 +227,11 @@ ui::El diffEditorElement(ui::Context& ctx, Editor& e) {
 }
 
 void setDiffEditorBars(DiffEditorBars build) {
-    barsSeam() = std::move(build);
+    barsSlot() = std::move(build);
 }
 
 void diffEditorBars(ui::Context& ctx, Editor& e, ui::El parent) {
-    if (barsSeam()) barsSeam()(ctx, e, parent);
+    if (barsSlot()) barsSlot()(ctx, e, parent);
 }
 
 ui::El DiffView(ui::Context& ctx, DiffState& d) {

@@ -17,7 +17,7 @@
 namespace tolva::app::fake {
 
 // What the model asked of the slots.
-struct SeamLog {
+struct SlotLog {
     std::vector<std::shared_ptr<Doc>> closedViews;
     int docWatchSyncs = 0;
     int panelCancels = 0;
@@ -29,7 +29,7 @@ struct SeamLog {
 
 // ModelSlots that record into `log`, which must outlive the application. Editors
 // count as focused unless `unfocused` names them.
-inline ModelSlots recordingSeams(const std::shared_ptr<SeamLog>& log) {
+inline ModelSlots recordingSlots(const std::shared_ptr<SlotLog>& log) {
     ModelSlots s;
     s.closeViews = [log](App&, const std::shared_ptr<Doc>& d) { log->closedViews.push_back(d); };
     s.syncDocWatches = [log](Tolva&) { ++log->docWatchSyncs; };
@@ -53,10 +53,10 @@ inline ModelSlots recordingSeams(const std::shared_ptr<SeamLog>& log) {
 // An application with recording slots, a fresh services record and one
 // window.
 struct Workspace {
-    std::shared_ptr<SeamLog> log = std::make_shared<SeamLog>();
+    std::shared_ptr<SlotLog> log = std::make_shared<SlotLog>();
     std::shared_ptr<Services> services = std::make_shared<Services>();
     std::shared_ptr<Tolva> tolva =
-        newTolva("/nonexistent-data", Settings{}, recordingSeams(log), services);
+        newTolva("/nonexistent-data", Settings{}, recordingSlots(log), services);
     std::shared_ptr<App> w = tolva->newWindow();
 
     // A document of `path` (no file behind it) and text, placed by add.

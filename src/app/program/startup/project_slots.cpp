@@ -11,7 +11,7 @@ Result<std::function<void(App&)>> projectStep(const std::string& path) {
     return [path, read = std::move(read)](App& a) { useProject(a, path, read.folders, read.keys); };
 }
 
-void fillProjectSeams(session::SessionSlots& session, RecentSlots& recent) {
+void fillProjectSlots(session::SessionSlots& session, RecentSlots& recent) {
     session.project = [](App& a) -> Project* {
         auto host = hostOf(a);
         return host ? &host->project() : nullptr;

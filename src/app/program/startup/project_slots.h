@@ -16,6 +16,6 @@ Result<std::function<void(App&)>> projectStep(const std::string& path);
 
 // Sets those hooks of `session` and `recent` to this folder's operations
 // (through the window's `services().project.host`).
-void fillProjectSeams(session::SessionSlots& session, RecentSlots& recent);
+void fillProjectSlots(session::SessionSlots& session, RecentSlots& recent);
 
 }  // namespace tolva::app::project

@@ -9,13 +9,13 @@
 namespace tolva::app::project {
 namespace {
 
-TEST(ProjectSeams, SessionAndSwitcherReachTheWindowsProject) {
+TEST(ProjectSlots, SessionAndSwitcherReachTheWindowsProject) {
     app::fake::Workspace ws;
     fake::Hooks hooks{*ws.services};
     fake::TempDir dir;
     session::SessionSlots session;
     RecentSlots recent;
-    fillProjectSeams(session, recent);
+    fillProjectSlots(session, recent);
     const std::string file =
         dir.write("p.rivoruv-project", R"({"folders": [{"path": "a", "k": 1}], "x": 2})");
     Project& p = hooks.host(*ws.w).proj;
@@ -36,7 +36,7 @@ TEST(ProjectSeams, SessionAndSwitcherReachTheWindowsProject) {
     EXPECT_FALSE(recent.readProject(dir.write("bad.rivoruv-project", "[]")));
 }
 
-TEST(ProjectSeams, WindowOpsRunTheProjectRowsAndItemMenusOnTheirWindow) {
+TEST(ProjectSlots, WindowOpsRunTheProjectRowsAndItemMenusOnTheirWindow) {
     app::fake::Workspace ws;
     fake::Hooks hooks{*ws.services};
     fake::TempDir dir;

@@ -166,7 +166,7 @@ TEST_F(PanelViewFixture, APromptShowsItsCaptionAndNoRows) {
     EXPECT_EQ(got, "old.txt");
 }
 
-TEST_F(PanelViewFixture, TheModelSeamsReachThePanel) {
+TEST_F(PanelViewFixture, TheModelSlotsReachThePanel) {
     openRows({"alpha"});
     ASSERT_TRUE(ws.tolva->slots.panelOpen(a));
     ws.tolva->slots.cancelPanel(a);

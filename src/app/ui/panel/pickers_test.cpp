@@ -31,7 +31,7 @@ struct PickerWindow : ::testing::Test {
         Settings s;
         s.Appearance = "dark";
         s.DarkTheme = "GitHub Dark";
-        t = app::newTolva(data.path, s, fake::recordingSeams(std::make_shared<fake::SeamLog>()));
+        t = app::newTolva(data.path, s, fake::recordingSlots(std::make_shared<fake::SlotLog>()));
         a = t->newWindow();
         installOps(*a, ops);
         windowPanel(*a).scheme = theme::findScheme("GitHub Dark");
