@@ -1,7 +1,7 @@
 #pragma once
 
 // The comparison widget built from a `DiffState` every frame, and its parts.
-//   DiffView, the editor element seam: diff_view.cpp
+//   DiffView, the editor element slot: diff_view.cpp
 //   buildDivider, buildBars: diff_divider.cpp
 //   DiffSeparator, DiffHunkActions, buildSeparators and the default parts: diff_parts.cpp
 //   the sides' overlays (annotations, hunk actions, gutter button): diff_overlays.cpp

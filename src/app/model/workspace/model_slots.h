@@ -13,7 +13,7 @@
 #include "platform/ui/geometry.h"
 
 // Where the model reaches pieces that other parts of the program build. Each
-// seam is a function value with a harmless default (or an interface the
+// slot is a function value with a harmless default (or an interface the
 // owning part implements), so the model works and is tested alone;
 // workspace_testing.h has a recording fake.
 namespace tolva::app {

@@ -72,7 +72,7 @@ std::vector<std::string> others(const Keymap& km, const AppKey& key, std::string
 
 // Stores `keys` as the override of `id` in the settings, or with none drops
 // the override; a list equal to the defaults leaves no entry, an empty one is
-// stored. The edit runs once through the settings seam, then keysChanged.
+// stored. The edit runs once through the settings slot, then keysChanged.
 void setKeys(Tolva& t, std::string_view id, const std::optional<std::vector<AppKey>>& keys);
 // Replaces the application's keymap with one built from the settings' `keys`
 // list, then refreshes the menu bar. After any edit of that list.

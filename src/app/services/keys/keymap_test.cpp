@@ -269,7 +269,7 @@ TEST_F(KeymapTest, ManyEntriesAreReadOnce) {
     EXPECT_EQ(text(*km, "save"), "Ctrl+Alt+S");
 }
 
-// A recording settings seam over an application of its own.
+// A recording settings slot over an application of its own.
 struct KeySettingsFake {
     int writes = 0, menus = 0;
     std::shared_ptr<Tolva> t;

@@ -28,7 +28,7 @@ struct SettingsSlots {
         [](Tolva& t, const std::vector<KeyChange>& keys) { t.keys = keymapOf(keys); };
     // The interface locale: a canonical tag, or empty to follow the system.
     std::function<void(Tolva&, const std::string& locale)> setLocale;
-    // The menu bar is rebuilt (the model's menu seam by default).
+    // The menu bar is rebuilt (the model's menu slot by default).
     std::function<void(Tolva&)> refreshMenu = [](Tolva& t) { t.slots.refreshMenu(t); };
     // The window posts itself an empty update, so that it repaints.
     std::function<void(App&)> repaint;

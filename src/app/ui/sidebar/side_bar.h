@@ -81,7 +81,7 @@ public:
     const TreeCache& cache() const { return cache_; }
     // The path the tree scrolls to when it next draws.
     void reveal(std::string path) { revealPath_ = std::move(path); }
-    // The listing seam; tests count the folders read through it.
+    // The listing slot; tests count the folders read through it.
     using Lister = std::function<const std::vector<project::DirItem>&(project::ProjectHost&,
                                                                       const std::string& folder)>;
     void setLister(Lister list);
