@@ -54,7 +54,7 @@ struct GoWindow {
             clock, sys);
         frame();
         // A click gives the first editor the focus; then the caret goes mid-file.
-        const ui::Rect first = window->boundsOf(elementKey(*states[0].ed));
+        const ui::Rect first = window->boundsOf(elementKey(*states[0].editor));
         window->dispatch(ui::PointerDown{{first.x + first.w / 2, first.y + 100}});
         window->dispatch(ui::PointerUp{{first.x + first.w / 2, first.y + 100}});
         frame();

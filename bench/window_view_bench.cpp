@@ -91,7 +91,7 @@ void BM_WindowViewFrameMeasuring(benchmark::State& state) {
     GridWindow w(state.range(0) != 0);
     countFrames(state, w, [&w] {
         for (const std::shared_ptr<Doc>& d : w.docs)
-            tolva::editor::resetWraps(d->state.ed->view);
+            tolva::editor::resetWraps(d->state.editor->view);
     });
 }
 BENCHMARK(BM_WindowViewFrameMeasuring)

@@ -105,7 +105,7 @@ struct State {
     OverlayBuilder<HoverCard> RenderHover;
 
     // The editor's own record; made by `ensure`. Hosts leave it alone.
-    std::unique_ptr<Editor> ed;
+    std::unique_ptr<Editor> editor;
 
     // Out of line: they need the whole `Editor`.
     State();

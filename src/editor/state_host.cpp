@@ -37,38 +37,38 @@ bool foldStartsAt(const Editor& e, int64_t line) {
 std::vector<tolva::editor::Selection> State::Selections() {
     ensure();
     std::vector<tolva::editor::Selection> out;
-    out.reserve(ed->sels.size());
-    for (const Sel& s : ed->sels)
+    out.reserve(editor->sels.size());
+    for (const Sel& s : editor->sels)
         out.push_back(hostSelection(s));
     return out;
 }
 
 tolva::editor::Selection State::Selection() {
     ensure();
-    return hostSelection(ed->primary());
+    return hostSelection(editor->primary());
 }
 
 int64_t State::Cursor() {
     ensure();
-    return ed->primary().head;
+    return editor->primary().head;
 }
 
 Pos State::CursorPos() {
     ensure();
-    return posOf(ed->view.text, ed->primary().head);
+    return posOf(editor->view.text, editor->primary().head);
 }
 
 void State::SetSelections(const std::vector<tolva::editor::Selection>& list) {
     ensure();
     if (list.empty()) return;
-    const rope::Text& text = ed->view.text;
+    const rope::Text& text = editor->view.text;
     std::vector<Sel> next;
     next.reserve(list.size());
     for (const tolva::editor::Selection& s : list) {
-        next.push_back(
-            Sel{characterStart(text, s.Anchor), characterStart(text, s.Head), -1, ed->nextID++});
+        next.push_back(Sel{characterStart(text, s.Anchor), characterStart(text, s.Head), -1,
+                           editor->nextID++});
     }
-    ed->setSels(std::move(next), Reveal::keep);
+    editor->setSels(std::move(next), Reveal::keep);
 }
 
 void State::Select(int64_t anchor, int64_t head) {
@@ -77,45 +77,45 @@ void State::Select(int64_t anchor, int64_t head) {
 
 std::string State::SelectedText() {
     ensure();
-    return ed->selectedText();
+    return editor->selectedText();
 }
 
 void State::Insert(std::string_view text) {
     ensure();
-    ed->retry([&] {
-        paste(*ed, text, false);
+    editor->retry([&] {
+        paste(*editor, text, false);
         return true;
     });
 }
 
 bool State::Run(Command c) {
     ensure();
-    return ed->retry([&] { return run(*ed, c); });
+    return editor->retry([&] { return run(*editor, c); });
 }
 
 std::string State::IndentUnit() {
     ensure();
-    ed->options.tabSize = TabSize;
-    ed->options.indent = Indent;
-    return ed->indentUnit();
+    editor->options.tabSize = TabSize;
+    editor->options.indent = Indent;
+    return editor->indentUnit();
 }
 
 bool State::InsertSnippet(const Snippet* snippet) {
     if (!snippet) return false;
     ensure();
-    return ed->retry([&] {
-        if (!ed->slots.insertSnippet) return false;
+    return editor->retry([&] {
+        if (!editor->slots.insertSnippet) return false;
         std::vector<Edit> edits;
-        edits.reserve(ed->sels.size());
-        for (const Sel& s : ed->sels)
+        edits.reserve(editor->sels.size());
+        for (const Sel& s : editor->sels)
             edits.push_back({s.start(), s.end(), ""});
-        return ed->slots.insertSnippet(*ed, *snippet, std::move(edits));
+        return editor->slots.insertSnippet(*editor, *snippet, std::move(edits));
     });
 }
 
 void State::GoTo(Pos p) {
     ensure();
-    const rope::Text& text = ed->view.text;
+    const rope::Text& text = editor->view.text;
     int64_t at = 0;
     if (p.Line >= text.LineCount()) {
         at = text.Len();
@@ -123,55 +123,55 @@ void State::GoTo(Pos p) {
         const int64_t start = text.LineStart(p.Line);
         at = start + std::clamp<int64_t>(p.Col, 0, text.LineEnd(p.Line) - start);
     }
-    ed->setSels({Sel{at, at, -1, ed->nextID++}}, Reveal::centre);
-    ed->reveal.boxAt = at;
-    ed->reveal.last = at;
+    editor->setSels({Sel{at, at, -1, editor->nextID++}}, Reveal::centre);
+    editor->reveal.boxAt = at;
+    editor->reveal.last = at;
 }
 
 void State::Find(std::string_view query) {
     ensure();
-    Finder& f = ed->find;
+    Finder& f = editor->find;
     f.open = true;
     f.query = query;
     f.stale = true;
-    ed->needsBuild = true;
-    f.step(*ed, +1);
+    editor->needsBuild = true;
+    f.step(*editor, +1);
 }
 
 std::pair<int64_t, int64_t> State::FindMatches() {
     ensure();
-    Finder& f = ed->find;
+    Finder& f = editor->find;
     if (!f.open) return {0, 0};
-    f.search(*ed);
+    f.search(*editor);
     return {static_cast<int64_t>(f.matches.size()), f.current};
 }
 
 void State::Fold(int64_t line) {
     ensure();
-    if (!foldStartsAt(*ed, line)) toggleFoldLine(*ed, line);
+    if (!foldStartsAt(*editor, line)) toggleFoldLine(*editor, line);
 }
 
 void State::Unfold(int64_t line) {
     ensure();
-    if (foldStartsAt(*ed, line)) toggleFoldLine(*ed, line);
+    if (foldStartsAt(*editor, line)) toggleFoldLine(*editor, line);
 }
 
 void State::FoldImports() {
     ensure();
-    const Language* language = ed->view.buf->Language();
+    const Language* language = editor->view.buf->Language();
     if (!language || !language->Imports) return;
-    const int64_t lines = ed->view.text.LineCount();
+    const int64_t lines = editor->view.text.LineCount();
     for (int64_t line = 0; line < lines; line++) {
-        if (!isImport(*ed, language, line)) continue;
-        if (!foldStartsAt(*ed, line)) toggleFoldLine(*ed, line);
+        if (!isImport(*editor, language, line)) continue;
+        if (!foldStartsAt(*editor, line)) toggleFoldLine(*editor, line);
         return;
     }
 }
 
 std::vector<int64_t> State::Folded() const {
     std::vector<int64_t> out;
-    if (!ed) return out;
-    for (const FoldedRegion& f : ed->folds)
+    if (!editor) return out;
+    for (const FoldedRegion& f : editor->folds)
         out.push_back(f.start);
     std::ranges::sort(out);
     out.erase(std::unique(out.begin(), out.end()), out.end());

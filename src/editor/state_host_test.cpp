@@ -69,8 +69,8 @@ TEST(StateHost, SetSelectionsClampsAndTheLastIsPrimary) {
         EXPECT_EQ(s.Selections(), r.all) << r.name;
         EXPECT_EQ(s.Selection(), r.primary) << r.name;
         EXPECT_EQ(s.Cursor(), r.primary.Head) << r.name;
-        EXPECT_EQ(s.ed->reveal.level, Reveal::keep) << r.name;
-        for (const Sel& e : s.ed->sels)
+        EXPECT_EQ(s.editor->reveal.level, Reveal::keep) << r.name;
+        for (const Sel& e : s.editor->sels)
             EXPECT_EQ(e.goal, -1) << r.name;
     }
 }
@@ -79,7 +79,7 @@ TEST(StateHost, SetSelectionsRecordsForSelectionUndo) {
     State s = withText("one two three");
     s.SetSelections({});
     EXPECT_EQ(s.Selections(), (Sels{{0, 0}}));
-    EXPECT_TRUE(s.ed->selUndo.empty());
+    EXPECT_TRUE(s.editor->selUndo.empty());
     s.Select(4, 7);
     EXPECT_EQ(s.SelectedText(), "two");
     s.SetSelections({{0, 3}, {8, 13}});
@@ -119,13 +119,13 @@ TEST(StateHost, GoToClampsThePosition) {
     for (const Row& r : rows) {
         State s = withText("one\ntwo!\nend");
         s.Select(1, 2);
-        s.ed->reveal.level = Reveal::none;
+        s.editor->reveal.level = Reveal::none;
         s.GoTo(r.pos);
         EXPECT_EQ(s.Selections(), (Sels{{r.want, r.want}})) << r.pos.Line << ":" << r.pos.Col;
-        EXPECT_EQ(s.ed->reveal.level, Reveal::centre);
-        EXPECT_EQ(s.ed->reveal.boxAt, r.want);
-        EXPECT_EQ(s.ed->reveal.last, r.want);
-        EXPECT_EQ(s.ed->primary().goal, -1);
+        EXPECT_EQ(s.editor->reveal.level, Reveal::centre);
+        EXPECT_EQ(s.editor->reveal.boxAt, r.want);
+        EXPECT_EQ(s.editor->reveal.last, r.want);
+        EXPECT_EQ(s.editor->primary().goal, -1);
     }
 }
 
@@ -135,7 +135,7 @@ TEST(StateHost, AnotherBufferStartsAfresh) {
     const std::shared_ptr<Buffer> first = s.Document;
     s.Document = NewBuffer("other");
     EXPECT_EQ(s.Selections(), (Sels{{0, 0}}));
-    EXPECT_EQ(s.ed->view.text.String(), "other");
+    EXPECT_EQ(s.editor->view.text.String(), "other");
     s.Document = nullptr;
     EXPECT_EQ(s.Cursor(), 0);
     ASSERT_NE(s.Document, nullptr);
@@ -253,7 +253,7 @@ TEST(StateHost, FindBeforeAndAfterOpening) {
     EXPECT_EQ(s.FindMatches(), (std::pair<int64_t, int64_t>{0, 0}));
     s.GoTo({0, 4});
     s.Find("ab");
-    EXPECT_TRUE(s.ed->find.open);
+    EXPECT_TRUE(s.editor->find.open);
     EXPECT_EQ(s.Selection(), (Selection{4, 6}));
     EXPECT_EQ(s.FindMatches(), (std::pair<int64_t, int64_t>{3, 1}));
     s.Find("ab");
@@ -266,7 +266,7 @@ TEST(StateHost, FindBeforeAndAfterOpening) {
     s.Find("none");
     EXPECT_EQ(s.FindMatches().first, 0);
     EXPECT_EQ(s.Cursor(), 2);
-    s.ed->find.open = false;
+    s.editor->find.open = false;
     EXPECT_EQ(s.FindMatches(), (std::pair<int64_t, int64_t>{0, 0}));
 }
 
@@ -292,7 +292,7 @@ TEST(StateHost, FoldIsIdempotentAndUnfoldNeedsAFold) {
     EXPECT_EQ(s.CursorPos().Line, 7);
     s.Fold(7);
     EXPECT_EQ(s.Folded(), (std::vector<int64_t>{7}));
-    EXPECT_EQ(s.ed->folds.size(), 1U);
+    EXPECT_EQ(s.editor->folds.size(), 1U);
     s.Unfold(2);
     EXPECT_EQ(s.Folded(), (std::vector<int64_t>{7}));
     s.Fold(2);

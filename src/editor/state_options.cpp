@@ -36,7 +36,7 @@ Options State::options() const {
     o.hideScrollbars = NoScrollbars;
     o.scrollbar = Scrollbar;
     o.placeholder = Placeholder;
-    o.label = Label.empty() ? (ed ? ed->texts : Texts{}).CodeEditor() : Label;
+    o.label = Label.empty() ? (editor ? editor->texts : Texts{}).CodeEditor() : Label;
     o.theme = Colors;
     o.bindings = Bindings;
     o.gutterMarks = GutterMarks;
@@ -66,9 +66,9 @@ Options State::options() const {
 
 void State::ensure() {
     if (!Document) Document = NewBuffer("");
-    if (!ed) ed = std::make_unique<Editor>();
-    if (ed->view.buf != Document) ed->init(Document, platform::ui::Theme{}, options());
-    ed->sync();
+    if (!editor) editor = std::make_unique<Editor>();
+    if (editor->view.buf != Document) editor->init(Document, platform::ui::Theme{}, options());
+    editor->sync();
 }
 
 }  // namespace tolva::editor

@@ -161,7 +161,7 @@ TEST(StateOptions, CopiedFields) {
 TEST(StateOptions, LabelFollowsTheEditorsLanguage) {
     State s;
     s.ensure();
-    s.ed->texts = Texts("zh-Hans");
+    s.editor->texts = Texts("zh-Hans");
     EXPECT_EQ(s.options().label, "代码编辑器");
     s.Label = "Notes";
     EXPECT_EQ(s.options().label, "Notes");
@@ -174,11 +174,11 @@ TEST(StateOptions, OptionsReachTheEditor) {
     s.Font.size = 20;
     s.LineHeight = 2;
     s.Insert("ignored");
-    EXPECT_TRUE(s.ed->options.readOnly);
-    EXPECT_EQ(s.ed->tabSize(), 16);
-    EXPECT_EQ(s.ed->view.lineHeight, 40);
-    EXPECT_EQ(s.ed->view.font.family, "monospace");
-    EXPECT_EQ(s.ed->barStyle.trackWidth, 10);
+    EXPECT_TRUE(s.editor->options.readOnly);
+    EXPECT_EQ(s.editor->tabSize(), 16);
+    EXPECT_EQ(s.editor->view.lineHeight, 40);
+    EXPECT_EQ(s.editor->view.font.family, "monospace");
+    EXPECT_EQ(s.editor->barStyle.trackWidth, 10);
     EXPECT_EQ(s.Document->String(), "");
 }
 
@@ -207,7 +207,8 @@ TEST(StateOptions, TabSizeFromDetectionLanguageOrFour) {
         s.TabSize = r.tabSize;
         s.Indent = r.indent;
         s.ensure();
-        EXPECT_EQ(s.ed->tabSize(), r.want) << r.tabSize << " " << int(r.indent) << " " << r.text;
+        EXPECT_EQ(s.editor->tabSize(), r.want)
+            << r.tabSize << " " << int(r.indent) << " " << r.text;
     }
 }
 

@@ -7,56 +7,56 @@ namespace tolva::editor {
 
 void State::ScrollTo(int64_t line) {
     ensure();
-    ed->reveal.level = Reveal::none;
-    ed->setScroll(ed->lineTop(line));
+    editor->reveal.level = Reveal::none;
+    editor->setScroll(editor->lineTop(line));
 }
 
 double State::ScrollY() const {
-    return ed ? ed->scroll.y : 0;
+    return editor ? editor->scroll.y : 0;
 }
 
 void State::SetScrollY(double y) {
     ensure();
-    ed->reveal.level = Reveal::none;
-    ed->setScroll(y);
+    editor->reveal.level = Reveal::none;
+    editor->setScroll(y);
 }
 
 double State::ViewportHeight() const {
-    return ed ? ed->frame.viewH : 0;
+    return editor ? editor->frame.viewH : 0;
 }
 
 double State::LineTop(int64_t line) {
     ensure();
-    return ed->lineTop(line);
+    return editor->lineTop(line);
 }
 
 float State::TextX() const {
-    return ed ? ed->frame.textX : 0;
+    return editor ? editor->frame.textX : 0;
 }
 
 float State::ScrollX() const {
-    return ed ? ed->scroll.x : 0;
+    return editor ? editor->scroll.x : 0;
 }
 
 std::pair<platform::ui::Rect, bool> State::Rect(int64_t offset) {
     ensure();
-    const CaretBox box = ed->caretRect(std::clamp<int64_t>(offset, 0, ed->view.text.Len()));
+    const CaretBox box = editor->caretRect(std::clamp<int64_t>(offset, 0, editor->view.text.Len()));
     if (!box.present) return {{}, false};
-    const auto y = static_cast<float>(box.y - ed->scroll.y);
-    return {{box.x + ed->frame.textX - ed->scroll.x, y, box.width, box.height}, true};
+    const auto y = static_cast<float>(box.y - editor->scroll.y);
+    return {{box.x + editor->frame.textX - editor->scroll.x, y, box.width, box.height}, true};
 }
 
 bool State::Focused() const {
-    return ed && ed->focused;
+    return editor && editor->focused;
 }
 
 std::pair<int64_t, int64_t> State::VisibleLines() const {
-    return ed ? ed->shown.lines : std::pair<int64_t, int64_t>{0, 0};
+    return editor ? editor->shown.lines : std::pair<int64_t, int64_t>{0, 0};
 }
 
 void State::SetDiagnostics(uint64_t version, std::vector<Diagnostic> list) {
     ensure();
-    Editor& e = *ed;
+    Editor& e = *editor;
     if (version != e.view.version) {
         const EntriesSince since = e.view.buf->entriesSince(version);
         if (!since.ok) return;
@@ -77,18 +77,18 @@ void State::SetDiagnostics(uint64_t version, std::vector<Diagnostic> list) {
 }
 
 std::vector<Diagnostic> State::Diagnostics() const {
-    return ed ? ed->diags : std::vector<Diagnostic>{};
+    return editor ? editor->diags : std::vector<Diagnostic>{};
 }
 
 void State::ShowCompletions(int64_t offset, std::vector<Completion> items) {
     ensure();
-    ed->showCompletions(offset, std::move(items));
+    editor->showCompletions(offset, std::move(items));
 }
 
 void State::ShowHover(int64_t start, int64_t end, std::string text,
                       std::function<void(platform::ui::Context&, platform::ui::El)> content) {
     ensure();
-    Editor& e = *ed;
+    Editor& e = *editor;
     const int64_t length = e.view.text.Len();
     start = std::clamp<int64_t>(start, 0, length);
     end = std::clamp<int64_t>(end, start, length);
@@ -108,38 +108,38 @@ void State::ShowHover(int64_t start, int64_t end, std::string text,
 
 void State::SetInlays(const std::vector<Inlay>& list) {
     ensure();
-    ed->setInlays(list);
+    editor->setInlays(list);
 }
 
 void State::SetReplacements(std::vector<Replacement> list) {
     ensure();
-    setReplacements(*ed, std::move(list));
+    setReplacements(*editor, std::move(list));
 }
 
 void State::SetBlocks(const std::vector<Block>& list) {
     ensure();
-    setBlocks(*ed, list);
+    setBlocks(*editor, list);
 }
 
 void State::SetLineStyles(std::vector<LineStyle> list) {
     ensure();
-    ed->setLineStyles(std::move(list));
+    editor->setLineStyles(std::move(list));
 }
 
 void State::SetSuggestion(int64_t offset, std::string text) {
     ensure();
-    ed->setSuggestion(std::clamp<int64_t>(offset, 0, ed->view.text.Len()), std::move(text));
+    editor->setSuggestion(std::clamp<int64_t>(offset, 0, editor->view.text.Len()), std::move(text));
 }
 
 std::vector<Replacement> State::Replacements() const {
-    return ed ? ed->view.repls : std::vector<Replacement>{};
+    return editor ? editor->view.repls : std::vector<Replacement>{};
 }
 
 std::vector<Block> State::Blocks() {
     ensure();
     std::vector<Block> out;
-    out.reserve(ed->view.blocks.list.size());
-    for (const AppBlock& b : ed->view.blocks.list)
+    out.reserve(editor->view.blocks.list.size());
+    for (const AppBlock& b : editor->view.blocks.list)
         out.push_back(b.block);
     return out;
 }
@@ -147,8 +147,8 @@ std::vector<Block> State::Blocks() {
 std::vector<LineStyle> State::LineStyles() {
     ensure();
     std::vector<LineStyle> out;
-    out.reserve(ed->view.lineStyles.size());
-    for (const AppLineStyle& s : ed->view.lineStyles)
+    out.reserve(editor->view.lineStyles.size());
+    for (const AppLineStyle& s : editor->view.lineStyles)
         out.push_back(s.style);
     return out;
 }
@@ -156,17 +156,17 @@ std::vector<LineStyle> State::LineStyles() {
 void State::ShowPopup(int64_t offset,
                       std::function<void(platform::ui::Context&, platform::ui::El)> content) {
     ensure();
-    ed->showPopup(offset, std::move(content));
+    editor->showPopup(offset, std::move(content));
 }
 
 void State::ClosePopup() {
     ensure();
-    ed->closePopup();
+    editor->closePopup();
 }
 
 bool State::PopupShown() {
     ensure();
-    return ed->popupShown();
+    return editor->popupShown();
 }
 
 }  // namespace tolva::editor

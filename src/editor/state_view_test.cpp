@@ -53,7 +53,7 @@ TEST(StateView, PlainReadsLeaveAZeroStateAlone) {
     EXPECT_TRUE(s.Folded().empty());
     EXPECT_TRUE(s.Diagnostics().empty());
     EXPECT_TRUE(s.Replacements().empty());
-    EXPECT_EQ(s.ed, nullptr);
+    EXPECT_EQ(s.editor, nullptr);
     EXPECT_EQ(s.Document, nullptr);
 }
 
@@ -67,11 +67,11 @@ TEST(StateView, ScrollToAndSetScrollYClampAndCancelTheReveal) {
                         Row{1000, 100 * kLine}}) {
         State s = stateWith(manyLines(100));
         s.ensure();
-        s.ed->frame.viewH = 200;
+        s.editor->frame.viewH = 200;
         s.GoTo({50, 0});
-        ASSERT_NE(s.ed->reveal.level, Reveal::none);
+        ASSERT_NE(s.editor->reveal.level, Reveal::none);
         s.ScrollTo(r.line);
-        EXPECT_EQ(s.ed->reveal.level, Reveal::none) << r.line;
+        EXPECT_EQ(s.editor->reveal.level, Reveal::none) << r.line;
         EXPECT_DOUBLE_EQ(s.ScrollY(), r.want) << r.line;
         EXPECT_DOUBLE_EQ(s.LineTop(r.line),
                          static_cast<double>(std::clamp<int64_t>(r.line, 0, 101)) * kLine)
@@ -79,10 +79,10 @@ TEST(StateView, ScrollToAndSetScrollYClampAndCancelTheReveal) {
     }
     State s = stateWith(manyLines(100));
     s.ensure();
-    s.ed->frame.viewH = 200;
+    s.editor->frame.viewH = 200;
     s.Select(0, 3);
     s.SetScrollY(95.5);
-    EXPECT_EQ(s.ed->reveal.level, Reveal::none);
+    EXPECT_EQ(s.editor->reveal.level, Reveal::none);
     EXPECT_DOUBLE_EQ(s.ScrollY(), 95.5);
     s.SetScrollY(-3);
     EXPECT_EQ(s.ScrollY(), 0);
@@ -106,9 +106,9 @@ TEST(StateView, LineTopSkipsFoldedLines) {
 TEST(StateView, RectIsRelativeToTheEditor) {
     State s = stateWith("abc\ndefgh\n\tx {\n\t\ty\n}\n");
     s.ensure();
-    s.ed->frame.textX = 40;
-    s.ed->scroll.x = 5;
-    s.ed->scroll.y = 10;
+    s.editor->frame.textX = 40;
+    s.editor->scroll.x = 5;
+    s.editor->scroll.y = 10;
     struct Row {
         int64_t offset;
         float x, y;
@@ -194,7 +194,7 @@ TEST(StateView, ShowHoverAttachesTheDiagnosticsAtItsStart) {
                                              {3, 3, Severity::warning, "empty at 3", ""},
                                              {9, 12, Severity::info, "later", ""}});
     s.ShowHover(4, 6, "docs", {});
-    const HoverState& h = s.ed->hover;
+    const HoverState& h = s.editor->hover;
     EXPECT_TRUE(h.shown);
     EXPECT_EQ(h.start, 4);
     EXPECT_EQ(h.end, 6);
@@ -205,15 +205,15 @@ TEST(StateView, ShowHoverAttachesTheDiagnosticsAtItsStart) {
     EXPECT_EQ(attached, (std::vector<std::string>{"spans", "empty at 3", "empty at 4"}));
 
     // A card that carries diagnostics keeps them.
-    s.ed->hover.diags = {{9, 12, Severity::info, "later", ""}};
+    s.editor->hover.diags = {{9, 12, Severity::info, "later", ""}};
     s.ShowHover(2, 2, "", {});
-    ASSERT_EQ(s.ed->hover.diags.size(), 1U);
-    EXPECT_EQ(s.ed->hover.diags[0].Message, "later");
+    ASSERT_EQ(s.editor->hover.diags.size(), 1U);
+    EXPECT_EQ(s.editor->hover.diags[0].Message, "later");
     // Offsets are kept inside the text.
-    s.ed->hover.close();
+    s.editor->hover.close();
     s.ShowHover(-5, 500, "clamped", {});
-    EXPECT_EQ(s.ed->hover.start, 0);
-    EXPECT_EQ(s.ed->hover.end, 16);
+    EXPECT_EQ(s.editor->hover.start, 0);
+    EXPECT_EQ(s.editor->hover.end, 16);
 }
 
 TEST(StateView, ShowCompletionsFiltersByTheWordAtTheCaret) {
@@ -222,7 +222,7 @@ TEST(StateView, ShowCompletionsFiltersByTheWordAtTheCaret) {
     s.ShowCompletions(4, {{"value", "", 0, "", nullptr, "", ""},
                           {"other", "", 0, "", nullptr, "", ""},
                           {"variable", "", 0, "", nullptr, "", ""}});
-    const Completions& c = s.ed->complete;
+    const Completions& c = s.editor->complete;
     EXPECT_TRUE(c.shown);
     EXPECT_EQ(c.at, 4);
     EXPECT_EQ(c.filtered.size(), 2U);
@@ -233,7 +233,7 @@ TEST(StateView, InlaysAreClampedSortedAndLeaveTheSuggestion) {
     s.SetSuggestion(99, "ghost");
     s.SetInlays({{5, "b", false, ""}, {-3, "a", true, "..."}, {50, "c", false, ""}});
     std::vector<std::tuple<int64_t, std::string, InlayKind>> got;
-    for (const ShownInlay& i : s.ed->view.inlays)
+    for (const ShownInlay& i : s.editor->view.inlays)
         got.emplace_back(i.at, i.text, i.kind);
     EXPECT_EQ(got, (std::vector<std::tuple<int64_t, std::string, InlayKind>>{
                        {0, "a", InlayKind::hostTrailing},
@@ -241,10 +241,10 @@ TEST(StateView, InlaysAreClampedSortedAndLeaveTheSuggestion) {
                        {7, "ghost", InlayKind::suggestion},
                        {7, "c", InlayKind::host}}));
     s.SetInlays({});
-    ASSERT_EQ(s.ed->view.inlays.size(), 1U);
-    EXPECT_EQ(s.ed->view.inlays[0].kind, InlayKind::suggestion);
+    ASSERT_EQ(s.editor->view.inlays.size(), 1U);
+    EXPECT_EQ(s.editor->view.inlays[0].kind, InlayKind::suggestion);
     s.SetSuggestion(0, "");
-    EXPECT_TRUE(s.ed->view.inlays.empty());
+    EXPECT_TRUE(s.editor->view.inlays.empty());
 }
 
 TEST(StateView, DecorationsRoundTrip) {
@@ -280,8 +280,8 @@ TEST(StateView, PopupClampsItsAnchor) {
     EXPECT_FALSE(s.PopupShown());
     s.ShowPopup(99, [](platform::ui::Context&, platform::ui::El) {});
     EXPECT_TRUE(s.PopupShown());
-    EXPECT_EQ(s.ed->popup.at, 5);
-    EXPECT_EQ(s.ed->popup.version, s.Document->Version());
+    EXPECT_EQ(s.editor->popup.at, 5);
+    EXPECT_EQ(s.editor->popup.version, s.Document->Version());
     s.ClosePopup();
     EXPECT_FALSE(s.PopupShown());
 }

@@ -183,10 +183,10 @@ ui::El build(Editor& e, ui::Context& c, std::shared_ptr<Buffer> buffer, Options 
 
 ui::El View(ui::Context& c, State& s) {
     if (!s.Document) s.Document = NewBuffer("");
-    if (!s.ed) s.ed = std::make_unique<Editor>();
+    if (!s.editor) s.editor = std::make_unique<Editor>();
     // The options' default label is formatted in the editor's texts.
-    followLocale(*s.ed, c);
-    return build(*s.ed, c, s.Document, s.options());
+    followLocale(*s.editor, c);
+    return build(*s.editor, c, s.Document, s.options());
 }
 
 }  // namespace tolva::editor

@@ -303,7 +303,7 @@ TEST(Widget, AContentSizedEditorIsAsTallAsItsLines) {
     ui::Harness h([&](ui::Context& c) { return ui::scroll().grow().child(View(c, s)); });
     h.window().rebuild();
     h.frame();
-    Editor& e = *s.ed;
+    Editor& e = *s.editor;
     ui::Node* n = h.find(elementKey(e));
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->height, 1000 * e.view.lineHeight);
@@ -365,22 +365,22 @@ TEST(Widget, TwoEditorsKeepTheirKeysApart) {
     b.ShowPopup(2, [](ui::Context&, ui::El el) { el.child(ui::text("B")); });
     h.window().rebuild();
     h.frame();
-    ui::Node* pa = h.find(scopedKey(*a.ed, "code popup"));
-    ui::Node* pb = h.find(scopedKey(*b.ed, "code popup"));
+    ui::Node* pa = h.find(scopedKey(*a.editor, "code popup"));
+    ui::Node* pb = h.find(scopedKey(*b.editor, "code popup"));
     ASSERT_NE(pa, nullptr);
     ASSERT_NE(pb, nullptr);
     EXPECT_NE(pa, pb);
-    const int64_t id = a.ed->view.blocks.list.at(0).id;
-    ASSERT_EQ(id, b.ed->view.blocks.list.at(0).id);
+    const int64_t id = a.editor->view.blocks.list.at(0).id;
+    ASSERT_EQ(id, b.editor->view.blocks.list.at(0).id);
     const std::string block = "block " + std::to_string(id);
-    EXPECT_LT(h.rect(scopedKey(*a.ed, block)).x, h.rect(scopedKey(*b.ed, block)).x);
-    EXPECT_LT(h.rect(scopedKey(*a.ed, "code popup anchor")).x,
-              h.rect(scopedKey(*b.ed, "code popup anchor")).x);
+    EXPECT_LT(h.rect(scopedKey(*a.editor, block)).x, h.rect(scopedKey(*b.editor, block)).x);
+    EXPECT_LT(h.rect(scopedKey(*a.editor, "code popup anchor")).x,
+              h.rect(scopedKey(*b.editor, "code popup anchor")).x);
     a.ClosePopup();
     b.ClosePopup();
     h.window().rebuild();
     h.frame();
-    const ui::Rect ra = h.rect(elementKey(*a.ed)), rb = h.rect(elementKey(*b.ed));
+    const ui::Rect ra = h.rect(elementKey(*a.editor)), rb = h.rect(elementKey(*b.editor));
     h.click({ra.x + ra.w / 2, ra.y + 5});
     EXPECT_TRUE(a.Focused());
     EXPECT_FALSE(b.Focused());

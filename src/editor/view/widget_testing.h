@@ -26,7 +26,7 @@ struct EditorWindow {
             platform::ui::Size{800, 600});
     }
 
-    Editor& e() { return *s.ed; }
+    Editor& e() { return *s.editor; }
     std::string text() { return s.Document->Snapshot().Text().String(); }
     platform::ui::Key key(platform::ui::Key name) { return scopedKey(e(), name); }
     // The editor's element.

@@ -200,7 +200,7 @@ TEST(EditorWindow, TypeSelectScrollComposeCopyAndMenu) {
             const std::size_t drawn = painter->framesDrawn();
             painter->paint(f);
             if (shots.wanted.empty() || painter->framesDrawn() == drawn) return;
-            if (!caretsShown(*s.ed, f.time)) return;
+            if (!caretsShown(*s.editor, f.time)) return;
             const std::string path =
                 std::string(TOLVA_ARTIFACT_DIR) + "/editor-window-" + shots.wanted + ".png";
             save(gfx::readFramebuffer(f.pixelWidth, f.pixelHeight), path);
@@ -225,7 +225,7 @@ TEST(EditorWindow, TypeSelectScrollComposeCopyAndMenu) {
                 return onUiThread(
                            app,
                            [&] {
-                               const ui::Rect box = toolkit.boundsOf(elementKey(*s.ed));
+                               const ui::Rect box = toolkit.boundsOf(elementKey(*s.editor));
                                const auto [caret, ok] = s.Rect(offset);
                                return ui::Point{box.x + caret.x + 1, box.y + caret.y + caret.h / 2};
                            })
@@ -272,14 +272,14 @@ TEST(EditorWindow, TypeSelectScrollComposeCopyAndMenu) {
                     pushComposition("世界", false);
                     return true;
                 });
-                seen.marked = eventually(app, [&] { return s.ed->markedActive; });
+                seen.marked = eventually(app, [&] { return s.editor->markedActive; });
                 shoot("dark-composing");
                 onUiThread(app, [&] {
                     pushComposition("世界", true);
                     return true;
                 });
                 seen.committed = eventually(app, [&] {
-                    return !s.ed->markedActive &&
+                    return !s.editor->markedActive &&
                            s.Document->Snapshot().Text().String().starts_with("var x = 1世界\n");
                 });
                 // The context menu, in the dark theme and then in the light

@@ -84,7 +84,7 @@ std::shared_ptr<Doc> newLoadingDoc(std::string path, Stamp disk) {
 
 void takeLoaded(Doc& d, Doc& read) {
     std::vector<editor::Selection> sels;
-    if (read.state.ed) sels = read.state.Selections();
+    if (read.state.editor) sels = read.state.Selections();
     d.state.Document = std::move(read.state.Document);
     d.state.DiffBase = std::move(read.state.DiffBase);
     d.state.ReadOnly = read.state.ReadOnly;

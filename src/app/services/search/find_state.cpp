@@ -11,7 +11,7 @@ public:
     explicit TextTarget(editor::State& st) : st_(st) {}
     editor::Finder& finder() override {
         st_.ensure();
-        return st_.ed->find;
+        return st_.editor->find;
     }
     bool run(editor::Command c) override { return st_.Run(c); }
     void find(std::string_view query) override { st_.Find(query); }

@@ -37,7 +37,7 @@ struct FindFixture : ::testing::Test {
     FindFixture() { initPackage(); }
     editor::Finder& finder(Doc& d) {
         d.state.ensure();
-        return d.state.ed->find;
+        return d.state.editor->find;
     }
     fake::Workspace ws;
     std::shared_ptr<Search> s = std::make_shared<Search>(ws.w);

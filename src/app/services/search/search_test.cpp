@@ -208,7 +208,7 @@ TEST_F(SearchFixture, ReplaceThenSaveChangesOnlyTheMatches) {
         const auto d = ws.w->docAt(p);
         ASSERT_TRUE(d) << c.name;
         EXPECT_TRUE(d->dirty()) << c.name;
-        EXPECT_FALSE(d->state.ed) << "no editor is made for a tab not shown: " << c.name;
+        EXPECT_FALSE(d->state.editor) << "no editor is made for a tab not shown: " << c.name;
         EXPECT_EQ(readBytes(p), c.bytes) << "nothing written yet: " << c.name;
         ASSERT_TRUE(writeIn(*ws.w, d, p, d->enc ? *d->enc : utf8Encoding())) << c.name;
         EXPECT_EQ(readBytes(p), c.saved) << c.name;

@@ -39,9 +39,9 @@ void addCaret(editor::State& st, ui::Rect box, int64_t head, std::vector<ui::Rec
 
 void collect(editor::State& st, ui::Rect box, std::vector<ui::Rect>& out, bool search) {
     out.clear();
-    if (!st.Document || !st.ed) return;
+    if (!st.Document || !st.editor) return;
     // Read in place, in text order, so a frame with many carets copies none.
-    const std::span<const editor::Sel> sels = st.ed->sels;
+    const std::span<const editor::Sel> sels = st.editor->sels;
     if (sels.empty()) return;
     const auto range = shownRange(st);
     if (!range) return;

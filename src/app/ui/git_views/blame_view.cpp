@@ -28,8 +28,9 @@ GutterSize gutterSize(ui::Context& c, Doc& d, const BlameGutter& g) {
     const float f = st.LineHeight > 0 ? st.LineHeight : 1.5f;
     const float labelSize = std::max(s - 1, 1.f);
     // A monospace digit is the editor's character width at the smaller size.
-    const float digit = st.ed && st.ed->view.charWidth > 0 ? st.ed->view.charWidth * labelSize / s
-                                                           : 0.6f * labelSize;
+    const float digit = st.editor && st.editor->view.charWidth > 0
+                            ? st.editor->view.charWidth * labelSize / s
+                            : 0.6f * labelSize;
     const float h = 1.25f * labelSize;
     GutterSize out;
     out.width = 31 * digit + 16;

@@ -37,7 +37,7 @@ struct BarWindow {
                   .child(ui::box().key("editor").grow().focusable().autoFocus(true).onInput(
                       [this](const ui::Event& e, const ui::Rect&) {
                           doc->state.ensure();
-                          return editor::input(*doc->state.ed, e);
+                          return editor::input(*doc->state.editor, e);
                       }));
           }) {
         h.window().rebuild();

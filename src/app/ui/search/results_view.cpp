@@ -59,7 +59,7 @@ ui::El resultsView(ui::Context& c, Group& g, const std::shared_ptr<Doc>& d, Sear
     st.OnInput = ResultsInput{s.weak_from_this(), d};
     st.NoScrollbars = !(a.set && a.set->ShowScrollBars);
     st.ensure();
-    st.ed->keyNumber = static_cast<std::uint64_t>(window::key(*d));
+    st.editor->keyNumber = static_cast<std::uint64_t>(window::key(*d));
     const int gi = a.groupIndex(&g);
     const std::shared_ptr<Group> group = gi >= 0 ? a.groups[size_t(gi)] : nullptr;
     return editor::View(c, st)

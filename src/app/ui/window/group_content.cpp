@@ -173,7 +173,7 @@ ui::El WindowView::editorOf(ui::Context& c, const std::shared_ptr<Group>& g,
     // The editor's element takes the document's number as its key, so its
     // fixed keys are scoped under the document wherever it is shown.
     d->state.ensure();
-    d->state.ed->keyNumber = static_cast<std::uint64_t>(key(*d));
+    d->state.editor->keyNumber = static_cast<std::uint64_t>(key(*d));
     ui::El ed = (hooks.editor ? hooks.editor(c, d) : editor::View(c, d->state))
                     .handle(editorHandle(*d))
                     .grow()

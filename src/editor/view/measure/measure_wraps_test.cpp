@@ -219,11 +219,11 @@ TEST(MeasureWraps, EditorsOfAWindowShareItsSpareTime) {
     for (int frame = 0; frame < 3; frame++) {
         std::vector<int64_t> before;
         for (State& s : states)
-            before.push_back(s.ed->lineHeights().wraps.known());
+            before.push_back(s.editor->lineHeights().wraps.known());
         h.window().requestFrame();
         h.frame();
         for (size_t i = 0; i < states.size(); i++)
-            EXPECT_EQ(states[i].ed->lineHeights().wraps.known(), before[i] + 256)
+            EXPECT_EQ(states[i].editor->lineHeights().wraps.known(), before[i] + 256)
                 << "editor " << i << ", frame " << frame;
     }
     // The rest comes in later steps, which the window is woken for.
@@ -260,7 +260,7 @@ TEST(MeasureWraps, APaintedViewMeasuresAgainAfterAResize) {
     // line is measured.
     auto settle = [&] {
         h.frame();
-        wraps = &s.ed->lineHeights().wraps;
+        wraps = &s.editor->lineHeights().wraps;
         for (int i = 0; i < 1000 && wraps->known() < wraps->lines(); i++)
             h.step(std::chrono::milliseconds(100));
     };
@@ -281,7 +281,7 @@ TEST(MeasureWraps, AKeysFrameTakesNoOnwardStep) {
     platform::ui::Harness& h = v.h;
     h.frame();
     h.click(platform::ui::Point{100, 100});  // the editor takes the keys
-    const WrapRows& wraps = s.ed->lineHeights().wraps;
+    const WrapRows& wraps = s.editor->lineHeights().wraps;
     ASSERT_LT(wraps.known(), wraps.lines()) << "the text outlasts one step";
     // A step is due again when the key comes, before any frame draws.
     h.clock().advance(std::chrono::milliseconds(100));
