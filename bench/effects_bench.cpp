@@ -84,7 +84,6 @@ BENCHMARK(BM_CaretRectsScan)->Unit(benchmark::kMicrosecond);
 // One paint of the effect, its particles held at the cap (the frame time
 // stands still, so nothing ages); `mode` "normal" is the effect off.
 void rampagePaint(benchmark::State& state, const char* mode) {
-    (void)effects::initDeleteColors();
     LaidOut w;
     w.st.SetSelections({{10, 10}, {30, 30}, {50, 50}});
     w.h.window().rebuild();
