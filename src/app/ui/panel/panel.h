@@ -24,6 +24,9 @@
 //   wiring into a window ................ install.cpp
 namespace tolva::app::panel {
 
+// The most rows a picker lists.
+inline constexpr int kListed = 100;
+
 // One row.
 struct Item {
     std::string label;   // shown, and its accessibility label

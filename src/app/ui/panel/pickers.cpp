@@ -18,8 +18,6 @@
 namespace tolva::app::panel {
 namespace {
 
-constexpr int kListed = 100;
-
 // A list function over rows fixed at opening.
 std::function<Rows(std::string_view)> ranking(std::vector<Item> rows) {
     return [rows = std::make_shared<const std::vector<Item>>(std::move(rows))](

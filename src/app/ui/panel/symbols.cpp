@@ -11,12 +11,11 @@
 #include "app/services/opening/open.h"
 #include "app/services/opening/read_open.h"
 #include "app/services/slots/services.h"
+#include "app/ui/panel/panel.h"
 #include "editor/syntax/languages.h"
 
 namespace tolva::app::panel {
 namespace {
-
-constexpr int kListed = 100;
 
 bool plainText(const Doc& d) {
     return d.kind == DocKind::text && !d.comparison && !d.commit;

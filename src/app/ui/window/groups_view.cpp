@@ -11,10 +11,6 @@
 namespace tolva::app::window {
 namespace {
 
-bool comfortable(const App& a) {
-    return a.set && a.set->LayoutStyle == "comfortable";
-}
-
 ui::El splitAt(std::vector<float>& fractions, std::size_t i, ui::Axis axis, bool comfortable,
                FunctionRef<ui::El(int)> child) {
     if (i == fractions.size()) return child(static_cast<int>(i));

@@ -35,10 +35,6 @@ constexpr std::string_view kTabListIcon =
     "stroke=\"currentColor\" stroke-width=\"1.5\" stroke-linecap=\"round\" "
     "stroke-linejoin=\"round\"/></svg>";
 
-bool comfortable(const App& a) {
-    return a.set && a.set->LayoutStyle == "comfortable";
-}
-
 // What a tab's handlers reach: the window, the group and the document, all
 // held weakly so that a tab closed earlier in a batch of events is found
 // gone.

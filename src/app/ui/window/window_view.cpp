@@ -19,10 +19,6 @@ std::string_view themeSourceOf(std::string_view appearance) {
 
 namespace {
 
-bool comfortable(const App& a) {
-    return a.set && a.set->LayoutStyle == "comfortable";
-}
-
 template <class F>
 ui::El slot(const F& build, ui::Context& c) {
     return build ? build(c) : ui::El();
@@ -208,6 +204,10 @@ void WindowView::overlays(ui::Context& c) {
          {&hooks.scrollBack, &hooks.panelView, &hooks.tabSwitcherView, &hooks.settingsView})
         if (*layer) (*layer)(c);
     boxes_.build(c, "message boxes");
+}
+
+bool comfortable(const App& a) {
+    return a.set && a.set->LayoutStyle == "comfortable";
 }
 
 }  // namespace tolva::app::window

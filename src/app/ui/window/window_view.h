@@ -227,6 +227,9 @@ inline float titleBand(ui::Context&) {
     return 0;
 }
 
+// Whether the window's layout style is the comfortable one.
+bool comfortable(const App& a);
+
 // Puts `fractions` in line with `count` panes: kept while they number
 // count − 1, else replaced by the equal shares 100 / (count − i).
 void resetFractions(std::vector<float>& fractions, int count);
