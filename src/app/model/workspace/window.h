@@ -26,7 +26,7 @@ struct Services;
 struct Settings;
 struct Tolva;
 struct WindowParts;
-class WindowOps;
+struct WindowOps;
 
 // Which side bar panel a window shows.
 enum class SidePanel : uint8_t { none, files, git };

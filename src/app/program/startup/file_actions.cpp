@@ -5,6 +5,7 @@
 #include "app/model/workspace/group.h"
 #include "app/model/workspace/notices.h"
 #include "app/program/startup/program_window.h"
+#include "app/services/commands/shell_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/files/reopen.h"
 #include "app/services/saving/save.h"
@@ -58,7 +59,7 @@ void reopen(App& a, Doc& d, const FileEncoding& row) {
     std::weak_ptr<App> window = a.weak_from_this();
     std::weak_ptr<Doc> doc = d.shared_from_this();
     const FileEncoding* rowp = &row;
-    platform::shell::background(opsOf(a).poster(), [=]() -> platform::shell::Continuation {
+    platform::shell::background(opsOf(a).shell->poster(), [=]() -> platform::shell::Continuation {
         auto outcome = std::make_shared<ReopenOutcome>(reopenWith(subject, *rowp, m));
         return [window, doc, subject, version, outcome] {
             auto a = window.lock();

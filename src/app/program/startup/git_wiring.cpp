@@ -3,6 +3,7 @@
 #include "app/messages.h"
 #include "app/model/theme/derive.h"
 #include "app/model/workspace/group.h"
+#include "app/services/commands/shell_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/git/bases.h"
 #include "app/services/git/branch_commands.h"
@@ -26,9 +27,9 @@ namespace {
 
 using IconView = decltype(sidebar::SideBarSlots::iconView);
 
-// The window's operations as the git commands' host.
+// The window's host for the git commands.
 std::shared_ptr<git::BranchHost> hostOf(App& a) {
-    return a.ops;
+    return a.ops->git;
 }
 
 bool historyShown(const App& a, const GitWindow& g) {
@@ -39,8 +40,8 @@ bool historyShown(const App& a, const GitWindow& g) {
 // shows) and the worktree views.
 void refreshViews(App& a, GitWindow& g) {
     if (g.refreshHistory) g.refreshHistory(historyShown(a, g));
-    git::readWorktree(g.changes, g.repo->git.root, a.side == SidePanel::git, opsOf(a).poster(),
-                      g.reloadWorktreeViews);
+    git::readWorktree(g.changes, g.repo->git.root, a.side == SidePanel::git,
+                      opsOf(a).shell->poster(), g.reloadWorktreeViews);
 }
 
 // The panel's colours and settings of this frame.
@@ -82,7 +83,7 @@ void fillSlots(GitWindow& g, App& a, const window::WindowView* view, const IconV
     }
     // The message is edited in the code editor's element, in the scheme's
     // editor colours as every editor of the window.
-    git::fillChangesSlots(g.env, git::GitPanel{a.ops, g.changes},
+    git::fillChangesSlots(g.env, git::GitPanel{a.ops->git, g.changes},
                           [view](ui::Context& c, editor::State& s) {
                               if (view->scheme) s.Colors = theme::editorTheme(*view->scheme);
                               return editor::View(c, s);
@@ -140,7 +141,8 @@ void readBasesIn(App& a, const std::vector<std::shared_ptr<Doc>>& docs) {
     if (const auto t = a.tolva.lock())
         for (const auto& d : docs)
             git::staleBlames(*t, *d);
-    git::readBases(docs, a.set ? a.set->GitDiffTarget : std::string("index"), opsOf(a).poster());
+    git::readBases(docs, a.set ? a.set->GitDiffTarget : std::string("index"),
+                   opsOf(a).shell->poster());
 }
 
 }  // namespace
@@ -156,7 +158,7 @@ std::string gitDirOf(App& a, const GitWindow& g) {
 }
 
 void readGitOf(App& a, const std::shared_ptr<GitWindow>& g) {
-    git::readGit(g->repo, gitDirOf(a, *g), opsOf(a).poster(),
+    git::readGit(g->repo, gitDirOf(a, *g), opsOf(a).shell->poster(),
                  [weak = a.weak_from_this(), wg = std::weak_ptr(g)] {
                      auto a = weak.lock();
                      auto g = wg.lock();
@@ -182,7 +184,7 @@ void installGit(window::WindowSlots& hooks, const std::shared_ptr<App>& a, windo
         auto g = wg.lock();
         if (!a || !g) return;
         if (g->refreshHistory) g->refreshHistory(g->tab == git::GitTab::history);
-        git::readChanges(g->changes, g->repo->git.root, opsOf(*a).poster());
+        git::readChanges(g->changes, g->repo->git.root, opsOf(*a).shell->poster());
     };
     // The panel keeps the slots it was built with, so its own icons reach
     // the Changes tab too.
@@ -206,7 +208,7 @@ void wireGitHooks(Services& services, std::function<GitWindow*(const App&)> of) 
     save.readWorktree = [of](App& a) {
         if (GitWindow* g = of(a))
             git::readWorktree(g->changes, g->repo->git.root, a.side == SidePanel::git,
-                              opsOf(a).poster(), g->reloadWorktreeViews);
+                              opsOf(a).shell->poster(), g->reloadWorktreeViews);
     };
 }
 

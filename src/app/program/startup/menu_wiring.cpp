@@ -5,6 +5,7 @@
 #include "app/program/startup/terminal_wiring.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/project/project_hooks.h"
+#include "app/services/project/project_ops.h"
 #include "app/services/slots/services.h"
 #include "app/ui/menu/context_menus.h"
 
@@ -13,12 +14,14 @@ namespace tolva::app {
 void Program::wireContextMenus() {
     ContextMenuSlots& menus = services_->contextMenu;
     menus.project = [](App& a) { return project::hostOf(a); };
-    menus.promptRename = [](App& a, const std::string& path) { opsOf(a).promptRename(path); };
+    menus.promptRename = [](App& a, const std::string& path) {
+        opsOf(a).project->promptRename(path);
+    };
     menus.trash = [](App& a, const std::string& path, bool folder) {
-        opsOf(a).trash(path, folder);
+        opsOf(a).project->trash(path, folder);
     };
     menus.startCreate = [](App& a, const std::string& folder, bool makeFolder) {
-        opsOf(a).startCreate(folder, makeFolder);
+        opsOf(a).project->startCreate(folder, makeFolder);
     };
     menus.openTerminalInDir = [](App& a, const std::string& dir) {
         if (a.parts->terminal) a.parts->terminal->dock->openTerminalInDir(dir);

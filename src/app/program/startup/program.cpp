@@ -16,6 +16,7 @@
 #include "app/services/cli/hand_over.h"
 #include "app/services/cli/open_cli.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/git/branch_host.h"
 #include "app/services/opening/open.h"
 #include "app/services/project/project_hooks.h"
 #include "app/services/reload/docwatch.h"
@@ -301,7 +302,7 @@ void Program::focused(App& a) {
     syncMenu(a);
     t.slots.syncDocWatches(t);
     reloadChanged(a);
-    opsOf(a).readGit();
+    opsOf(a).git->readGit();
     if (auto host = project::hostOf(a)) {
         project::Project& p = host->project();
         p.dirs.clear();

@@ -1,70 +1,103 @@
-// The git group of a window's operations: the repository state its git side
-// follows, its questions as message boxes, and the commit box's uncommit.
+#include "app/program/startup/program_git_host.h"
+
 #include "app/model/workspace/window_parts.h"
 #include "app/program/startup/git_wiring.h"
 #include "app/program/startup/program.h"
-#include "app/program/startup/program_ops.h"
+#include "app/services/commands/shell_ops.h"
+#include "app/services/commands/window_ops.h"
+#include "app/services/project/folders.h"
+#include "app/services/project/project_hooks.h"
+#include "app/services/reload/reload.h"
 #include "app/ui/git_views/commit_box.h"
 #include "app/ui/git_views/git_boxes.h"
+#include "app/ui/panel/prompts.h"
 
 namespace tolva::app {
+namespace {
 
-WindowParts* ProgramOps::parts() const {
+GitWindow* gitOf(const std::weak_ptr<App>& window) {
     auto a = window.lock();
-    return a ? a->parts.get() : nullptr;
+    return a ? a->parts->git.get() : nullptr;
 }
 
-GitWindow* ProgramOps::git() const {
-    WindowParts* p = parts();
-    return p ? p->git.get() : nullptr;
+}  // namespace
+
+GitWindow* ProgramGitHost::git() const {
+    return gitOf(window());
 }
 
-std::string ProgramOps::root() const {
+platform::shell::Poster ProgramGitHost::poster() const {
+    auto a = window().lock();
+    return a ? opsOf(*a).shell->poster() : platform::shell::Poster();
+}
+
+std::string ProgramGitHost::root() const {
     GitWindow* g = git();
     return g ? g->repo->git.root : std::string();
 }
 
-git::GitRepo ProgramOps::repo() const {
-    GitWindow* g = git();
-    return g ? g->repo->git : git::GitRepo{};
+void ProgramGitHost::confirm(git::Confirmation question,
+                             std::move_only_function<void(bool)> answer) {
+    if (auto a = window().lock())
+        opsOf(*a).shell->askMessage(
+            git::confirmBox(std::move(question)),
+            [answer = std::move(answer)](int pressed) mutable { answer(pressed == 0); });
 }
 
-void ProgramOps::confirm(git::Confirmation question, std::move_only_function<void(bool)> answer) {
-    askMessage(git::confirmBox(std::move(question)),
-               [answer = std::move(answer)](int pressed) mutable { answer(pressed == 0); });
+void ProgramGitHost::showFailure(git::Failure failure) {
+    if (auto a = window().lock())
+        opsOf(*a).shell->askMessage(git::failureBox(std::move(failure)), [](int) {});
 }
 
-void ProgramOps::showFailure(git::Failure failure) {
-    askMessage(git::failureBox(std::move(failure)), [](int) {});
+void ProgramGitHost::refreshFolders() {
+    if (auto host = projectHost()) project::refreshFolders(host);
 }
 
-void ProgramOps::readGit() {
-    auto a = window.lock();
+void ProgramGitHost::reloadChangedAll() {
+    app::reloadChangedAll(program_.tolva());
+}
+
+void ProgramGitHost::readGit() {
+    auto a = window().lock();
     if (a && a->parts->git) readGitOf(*a, a->parts->git);
 }
 
-void ProgramOps::reloadWorktreeViews(const std::string& dir) {
+void ProgramGitHost::reloadWorktreeViews(const std::string& dir) {
     GitWindow* g = git();
     if (g && g->reloadWorktreeViews) g->reloadWorktreeViews(dir);
 }
 
-std::optional<std::string> ProgramOps::commitRoot(const Doc& d) const {
+git::GitRepo ProgramGitHost::repo() const {
+    GitWindow* g = git();
+    return g ? g->repo->git : git::GitRepo{};
+}
+
+std::shared_ptr<project::ProjectHost> ProgramGitHost::projectHost() const {
+    auto a = window().lock();
+    return a ? project::hostOf(*a) : nullptr;
+}
+
+std::optional<std::string> ProgramGitHost::commitRoot(const Doc& d) const {
     GitWindow* g = git();
     return g && g->commitRoot ? g->commitRoot(d) : std::nullopt;
 }
 
-std::string ProgramOps::remoteStatus() const {
+void ProgramGitHost::openPanel(git::Panel panel) {
+    if (auto a = window().lock()) panel::openGitPanel(*a, std::move(panel));
+}
+
+std::string ProgramGitHost::remoteStatus() const {
     GitWindow* g = git();
     return g ? g->remote : std::string();
 }
 
-void ProgramOps::setRemoteStatus(std::string text) {
+void ProgramGitHost::setRemoteStatus(std::string text) {
     if (GitWindow* g = git()) g->remote = std::move(text);
 }
 
-void ProgramOps::uncommit() {
-    auto a = window.lock();
-    if (GitWindow* g = git()) git::uncommit(git::GitPanel{a->ops, g->changes});
+void ProgramGitRows::uncommit() {
+    auto a = window().lock();
+    if (GitWindow* g = gitOf(window())) git::uncommit(git::GitPanel{opsOf(*a).git, g->changes});
 }
 
 }  // namespace tolva::app

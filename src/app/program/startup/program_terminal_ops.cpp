@@ -1,7 +1,6 @@
-// The terminal group of a window's operations, on the window's dock.
+#include "app/program/startup/program_terminal_ops.h"
+
 #include "app/model/workspace/window_parts.h"
-#include "app/program/startup/program.h"
-#include "app/program/startup/program_ops.h"
 #include "app/program/startup/program_window.h"
 #include "app/program/startup/terminal_wiring.h"
 
@@ -9,7 +8,9 @@ namespace tolva::app {
 
 namespace {
 
-terminal::TerminalDock* dockOf(WindowParts* p) {
+terminal::TerminalDock* dockOf(const std::weak_ptr<App>& window) {
+    auto a = window.lock();
+    const WindowParts* p = a ? a->parts.get() : nullptr;
     return p && p->terminal ? p->terminal->dock.get() : nullptr;
 }
 
@@ -21,70 +22,70 @@ const window::WindowView* viewOf(const std::weak_ptr<App>& window) {
 
 }  // namespace
 
-bool ProgramOps::termPanelFocused() const {
-    const window::WindowView* v = viewOf(window);
+bool ProgramTerminalOps::termPanelFocused() const {
+    const window::WindowView* v = viewOf(window_);
     return v && v->termPanelFocused;
 }
 
-bool ProgramOps::termFocused() const {
-    const window::WindowView* v = viewOf(window);
+bool ProgramTerminalOps::termFocused() const {
+    const window::WindowView* v = viewOf(window_);
     return v && v->termFocused;
 }
 
-bool ProgramOps::terminalOpen() const {
-    auto* d = dockOf(parts());
+bool ProgramTerminalOps::terminalOpen() const {
+    auto* d = dockOf(window_);
     return d && d->open;
 }
 
-bool ProgramOps::terminalFindOpen() const {
-    auto* d = dockOf(parts());
+bool ProgramTerminalOps::terminalFindOpen() const {
+    auto* d = dockOf(window_);
     return d && d->findOpen;
 }
 
-int ProgramOps::terminalCount() const {
-    auto* d = dockOf(parts());
+int ProgramTerminalOps::terminalCount() const {
+    auto* d = dockOf(window_);
     return d ? static_cast<int>(d->tabs.size()) : 0;
 }
 
-int ProgramOps::terminalActive() const {
-    auto* d = dockOf(parts());
+int ProgramTerminalOps::terminalActive() const {
+    auto* d = dockOf(window_);
     return d ? d->active : -1;
 }
 
-void ProgramOps::toggleTerminal() {
-    if (auto* d = dockOf(parts())) d->toggleTerminal(termPanelFocused());
+void ProgramTerminalOps::toggleTerminal() {
+    if (auto* d = dockOf(window_)) d->toggleTerminal(termPanelFocused());
 }
 
-void ProgramOps::toggleBottomDock() {
-    if (auto* d = dockOf(parts())) d->toggleBottomDock();
+void ProgramTerminalOps::toggleBottomDock() {
+    if (auto* d = dockOf(window_)) d->toggleBottomDock();
 }
 
-void ProgramOps::newTerminal() {
-    if (auto* d = dockOf(parts())) d->newTerminal();
+void ProgramTerminalOps::newTerminal() {
+    if (auto* d = dockOf(window_)) d->newTerminal();
 }
 
-void ProgramOps::closeTerminal() {
-    if (auto* d = dockOf(parts())) d->closeTerminal();
+void ProgramTerminalOps::closeTerminal() {
+    if (auto* d = dockOf(window_)) d->closeTerminal();
 }
 
-void ProgramOps::clearTerminal() {
-    if (auto* d = dockOf(parts())) d->clearTerminal();
+void ProgramTerminalOps::clearTerminal() {
+    if (auto* d = dockOf(window_)) d->clearTerminal();
 }
 
-void ProgramOps::toggleTerminalZoom() {
-    if (auto* d = dockOf(parts())) d->toggleTerminalZoom();
+void ProgramTerminalOps::toggleTerminalZoom() {
+    if (auto* d = dockOf(window_)) d->toggleTerminalZoom();
 }
 
-void ProgramOps::selectTerminal(int index) {
-    if (auto* d = dockOf(parts())) d->selectTerminal(index);
+void ProgramTerminalOps::selectTerminal(int index) {
+    if (auto* d = dockOf(window_)) d->selectTerminal(index);
 }
 
-void ProgramOps::showTerminalFind() {
-    if (auto* d = dockOf(parts())) d->showTerminalFind();
+void ProgramTerminalOps::showTerminalFind() {
+    if (auto* d = dockOf(window_)) d->showTerminalFind();
 }
 
-void ProgramOps::terminalFindStep(int delta) {
-    auto* d = dockOf(parts());
+void ProgramTerminalOps::terminalFindStep(int delta) {
+    auto* d = dockOf(window_);
     if (!d || delta == 0) return;
     delta > 0 ? d->terminalFindNext() : d->terminalFindPrev();
 }

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/services/commands/no_ops.h"
 #include "app/services/commands/window_ops.h"
-#include "app/services/commands/window_ops_testing.h"
+#include "app/services/project/project_ops.h"
 #include "app/services/project/project_testing.h"
 
 namespace tolva::app::project {
@@ -40,10 +41,10 @@ TEST(ProjectSlots, WindowOpsRunTheProjectRowsAndItemMenusOnTheirWindow) {
     app::fake::Workspace ws;
     fake::Hooks hooks{*ws.services};
     fake::TempDir dir;
-    installOps(*ws.w, std::make_shared<app::fake::Ops>());
+    ws.w->ops = noOps(*ws.w);
     Project& p = hooks.host(*ws.w).proj;
     p.folders = {dir.path};
-    opsOf(*ws.w).startCreate(dir.path, true);
+    opsOf(*ws.w).project->startCreate(dir.path, true);
     ASSERT_TRUE(p.create);
     EXPECT_TRUE(p.create->folder);
     const std::string clean = dir.write("clean.txt");
@@ -51,7 +52,7 @@ TEST(ProjectSlots, WindowOpsRunTheProjectRowsAndItemMenusOnTheirWindow) {
         std::filesystem::remove(path);
         return {};
     };
-    opsOf(*ws.w).trash(clean, false);
+    opsOf(*ws.w).project->trash(clean, false);
     EXPECT_FALSE(fake::exists(clean));
     std::vector<std::string> prompts;
     ws.services->project.askText = [&](App&, std::string prompt, std::string initial,
@@ -59,10 +60,10 @@ TEST(ProjectSlots, WindowOpsRunTheProjectRowsAndItemMenusOnTheirWindow) {
         prompts.push_back(prompt + " " + initial);
         submit("renamed.txt");
     };
-    opsOf(*ws.w).promptRename(dir.write("a.txt"));
+    opsOf(*ws.w).project->promptRename(dir.write("a.txt"));
     EXPECT_EQ(prompts, std::vector<std::string>{"New Name: a.txt"});
     EXPECT_TRUE(fake::exists(dir.at("renamed.txt")));
-    opsOf(*ws.w).closeProject();
+    opsOf(*ws.w).project->closeProject();
     EXPECT_TRUE(p.folders.empty());
 }
 

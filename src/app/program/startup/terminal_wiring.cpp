@@ -5,6 +5,7 @@
 #include "app/model/workspace/notices.h"
 #include "app/program/startup/program_window.h"
 #include "app/services/commands/command.h"
+#include "app/services/commands/text_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/keys/keymap.h"
 #include "app/services/opening/open.h"
@@ -74,7 +75,7 @@ terminal::DockHost dockHost(const std::shared_ptr<App>& app,
         return a && a->set ? a->set->TerminalFontSize : terminal::kDefaultTerminalFontSize;
     };
     h.setTerminalFontSize = [weak](float size) {
-        if (auto a = weak.lock()) opsOf(*a).setTerminalFontSize(size);
+        if (auto a = weak.lock()) opsOf(*a).text->setTerminalFontSize(size);
     };
     h.projectFolders = [weak] {
         auto a = weak.lock();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/messages.h"
+#include "app/services/commands/shell_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/slots/services.h"
 #include "app/ui/menu/menu.h"
@@ -46,20 +47,20 @@ void UpdateReporter::changed(const update::UpdateStatus& status) {
     shown_ = status.phase;
     const auto a = window();
     if (!a) return;
-    WindowOps& ops = opsOf(*a);
+    ShellOps& shell = *opsOf(*a).shell;
     const bool asked = asked_;
     switch (status.phase) {
         case UpdatePhase::checking:
-            if (asked) ops.notify(StatusCheckingForUpdates());
+            if (asked) shell.notify(StatusCheckingForUpdates());
             return;
         case UpdatePhase::upToDate:
             asked_ = false;
-            if (asked) ops.notify(StatusUpToDate());
+            if (asked) shell.notify(StatusUpToDate());
             return;
         case UpdatePhase::failed:
         case UpdatePhase::disabled:
             asked_ = false;
-            if (asked) ops.notifyError(StatusUpdateFailed(status.failure));
+            if (asked) shell.notifyError(StatusUpdateFailed(status.failure));
             return;
         case UpdatePhase::offered: {
             asked_ = false;
@@ -68,14 +69,14 @@ void UpdateReporter::changed(const update::UpdateStatus& status) {
             box.message = DialogUpdateAvailable(status.offer->version);
             box.buttons = {ButtonInstallAndRelaunch(), ButtonCancel()};
             box.cancelButton = 1;
-            ops.askMessage(std::move(box), [steps = steps_](int button) {
+            shell.askMessage(std::move(box), [steps = steps_](int button) {
                 const auto& step = button == 0 ? steps.install : steps.dismiss;
                 if (step) step();
             });
             return;
         }
         case UpdatePhase::installed:
-            if (status.offer) ops.notify(StatusUpdateInstalled(status.offer->version));
+            if (status.offer) shell.notify(StatusUpdateInstalled(status.offer->version));
             if (steps_.quit) steps_.quit();
             return;
         case UpdatePhase::idle:

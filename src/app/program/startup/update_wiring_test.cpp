@@ -15,18 +15,24 @@ using update::UpdatePhase;
 using update::UpdateStatus;
 
 // The window's notices and boxes, as its operations are asked for them.
-class UpdateOps : public fake::RecordingOps {
+class UpdateShell : public fake::RecordingShell {
 public:
-    std::move_only_function<void(int)> answer;
-    void notify(std::string_view text) override { log.push_back("notify " + std::string(text)); }
+    using RecordingShell::RecordingShell;
+    void notify(std::string_view text) override { notes_->note("notify", text); }
     void askMessage(platform::ui::widgets::MessageBox box,
                     std::move_only_function<void(int)> then) override {
         std::string line = "ask " + box.message;
         for (const std::string& b : box.buttons)
             line += " [" + b + "]";
-        log.push_back(line);
+        notes_->log.push_back(line);
         answer = std::move(then);
     }
+};
+
+struct UpdateOps : fake::RecordingOps {
+    std::shared_ptr<UpdateShell> asked = std::make_shared<UpdateShell>(notes);
+    std::move_only_function<void(int)>& answer = asked->answer;
+    UpdateOps() { shell = asked; }
 };
 
 struct Fixture {
@@ -36,7 +42,7 @@ struct Fixture {
     std::shared_ptr<UpdateReporter> reporter;
 
     Fixture() {
-        installOps(*ws.w, ops);
+        ops->install(*ws.w);
         ws.tolva->last = ws.w;
         auto step = [this](const char* name) { return [this, name] { steps.emplace_back(name); }; };
         reporter = std::make_shared<UpdateReporter>(

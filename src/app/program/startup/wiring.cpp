@@ -159,7 +159,7 @@ void Program::wireHooks() {
 
 void Program::wireWindows() {
     Tolva& t = *tolva_;
-    t.slots.windowMade = [this](App& a) { installOps(a, std::make_shared<ProgramOps>(*this)); };
+    t.slots.windowMade = [this](App& a) { a.ops = programOps(*this, a); };
     t.slots.makeWindow = [this](App& a, platform::ui::Rect at) { return makeWindow(a, at); };
     t.slots.syncDocWatches = [](Tolva& l) { syncDocWatches(l); };
     services_->docWatch.postToUI = [this](shell::Task task) { shell_->post(std::move(task)); };

@@ -8,6 +8,8 @@
 
 #include "app/messages.h"
 #include "app/model/workspace/application.h"
+#include "app/model/workspace/window.h"
+#include "app/services/commands/shell_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "platform/shell/background.h"
 #include "platform/sys/atomic_write.h"
@@ -95,8 +97,8 @@ Result<fs::path> installLauncher(const fs::path& home, const fs::path& program) 
 
 void installCLI(App& a) {
     if (!a.ops) return;
-    std::weak_ptr<WindowOps> weak = a.ops;
-    platform::shell::background(a.ops->poster(), [weak] {
+    std::weak_ptr<ShellOps> weak = a.ops->shell;
+    platform::shell::background(a.ops->shell->poster(), [weak] {
         auto installed = [] -> Result<fs::path> {
             auto home = sys::homeDirectory();
             if (!home) return std::unexpected(home.error());
@@ -105,8 +107,8 @@ void installCLI(App& a) {
             return installLauncher(*home, *program);
         }();
         return platform::shell::Continuation([weak, installed = std::move(installed)] {
-            auto ops = weak.lock();
-            if (!ops) return;
+            auto shell = weak.lock();
+            if (!shell) return;
             widgets::MessageBox box;
             if (installed) {
                 box.message = DialogCLIInstalled();
@@ -116,7 +118,7 @@ void installCLI(App& a) {
                 box.title = DialogUnableToInstallCLI();
                 box.detail = installed.error().message;
             }
-            ops->askMessage(std::move(box), [](int) {});
+            shell->askMessage(std::move(box), [](int) {});
         });
     });
 }

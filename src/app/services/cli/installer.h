@@ -32,8 +32,8 @@ Result<std::filesystem::path> installLauncher(const std::filesystem::path& home,
 // The "install_cli" command: installs the launcher for this program under
 // the user's home on a task of its own, then tells the window how it went in
 // a message box ("CLI Installed" with the launcher's path, or "Unable to
-// install CLI" with the reason), through its `WindowOps`. The window's
-// adapter calls it from `WindowOps::installCLI`.
+// install CLI" with the reason), through the window's shell operations,
+// whose `ShellOps::installCLI` calls it.
 void installCLI(App& a);
 
 }  // namespace tolva::app::cli

@@ -89,13 +89,8 @@ TEST(Installer, RefusesAForeignFileAndAFolderWithAColon) {
 }
 
 // The window's operations, keeping the boxes asked for.
-class BoxOps : public app::fake::Ops {
-public:
-    std::vector<platform::ui::widgets::MessageBox> boxes;
-    void askMessage(platform::ui::widgets::MessageBox box,
-                    std::move_only_function<void(int)>) override {
-        boxes.push_back(std::move(box));
-    }
+struct BoxOps : app::fake::Ops {
+    std::vector<platform::ui::widgets::MessageBox>& boxes = shell->boxes;
 };
 
 // Sets $HOME for one test.
@@ -122,7 +117,7 @@ TEST(Installer, TheCommandTellsTheWindowHowItWent) {
     HomeIs home(t.path());
     fake::Workspace ws;
     auto ops = std::make_shared<BoxOps>();
-    ws.w->ops = ops;
+    ops->install(*ws.w);
     installCLI(*ws.w);
     ASSERT_EQ(ops->boxes.size(), 1u);
     const fs::path launcher = t.path() / ".local" / "bin" / "tolva";

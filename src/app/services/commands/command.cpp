@@ -2,7 +2,14 @@
 
 #include <thread>
 
+#include "app/services/commands/git_row_ops.h"
+#include "app/services/commands/preview_ops.h"
+#include "app/services/commands/text_ops.h"
+#include "app/services/git/branch_host.h"
 #include "app/services/git/git_run.h"
+#include "app/services/git/git_view_ops.h"
+#include "app/services/project/project_ops.h"
+#include "app/services/search/find_ops.h"
 #include "base/assert.h"
 
 namespace tolva::app {
@@ -74,9 +81,14 @@ Action withSource(DocOperation op) {
     };
 }
 
-Action inRepo(std::function<void(WindowOps&)> op) {
-    auto guarded = git::inRepo<WindowOps>(std::move(op));
-    return [guarded = std::move(guarded)](App& a) { guarded(opsOf(a)); };
+Action inRepo(std::function<void(GitRowOps&)> op) {
+    return [op = std::move(op)](App& a) {
+        WindowOps& o = opsOf(a);
+        if (o.git->root().empty())
+            git::notifyNoRepository(*o.git);
+        else
+            op(*o.gitRows);
+    };
 }
 
 Action edit(editor::Command c) {
@@ -84,7 +96,7 @@ Action edit(editor::Command c) {
         auto d = a.current();
         if (!d) return;
         if (d->kind == DocKind::comparison)
-            opsOf(a).diffRun(*d, c);
+            opsOf(a).gitViews->diffRun(*d, c);
         else if (d->kind == DocKind::text)
             d->state.Run(c);
     };
@@ -95,9 +107,9 @@ Action convertCase(editor::Command c, bool trim) {
         auto d = a.current();
         if (!d) return;
         if (d->kind == DocKind::comparison)
-            opsOf(a).diffRun(*d, c);
+            opsOf(a).gitViews->diffRun(*d, c);
         else if (d->kind == DocKind::text)
-            opsOf(a).caseSpans(*d, c, trim);
+            opsOf(a).text->caseSpans(*d, c, trim);
     };
 }
 
@@ -105,7 +117,7 @@ Action quickFind(std::function<bool(editor::State&)> op) {
     return withDoc([op = std::move(op)](App& a, Doc& d) {
         op(d.state);
         std::string query = selectionQuery(d.state);
-        if (!query.empty()) opsOf(a).setFindQuery(query);
+        if (!query.empty()) opsOf(a).find->setFindQuery(query);
     });
 }
 
@@ -148,27 +160,27 @@ bool folderHolds(std::string_view folder, std::string_view path) {
 bool currentInProject(App& a) {
     auto d = a.current();
     if (!d || d->path.empty()) return false;
-    for (const std::string& f : opsOf(a).folders())
+    for (const std::string& f : opsOf(a).project->folders())
         if (folderHolds(f, d->path)) return true;
     return false;
 }
 
 bool currentMarkdown(App& a) {
     auto d = a.current();
-    return d && opsOf(a).markdown(*d);
+    return d && opsOf(a).previews->markdown(*d);
 }
 
 bool currentTracked(App& a) {
     auto d = a.current();
-    return d && opsOf(a).tracked(d->path);
+    return d && opsOf(a).gitViews->tracked(d->path);
 }
 
 bool currentBlameable(App& a) {
-    return opsOf(a).blameable();
+    return opsOf(a).gitViews->blameable();
 }
 
 bool currentLinkable(App& a) {
-    return opsOf(a).linkable();
+    return opsOf(a).gitViews->linkable();
 }
 
 }  // namespace tolva::app

@@ -54,8 +54,9 @@ Action withDoc(DocOperation op);
 // Calls `op` with the source of the current document (the compared document
 // of a comparison tab) when that is a text document.
 Action withSource(DocOperation op);
-// Calls `op` only when the window has a repository, else the error notice.
-Action inRepo(std::function<void(WindowOps&)> op);
+// Calls `op` with the window's git rows only when the window has a
+// repository, else the error notice.
+Action inRepo(std::function<void(GitRowOps&)> op);
 // Runs `c` on the current document: on the focused side of a comparison, on
 // the editor of a text document, nowhere else.
 Action edit(editor::Command c);

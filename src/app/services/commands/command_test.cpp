@@ -34,7 +34,7 @@ class Commands : public ::testing::Test {
 protected:
     void SetUp() override {
         initPackage();
-        w->ops = ops;
+        ops->install(*w);
     }
 
     // A tab of `kind` with `path`, made current; a comparison compares
@@ -111,7 +111,7 @@ TEST_F(Commands, WrappersActOnlyOnTheirKindOfDocument) {
         SCOPED_TRACE(c.id);
         fake::Workspace fresh;
         w = fresh.w;
-        w->ops = ops;
+        ops->install(*w);
         EXPECT_EQ(runLog(c.id), c.none);
         auto text = open(DocKind::text, "/a.txt", "ab ab");
         text->state.Select(0, 2);
@@ -129,7 +129,7 @@ TEST_F(Commands, GitRowsNeedARepository) {
     for (std::string_view id :
          {"git_push", "git_pull", "git_fetch", "git_uncommit", "git_create_branch"})
         EXPECT_EQ(runLog(id), Log{"notifyError No Git Repository"}) << id;
-    ops->repoRoot = "/r";
+    ops->git->repoRoot = "/r";
     EXPECT_EQ(runLog("git_push"), Log{"push"});
     EXPECT_EQ(runLog("git_delete_branch"), Log{"showDeleteBranch"});
 }
@@ -162,12 +162,12 @@ TEST_F(Commands, PredicatesReadTheCurrentDocument) {
         {"next door", DocKind::text, "/pa/a.txt", true, true, false},
         {"image", DocKind::image, "/p/i.png", true, false, true},
     };
-    ops->projectFolders = {"/p"};
+    ops->project->projectFolders = {"/p"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake::Workspace fresh;
         w = fresh.w;
-        w->ops = ops;
+        ops->install(*w);
         if (c.path != "-") open(c.kind, c.path);
         EXPECT_EQ(currentSaved(*w), c.saved);
         EXPECT_EQ(currentRevertable(*w), c.revertable);
@@ -176,10 +176,10 @@ TEST_F(Commands, PredicatesReadTheCurrentDocument) {
         EXPECT_EQ(findCommand("revert")->enabled(*w), c.revertable);
         EXPECT_EQ(findCommand("reveal_in_side_bar")->enabled(*w), c.inProject);
         // The rest ask the window's parts, with a document.
-        ops->isMarkdown = ops->isTracked = true;
+        ops->previews->isMarkdown = ops->gitViews->isTracked = true;
         EXPECT_EQ(currentMarkdown(*w), c.path != "-");
         EXPECT_EQ(currentTracked(*w), c.path != "-");
-        ops->isMarkdown = ops->isTracked = false;
+        ops->previews->isMarkdown = ops->gitViews->isTracked = false;
         EXPECT_FALSE(currentMarkdown(*w));
         EXPECT_FALSE(currentTracked(*w));
     }
@@ -189,7 +189,7 @@ TEST_F(Commands, PredicatesReadTheCurrentDocument) {
     EXPECT_TRUE(others->enabled(*w));
     const Command* closeTerminal = findCommand("close_terminal");
     EXPECT_FALSE(closeTerminal->enabled(*w));
-    ops->activeTerminal = 0;
+    ops->terminal->activeTerminal = 0;
     EXPECT_TRUE(closeTerminal->enabled(*w));
 }
 
@@ -210,9 +210,9 @@ TEST_F(Commands, RowsAskTheWindowsParts) {
         Log want;
     };
     auto none = [](fake::RecordingOps&, App&) {};
-    auto panelFocused = [](fake::RecordingOps& o, App&) { o.panelFocused = true; };
+    auto panelFocused = [](fake::RecordingOps& o, App&) { o.terminal->panelFocused = true; };
     auto setting = [](std::string name, SettingValue v) {
-        return [name, v](fake::RecordingOps& o, App&) { o.settings[name] = v; };
+        return [name, v](fake::RecordingOps& o, App&) { o.settings->settings[name] = v; };
     };
     const Case cases[] = {
         {"font from 0", "increase_font_size", setting("font_size", int64_t(0)), {"setFontSize 14"}},
@@ -228,9 +228,9 @@ TEST_F(Commands, RowsAskTheWindowsParts) {
         {"terminal font",
          "increase_font_size",
          [](fake::RecordingOps& o, App&) {
-             o.panelFocused = true;
-             o.settings["font_size"] = int64_t(30);
-             o.settings["terminal_font_size"] = int64_t(9);
+             o.terminal->panelFocused = true;
+             o.settings->settings["font_size"] = int64_t(30);
+             o.settings->settings["terminal_font_size"] = int64_t(9);
          },
          {"setTerminalFontSize 10"}},
         {"reset", "reset_font_size", setting("font_size", int64_t(30)), {"setFontSize 13"}},
@@ -272,24 +272,26 @@ TEST_F(Commands, RowsAskTheWindowsParts) {
         {"one terminal",
          "next_view",
          [](fake::RecordingOps& o, App&) {
-             o.terminalHasFocus = true;
-             o.terminals = 1;
-             o.activeTerminal = 0;
+             o.terminal->terminalHasFocus = true;
+             o.terminal->terminals = 1;
+             o.terminal->activeTerminal = 0;
          },
          {}},
         {"next terminal",
          "prev_view",
          [](fake::RecordingOps& o, App&) {
-             o.terminalHasFocus = true;
-             o.terminals = 3;
-             o.activeTerminal = 2;
+             o.terminal->terminalHasFocus = true;
+             o.terminal->terminals = 3;
+             o.terminal->activeTerminal = 2;
          },
          {"selectTerminal 1"}},
         {"find next", "find_next", none, {"findStep findNext"}},
         {"find prev in panel", "find_prev", panelFocused, {"findStep findPrevious"}},
         {"find in terminal",
          "find_prev",
-         [](fake::RecordingOps& o, App&) { o.panelFocused = o.findBarOpen = true; },
+         [](fake::RecordingOps& o, App&) {
+             o.terminal->panelFocused = o.terminal->findBarOpen = true;
+         },
          {"terminalFindStep -1"}},
         {"find bar", "show_panel find", none, {"showFind false"}},
         {"terminal find bar", "show_panel find", panelFocused, {"showTerminalFind"}},
@@ -315,7 +317,7 @@ TEST_F(Commands, RowsAskTheWindowsParts) {
         {"history",
          "rivoruv_merge_file_history",
          [](fake::RecordingOps& o, App& a) {
-             o.isTracked = true;
+             o.gitViews->isTracked = true;
              a.add("/a.txt", "");
          },
          {"fileHistory /a.txt"}},
@@ -325,7 +327,7 @@ TEST_F(Commands, RowsAskTheWindowsParts) {
          {"deleteBlankLines /a.txt true"}},
         {"one terminal only",
          "next_terminal",
-         [](fake::RecordingOps& o, App&) { o.terminals = 1; },
+         [](fake::RecordingOps& o, App&) { o.terminal->terminals = 1; },
          {}},
     };
     for (const Case& c : cases) {
@@ -333,7 +335,7 @@ TEST_F(Commands, RowsAskTheWindowsParts) {
         fake::Workspace fresh;
         w = fresh.w;
         ops = std::make_shared<fake::RecordingOps>();
-        w->ops = ops;
+        ops->install(*w);
         c.given(*ops, *w);
         EXPECT_EQ(runLog(c.id), c.want);
     }

@@ -11,8 +11,12 @@
 #include "app/model/workspace/group.h"
 #include "app/services/closing/close.h"
 #include "app/services/commands/command.h"
+#include "app/services/commands/shell_ops.h"
+#include "app/services/commands/side_bar_ops.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/project/project_ops.h"
 #include "app/services/saving/save.h"
+#include "app/services/settings/settings_ops.h"
 #include "app/services/slots/services.h"
 #include "platform/shell/background.h"
 #include "platform/sys/read_file.h"
@@ -74,7 +78,7 @@ std::shared_ptr<App> windowHolding(App& a, const Doc* d) {
     return nullptr;
 }
 
-void setClamped(WindowOps& o, std::string_view name, float size, float lo, float hi) {
+void setClamped(SettingsOps& o, std::string_view name, float size, float lo, float hi) {
     if (!std::isfinite(size)) return;
     const float clamped = std::max(std::min(size, hi), lo);
     // Compared as the 32-bit float the setting is.
@@ -133,7 +137,7 @@ void revert(App& a, const std::shared_ptr<Doc>& d) {
     box.destructive = {kRevertButton};
     std::weak_ptr<App> window = a.weak_from_this();
     std::weak_ptr<Doc> doc = d;
-    opsOf(a).askMessage(std::move(box), [window, doc](int button) {
+    opsOf(a).shell->askMessage(std::move(box), [window, doc](int button) {
         auto w = window.lock();
         auto dd = doc.lock();
         if (button != kRevertButton || !w || !dd || !w->groupOf(dd.get())) return;
@@ -146,13 +150,13 @@ void revertDoc(App& a, const std::shared_ptr<Doc>& d) {
     const uint64_t version = d->state.Document->Version();
     const std::string path = d->path;
     const FileEncoding* encoding = d->enc ? d->enc : &utf8Encoding();
-    const SettingValue fallbackValue = opsOf(a).setting("fallback_encoding");
+    const SettingValue fallbackValue = opsOf(a).settings->setting("fallback_encoding");
     const std::string fallback = std::holds_alternative<std::string>(fallbackValue)
                                      ? std::get<std::string>(fallbackValue)
                                      : std::string();
     std::weak_ptr<App> window = a.weak_from_this();
     std::weak_ptr<Doc> doc = d;
-    platform::shell::background(opsOf(a).poster(), [=]() -> platform::shell::Continuation {
+    platform::shell::background(opsOf(a).shell->poster(), [=]() -> platform::shell::Continuation {
         const Stamp stamp = stampOf(path);
         auto file = platform::sys::readRegularFile(path);
         if (!file) {
@@ -189,18 +193,25 @@ void closeOtherTabs(App& a, int group, const std::shared_ptr<Doc>& keep) {
     closeInTurn(a, std::move(closing), 0);
 }
 
+void closeOtherTabs(App& a, int group, int tab) {
+    if (group < 0 || group >= static_cast<int>(a.groups.size())) return;
+    const auto& docs = a.groups[size_t(group)]->docs;
+    if (tab < 0 || tab >= static_cast<int>(docs.size())) return;
+    closeOtherTabs(a, group, docs[size_t(tab)]);
+}
+
 void revealInSideBar(App& a, std::string_view given) {
     std::string path(given);
     std::replace(path.begin(), path.end(), '\\', '/');
     if (path.empty()) return;
     WindowOps& o = opsOf(a);
-    const std::vector<std::string> folders = o.folders();
+    const std::vector<std::string> folders = o.project->folders();
     const auto holder = std::find_if(folders.begin(), folders.end(),
                                      [&](const std::string& f) { return folderHolds(f, path); });
     if (holder == folders.end()) return;
     const DocCommandSlots& hooks = a.services().docCommand;
     if (hooks.revealPath) hooks.revealPath(a, path);
-    if (a.side != SidePanel::files) o.showPanel(SidePanel::files);
+    if (a.side != SidePanel::files) o.sideBar->showPanel(SidePanel::files);
     if (!hooks.openFolder) return;
     // Each step is one folder shorter, so the walk ends.
     for (std::string dir = parentOf(path); folderHolds(*holder, dir);) {
@@ -211,15 +222,15 @@ void revealInSideBar(App& a, std::string_view given) {
     }
 }
 
-void setFontSize(WindowOps& o, float size) {
+void setFontSize(SettingsOps& o, float size) {
     setClamped(o, "font_size", size, 8, 48);
 }
 
-void setUIFontSize(WindowOps& o, float size) {
+void setUIFontSize(SettingsOps& o, float size) {
     setClamped(o, "ui_font_size", size, 10, 24);
 }
 
-void setTerminalFontSize(WindowOps& o, float size) {
+void setTerminalFontSize(SettingsOps& o, float size) {
     setClamped(o, "terminal_font_size", size, 8, 48);
 }
 

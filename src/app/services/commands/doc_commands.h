@@ -15,7 +15,7 @@
 // file read of a revert runs in the background.
 namespace tolva::app {
 
-class WindowOps;
+class SettingsOps;
 
 // What these operations need of parts built elsewhere. Unset ones do
 // nothing (`closeDoc` defaults to tab closing's; unset, `builtOn` is what
@@ -55,6 +55,9 @@ void revertDoc(App& a, const std::shared_ptr<Doc>& d);
 // documents it is built on, walking a copy of the tabs in order, one at a
 // time: a document kept at its save question (Cancel) ends the walk.
 void closeOtherTabs(App& a, int group, const std::shared_ptr<Doc>& keep);
+// The same with the kept document as tab `tab` of group `group`; either out
+// of range does nothing.
+void closeOtherTabs(App& a, int group, int tab);
 
 // For a path inside one of the window's project folders ("\" read as "/"):
 // remembers it to reveal, shows the files panel and marks its folders open
@@ -64,8 +67,8 @@ void revealInSideBar(App& a, std::string_view path);
 // Font sizes: clamped to their range (8–48, 10–24, 8–48) and stored and
 // saved only when that differs from the stored size; a non-finite size is
 // ignored. Sizes are stored whole.
-void setFontSize(WindowOps& o, float size);
-void setUIFontSize(WindowOps& o, float size);
-void setTerminalFontSize(WindowOps& o, float size);
+void setFontSize(SettingsOps& o, float size);
+void setUIFontSize(SettingsOps& o, float size);
+void setTerminalFontSize(SettingsOps& o, float size);
 
 }  // namespace tolva::app

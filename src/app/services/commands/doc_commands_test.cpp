@@ -34,34 +34,19 @@ void writeFile(const fs::path& p, const std::string& bytes) {
 
 // A window's operations as these commands use them: message boxes wait for
 // the test's answer; with a queue, background work really runs on a thread
-// and its continuations wait for `drain`.
-class RevertOps : public app::fake::Ops {
+// and its continuations wait for `drain`; settings changes are noted.
+class NotedSettings : public fake::SettingsMap {
 public:
-    std::shared_ptr<platform::shell::PostQueue> queue;
-    std::vector<widgets::MessageBox> boxes;
-    std::move_only_function<void(int)> pendingAnswer;
-    std::map<std::string, SettingValue, std::less<>> settings;
     std::vector<std::string> changes;
-    std::vector<std::string> projectFolders;
-    std::vector<SidePanel> panelsShown;
-
-    platform::shell::Poster poster() const override {
-        return queue ? platform::shell::Poster(queue, 1) : platform::shell::Poster();
-    }
-    void askMessage(widgets::MessageBox box, std::move_only_function<void(int)> answer) override {
-        boxes.push_back(std::move(box));
-        pendingAnswer = std::move(answer);
-    }
-    SettingValue setting(std::string_view name) const override {
-        auto it = settings.find(name);
-        return it == settings.end() ? SettingValue() : it->second;
-    }
     void changeSetting(std::string_view name, SettingValue v) override {
-        settings[std::string(name)] = v;
         changes.push_back(std::string(name) + " " + fmt::format("{}", numberOf(v)));
+        SettingsMap::changeSetting(name, std::move(v));
     }
-    std::vector<std::string> folders() const override { return projectFolders; }
-    void showPanel(SidePanel p) override { panelsShown.push_back(p); }
+};
+
+struct RevertOps : fake::Ops {
+    std::shared_ptr<NotedSettings> noted = std::make_shared<NotedSettings>();
+    RevertOps() { settings = noted; }
 };
 
 // A comparison tab's view of another document.
@@ -95,7 +80,7 @@ protected:
         };
         d.revealPath = [this](App&, std::string path) { revealed.push_back(path); };
         d.openFolder = [this](App&, const std::string& folder) { opened.push_back(folder); };
-        installOps(*w, ops);
+        ops->install(*w);
     }
     void TearDown() override {
         std::error_code ec;
@@ -111,12 +96,12 @@ protected:
     // Background work posts to a queue; `waitPosted` waits for a
     // continuation, `drain` runs it.
     void useQueue() {
-        ops->queue = std::make_shared<platform::shell::PostQueue>([this] {
+        ops->shell->queue = std::make_shared<platform::shell::PostQueue>([this] {
             std::lock_guard lock(mu);
             posted = true;
             cv.notify_all();
         });
-        ops->queue->windowOpened(1);
+        ops->shell->queue->windowOpened(1);
     }
     void waitPosted() {
         std::unique_lock lock(mu);
@@ -142,7 +127,7 @@ TEST_F(DocCommands, CleanRevertTakesTheFileWithoutAsking) {
     auto d = openFile("a.txt", "one\n");
     writeFile(dir / "a.txt", "two\r\nlines\r\n");
     revert(*w, d);
-    EXPECT_TRUE(ops->boxes.empty());
+    EXPECT_TRUE(ops->shell->boxes.empty());
     EXPECT_EQ(d->state.Document->String(), "two\nlines\n");
     EXPECT_EQ(d->lineEnding(), "\r\n");
     EXPECT_EQ(d->savedEnding, "\r\n");
@@ -161,12 +146,12 @@ TEST_F(DocCommands, DirtyRevertAsksAndOnlyRevertGoesOn) {
     const std::string edited = d->state.Document->String();
     for (int answer : {1, -1}) {
         revert(*w, d);
-        ASSERT_TRUE(ops->pendingAnswer);
-        std::exchange(ops->pendingAnswer, {})(answer);
+        ASSERT_TRUE(ops->shell->answer);
+        std::exchange(ops->shell->answer, {})(answer);
         EXPECT_EQ(d->state.Document->String(), edited) << answer;
     }
-    ASSERT_EQ(ops->boxes.size(), 2u);
-    const widgets::MessageBox& box = ops->boxes.front();
+    ASSERT_EQ(ops->shell->boxes.size(), 2u);
+    const widgets::MessageBox& box = ops->shell->boxes.front();
     EXPECT_EQ(box.type, widgets::MessageType::Warning);
     EXPECT_EQ(box.message, DialogRevertFile("b.txt"));
     EXPECT_EQ(box.detail, DialogUnsavedLost());
@@ -176,7 +161,7 @@ TEST_F(DocCommands, DirtyRevertAsksAndOnlyRevertGoesOn) {
     EXPECT_EQ(box.destructive, std::vector<int>{0});
 
     revert(*w, d);
-    std::exchange(ops->pendingAnswer, {})(0);
+    std::exchange(ops->shell->answer, {})(0);
     EXPECT_EQ(d->state.Document->String(), "disk\n");
     EXPECT_FALSE(d->dirty());
     ASSERT_TRUE(d->state.Document->Undo());
@@ -188,7 +173,7 @@ TEST_F(DocCommands, AnswerAfterTheTabLeftDoesNothing) {
     d->state.Insert("edit ");
     revert(*w, d);
     w->take(d);
-    std::exchange(ops->pendingAnswer, {})(0);
+    std::exchange(ops->shell->answer, {})(0);
     EXPECT_EQ(d->state.Document->String(), "edit disk\n");
 }
 
@@ -203,7 +188,7 @@ TEST_F(DocCommands, OnlyTextDocumentsWithAPathRevert) {
         EXPECT_EQ(d->state.Document->String(), "x");
     }
     revert(*w, nullptr);
-    EXPECT_TRUE(ops->boxes.empty());
+    EXPECT_TRUE(ops->shell->boxes.empty());
     EXPECT_TRUE(errors.empty());
 }
 
@@ -246,7 +231,7 @@ TEST_F(DocCommands, RevertInFlightIsDroppedWhenOvertaken) {
         waitPosted();
         c.meanwhile(*this, d);
         const std::string before = d->state.Document->String();
-        EXPECT_EQ(ops->queue->drain(), 1);
+        EXPECT_EQ(ops->shell->queue->drain(), 1);
         EXPECT_EQ(d->state.Document->String(), before);
     }
     // Undisturbed, the same road reverts.
@@ -254,7 +239,7 @@ TEST_F(DocCommands, RevertInFlightIsDroppedWhenOvertaken) {
     writeFile(dir / "g", "new\n");
     revertDoc(*w, d);
     waitPosted();
-    ops->queue->drain();
+    ops->shell->queue->drain();
     EXPECT_EQ(d->state.Document->String(), "new\n");
 }
 
@@ -280,10 +265,10 @@ TEST_F(DocCommands, CloseOtherTabsKeepsWhatTheTabIsBuiltOn) {
     closeOtherTabs(*w, 0, cmp);
     EXPECT_EQ(closed, (std::vector<std::string>{"/other", "/preview"}));
     closed.clear();
-    ops->closeOtherTabs(0, w->groups[0]->indexOf(preview.get()));
+    closeOtherTabs(*w, 0, w->groups[0]->indexOf(preview.get()));
     EXPECT_EQ(closed, (std::vector<std::string>{"/other", "/old", "/cmp"}));
     closed.clear();
-    ops->closeOtherTabs(0, 99);
+    closeOtherTabs(*w, 0, 99);
     closeOtherTabs(*w, 7, cmp);
     EXPECT_TRUE(closed.empty());
 }
@@ -311,24 +296,24 @@ TEST_F(DocCommands, CloseOtherTabsKeepsWhatTheViewsShowAndStopsWhereTheUserKeeps
         SCOPED_TRACE(c.label);
         closed.clear();
         keptAtQuestion = c.keptAtQuestion;
-        ops->closeOtherTabs(0, w->groups[0]->indexOf(preview.get()));
+        closeOtherTabs(*w, 0, w->groups[0]->indexOf(preview.get()));
         EXPECT_EQ(closed, c.closed);
     }
 }
 
 TEST_F(DocCommands, RevealOpensTheFoldersUpToTheProject) {
-    ops->projectFolders = {"/elsewhere", "/p"};
+    ops->project->projectFolders = {"/elsewhere", "/p"};
     w->side = SidePanel::none;
     revealInSideBar(*w, "/p/a/b/f.txt");
     EXPECT_EQ(revealed, std::vector<std::string>{"/p/a/b/f.txt"});
-    EXPECT_EQ(ops->panelsShown, std::vector<SidePanel>{SidePanel::files});
+    EXPECT_EQ(ops->sideBar->shown, std::vector<SidePanel>{SidePanel::files});
     EXPECT_EQ(opened, (std::vector<std::string>{"/p/a/b", "/p/a", "/p"}));
 
-    revealed.clear(), opened.clear(), ops->panelsShown.clear();
+    revealed.clear(), opened.clear(), ops->sideBar->shown.clear();
     w->side = SidePanel::files;
     revealInSideBar(*w, "\\p\\a\\g.txt");
     EXPECT_EQ(revealed, std::vector<std::string>{"/p/a/g.txt"});
-    EXPECT_TRUE(ops->panelsShown.empty());
+    EXPECT_TRUE(ops->sideBar->shown.empty());
     EXPECT_EQ(opened, (std::vector<std::string>{"/p/a", "/p"}));
 
     revealed.clear(), opened.clear();
@@ -340,7 +325,7 @@ TEST_F(DocCommands, RevealOpensTheFoldersUpToTheProject) {
 
 TEST_F(DocCommands, FontSettersClampAndSaveOnlyChanges) {
     struct Case {
-        void (*setter)(WindowOps&, float);
+        void (*setter)(SettingsOps&, float);
         const char* setting;
         SettingValue stored;
         float size;
@@ -366,10 +351,10 @@ TEST_F(DocCommands, FontSettersClampAndSaveOnlyChanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.setting << " " << c.size);
-        ops->settings = {{c.setting, c.stored}};
-        ops->changes.clear();
-        c.setter(*ops, c.size);
-        EXPECT_EQ(ops->changes,
+        ops->noted->settings = {{c.setting, c.stored}};
+        ops->noted->changes.clear();
+        c.setter(*ops->noted, c.size);
+        EXPECT_EQ(ops->noted->changes,
                   c.change[0] ? std::vector<std::string>{c.change} : std::vector<std::string>{});
     }
 }

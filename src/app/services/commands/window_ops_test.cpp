@@ -11,33 +11,26 @@
 #include "app/program/startup/package_init.h"
 #include "app/services/commands/command.h"
 #include "app/services/commands/doc_commands.h"
+#include "app/services/commands/text_ops.h"
 #include "app/services/commands/window_ops_testing.h"
 #include "app/services/git/git_testing.h"
 
 namespace tolva::app {
 namespace {
 
-// The text commands' own operations, with only notices and settings kept.
-class NoticeOps : public app::fake::Ops {
+// The text commands' own operations, with the error notices kept.
+class NoticeShell : public fake::Shell {
 public:
     std::vector<std::string> notices;
-    std::map<std::string, SettingValue, std::less<>> settings;
-
     void notifyError(std::string_view text) override { notices.emplace_back(text); }
-    SettingValue setting(std::string_view name) const override {
-        auto it = settings.find(name);
-        return it == settings.end() ? SettingValue() : it->second;
-    }
-    void changeSetting(std::string_view name, SettingValue v) override {
-        settings[std::string(name)] = v;
-    }
 };
 
 class TextRows : public ::testing::Test {
 protected:
     void SetUp() override {
         initPackage();
-        installOps(*w, ops);
+        ops.shell = shell;
+        ops.install(*w);
     }
 
     // Runs the row `id` on a current document holding `text`, with the caret
@@ -51,7 +44,9 @@ protected:
 
     fake::Workspace ws;
     std::shared_ptr<App> w = ws.w;
-    std::shared_ptr<NoticeOps> ops = std::make_shared<NoticeOps>();
+    std::shared_ptr<NoticeShell> shell = std::make_shared<NoticeShell>();
+    fake::Ops ops;
+    std::map<std::string, SettingValue, std::less<>>& settings = ops.settings->settings;
 };
 
 TEST_F(TextRows, EachRowRunsItsOperation) {
@@ -74,26 +69,26 @@ TEST_F(TextRows, EachRowRunsItsOperation) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(after(c.id, c.text, c.caret), c.want);
     }
-    EXPECT_TRUE(ops->notices.empty());
+    EXPECT_TRUE(shell->notices.empty());
     EXPECT_EQ(after("format_json", "[1,"), "[1,");
-    EXPECT_EQ(ops->notices, std::vector<std::string>{StatusIncompleteJSON()});
+    EXPECT_EQ(shell->notices, std::vector<std::string>{StatusIncompleteJSON()});
 }
 
 TEST_F(TextRows, FontRowsStoreClampedSizes) {
-    ops->settings["font_size"] = int64_t(48);
+    settings["font_size"] = int64_t(48);
     run(*w, "increase_font_size");
-    EXPECT_EQ(numberOf(ops->settings["font_size"]), 48);
+    EXPECT_EQ(numberOf(settings["font_size"]), 48);
     run(*w, "reset_font_size");
-    EXPECT_EQ(numberOf(ops->settings["font_size"]), 13);
+    EXPECT_EQ(numberOf(settings["font_size"]), 13);
     run(*w, "decrease_font_size");
-    EXPECT_EQ(numberOf(ops->settings["font_size"]), 12);
+    EXPECT_EQ(numberOf(settings["font_size"]), 12);
     // A hand-set fraction steps by one and keeps it.
-    ops->settings["font_size"] = 13.5;
+    settings["font_size"] = 13.5;
     run(*w, "increase_font_size");
-    EXPECT_EQ(ops->settings["font_size"], SettingValue(14.5));
-    ops->settings["font_size"] = 12.5;
+    EXPECT_EQ(settings["font_size"], SettingValue(14.5));
+    settings["font_size"] = 12.5;
     run(*w, "decrease_font_size");
-    EXPECT_EQ(ops->settings["font_size"], SettingValue(11.5));
+    EXPECT_EQ(settings["font_size"], SettingValue(11.5));
 }
 
 TEST_F(TextRows, WindowRowsNeedTheirWindow) {
@@ -107,22 +102,18 @@ TEST_F(TextRows, WindowRowsNeedTheirWindow) {
     };
     run(*w, "close_other_tabs");
     EXPECT_EQ(closed, std::vector<std::string>{"/a"});
-    // A set of operations installed nowhere has no window to act on.
-    closed.clear();
-    w->ops = std::make_shared<NoticeOps>();
-    run(*w, "close_other_tabs");
-    EXPECT_TRUE(closed.empty());
+    // Text commands whose window has gone have none to act on.
+    settings["font_size"] = int64_t(20);
+    TextCommands(std::weak_ptr<App>()).setFontSize(30);
+    EXPECT_EQ(numberOf(settings["font_size"]), 20);
 }
 
-// A window's set whose repository is a real one; panels are kept, not shown.
-class RepoOps : public app::fake::Ops {
+// A window's git host whose repository is a real one; panels are kept, not
+// shown.
+class RepoGit : public fake::Git {
 public:
-    std::string rootDir;
-    std::vector<git::Panel> panels;
-
-    std::string root() const override { return rootDir; }
+    std::string& rootDir = repoRoot;
     git::GitRepo repo() const override { return git::readRepo(rootDir); }
-    void openPanel(git::Panel panel) override { panels.push_back(std::move(panel)); }
 };
 
 class GitRows : public git::testing::GitFixture {};
@@ -130,8 +121,10 @@ class GitRows : public git::testing::GitFixture {};
 TEST_F(GitRows, RunTheBranchAndRemoteCommandsOnTheirWindow) {
     initPackage();
     fake::Workspace ws;
-    auto ops = std::make_shared<RepoOps>();
-    installOps(*ws.w, ops);
+    auto ops = std::make_shared<RepoGit>();
+    fake::Ops set;
+    set.git = ops;
+    set.install(*ws.w);
     ops->rootDir = initRepo("r");
     write("r/f.txt", "x\n");
     commitAll(ops->rootDir, "first");

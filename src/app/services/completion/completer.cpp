@@ -1,6 +1,8 @@
 #include "app/services/completion/completer.h"
 
+#include "app/model/settings/settings.h"
 #include "app/model/workspace/group.h"
+#include "app/services/commands/shell_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/symbols/words.h"
 #include "base/utf8.h"
@@ -85,7 +87,8 @@ std::shared_ptr<const WordList> Completer::wordList(Doc& d) {
     if (dw.words && dw.words->version == snap.Version() && dw.words->chars == extra)
         return dw.words;
     const auto a = app_.lock();
-    const platform::shell::Poster poster = a ? opsOf(*a).poster() : platform::shell::Poster();
+    const platform::shell::Poster poster =
+        a ? opsOf(*a).shell->poster() : platform::shell::Poster();
     if (!dw.scanning) {
         if (snap.Len() > kForegroundWordText && poster.hasWindow()) {
             dw.scanning = true;

@@ -172,12 +172,12 @@ TEST_F(WordCompletion, OtherTabsAreRebuiltOnlyWhenTheirListsChange) {
 
 // Window operations whose background work runs on a thread and whose
 // continuations wait until the test drains them.
-class QueuedOps : public app::fake::Ops {
-public:
-    std::shared_ptr<platform::shell::PostQueue> queue =
-        std::make_shared<platform::shell::PostQueue>([] {});
-    QueuedOps() { queue->windowOpened(1); }
-    platform::shell::Poster poster() const override { return {queue, 1}; }
+struct QueuedOps : app::fake::Ops {
+    std::shared_ptr<platform::shell::PostQueue>& queue = shell->queue;
+    QueuedOps() {
+        queue = std::make_shared<platform::shell::PostQueue>([] {});
+        queue->windowOpened(1);
+    }
 };
 
 template <typename Done>
@@ -192,7 +192,7 @@ bool drainUntil(platform::shell::PostQueue& q, Done done) {
 
 TEST_F(WordCompletion, ALargeDocumentAnswersFromTheOldListThenAgainWhenScanned) {
     auto ops = std::make_shared<QueuedOps>();
-    a.ops = ops;
+    ops->install(a);
     std::string text;
     while (text.size() <= std::size_t(kForegroundWordText))
         text += "alpha beta\n";
@@ -223,7 +223,7 @@ TEST_F(WordCompletion, ALargeDocumentAnswersFromTheOldListThenAgainWhenScanned) 
 
 TEST_F(WordCompletion, AScanWhoseDocumentClosedStoresNothing) {
     auto ops = std::make_shared<QueuedOps>();
-    a.ops = ops;
+    ops->install(a);
     std::weak_ptr<Doc> weak;
     {
         const auto d = open("/w/big.c", std::string(std::size_t(kForegroundWordText) + 1, 'x'));

@@ -8,6 +8,7 @@
 #include "app/model/files/indentation.h"
 #include "app/model/files/text_decoding.h"
 #include "app/model/workspace/application.h"
+#include "app/services/commands/shell_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/opening/read_open.h"
 #include "app/services/slots/services.h"
@@ -170,7 +171,7 @@ void open(App& a, const std::vector<std::string>& paths, OpenThen then) {
     request->fallback = a.services().open.fallbackEncoding(a);
     // A running window goes on drawing while anything is read; at start-up
     // the window is made while a large file is.
-    platform::shell::Poster poster = a.ops ? a.ops->poster() : platform::shell::Poster();
+    platform::shell::Poster poster = a.ops ? a.ops->shell->poster() : platform::shell::Poster();
     if (!poster.hasWindow() && a.services().open.loopPoster &&
         std::ranges::any_of(request->toRead, &Prepared::large))
         poster = a.services().open.loopPoster();

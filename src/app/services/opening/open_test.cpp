@@ -112,12 +112,12 @@ TEST_F(Opening, FoldersJoinTheProjectAndAMissingFileGetsOneBox) {
 
 // Window operations whose background work really runs on a thread and
 // whose continuations wait in a queue until the test drains it.
-class QueuedOps : public app::fake::Ops {
-public:
-    std::shared_ptr<platform::shell::PostQueue> queue =
-        std::make_shared<platform::shell::PostQueue>([] {});
-    QueuedOps() { queue->windowOpened(1); }
-    platform::shell::Poster poster() const override { return {queue, 1}; }
+struct QueuedOps : app::fake::Ops {
+    std::shared_ptr<platform::shell::PostQueue>& queue = shell->queue;
+    QueuedOps() {
+        queue = std::make_shared<platform::shell::PostQueue>([] {});
+        queue->windowOpened(1);
+    }
 };
 
 // Drains until `done` holds, for at most ten seconds.
@@ -155,7 +155,7 @@ TEST_F(Opening, LargeFilesAreReadOnATaskAndPlacedInRequestOrderAfter) {
                 return platform::shell::Poster(q, 0);
             };
         } else {
-            ws.w->ops = ops;
+            ops->install(*ws.w);
         }
         const std::string small = file("small.txt", "  a\n"), crlf = file("crlf.txt"),
                           cr = file("cr.txt");
@@ -196,7 +196,7 @@ TEST_F(Opening, ARunningWindowReadsOnATaskAndStartUpOnlyLargeFiles) {
     EXPECT_EQ(tabPaths(), std::vector<std::string>{a}) << "placed before the window is made";
 
     auto ops = std::make_shared<QueuedOps>();
-    ws.w->ops = ops;
+    ops->install(*ws.w);
     bool then = false;
     open(*ws.w, {b}, [&](App&) { then = true; });
     EXPECT_EQ(tabPaths(), std::vector<std::string>{a}) << "nothing is placed while the task reads";

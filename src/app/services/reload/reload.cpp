@@ -8,6 +8,7 @@
 #include "app/model/files/line_endings.h"
 #include "app/model/files/text_decoding.h"
 #include "app/model/workspace/group.h"
+#include "app/services/commands/shell_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/opening/open.h"
 #include "app/services/saving/save.h"
@@ -52,7 +53,7 @@ void takeText(App& a, const std::shared_ptr<Doc>& d, std::string text, const Fil
 }  // namespace
 
 void detail::inBackground(App& a, platform::shell::Step step) {
-    platform::shell::background(a.ops ? a.ops->poster() : platform::shell::Poster(),
+    platform::shell::background(a.ops ? a.ops->shell->poster() : platform::shell::Poster(),
                                 std::move(step));
 }
 

@@ -1,9 +1,12 @@
 #include "app/messages.h"
+#include "app/model/settings/settings.h"
 #include "app/model/workspace/group.h"
 #include "app/model/workspace/window_parts.h"
 #include "app/services/commands/command.h"
+#include "app/services/commands/shell_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/project/exclude.h"
+#include "app/services/project/project_ops.h"
 #include "app/services/search/search.h"
 
 namespace tolva::app::search {
@@ -67,7 +70,8 @@ void Search::showFindInFiles(std::string_view where) {
     if (!where.empty())
         fif.where = where;
     else if (fif.where.empty())
-        fif.where = opsOf(*a).folders().empty() ? project::kOpenFiles : project::kOpenFolders;
+        fif.where =
+            opsOf(*a).project->folders().empty() ? project::kOpenFiles : project::kOpenFolders;
 }
 
 void Search::closeFindInFiles() {
@@ -81,13 +85,13 @@ std::optional<Prepared> Search::prepareSearch(JobSlot& job) {
     if (!a || fif.query.empty()) return std::nullopt;
     auto matcher = project::FindMatcher::make(fif.query, fif.regex, fif.caseSens, fif.wholeWord);
     if (!matcher) {
-        opsOf(*a).notifyError(StatusInvalidRegex());
+        opsOf(*a).shell->notifyError(StatusInvalidRegex());
         return std::nullopt;
     }
     Prepared p;
     p.matcher = std::make_shared<const project::FindMatcher>(std::move(*matcher));
     p.sources = openSources(*a);
-    p.scope = project::parseWhere(fif.where, opsOf(*a).folders());
+    p.scope = project::parseWhere(fif.where, opsOf(*a).project->folders());
     const Settings* s = a->set.get();
     p.scope.folderExcl =
         project::patternsOr(s && s->FolderExcludePatterns ? &*s->FolderExcludePatterns : nullptr,
@@ -123,7 +127,7 @@ void Search::searchInFiles() {
     std::string suffix = searchOptions();
     std::string fallback = a->set ? a->set->FallbackEncoding : std::string();
     shell::background(
-        opsOf(*a).poster(),
+        opsOf(*a).shell->poster(),
         [self = weak_from_this(), p = std::move(*p), header = std::move(header),
          suffix = std::move(suffix), fallback = std::move(fallback),
          knobs = knobs]() mutable -> shell::Continuation {

@@ -3,7 +3,9 @@
 #include <set>
 
 #include "app/messages.h"
+#include "app/model/settings/settings.h"
 #include "app/model/workspace/path_keys.h"
+#include "app/services/commands/shell_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/opening/open.h"
 #include "app/services/search/search.h"
@@ -65,7 +67,7 @@ void Search::replaceInFiles() {
     const auto a = app();
     std::string fallback = a->set ? a->set->FallbackEncoding : std::string();
     shell::background(
-        opsOf(*a).poster(),
+        opsOf(*a).shell->poster(),
         [self = weak_from_this(), p = std::move(*p), replacement = fif.replace,
          fallback = std::move(fallback), knobs = knobs]() mutable -> shell::Continuation {
             Outcome out = searchFiles(p.token, *p.matcher, p.sources, fallback,
@@ -77,7 +79,7 @@ void Search::replaceInFiles() {
                 const auto a = s->app();
                 if (!a) return;
                 if (out.matches == 0) {
-                    opsOf(*a).notify(PanelNoMatches());
+                    opsOf(*a).shell->notify(PanelNoMatches());
                     return;
                 }
                 widgets::MessageBox box = confirmBox(out);
@@ -91,7 +93,7 @@ void Search::replaceInFiles() {
                 if (s->ask)
                     s->ask(std::move(box), std::move(answer));
                 else
-                    opsOf(*a).askMessage(std::move(box), std::move(answer));
+                    opsOf(*a).shell->askMessage(std::move(box), std::move(answer));
             };
         });
 }
@@ -137,7 +139,7 @@ void Search::replaceFound(std::shared_ptr<const project::FindMatcher> matcher,
             count += n;
             files += n > 0 ? 1 : 0;
         }
-        opsOf(w).notify(StatusReplacedInFiles(count, files));
+        opsOf(w).shell->notify(StatusReplacedInFiles(count, files));
     };
     if (toOpen.empty())
         apply(*a);

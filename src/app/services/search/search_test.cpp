@@ -22,9 +22,14 @@ namespace {
 
 using project::fake::TempDir;
 
-class NoticeOps : public fake::RecordingOps {
+class NoticeShell : public fake::RecordingShell {
 public:
-    void notify(std::string_view text) override { log.push_back("notify " + std::string(text)); }
+    using RecordingShell::RecordingShell;
+    void notify(std::string_view text) override { notes_->note("notify", text); }
+};
+
+struct NoticeOps : fake::RecordingOps {
+    NoticeOps() { shell = std::make_shared<NoticeShell>(notes); }
 };
 
 std::string readBytes(const std::string& path) {
@@ -37,7 +42,7 @@ std::string readBytes(const std::string& path) {
 struct SearchFixture : ::testing::Test {
     SearchFixture() {
         initPackage();
-        installOps(*ws.w, ops);
+        ops->install(*ws.w);
         s->knobs.workers = 2;
     }
     std::string text(const std::shared_ptr<Doc>& d) { return d->state.Document->String(); }

@@ -1,6 +1,6 @@
 #include "app/services/slots/services.h"
 
-#include "app/services/commands/window_ops.h"
+#include "app/services/commands/no_ops.h"
 #include "app/services/keys/keymap.h"
 
 namespace tolva::app {
@@ -12,8 +12,7 @@ std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, ModelSlots s
     t->dir = std::move(dir);
     t->set = std::make_shared<Settings>(std::move(settings));
     t->slots = std::move(slots);
-    if (!t->slots.windowMade)
-        t->slots.windowMade = [](App& a) { installOps(a, std::make_shared<NoOps>()); };
+    if (!t->slots.windowMade) t->slots.windowMade = [](App& a) { a.ops = noOps(a); };
     t->keys = keymapOf(t->set->Keys);
     return t;
 }

@@ -43,7 +43,7 @@ struct Services {
 // The application for the data folder `dir` with `settings`; no window yet.
 // Without `services` it gets a fresh record with every slot's default;
 // without `slots.windowMade` its windows get operations that do nothing
-// beyond the model (`NoOps`).
+// beyond the model (`noOps`).
 std::shared_ptr<Tolva> newTolva(std::string dir, Settings settings, ModelSlots slots = {},
                                 std::shared_ptr<Services> services = nullptr);
 

@@ -6,6 +6,7 @@
 #include "app/messages.h"
 #include "app/model/workspace/group.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/git/branch_host.h"
 #include "app/services/slots/services.h"
 #include "app/ui/git_views/changes_panel.h"
 #include "base/assert.h"
@@ -16,7 +17,7 @@ namespace {
 namespace shell = platform::shell;
 
 shell::Poster posterOf(const App& a) {
-    return a.ops ? a.ops->poster() : shell::Poster();
+    return a.ops ? a.ops->git->poster() : shell::Poster();
 }
 
 std::string fallbackEncodingOf(const App& a) {

@@ -8,6 +8,7 @@
 #include "app/model/workspace/notices.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/fuzzy/rank.h"
+#include "app/services/git/branch_host.h"
 #include "app/services/opening/open.h"
 #include "app/services/opening/read_open.h"
 #include "app/services/project/project_hooks.h"
@@ -120,7 +121,7 @@ void compareFile(App& a, const std::shared_ptr<Doc>& src, const std::string& pat
     }
     const std::string fallback = a.services().open.fallbackEncoding(a);
     platform::shell::background(
-        opsOf(a).poster(),
+        opsOf(a).git->poster(),
         [weakApp = a.weak_from_this(), weakSrc = std::weak_ptr(src), path,
          fallback]() -> platform::shell::Continuation {
             auto buf = readBuffer(path, fallback);

@@ -5,7 +5,9 @@
 #include "app/messages.h"
 #include "app/model/theme/derive.h"
 #include "app/model/workspace/window_parts.h"
+#include "app/services/commands/side_bar_ops.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/git/branch_host.h"
 #include "app/services/project/project_hooks.h"
 #include "app/services/saving/save.h"
 #include "app/services/slots/services.h"
@@ -58,9 +60,9 @@ void GitViews::openCommit(const std::string& root, const Commit& commit, const s
 ui::El GitViews::historyView(ui::Context& c, const ChangesEnv& env) {
     const auto a = app();
     if (!a) return {};
-    WindowOps& ops = opsOf(*a);
-    if (const std::string root = ops.root(); root != hist_->root || hist_->stale)
-        readHistory(hist_, root, ops.poster());
+    const BranchHost& host = *opsOf(*a).git;
+    if (const std::string root = host.root(); root != hist_->root || hist_->stale)
+        readHistory(hist_, root, host.poster());
     HistoryActions act;
     if (const auto d = a->current(); d && d->commit && a->services().gitView.shownCommit)
         act.selected = a->services().gitView.shownCommit(*d);
@@ -74,7 +76,7 @@ ui::El GitViews::historyView(ui::Context& c, const ChangesEnv& env) {
         if (!a) return;
         hist_->file.clear();
         hist_->clearCommits();
-        readHistory(hist_, opsOf(*a).root(), opsOf(*a).poster());
+        readHistory(hist_, opsOf(*a).git->root(), opsOf(*a).git->poster());
     };
     return historyList(c, *hist_, env, act, wallSeconds());
 }
@@ -83,7 +85,7 @@ void GitViews::repositoryChanged(bool historyShown) {
     const auto a = app();
     if (!a) return;
     if (historyShown) {
-        readHistory(hist_, opsOf(*a).root(), opsOf(*a).poster());
+        readHistory(hist_, opsOf(*a).git->root(), opsOf(*a).git->poster());
     } else {
         hist_->stale = true;
     }
@@ -92,25 +94,25 @@ void GitViews::repositoryChanged(bool historyShown) {
 void GitViews::fileHistory(std::string_view path) {
     const auto a = app();
     if (!a) return;
-    const std::string root = opsOf(*a).root();
+    const std::string root = opsOf(*a).git->root();
     if (root.empty()) return;
     platform::shell::background(
-        opsOf(*a).poster(),
+        opsOf(*a).git->poster(),
         [this, weak = app_, root, path = std::string(path)]() -> platform::shell::Continuation {
             auto rel = relativeIn(root, path);
             return [this, weak, root, rel = std::move(rel)] {
                 const auto a = weak.lock();
-                if (!a || !rel || opsOf(*a).root() != root || gitViewsOf(*a) != this) return;
+                if (!a || !rel || opsOf(*a).git->root() != root || gitViewsOf(*a) != this) return;
                 if (hist_->root != root) hist_->resetTo(root);
                 hist_->file = *rel;
                 hist_->clearCommits();
                 if (a->services().gitView.selectHistoryTab)
                     a->services().gitView.selectHistoryTab(*a);
                 if (a->side == SidePanel::git) {
-                    readHistory(hist_, root, opsOf(*a).poster());
+                    readHistory(hist_, root, opsOf(*a).git->poster());
                 } else {
                     hist_->stale = true;
-                    opsOf(*a).showPanel(SidePanel::git);
+                    opsOf(*a).sideBar->showPanel(SidePanel::git);
                 }
             };
         });
@@ -119,15 +121,15 @@ void GitViews::fileHistory(std::string_view path) {
 bool GitViews::tracked(std::string_view path) const {
     const auto a = app();
     if (!a) return false;
-    const WindowOps& ops = opsOf(*a);
-    return git::tracked(*a, ops.root(), ops.repo().dir, path);
+    const BranchHost& host = *opsOf(*a).git;
+    return git::tracked(*a, host.root(), host.repo().dir, path);
 }
 
 // --- comparisons ---
 
 void GitViews::showCompare(Doc& d) {
     const auto a = app();
-    if (a && plainText(d)) opsOf(*a).openPanel(comparePicker(*a, d.shared_from_this()));
+    if (a && plainText(d)) opsOf(*a).git->openPanel(comparePicker(*a, d.shared_from_this()));
 }
 
 void GitViews::compareClipboard(Doc& d) {
@@ -196,7 +198,7 @@ void GitViews::syncBlame(ui::Context& c, Doc& d) {
         return;
     }
     if (inlineOn || b->shown) {
-        readBlame(b, d, opsOf(*a).poster());
+        readBlame(b, d, opsOf(*a).git->poster());
         b->mapLines(d);
     }
     restBlame(*b, d, inlineOn, c.now(), wallSeconds(), [&c](ui::Time t) { c.requestFrameAt(t); });

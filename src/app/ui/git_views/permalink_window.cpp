@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "app/messages.h"
+#include "app/services/commands/shell_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/git/git.h"
 #include "app/services/git/permalink.h"
@@ -48,19 +49,18 @@ std::pair<int64_t, int64_t> selectedLines(editor::State& st) {
 }
 
 LinkActions windowLinkActions(App& a) {
-    WindowOps& ops = opsOf(a);
     std::weak_ptr<App> weak = a.weak_from_this();
-    auto withOps = [weak](auto f) {
+    auto withShell = [weak](auto f) {
         return [weak, f](std::string_view text) {
-            if (auto a = weak.lock()) f(opsOf(*a), text);
+            if (auto a = weak.lock()) f(*opsOf(*a).shell, text);
         };
     };
     return {
-        .poster = ops.poster(),
-        .copy = withOps([](WindowOps& o, std::string_view t) { o.copyText(t); }),
+        .poster = opsOf(a).shell->poster(),
+        .copy = withShell([](ShellOps& o, std::string_view t) { o.copyText(t); }),
         .open = openLink,
-        .notify = withOps([](WindowOps& o, std::string_view t) { o.notify(t); }),
-        .notifyError = withOps([](WindowOps& o, std::string_view t) { o.notifyError(t); }),
+        .notify = withShell([](ShellOps& o, std::string_view t) { o.notify(t); }),
+        .notifyError = withShell([](ShellOps& o, std::string_view t) { o.notifyError(t); }),
     };
 }
 

@@ -9,8 +9,13 @@
 #include "app/services/closing/close.h"
 #include "app/services/commands/command.h"
 #include "app/services/commands/doc_commands.h"
+#include "app/services/commands/file_ops.h"
+#include "app/services/commands/preview_ops.h"
+#include "app/services/commands/shell_ops.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/git/git_view_ops.h"
 #include "app/services/project/folders.h"
+#include "app/services/project/project_ops.h"
 #include "app/services/slots/services.h"
 #include "platform/msgfmt/registry.h"
 #include "platform/shell/shell_services.h"
@@ -30,14 +35,14 @@ Messages messages() {
 
 bool inProject(App& a, const std::string& path) {
     if (path.empty()) return false;
-    for (const std::string& folder : opsOf(a).folders())
+    for (const std::string& folder : opsOf(a).project->folders())
         if (folderHolds(folder, path)) return true;
     return false;
 }
 
 // A shell service's failure becomes the window's error notice.
 void report(App& a, const Result<void>& done) {
-    if (!done) opsOf(a).notifyError(done.error().message);
+    if (!done) opsOf(a).shell->notifyError(done.error().message);
 }
 
 void reveal(App& a, const std::string& path) {
@@ -153,22 +158,24 @@ MenuBuilder tabMenu(ui::Context& c, App& a, const std::shared_ptr<Group>& g,
             };
         };
         m.item(msg.MenuNewFile(), onTab(tab, inGroup([](App& a) { a.add({}, {}); })));
-        m.item(msg.MenuOpenFile(), onTab(tab, inGroup([](App& a) { opsOf(a).promptOpen(); })));
-        if (opsOf(*a).markdown(*d)) {
+        m.item(msg.MenuOpenFile(),
+               onTab(tab, inGroup([](App& a) { opsOf(a).files->promptOpen(); })));
+        if (opsOf(*a).previews->markdown(*d)) {
             m.separator();
             for (const bool side : {false, true}) {
                 m.item(side ? msg.MenuOpenPreviewToTheSide() : msg.MenuOpenPreview(),
                        onTab(tab, [side](App& a, Group&, const std::shared_ptr<Doc>& d, int, int) {
-                           opsOf(a).openPreview(*d, side);
+                           opsOf(a).previews->openPreview(*d, side);
                        }));
             }
         }
         m.separator();
         pathEntries(m, msg, tab, *a, *d, clip);
         m.separator();
-        m.item(msg.MenuFileHistory(), onTab(tab, [](App& a, Group&, const std::shared_ptr<Doc>& d,
-                                                    int, int) { opsOf(a).fileHistory(d->path); }))
-            .enable(opsOf(*a).tracked(d->path));
+        m.item(msg.MenuFileHistory(),
+               onTab(tab, [](App& a, Group&, const std::shared_ptr<Doc>& d, int,
+                             int) { opsOf(a).gitViews->fileHistory(d->path); }))
+            .enable(opsOf(*a).gitViews->tracked(d->path));
         call(a->services().contextMenu.permalinkMenu, m, *a, d);
     };
 }
@@ -200,8 +207,8 @@ MenuBuilder fileMenu(ui::Context& c, App& a, std::string path) {
         m.item(msg.MenuCopyPath(), onWindow(weak, [path, clip](App&) { clip->setText(path); }));
         m.separator();
         m.item(msg.MenuFileHistory(),
-               onWindow(weak, [path](App& a) { opsOf(a).fileHistory(path); }))
-            .enable(opsOf(*a).tracked(path));
+               onWindow(weak, [path](App& a) { opsOf(a).gitViews->fileHistory(path); }))
+            .enable(opsOf(*a).gitViews->tracked(path));
     };
 }
 
@@ -244,7 +251,7 @@ MenuBuilder projectMenu(App& a) {
         auto a = weak.lock();
         if (!a) return;
         const Messages msg = messages();
-        const std::vector<std::string> folders = opsOf(*a).folders();
+        const std::vector<std::string> folders = opsOf(*a).project->folders();
         if (!folders.empty()) {
             auto create = [first = folders.front()](bool makeFolder) {
                 return [first, makeFolder](App& a) {
@@ -256,9 +263,9 @@ MenuBuilder projectMenu(App& a) {
             m.separator();
         }
         m.item(msg.MenuAddFolderToProject(),
-               onWindow(weak, [](App& a) { opsOf(a).promptAddFolder(); }));
+               onWindow(weak, [](App& a) { opsOf(a).files->promptAddFolder(); }));
         m.item(msg.MenuRefreshFolders(),
-               onWindow(weak, [](App& a) { opsOf(a).refreshProjectFolders(); }));
+               onWindow(weak, [](App& a) { opsOf(a).project->refreshProjectFolders(); }));
     };
 }
 

@@ -69,8 +69,8 @@ struct ContextMenuTest : ::testing::Test {
         initPackage();
         t = newTolva("", Settings{});
         w = t->newWindow();
-        installOps(*w, ops);
-        ops->projectFolders = {"/p"};
+        ops->install(*w);
+        ops->project->projectFolders = {"/p"};
         ContextMenuSlots& hooks = t->services().contextMenu;
         hooks.promptRename = [this](App&, const std::string& p) { calls.push_back("rename " + p); };
         hooks.trash = [this](App&, const std::string& p, bool folder) {
@@ -142,8 +142,8 @@ TEST_F(ContextMenuTest, TabMenuEntriesAndTheirStates) {
     EXPECT_EQ(entryRows(built(tabBuilder(outside))),
               rows({"Copy Path", "Reveal in Side Bar (off)", "Reveal in Finder", "---",
                     "File History (off)"}));
-    ops->isMarkdown = true;
-    ops->isTracked = true;
+    ops->previews->isMarkdown = true;
+    ops->gitViews->isTracked = true;
     auto inside = tab("/p/docs/readme.md");
     EXPECT_EQ(entryRows(built(tabBuilder(inside))),
               (std::vector<std::string>{
@@ -280,7 +280,7 @@ TEST_F(ContextMenuTest, ThroughTheToolkitAnEntryRunsOnce) {
 }
 
 TEST_F(ContextMenuTest, FileMenuEntriesCallTheirOperations) {
-    ops->isTracked = true;
+    ops->gitViews->isTracked = true;
     auto menu = builder([this](ui::Context& c) { return fileMenu(c, *w, "/p/src/a.cpp"); });
     EXPECT_EQ(entryRows(built(menu)),
               (std::vector<std::string>{"Rename…", "Delete File", "Reveal in Finder", "Copy Path",
@@ -294,7 +294,7 @@ TEST_F(ContextMenuTest, FileMenuEntriesCallTheirOperations) {
     // The reveal's failure is the window's notice.
     EXPECT_EQ(ops->log, (std::vector<std::string>{"notifyError no file manager",
                                                   "fileHistory /p/src/a.cpp"}));
-    ops->isTracked = false;
+    ops->gitViews->isTracked = false;
     EXPECT_EQ(entryRows(built(menu)).back(), "File History (off)");
 }
 
@@ -325,7 +325,7 @@ TEST_F(ContextMenuTest, SideBarMenuWithAndWithoutFolders) {
     chooseEntry(menu, "Refresh Folders");
     EXPECT_EQ(calls, (std::vector<std::string>{"new folder in /p"}));
     EXPECT_EQ(ops->log, (std::vector<std::string>{"refreshProjectFolders"}));
-    ops->projectFolders.clear();
+    ops->project->projectFolders.clear();
     EXPECT_EQ(entryRows(built(menu)),
               (std::vector<std::string>{"Add Folder to Project…", "Refresh Folders"}));
 }

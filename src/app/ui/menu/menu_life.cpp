@@ -7,6 +7,7 @@
 #include "app/model/settings/styles.h"
 #include "app/model/theme/choice.h"
 #include "app/model/workspace/layout.h"
+#include "app/services/commands/terminal_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/recent/recent.h"
 #include "app/services/slots/services.h"
@@ -58,7 +59,7 @@ void rebuild(Tolva& t, AppMenu& menu) {
 bool paused(App& a) {
     const MenuSlots& h = a.services().menu;
     return (h.recording && h.recording(a)) || (h.chordPending && h.chordPending(a)) ||
-           opsOf(a).termFocused();
+           opsOf(a).terminal->termFocused();
 }
 
 }  // namespace
@@ -114,7 +115,7 @@ MenuStateKey menuStateOf(App& a) {
         }
     }
     k.side = a.side;
-    k.termOpen = opsOf(a).terminalOpen();
+    k.termOpen = opsOf(a).terminal->terminalOpen();
     k.wordWrap = s.WordWrap;
     k.rampage = s.rampage();
     k.layout = a.layout ? std::string(a.layout->name) : std::string();

@@ -7,6 +7,7 @@
 
 #include "app/model/theme/choice.h"
 #include "app/services/commands/command.h"
+#include "app/services/commands/terminal_ops.h"
 #include "app/services/fuzzy/item_scorers.h"
 #include "app/services/fuzzy/rank.h"
 #include "app/services/keys/keymap.h"
@@ -43,7 +44,7 @@ std::function<void()> runCommand(App& a, const Command& cmd, bool termFocusAtOpe
     if (!fontSizeCommand(cmd.id)) return onWindow(a, [&cmd](App& w) { cmd.run(w); });
     return onWindow(a, [&cmd, termFocusAtOpening](App& w) {
         const auto& set = windowPanel(w).setTermPanelFocused;
-        const bool before = opsOf(w).termPanelFocused();
+        const bool before = opsOf(w).terminal->termPanelFocused();
         if (set) set(termFocusAtOpening);
         cmd.run(w);
         if (set) set(before);
@@ -94,7 +95,7 @@ void setScheme(App& a, const theme::Scheme& s) {
 void showCommandPalette(App& a) {
     const Messages m(platform::msgfmt::currentLocale());
     const Messages en("en");
-    const bool termFocus = opsOf(a).termPanelFocused();
+    const bool termFocus = opsOf(a).terminal->termPanelFocused();
     const auto t = a.tolva.lock();
     const std::shared_ptr<const Keymap> keys = t ? t->keys : nullptr;
     std::vector<Item> rows;

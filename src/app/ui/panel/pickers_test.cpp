@@ -33,7 +33,7 @@ struct PickerWindow : ::testing::Test {
         s.DarkTheme = "GitHub Dark";
         t = app::newTolva(data.path, s, fake::recordingSlots(std::make_shared<fake::SlotLog>()));
         a = t->newWindow();
-        installOps(*a, ops);
+        ops->install(*a);
         windowPanel(*a).scheme = theme::findScheme("GitHub Dark");
     }
     std::shared_ptr<Panel> listed(std::string query = "") {
@@ -57,7 +57,7 @@ TEST_F(PickerWindow, PaletteLeavesOutCaptionlessAndDisabledRows) {
     };
     a->add("/tmp/tolva-pick/notes.md", "# Notes\n");
     for (const bool markdown : {false, true}) {
-        ops->isMarkdown = markdown;
+        ops->previews->isMarkdown = markdown;
         showCommandPalette(*a);
         listed(captionOf("open_markdown_preview"));
         EXPECT_EQ(std::ranges::count(labels(), captionOf("open_markdown_preview")),
@@ -78,17 +78,17 @@ TEST_F(PickerWindow, AnEnglishWordFindsACommandInChinese) {
 }
 
 TEST_F(PickerWindow, FontSizeRowsActOnTheTerminalFocusedAtOpening) {
-    windowPanel(*a).setTermPanelFocused = [this](bool on) { ops->panelFocused = on; };
-    ops->panelFocused = true;
+    windowPanel(*a).setTermPanelFocused = [this](bool on) { ops->terminal->panelFocused = on; };
+    ops->terminal->panelFocused = true;
     showCommandPalette(*a);
     // The palette's input took the focus.
-    ops->panelFocused = false;
+    ops->terminal->panelFocused = false;
     listed(findCommand("increase_font_size")->caption(Messages("en")));
     ops->log.clear();
     pickPanel(*a);
     ASSERT_FALSE(ops->log.empty());
     EXPECT_EQ(ops->log.back().rfind("setTerminalFontSize", 0), 0u) << ops->log.back();
-    EXPECT_FALSE(ops->panelFocused);
+    EXPECT_FALSE(ops->terminal->panelFocused);
 }
 
 TEST_F(PickerWindow, SchemePickerPreviewsRestoresAndSavesOnce) {

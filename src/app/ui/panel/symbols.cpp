@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/model/workspace/group.h"
+#include "app/services/commands/shell_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/fuzzy/rank.h"
 #include "app/services/opening/open.h"
@@ -68,7 +69,7 @@ void startRead(App& a, const std::shared_ptr<SymbolFile>& sf, const std::shared_
     if (const auto& run = a.services().symbols.run)
         run(a, std::move(step));
     else
-        platform::shell::background(opsOf(a).poster(), std::move(step));
+        platform::shell::background(opsOf(a).shell->poster(), std::move(step));
 }
 
 // The first 100 symbols in order for an empty part (or spaces only), else

@@ -20,7 +20,7 @@ namespace keys = ui::keys;
 struct ViewedSearch : ::testing::Test {
     ViewedSearch() {
         initPackage();
-        installOps(*ws.w, std::make_shared<fake::RecordingOps>());
+        fake::RecordingOps().install(*ws.w);
         view = std::make_unique<window::WindowView>(ws.w);
         s = installSearch(view->core().hooks, ws.w, *view);
         wireSearch(*ws.services);

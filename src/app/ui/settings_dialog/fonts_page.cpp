@@ -5,6 +5,7 @@
 #include "app/model/theme/derive.h"
 #include "app/services/commands/doc_commands.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/settings/settings_ops.h"
 #include "app/ui/settings_dialog/controls.h"
 #include "app/ui/settings_dialog/pages.h"
 #include "editor/document/buffer.h"
@@ -38,7 +39,7 @@ struct FontSection {
     bool monoFirst;
     std::string smaller;
     std::string larger;
-    void (*setter)(WindowOps&, float);
+    void (*setter)(SettingsOps&, float);
 };
 
 // The family field: a combo box over the listed families whose text follows
@@ -69,7 +70,7 @@ ui::El fontChoice(const DialogEnv& e, ui::Context& c, const FontSection& s) {
 
 ui::El fontSection(const DialogEnv& e, ui::Context& c, const FontSection& s) {
     auto step = [w = e.app.weak_from_this(), size = s.size, setter = s.setter](int by) {
-        if (auto a = w.lock()) setter(opsOf(*a), size + float(by));
+        if (auto a = w.lock()) setter(*opsOf(*a).settings, size + float(by));
     };
     const ui::El rows[] = {
         settingsRow(e, e.m.SettingsFontFamily(), {}, fontChoice(e, c, s)),

@@ -31,7 +31,7 @@ struct ShortcutsPage {
 // state `prefs`, drawn with the scheme `view` uses and icons from `icons`
 // (whose store the window's painter draws from); `text` is the platform whose
 // font list an opening warms. The command `show_settings` opens the dialog:
-// the window's `WindowOps::showSettings` calls `showSettings(prefs)`.
+// the window's `SettingsOps::showSettings` calls `showSettings(prefs)`.
 void installSettingsDialog(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
                            window::WindowView& view, window::IconCache& icons,
                            platform::text::TextSystem& text, std::shared_ptr<SettingsPrefs> prefs,

@@ -29,9 +29,9 @@ namespace tolva::app::testing {
 namespace ui = platform::ui;
 
 // The font setters' road: the three size keys read and written by name.
-class FontOps : public app::fake::Ops {
+class FontSettings : public app::fake::SettingsMap {
 public:
-    explicit FontOps(std::weak_ptr<Tolva> t) : t_(std::move(t)) {}
+    explicit FontSettings(std::weak_ptr<Tolva> t) : t_(std::move(t)) {}
     SettingValue setting(std::string_view name) const override {
         auto t = t_.lock();
         if (!t) return {};
@@ -100,7 +100,9 @@ struct DialogFixture {
     std::shared_ptr<App> window(ui::Size size) {
         auto w = t->newWindow();
         w->win = std::make_shared<NativeWindow>();
-        installOps(*w, std::make_shared<FontOps>(t));
+        app::fake::Ops ops;
+        ops.settings = std::make_shared<FontSettings>(t);
+        ops.install(*w);
         dropHarness();
         view = std::make_unique<window::WindowView>(w);
         h = std::make_unique<ui::Harness>([this](ui::Context& c) { return view->build(c); }, size);

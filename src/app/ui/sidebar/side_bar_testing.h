@@ -12,6 +12,7 @@
 #include "app/services/commands/window_ops_testing.h"
 #include "app/services/project/project_testing.h"
 #include "app/ui/sidebar/side_bar.h"
+#include "app/ui/sidebar/side_bar_ops.h"
 #include "app/ui/window/window_view.h"
 #include "platform/ui/harness.h"
 
@@ -21,19 +22,24 @@ namespace tolva::app::sidebar::fake {
 
 namespace ui = platform::ui;
 
-// The side-panel group as the window's adapter wires it; the rest does
-// nothing.
-class PanelOps : public app::fake::Ops {
+// The side panels and the project's folders as the program wires them; the
+// rest does nothing.
+class PanelSideBar : public app::fake::SideBar {
 public:
-    void showPanel(SidePanel p) override {
-        if (const auto a = window.lock()) sidebar::showPanel(*a, p);
-    }
-    std::vector<std::string> folders() const override {
-        const auto a = window.lock();
-        const auto host = a ? project::hostOf(*a) : nullptr;
-        return host ? host->project().folders : std::vector<std::string>{};
-    }
+    void showPanel(SidePanel p) override { SideBarPanels(window).showPanel(p); }
 };
+
+class HostProject : public app::fake::Project {
+public:
+    std::vector<std::string> folders() const override { return real().folders(); }
+};
+
+inline void installPanelOps(App& a) {
+    app::fake::Ops ops;
+    ops.sideBar = std::make_shared<PanelSideBar>();
+    ops.project = std::make_shared<HostProject>();
+    ops.install(a);
+}
 
 struct Package {
     Package() { initPackage(); }
@@ -49,7 +55,7 @@ struct SideBarFixture : Package {
     std::unique_ptr<ui::Harness> h;
 
     explicit SideBarFixture(ui::Size size = {900, 600}, SideBarSlots slots = {}) {
-        installOps(*ws.w, std::make_shared<PanelOps>());
+        installPanelOps(*ws.w);
         window::WindowSlots wh;
         wh.open = [this](App&, const std::vector<std::string>& paths) { opened.push_back(paths); };
         view = std::make_unique<window::WindowView>(ws.w, std::move(wh));

@@ -7,10 +7,12 @@
 #include "app/messages.h"
 #include "app/model/files/indentation.h"
 #include "app/model/keys/keys.h"
+#include "app/model/settings/settings.h"
 #include "app/model/theme/derive.h"
 #include "app/model/workspace/group.h"
 #include "app/services/commands/command.h"
 #include "app/services/commands/window_ops.h"
+#include "app/services/git/branch_host.h"
 #include "app/ui/window/images.h"
 #include "app/ui/window/status_menus.h"
 #include "app/ui/window/window_view.h"
@@ -166,7 +168,7 @@ ui::El statusBar(ui::Context& c, WindowView& view, const BarsSlots& env, StatusC
         const std::string hint = shortcutText(ui::mods::Ctrl, ui::keys::K) + "\u2026";
         bar.child(smallText(c, hint, view.scheme->accent).key("status chord").shrink(0));
     }
-    if (const std::string remote = opsOf(a).remoteStatus(); !remote.empty())
+    if (const std::string remote = opsOf(a).git->remoteStatus(); !remote.empty())
         bar.child(smallText(c, remote, chrome.muted).key("status remote"));
     const bool comparison = d && d->kind == DocKind::comparison;
     if (comparison && env.diffCounts) bar.child(env.diffCounts(c, *d));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/model/theme/derive.h"
+#include "app/services/commands/no_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/commands/window_ops_testing.h"
 #include "app/ui/window/bars_testing.h"
@@ -85,14 +86,14 @@ TEST(Notices, AnErrorShowsTheIconInTheDangerColourUntilAPlainNotice) {
     EXPECT_EQ(colorOf(f.h->find("status notice")->last), theme::shell(*f.view).muted);
 }
 
-TEST(Notices, TheWindowOpsDefaultsShowThem) {
+TEST(Notices, TheWindowsGitHostShowsThem) {
     fake::Bars f;
-    auto ops = std::make_shared<app::fake::Ops>();
-    installOps(*f.ws.w, ops);
-    ops->notify("plain");
+    f.ws.w->ops = noOps(*f.ws.w);
+    git::BranchHost& host = *f.ws.w->ops->git;
+    host.notify("plain");
     EXPECT_EQ(f.ws.w->notice.text, "plain");
     EXPECT_FALSE(f.ws.w->notice.err);
-    ops->notifyError("failed");
+    host.notifyError("failed");
     EXPECT_EQ(f.ws.w->notice.text, "failed");
     EXPECT_TRUE(f.ws.w->notice.err);
 }
@@ -120,9 +121,9 @@ TEST(StatusBar, PositionSelectionsAndChord) {
     EXPECT_EQ(textOf(f.h->find("status chord")), "Ctrl+K\u2026");
     EXPECT_EQ(colorOf(f.h->find("status chord")), f.view->scheme->accent);
     f.view->core().chords.chord = false;
-    auto ops = std::make_shared<fake::Ops>();
-    installOps(*f.ws.w, ops);
-    ops->remote = "Pulling\u2026";
+    fake::Ops ops;
+    ops.install(*f.ws.w);
+    ops.git->remote = "Pulling\u2026";
     f.redraw();
     EXPECT_EQ(textOf(f.h->find("status remote")), "Pulling\u2026");
 }

@@ -10,7 +10,8 @@
 
 #include "app/program/startup/package_init.h"
 #include "app/program/startup/program.h"
-#include "app/program/startup/program_ops.h"
+#include "app/program/startup/program_git_host.h"
+#include "app/services/commands/window_ops.h"
 #include "app/services/slots/services.h"
 
 namespace tolva::app {
@@ -175,8 +176,15 @@ TEST(ProgramWiring, AWindowModelHasTheProgramsOperationsFromTheStart) {
     Program program;
     program.wire("");
     const std::shared_ptr<App> w = program.tolva().newWindow();
-    EXPECT_NE(dynamic_cast<ProgramOps*>(w->ops.get()), nullptr);
-    EXPECT_EQ(w->ops->window.lock(), w);
+    ASSERT_TRUE(w->ops);
+    const WindowOps& o = *w->ops;
+    const bool groups[] = {!!o.shell, !!o.settings, !!o.files,   !!o.text,     !!o.pickers,
+                           !!o.find,  !!o.sideBar,  !!o.project, !!o.terminal, !!o.previews,
+                           !!o.git,   !!o.gitRows,  !!o.gitViews};
+    for (size_t i = 0; i < std::size(groups); ++i)
+        EXPECT_TRUE(groups[i]) << "group " << i;
+    EXPECT_NE(dynamic_cast<ProgramGitHost*>(o.git.get()), nullptr);
+    EXPECT_EQ(o.git->app(), w);
 }
 
 }  // namespace

@@ -18,22 +18,23 @@
 // (no native window), so every read has finished when the call returns.
 namespace tolva::app::git::testing {
 
-// The window's operations: the repository root, the panels opened, the
-// side panel shown.
-class ViewsOps : public app::fake::Ops {
+// The window's git host: the repository root, the panels opened.
+class ViewsGit : public app::fake::Git {
 public:
-    std::string repoRoot;
-    std::vector<Panel> panels;
-    std::vector<SidePanel> shown;
-
-    std::string root() const override { return repoRoot; }
     GitRepo repo() const override {
         GitRepo r;
         r.dir = r.root = repoRoot;
         return r;
     }
-    void openPanel(Panel p) override { panels.push_back(std::move(p)); }
-    void showPanel(SidePanel p) override { shown.push_back(p); }
+};
+
+// The window's operations: that git host, the side panels shown kept.
+struct ViewsOps : app::fake::Ops {
+    std::shared_ptr<ViewsGit> views = std::make_shared<ViewsGit>();
+    std::string& repoRoot = views->repoRoot;
+    std::vector<Panel>& panels = views->panels;
+    std::vector<SidePanel>& shown = sideBar->shown;
+    ViewsOps() { git = views; }
 };
 
 // The commits the views asked to open: root, hash and the file.
@@ -50,7 +51,7 @@ protected:
                                                    const Commit& commit, const std::string& at) {
             opened.push_back({root, commit.hash, at});
         };
-        installOps(*ws.w, ops);
+        ops->install(*ws.w);
         views = std::make_shared<GitViews>(ws.w, [this] { return clipboard; });
         ws.w->parts->gitViews = views;
     }

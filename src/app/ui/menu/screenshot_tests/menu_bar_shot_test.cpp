@@ -112,8 +112,8 @@ TEST(MenuBarShot, LayoutMenuAndTabMenuInBothThemesAndLanguages) {
             auto t = newTolva("", Settings{}, {}, rec.services);
             auto w = t->newWindow();
             auto ops = std::make_shared<fake::RecordingOps>();
-            ops->isMarkdown = true;
-            installOps(*w, ops);
+            ops->previews->isMarkdown = true;
+            ops->install(*w);
             auto d = w->addDoc(newDocWithStamp("/p/readme.md", "# Notes\n", Stamp{}));
             installMenu(*t);
             const theme::Chrome chrome = theme::chrome(s);
