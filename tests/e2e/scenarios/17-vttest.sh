@@ -60,9 +60,22 @@ frame_closed() {
 wait_until "menu 1's closed frame" frame_closed
 note "frame of ${#ROWS[@]} lines"
 
-# Through menu 1's screens back to the main menu, then menu 2.
+# Through menu 1's six screens back to the main menu, then menu 2. One
+# Return a screen, each once the screen before is drawn and still: vttest
+# empties its input before it waits, so a Return typed ahead can be lost.
+screen_look() {
+  shot step "$WIN" > /dev/null
+  identify -format '%#' "$E2E_OUT/step.png"
+}
+next_screen() {
+  local now
+  now="$(screen_look)"
+  [[ "$now" != "$SEEN" ]] && SEEN="$now"
+}
+SEEN="$(screen_look)"
 for _ in 1 2 3 4 5 6; do
   keys Return
+  wait_until "vttest's next screen" next_screen
 done
 wait_until "vttest's menu again" menu_shown
 type_text "2"
