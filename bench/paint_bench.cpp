@@ -44,7 +44,7 @@ struct GoEditor {
         Options o;
         o.font.family = "DejaVu Sans Mono";
         e.init(buf, ui::Theme{}, o);
-        e.view.hl = buf->highlighter();
+        e.view.highlighter = buf->highlighter();
         auto lines = std::make_shared<LineView>(e.view);
         lines->lineHeights().setLineHeight(e.view.lineHeight);
         e.view.layout = lines;

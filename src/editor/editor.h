@@ -181,9 +181,9 @@ struct ViewState {
     // rows (`LineView`), which point back at this view, so it stays in place.
     std::shared_ptr<ViewServices> layout = std::make_shared<FixedLayout>();
 
-    // The highlighter the view reads tokens from; `hlGen` counts switches.
-    std::shared_ptr<Highlighter> hl;
-    int hlGen = 0;
+    // The highlighter the view reads tokens from; `highlighterGen` counts switches.
+    std::shared_ptr<Highlighter> highlighter;
+    int highlighterGen = 0;
     std::vector<Token> tokScratch;
 
     // Host replacements: sorted, disjoint, within the text; the scratch lists

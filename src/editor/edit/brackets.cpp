@@ -43,7 +43,7 @@ Highlighter* takeHighlighter(Editor& e) {
 std::span<const Token> lineTokens(Editor& e, int64_t line, std::string_view text) {
     // A laid-out line already has its tokens, final or not.
     if (const std::vector<Token>* toks = cachedTokens(e.view, line, text)) return *toks;
-    Highlighter* hl = e.view.hl.get();
+    Highlighter* hl = e.view.highlighter.get();
     if (!hl || static_cast<int64_t>(text.size()) > TokenHighlighter::kMaxLineBytes) return {};
     if (auto* th = dynamic_cast<TokenHighlighter*>(hl)) {
         const auto& states = th->states();
@@ -228,13 +228,14 @@ std::optional<BracketRanges> bracketsAround(Editor& e, int64_t start, int64_t en
 std::optional<BracketRanges> enclosingBrackets(Editor& e, int64_t offset) {
     takeHighlighter(e);
     BracketCache& c = e.brackets;
-    if (c.valid && c.version == e.view.version && c.hlGen == e.view.hlGen && c.at == offset) {
+    if (c.valid && c.version == e.view.version && c.highlighterGen == e.view.highlighterGen &&
+        c.at == offset) {
         if (!c.ok) return std::nullopt;
         return BracketRanges{c.open, c.close};
     }
     auto found = bracketsAround(e, offset, offset);
     c = BracketCache{e.view.version,
-                     e.view.hlGen,
+                     e.view.highlighterGen,
                      offset,
                      found ? found->Open : Range{},
                      found ? found->Close : Range{},

@@ -18,7 +18,7 @@ class Editor;
 // version and one highlighter generation.
 struct BracketCache {
     uint64_t version = 0;
-    int hlGen = 0;
+    int highlighterGen = 0;
     int64_t at = 0;
     Range open;
     Range close;

@@ -218,10 +218,10 @@ TEST(Brackets, HighlighterMatcherAnswersFirst) {
         return std::make_unique<FixedMatcher>();
     };
     Editor e = editorWith("(a)");
-    const int gen = e.view.hlGen;
+    const int gen = e.view.highlighterGen;
     e.view.buf->SetLanguage(&own);
     EXPECT_EQ(bracketsAround(e, 1, 1), (BracketRanges{{1, 3}, {4, 6}}));
-    EXPECT_GT(e.view.hlGen, gen);
+    EXPECT_GT(e.view.highlighterGen, gen);
     // The editor's own rule still answers for the pair itself.
     EXPECT_EQ(enclosingBracketsOf(e, 1, 1)->open, 0);
 }

@@ -75,7 +75,8 @@ public:
 
     bool foldable(int64_t line) {
         if (line < 0 || line >= last_) return false;
-        if (auto* f = dynamic_cast<Folder*>(e_.view.hl.get())) return f->FoldEnd(line).has_value();
+        if (auto* f = dynamic_cast<Folder*>(e_.view.highlighter.get()))
+            return f->FoldEnd(line).has_value();
         if (memoised()) {
             const auto at = static_cast<size_t>(line);
             if (width_[at] < 0) return false;

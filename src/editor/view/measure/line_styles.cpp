@@ -69,7 +69,7 @@ ViewState& styledView(ViewState& v, const text::TextStyle& font, float multiple)
     }
     it->gen = v.styleGen;
     ViewState& sub = *it->view;
-    if (sub.buf != v.buf || sub.version != v.version || sub.hl != v.hl) {
+    if (sub.buf != v.buf || sub.version != v.version || sub.highlighter != v.highlighter) {
         dropLineCaches(sub);
         sub.layout->lineHeights().setLineCount(v.text.LineCount());
         resetWraps(sub);
@@ -77,7 +77,7 @@ ViewState& styledView(ViewState& v, const text::TextStyle& font, float multiple)
     sub.buf = v.buf;
     sub.text = v.text;
     sub.version = v.version;
-    sub.hl = v.hl;
+    sub.highlighter = v.highlighter;
     sub.repls = v.repls;
     sub.replCross = v.replCross;
     sub.contents = v.contents;

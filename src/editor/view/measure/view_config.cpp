@@ -59,9 +59,9 @@ void setBuffer(ViewState& v, std::shared_ptr<Buffer> buf) {
         v.text = rope::Text();
         v.version = 0;
     }
-    if (v.hl) {
-        v.hl.reset();
-        v.hlGen++;
+    if (v.highlighter) {
+        v.highlighter.reset();
+        v.highlighterGen++;
     }
     dropLayouts(v);
     v.layout->lineHeights().setLineCount(v.text.LineCount());
@@ -70,20 +70,21 @@ void setBuffer(ViewState& v, std::shared_ptr<Buffer> buf) {
 
 Highlighter* followHighlighter(ViewState& v) {
     std::shared_ptr<Highlighter> now = v.buf ? v.buf->highlighter() : nullptr;
-    if (now != v.hl) {
-        v.hl = std::move(now);
-        v.hlGen++;
+    if (now != v.highlighter) {
+        v.highlighter = std::move(now);
+        v.highlighterGen++;
         dropLineCaches(v);
         // Bold and italic tokens change widths.
         if (v.styled) v.measured.reset();
     }
-    return v.hl.get();
+    return v.highlighter.get();
 }
 
 bool tokensOf(ViewState& v, int64_t line, std::string_view text, std::vector<Token>& out) {
     out.clear();
-    if (!v.hl || static_cast<int64_t>(text.size()) > TokenHighlighter::kMaxLineBytes) return true;
-    const bool exact = v.hl->Tokens(line, text, out);
+    if (!v.highlighter || static_cast<int64_t>(text.size()) > TokenHighlighter::kMaxLineBytes)
+        return true;
+    const bool exact = v.highlighter->Tokens(line, text, out);
     if (!exact) v.approx = true;
     return exact;
 }

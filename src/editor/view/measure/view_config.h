@@ -44,7 +44,7 @@ float textWrapWidth(const Editor& e);
 // width and row count dropped. The same buffer changes nothing.
 void setBuffer(ViewState& v, std::shared_ptr<Buffer> buf);
 
-// Takes the buffer's current highlighter; another one raises `hlGen`, drops
+// Takes the buffer's current highlighter; another one raises `highlighterGen`, drops
 // the layouts and, with bold or italic faces, the measured widths.
 Highlighter* followHighlighter(ViewState& v);
 

@@ -157,13 +157,13 @@ TEST(ViewSetup, SetBufferAttachesOnce) {
     auto other = NewBuffer("x\ny\nz");
     editBuffer(*other, {{0, 0, "w"}});
     setWrap(t.e.view, true, 100);
-    const int gen = t.e.view.hlGen;
+    const int gen = t.e.view.highlighterGen;
     t.guessTokens();
     setBuffer(t.e.view, other);
     EXPECT_EQ(t.e.view.text.String(), "wx\ny\nz");
     EXPECT_EQ(t.e.view.version, other->textAndVersion().second);
-    EXPECT_EQ(t.e.view.hl, nullptr);
-    EXPECT_GT(t.e.view.hlGen, gen);
+    EXPECT_EQ(t.e.view.highlighter, nullptr);
+    EXPECT_GT(t.e.view.highlighterGen, gen);
     EXPECT_EQ(t.lines().cache().size(), 0U);
     EXPECT_EQ(t.e.view.layout->lineHeights().n, 3);
     EXPECT_EQ(t.e.view.layout->lineHeights().wraps.lines(), 3);
@@ -227,7 +227,7 @@ TEST(ViewSetup, ANewVersionDropsTheLayoutsAndFollowsTheHighlighter) {
     EXPECT_TRUE(wraps.measured(3));
     EXPECT_EQ(t.e.view.layout->lineHeights().n, 4);
 
-    const int gen = t.e.view.hlGen;
+    const int gen = t.e.view.highlighterGen;
     t.lines().line(0);
     t.own.Name = "Guessing";
     t.own.Highlighter = [&t](const Snapshot&, std::function<void()>) {
@@ -236,8 +236,8 @@ TEST(ViewSetup, ANewVersionDropsTheLayoutsAndFollowsTheHighlighter) {
     t.e.view.buf->SetLanguage(&t.own);
     editBuffer(*t.e.view.buf, {{0, 0, "x"}});
     t.e.sync();
-    EXPECT_NE(t.e.view.hl, nullptr);
-    EXPECT_GT(t.e.view.hlGen, gen);
+    EXPECT_NE(t.e.view.highlighter, nullptr);
+    EXPECT_GT(t.e.view.highlighterGen, gen);
     EXPECT_EQ(t.lines().line(0).toks.size(), 1U);
 }
 

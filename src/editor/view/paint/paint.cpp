@@ -205,7 +205,7 @@ void paint(Editor& e, ui::Painter& p, const ui::PaintArgs& args) {
         args.rebuild();
 
     bool highlighted = true;
-    if (v.hl) highlighted = v.hl->Highlight(f.last + 1, kFrameBudget);
+    if (v.highlighter) highlighted = v.highlighter->Highlight(f.last + 1, kFrameBudget);
 
     auto* lines = dynamic_cast<LineView*>(v.layout.get());
     if (lines) eachShownLine(heights, f.first, f.last, [&](int64_t line) { lines->line(line); });
