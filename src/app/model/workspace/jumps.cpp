@@ -12,16 +12,16 @@ namespace {
 constexpr int64_t kJumpLines = 10;
 
 bool far(const Spot& a, const Spot& b) {
-    return a.d != b.d || std::abs(a.pos.Line - b.pos.Line) >= kJumpLines;
+    return a.doc != b.doc || std::abs(a.pos.Line - b.pos.Line) >= kJumpLines;
 }
 
 }  // namespace
 
 void Jumps::forget(const Doc* d) {
-    auto inDoc = [&](const Spot& s) { return s.d.get() == d; };
+    auto inDoc = [&](const Spot& s) { return s.doc.get() == d; };
     std::erase_if(back, inDoc);
     std::erase_if(forward, inDoc);
-    if (last.d.get() == d) last = {};
+    if (last.doc.get() == d) last = {};
 }
 
 Spot App::here() const {
@@ -43,7 +43,7 @@ void App::trackJumps() {
 
 void App::keepJump() {
     Spot h = here();
-    if (jumps.last.d && far(jumps.last, h)) {
+    if (jumps.last.doc && far(jumps.last, h)) {
         jumps.back.push_back(jumps.last);
         jumps.forward.clear();
     }
@@ -58,9 +58,9 @@ void App::jump(std::vector<Spot>& from, std::vector<Spot>& to) {
         Spot s = from.back();
         from.pop_back();
         if (!far(s, c)) continue;
-        if (c.d) to.push_back(c);
-        show(s.d);
-        s.d->state.GoTo(s.pos);
+        if (c.doc) to.push_back(c);
+        show(s.doc);
+        s.doc->state.GoTo(s.pos);
         jumps.last = here();
         return;
     }

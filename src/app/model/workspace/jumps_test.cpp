@@ -45,8 +45,8 @@ TEST(Jumps, OnlyFarMovesAreRecorded) {
     auto b = ws.open("/b", numberedLines(5));
     w.trackJumps();  // another document: a jump at any distance
     ASSERT_EQ(w.jumps.back.size(), 2u);
-    EXPECT_EQ(w.jumps.back[1].d, a);
-    EXPECT_EQ(w.jumps.last.d, b);
+    EXPECT_EQ(w.jumps.back[1].doc, a);
+    EXPECT_EQ(w.jumps.last.doc, b);
 }
 
 TEST(Jumps, BackForwardAndNearEntries) {
@@ -137,7 +137,7 @@ TEST(Jumps, ForgetRemovesAClosedDocument) {
 
     w.jumps.last = {a, {}};
     w.jumps.forget(a.get());
-    EXPECT_EQ(w.jumps.last.d, nullptr);
+    EXPECT_EQ(w.jumps.last.doc, nullptr);
 }
 
 }  // namespace

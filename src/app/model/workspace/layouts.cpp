@@ -50,7 +50,7 @@ void App::setLayout(const Layout& to) {
         auto last = groups.back();
         groups.pop_back();
         mergeTabs(*last, *groups.back());
-        if (focused.g == last) focused = {};
+        if (focused.group == last) focused = {};
     }
     while (groups.size() < want)
         groups.push_back(newGroup());
@@ -85,7 +85,7 @@ void App::closePane() {
     groups.erase(groups.begin() + focus);
     int into = std::max(focus - 1, 0);
     mergeTabs(*removed, *groups[size_t(into)]);
-    if (focused.g == removed) focused = {};
+    if (focused.group == removed) focused = {};
     layout = r > 1 ? &layoutOf(c, r - 1) : &layoutOf(c - 1, r);
     focus = into;
     focusGroup(into);

@@ -49,17 +49,17 @@ void checkWindow(const App& w) {
     if (w.cycleFrom) {
         ASSERT_TRUE(holds(w, w.cycleFrom));
     }
-    if (w.focused.d) {
-        ASSERT_GE(w.groupIndex(w.focused.g.get()), 0);
-        ASSERT_TRUE(w.focused.g->indexOf(w.focused.d.get()) >= 0 ||
-                    w.focused.g->blank == w.focused.d);
+    if (w.focused.doc) {
+        ASSERT_GE(w.groupIndex(w.focused.group.get()), 0);
+        ASSERT_TRUE(w.focused.group->indexOf(w.focused.doc.get()) >= 0 ||
+                    w.focused.group->blank == w.focused.doc);
     }
     for (const auto* list : {&w.jumps.back, &w.jumps.forward}) {
         for (const auto& s : *list)
-            ASSERT_TRUE(holds(w, s.d)) << "stray jump";
+            ASSERT_TRUE(holds(w, s.doc)) << "stray jump";
     }
-    if (w.jumps.last.d) {
-        ASSERT_TRUE(holds(w, w.jumps.last.d));
+    if (w.jumps.last.doc) {
+        ASSERT_TRUE(holds(w, w.jumps.last.doc));
     }
 }
 

@@ -33,7 +33,7 @@ std::shared_ptr<Doc> App::addDocNoWatch(std::shared_ptr<Doc> d) {
     if (replace) {
         g.docs[size_t(g.active)] = d;
         forgetDoc(replaced);
-        if (focused.d == replaced) focused = {};
+        if (focused.doc == replaced) focused = {};
         slots().closeViews(*this, replaced);
     } else {
         g.docs.push_back(d);

@@ -38,7 +38,7 @@ bool App::detach(const std::shared_ptr<Doc>& d) {
         if (at < 0) continue;
         g.docs.erase(g.docs.begin() + at);
         if (at < g.active || g.active >= int(g.docs.size())) --g.active;
-        if (focused.d == d) {
+        if (focused.doc == d) {
             focused = {};
             if (int(gi) == focus) focusGroup(int(gi));
         }

@@ -48,12 +48,12 @@ TEST(Tabs, DetachKeepsActiveOnTheSameNeighbour) {
     EXPECT_EQ(g.activeDoc(), d[2]);
     ASSERT_TRUE(ws.w->detach(d[2]));  // the active tab: its neighbour slides in
     EXPECT_EQ(g.activeDoc(), d[3]);
-    EXPECT_EQ(ws.w->focused.d, d[3]);
+    EXPECT_EQ(ws.w->focused.doc, d[3]);
     ASSERT_TRUE(ws.w->detach(d[3]));  // the last one: the new last
     EXPECT_EQ(g.activeDoc(), d[1]);
     ASSERT_TRUE(ws.w->detach(d[1]));
     EXPECT_EQ(g.active, -1);
-    EXPECT_EQ(ws.w->focused.d, g.blank);  // the emptied focused pane shows its placeholder
+    EXPECT_EQ(ws.w->focused.doc, g.blank);  // the emptied focused pane shows its placeholder
     EXPECT_FALSE(ws.w->detach(d[1]));
     EXPECT_FALSE(ws.w->take(d[1]));
 }

@@ -115,12 +115,12 @@ void App::touch(const std::shared_ptr<Doc>& d) {
 
 void App::syncFocus(bool keepCycle) {
     if (cycle && !keepCycle) commitCycle();
-    if (!focused.d) return;
-    int at = groupIndex(focused.g.get());
+    if (!focused.doc) return;
+    int at = groupIndex(focused.group.get());
     if (at >= 0) focus = at;
-    bool placeholder = focused.g && focused.g->blank == focused.d;
-    if (!cycle && !placeholder && (mru.empty() || mru.front() != focused.d)) touch(focused.d);
-    if (focused.d->kind != DocKind::text && focused.d->kind != DocKind::results) focused = {};
+    bool placeholder = focused.group && focused.group->blank == focused.doc;
+    if (!cycle && !placeholder && (mru.empty() || mru.front() != focused.doc)) touch(focused.doc);
+    if (focused.doc->kind != DocKind::text && focused.doc->kind != DocKind::results) focused = {};
 }
 
 void App::adopt(Group& g) {

@@ -33,15 +33,15 @@ enum class SidePanel : uint8_t { none, files, git };
 
 // A group and one of its documents; the empty place has neither.
 struct Place {
-    std::shared_ptr<Group> g;
-    std::shared_ptr<Doc> d;
-    bool empty() const { return !g && !d; }
+    std::shared_ptr<Group> group;
+    std::shared_ptr<Doc> doc;
+    bool empty() const { return !group && !doc; }
 };
 
 // A place in a document: its caret line and byte column. The empty spot has
 // no document.
 struct Spot {
-    std::shared_ptr<Doc> d;
+    std::shared_ptr<Doc> doc;
     editor::Pos pos;
 };
 

@@ -45,7 +45,7 @@ TEST(Window, PlaceholderIsAdoptedOnceEdited) {
     w.focusGroup(0);
     auto& g = *w.groups[0];
     ASSERT_NE(g.blank, nullptr);
-    EXPECT_EQ(w.focused.d, g.blank);
+    EXPECT_EQ(w.focused.doc, g.blank);
     EXPECT_TRUE(g.blank->state.NoFolding);
     EXPECT_EQ(w.current(), nullptr);
     w.syncFocus(false);
@@ -110,7 +110,7 @@ TEST(Window, SyncFocus) {
         w.focus = 0;
         w.syncFocus(false);
         EXPECT_EQ(w.focus, 1) << c.what;
-        EXPECT_EQ(w.focused.d != nullptr, c.keepsFocus) << c.what;
+        EXPECT_EQ(w.focused.doc != nullptr, c.keepsFocus) << c.what;
         EXPECT_EQ(!w.mru.empty() && w.mru.front() == d, c.touched) << c.what;
     }
 }
@@ -158,7 +158,7 @@ TEST(Window, AddDocNoWatchReplacesOnlyAnEmptyUntouchedUntitledTab) {
         if (c.replaces) {
             EXPECT_EQ(docs, std::vector<std::shared_ptr<Doc>>{d}) << c.what;
             EXPECT_EQ(w.mru, std::vector<std::shared_ptr<Doc>>{d}) << c.what;
-            EXPECT_EQ(w.jumps.last.d, nullptr) << c.what;
+            EXPECT_EQ(w.jumps.last.doc, nullptr) << c.what;
             EXPECT_EQ(ws.log->closedViews, std::vector<std::shared_ptr<Doc>>{u}) << c.what;
         } else {
             EXPECT_EQ(docs, (std::vector<std::shared_ptr<Doc>>{u, d})) << c.what;

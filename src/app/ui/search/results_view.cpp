@@ -68,7 +68,7 @@ ui::El resultsView(ui::Context& c, Group& g, const std::shared_ptr<Doc>& d, Sear
         .fillWidth()
         .minHeight(0)
         .bindFocus(focus, window::PlaceRef{group, d})
-        .autoFocus(a.focused.g == group && a.focused.d == d);
+        .autoFocus(a.focused.group == group && a.focused.doc == d);
 }
 
 }  // namespace tolva::app::search

@@ -180,7 +180,7 @@ ui::El WindowView::editorOf(ui::Context& c, const std::shared_ptr<Group>& g,
                     .fillWidth()
                     .minHeight(0)
                     .bindFocus(focusTarget_, PlaceRef{g, d})
-                    .autoFocus(a.focused.g == g && a.focused.d == d);
+                    .autoFocus(a.focused.group == g && a.focused.doc == d);
     ed = input(ed, d, core_->chords, core_->glue);
     if (!hooks.drawRampage && !hooks.drawCarets) return ed;
     const std::weak_ptr<WindowCore> core = core_;

@@ -54,7 +54,7 @@ void WindowView::loaded(const Doc& d) {
     // Dispatch builds the tree from the model first, so the keys meet the
     // editor over the text that has come in.
     toolkit_->rebuild();
-    if (app_->focused.d.get() != &d) return;
+    if (app_->focused.doc.get() != &d) return;
     for (const auto& e : keys)
         toolkit_->dispatch(e);
 }
