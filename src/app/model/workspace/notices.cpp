@@ -11,7 +11,7 @@ namespace {
 
 void show(App& a, std::string_view text, bool err) {
     Notice& notice = a.notice;
-    const int n = ++notice.n;
+    const int n = ++notice.number;
     notice.text = std::string(text);
     notice.err = err;
     if (!a.win || !a.win->after || text.empty()) return;
@@ -20,7 +20,7 @@ void show(App& a, std::string_view text, bool err) {
     std::weak_ptr<App> weak = a.weak_from_this();
     a.win->after(kNoticeLife, [weak, n] {
         const auto w = weak.lock();
-        if (!w || w->notice.n != n) return;
+        if (!w || w->notice.number != n) return;
         w->notice.text.clear();
         w->notice.err = false;
         if (w->win) w->win->rebuild();

@@ -62,7 +62,7 @@ struct Jumps {
 struct Notice {
     std::string text;
     bool err = false;
-    int n = 0;
+    int number = 0;
 };
 
 // One window.
