@@ -9,7 +9,7 @@
 #include "app/services/git/branch_commands.h"
 #include "app/services/git/remote.h"
 #include "app/services/opening/open.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/saving/save.h"
 #include "app/services/settings/lifecycle.h"
 #include "app/services/slots/services.h"

@@ -4,8 +4,8 @@
 #include "app/program/startup/program.h"
 #include "app/program/startup/terminal_wiring.h"
 #include "app/services/commands/window_ops.h"
-#include "app/services/project/project_hooks.h"
 #include "app/services/project/project_ops.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/slots/services.h"
 #include "app/ui/menu/context_menus.h"
 

@@ -18,7 +18,7 @@
 #include "app/services/commands/window_ops.h"
 #include "app/services/git/branch_host.h"
 #include "app/services/opening/open.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/reload/docwatch.h"
 #include "app/services/reload/reload.h"
 #include "app/services/settings/lifecycle.h"

@@ -5,7 +5,7 @@
 #include "app/services/commands/doc_commands.h"
 #include "app/services/opening/open.h"
 #include "app/services/project/folders.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/saving/save.h"
 
 namespace tolva::app {

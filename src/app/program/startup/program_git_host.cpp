@@ -6,7 +6,7 @@
 #include "app/services/commands/shell_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/project/folders.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/reload/reload.h"
 #include "app/ui/git_views/commit_box.h"
 #include "app/ui/git_views/git_boxes.h"

@@ -1,6 +1,6 @@
 #include "app/program/startup/project_slots.h"
 
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/project/window_project.h"
 
 namespace tolva::app::project {

@@ -9,7 +9,7 @@
 #include "app/services/commands/window_ops.h"
 #include "app/services/keys/keymap.h"
 #include "app/services/opening/open.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/settings/lifecycle.h"
 #include "app/ui/markdown/preview.h"
 #include "app/ui/panel/goto_files.h"

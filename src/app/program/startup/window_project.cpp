@@ -6,7 +6,7 @@
 
 #include "app/messages.h"
 #include "app/program/startup/program_window.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/recent/recent.h"
 #include "app/services/slots/services.h"
 #include "app/ui/git_views/marks_window.h"

@@ -7,7 +7,7 @@
 #include "app/services/closing/close.h"
 #include "app/services/commands/white_space.h"
 #include "app/services/project/file_ops.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/recent/recent.h"
 #include "app/services/settings/lifecycle.h"
 #include "app/services/slots/services.h"

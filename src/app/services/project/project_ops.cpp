@@ -2,7 +2,7 @@
 
 #include "app/services/project/file_actions.h"
 #include "app/services/project/folders.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/project/window_project.h"
 
 namespace tolva::app::project {

@@ -12,7 +12,7 @@
 
 #include "app/model/workspace/workspace_testing.h"
 #include "app/services/project/folders.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/slots/services.h"
 
 // A project host that records what it was asked, hooks that keep one per

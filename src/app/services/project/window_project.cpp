@@ -2,7 +2,7 @@
 
 #include "app/messages.h"
 #include "app/model/workspace/document.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/slots/services.h"
 #include "platform/sys/files.h"
 

@@ -5,7 +5,7 @@
 #include "app/services/closing/close.h"
 #include "app/services/commands/doc_commands.h"
 #include "app/services/opening/open.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/recent/recent.h"
 #include "app/services/reload/docwatch.h"
 #include "app/services/reload/reload.h"

@@ -11,7 +11,7 @@
 #include "app/services/git/branch_host.h"
 #include "app/services/opening/open.h"
 #include "app/services/opening/read_open.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/slots/services.h"
 #include "app/ui/panel/goto_files.h"
 #include "editor/syntax/languages.h"

@@ -8,7 +8,7 @@
 #include "app/services/commands/side_bar_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/git/branch_host.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/saving/save.h"
 #include "app/services/slots/services.h"
 #include "app/ui/git_views/blame_view.h"

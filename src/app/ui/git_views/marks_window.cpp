@@ -1,7 +1,7 @@
 #include "app/ui/git_views/marks_window.h"
 
 #include "app/model/workspace/window_parts.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/ui/git_views/git_tint.h"
 #include "platform/shell/background.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/messages.h"
 #include "app/services/fuzzy/item_scorers.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "base/utf8.h"
 #include "platform/msgfmt/registry.h"
 

@@ -8,7 +8,7 @@
 #include "app/services/fuzzy/rank.h"
 #include "app/services/opening/open.h"
 #include "app/services/project/folders.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "platform/msgfmt/registry.h"
 
 namespace tolva::app::panel {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/model/workspace/application.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/slots/services.h"
 #include "app/ui/panel/panel.h"
 #include "app/ui/panel/panel_view.h"

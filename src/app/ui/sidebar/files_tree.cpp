@@ -6,7 +6,7 @@
 #include "app/services/opening/open.h"
 #include "app/services/project/file_actions.h"
 #include "app/services/project/file_ops.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/ui/menu/context_menus.h"
 #include "app/ui/menu/menu_target.h"
 #include "app/ui/sidebar/side_bar.h"

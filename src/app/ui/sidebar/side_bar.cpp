@@ -11,7 +11,7 @@
 #include "app/services/opening/open.h"
 #include "app/services/project/exclude.h"
 #include "app/services/project/folders.h"
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 #include "app/services/settings/lifecycle.h"
 #include "app/services/slots/services.h"
 #include "app/ui/menu/context_menus.h"

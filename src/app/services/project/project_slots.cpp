@@ -1,4 +1,4 @@
-#include "app/services/project/project_hooks.h"
+#include "app/services/project/project_slots.h"
 
 #include "app/services/opening/open.h"
 #include "app/services/slots/services.h"
