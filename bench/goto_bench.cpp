@@ -63,7 +63,7 @@ std::vector<std::string> gotoPaths(double wideShare, std::uint64_t seed) {
 // headless harness.
 struct GotoWorld {
     fake::Workspace ws;
-    project::fake::Hooks hooks{*ws.services};
+    project::fake::RecordingSlots slots{*ws.services};
     std::shared_ptr<panel::SymbolFile> sf = std::make_shared<panel::SymbolFile>();
     std::shared_ptr<panel::GotoCache> cache = std::make_shared<panel::GotoCache>();
     std::shared_ptr<panel::Panel> p;
@@ -71,7 +71,7 @@ struct GotoWorld {
 
     explicit GotoWorld(std::vector<std::string> paths) {
         initPackage();
-        project::Project& proj = hooks.host(*ws.w).proj;
+        project::Project& proj = slots.host(*ws.w).proj;
         proj.folders = {"/work/proj"};
         proj.files = std::move(paths);
         proj.filesGen = 1;
@@ -146,7 +146,7 @@ void BM_GotoFzfFilter(benchmark::State& state) {
     const bool wide = state.range(1) != 0;
     const std::string list = std::string("/tmp/tolva-goto-bench-") + (wide ? "wide" : "ascii");
     if (FILE* f = std::fopen(list.c_str(), "w")) {
-        for (const std::string& p : world(wide).hooks.host(*world(wide).ws.w).proj.files)
+        for (const std::string& p : world(wide).slots.host(*world(wide).ws.w).proj.files)
             std::fprintf(f, "%s\n", p.c_str());
         std::fclose(f);
     }

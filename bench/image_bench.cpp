@@ -140,7 +140,7 @@ void BM_ImageTabFrame(benchmark::State& state) {
     auto previews = window::ImagePreviews::make(std::move(env));
     window::WindowView view(ws.w);
     window::BarsSlots bars;
-    window::installImagePreview(view.core().hooks, bars, view, previews);
+    window::installImagePreview(view.core().slots, bars, view, previews);
     window::installBars(view, std::move(bars));
     auto d = newDocWithStamp(sample(24, false), "", Stamp{});
     d->kind = DocKind::image;

@@ -44,14 +44,14 @@ std::vector<project::DirItem> flatItems(const std::string& folder, int count) {
 void BM_FilesPanelFrame(benchmark::State& state) {
     initPackage();
     fake::Workspace ws;
-    project::fake::Hooks hooks{*ws.services};
+    project::fake::RecordingSlots slots{*ws.services};
     const std::string root = "/tmp/bench-tree";
-    hooks.host(*ws.w).proj.folders = {root};
+    slots.host(*ws.w).proj.folders = {root};
     ws.w->side = SidePanel::files;
     const std::vector<project::DirItem> items = flatItems(root, int(state.range(0)));
     window::WindowView view(ws.w);
     view.scheme = &theme::schemes()[0];
-    auto bar = sidebar::installSideBar(view.core().hooks, ws.w, view);
+    auto bar = sidebar::installSideBar(view.core().slots, ws.w, view);
     bar->setLister([&](project::ProjectHost& host,
                        const std::string& folder) -> const std::vector<project::DirItem>& {
         project::Project& p = host.project();

@@ -37,9 +37,9 @@ struct GridWindow {
             docs.push_back(ws.open("/tmp/bench-window/file" + std::to_string(i) + ".go", text));
         }
         ws.w->side = SidePanel::files;
-        window::WindowSlots hooks;
-        hooks.sideBar = [](ui::Context&) { return ui::box().fillHeight(); };
-        view = std::make_unique<window::WindowView>(ws.w, std::move(hooks));
+        window::WindowSlots slots;
+        slots.sideBar = [](ui::Context&) { return ui::box().fillHeight(); };
+        view = std::make_unique<window::WindowView>(ws.w, std::move(slots));
         installMenu(*ws.tolva);
         h = std::make_unique<ui::Harness>([this](ui::Context& c) { return view->build(c); },
                                           ui::Size{1920, 1080});

@@ -197,7 +197,7 @@ struct App : std::enable_shared_from_this<App> {
     // `to`; near entries on the way are dropped.
     void jump(std::vector<Spot>& from, std::vector<Spot>& to);
 
-    // The application's hooks (do-nothing ones once it has gone).
+    // The application's slots (do-nothing ones once it has gone).
     const ModelSlots& slots() const;
     // The slots of the application's parts (services.h), shared with the
     // application and every window it made; a window always has them.

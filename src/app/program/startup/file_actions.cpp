@@ -44,10 +44,10 @@ void applyReopened(App& a, const std::shared_ptr<Doc>& d, Reopened r) {
     d->savedEnding = std::string(r.text.ending);
     d->saved = buffer.Snapshot();
     diffDisk(*d);
-    const SaveSlots& hooks = a.services().save;
-    if (hooks.diskChanged) hooks.diskChanged(a, d);
+    const SaveSlots& slots = a.services().save;
+    if (slots.diskChanged) slots.diskChanged(a, d);
     d->disk = r.stamp;
-    if (hooks.readBases) hooks.readBases(a, d);
+    if (slots.readBases) slots.readBases(a, d);
 }
 
 void reopen(App& a, Doc& d, const FileEncoding& row) {

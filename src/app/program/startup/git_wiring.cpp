@@ -166,20 +166,20 @@ void readGitOf(App& a, const std::shared_ptr<GitWindow>& g) {
                  });
 }
 
-void installGit(window::WindowSlots& hooks, const std::shared_ptr<App>& a, window::WindowView& view,
-                sidebar::SideBarSlots& slots, const std::shared_ptr<GitWindow>& g) {
+void installGit(window::WindowSlots& slots, const std::shared_ptr<App>& a, window::WindowView& view,
+                sidebar::SideBarSlots& sideBarSlots, const std::shared_ptr<GitWindow>& g) {
     const std::weak_ptr<GitWindow> wg = g;
     const std::weak_ptr<App> weak = a;
     window::WindowView* v = &view;
-    hooks.syncGit = [wg](App& a) {
+    slots.syncGit = [wg](App& a) {
         auto g = wg.lock();
         if (g && gitDirOf(a, *g) != g->repo->git.dir) readGitOf(a, g);
     };
-    slots.hasRepository = [wg] {
+    sideBarSlots.hasRepository = [wg] {
         auto g = wg.lock();
         return g && !g->repo->git.root.empty();
     };
-    slots.readGitPanel = [weak, wg] {
+    sideBarSlots.readGitPanel = [weak, wg] {
         auto a = weak.lock();
         auto g = wg.lock();
         if (!a || !g) return;
@@ -188,20 +188,20 @@ void installGit(window::WindowSlots& hooks, const std::shared_ptr<App>& a, windo
     };
     // The panel keeps the slots it was built with, so its own icons reach
     // the Changes tab too.
-    slots.gitPanel = [weak, wg, v, iconView = slots.iconView](ui::Context& c) {
+    sideBarSlots.gitPanel = [weak, wg, v, iconView = sideBarSlots.iconView](ui::Context& c) {
         auto a = weak.lock();
         auto g = wg.lock();
         if (!a || !g || !v->scheme) return ui::El();
         return gitPanel(c, *a, *g, *v, iconView);
     };
-    slots.titleButtons = [weak, wg, v](ui::Context& c, ui::El row) {
+    sideBarSlots.titleButtons = [weak, wg, v](ui::Context& c, ui::El row) {
         auto a = weak.lock();
         auto g = wg.lock();
         if (a && g && v->scheme) titleButtons(c, row, *a, *g, *v);
     };
 }
 
-void wireGitHooks(Services& services, std::function<GitWindow*(const App&)> of) {
+void wireGitSlots(Services& services, std::function<GitWindow*(const App&)> of) {
     services.open.readBases = readBasesIn;
     SaveSlots& save = services.save;
     save.readBases = [](App& a, const std::shared_ptr<Doc>& d) { readBasesIn(a, {d}); };
@@ -235,7 +235,7 @@ void wireHistoryView(GitWindow& g, const std::weak_ptr<App>& a) {
     };
 }
 
-void wireGitViewHooks(Services& services, std::function<GitWindow*(App&)> of) {
+void wireGitViewSlots(Services& services, std::function<GitWindow*(App&)> of) {
     git::ViewSlots& h = services.gitView;
     h.showCommitIn = [](App& a, const std::string& root, const git::Commit& commit,
                         const std::string& at) { git::showCommitIn(a, root, commit)->at = at; };

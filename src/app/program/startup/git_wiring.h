@@ -64,17 +64,17 @@ void wireHistoryView(GitWindow& g, const std::weak_ptr<App>& a);
 
 // Points the history, blame and comparison views at the commit views and
 // at the git panel of the window `of` finds.
-void wireGitViewHooks(Services& services, std::function<GitWindow*(App&)> of);
+void wireGitViewSlots(Services& services, std::function<GitWindow*(App&)> of);
 
 // The window's git side in its view: `syncGit` and the side bar's git slots
 // (repository, panel, its read on showing, the worktree, branch and sync
 // buttons). `g` lives as long as the window model.
-void installGit(window::WindowSlots& hooks, const std::shared_ptr<App>& a, window::WindowView& view,
-                sidebar::SideBarSlots& slots, const std::shared_ptr<GitWindow>& g);
+void installGit(window::WindowSlots& slots, const std::shared_ptr<App>& a, window::WindowView& view,
+                sidebar::SideBarSlots& sideBarSlots, const std::shared_ptr<GitWindow>& g);
 
 // The git slots of `services`: the change-gutter bases after opening, reloading
 // and saving, and the worktree views after a save. `of` finds a window's git
 // side.
-void wireGitHooks(Services& services, std::function<GitWindow*(const App&)> of);
+void wireGitSlots(Services& services, std::function<GitWindow*(const App&)> of);
 
 }  // namespace tolva::app

@@ -37,8 +37,8 @@ widgets::MessageBox saveWindowChangesBox(int count) {
     return box;
 }
 
-Lifecycle::Lifecycle(std::shared_ptr<Tolva> t, LifeSlots hooks)
-    : tolva_(t), hooks_(std::move(hooks)) {}
+Lifecycle::Lifecycle(std::shared_ptr<Tolva> t, LifeSlots slots)
+    : tolva_(t), slots_(std::move(slots)) {}
 
 void Lifecycle::closing(App& w, platform::shell::Refusable& r) {
     auto t = tolva_.lock();
@@ -50,24 +50,24 @@ void Lifecycle::closing(App& w, platform::shell::Refusable& r) {
     const int n = modifiedIn(w);
     if (n == 0) return;
     r.refuse();
-    if (w.closingPrompt || !hooks_.askMessage) return;
+    if (w.closingPrompt || !slots_.askMessage) return;
     w.closingPrompt = true;
-    hooks_.askMessage(w, saveWindowChangesBox(n),
+    slots_.askMessage(w, saveWindowChangesBox(n),
                       [this, weak = w.weak_from_this()](Result<int> got) {
                           auto w = weak.lock();
                           if (!w) return;
                           w->closingPrompt = false;
                           if (!got) return;
                           if (*got == kSave) {
-                              if (!hooks_.saveAll) return;
-                              hooks_.saveAll(*w, [weak](bool ok) {
+                              if (!slots_.saveAll) return;
+                              slots_.saveAll(*w, [weak](bool ok) {
                                   auto w = weak.lock();
                                   if (ok && w && modifiedIn(*w) == 0 && w->win) w->win->close();
                               });
                           } else if (*got == kDontSave) {
-                              if (hooks_.remove) {
+                              if (slots_.remove) {
                                   for (const auto& d : w->allDocs())
-                                      hooks_.remove(*w, d);
+                                      slots_.remove(*w, d);
                               }
                               if (w->win) w->win->close();
                           }
@@ -83,13 +83,13 @@ void Lifecycle::quitRequested(platform::shell::Refusable& r) {
 bool Lifecycle::keep(platform::shell::Refusable& r) {
     auto t = tolva_.lock();
     if (!t) return true;
-    if (hooks_.saveSettings) hooks_.saveSettings(*t);
+    if (slots_.saveSettings) slots_.saveSettings(*t);
     if (t->wins.empty()) return true;
     if (t->dir.empty()) return askBeforeDropping(r);
-    Result<void> wrote = hooks_.saveSession ? hooks_.saveSession() : Result<void>{};
+    Result<void> wrote = slots_.saveSession ? slots_.saveSession() : Result<void>{};
     if (wrote) return true;
     r.refuse();
-    if (hooks_.showError) hooks_.showError(*t, DialogUnableToKeepFiles(), wrote.error().message);
+    if (slots_.showError) slots_.showError(*t, DialogUnableToKeepFiles(), wrote.error().message);
     return false;
 }
 
@@ -102,16 +102,16 @@ bool Lifecycle::askBeforeDropping(platform::shell::Refusable& r) {
     r.refuse();
     auto at = t->last.lock();
     if (!at) at = t->wins.front();
-    if (quitPrompt_ || !hooks_.askMessage) return false;
+    if (quitPrompt_ || !slots_.askMessage) return false;
     quitPrompt_ = true;
-    hooks_.askMessage(*at, saveWindowChangesBox(n), [this](Result<int> got) {
+    slots_.askMessage(*at, saveWindowChangesBox(n), [this](Result<int> got) {
         quitPrompt_ = false;
         if (!got) return;
         if (*got == kSave) {
             saveAllWindows(0);
         } else if (*got == kDontSave) {
             dropModified_ = true;
-            if (hooks_.quit) hooks_.quit();
+            if (slots_.quit) slots_.quit();
         }
     });
     return false;
@@ -121,12 +121,12 @@ bool Lifecycle::askBeforeDropping(platform::shell::Refusable& r) {
 // every window saved everything.
 void Lifecycle::saveAllWindows(size_t from) {
     auto t = tolva_.lock();
-    if (!t || !hooks_.saveAll) return;
+    if (!t || !slots_.saveAll) return;
     if (from >= t->wins.size()) {
-        if (hooks_.quit) hooks_.quit();
+        if (slots_.quit) slots_.quit();
         return;
     }
-    hooks_.saveAll(*t->wins[from], [this, from](bool ok) {
+    slots_.saveAll(*t->wins[from], [this, from](bool ok) {
         if (ok) saveAllWindows(from + 1);
     });
 }
@@ -135,9 +135,9 @@ void Lifecycle::closed(App& w) {
     auto t = tolva_.lock();
     if (!t) return;
     auto keepAlive = w.shared_from_this();
-    if (hooks_.closeAllTerminals) hooks_.closeAllTerminals(w);
-    if (hooks_.release) hooks_.release(w.allDocs());
-    if (hooks_.unwatch) hooks_.unwatch(w);
+    if (slots_.closeAllTerminals) slots_.closeAllTerminals(w);
+    if (slots_.release) slots_.release(w.allDocs());
+    if (slots_.unwatch) slots_.unwatch(w);
     std::erase_if(t->wins, [&](const auto& x) { return x.get() == &w; });
     // Its parts and native window go with it; whoever still holds the model
     // finds empty parts.
@@ -148,16 +148,16 @@ void Lifecycle::closed(App& w) {
     t->last.reset();
     if (!t->wins.empty()) {
         t->last = t->wins.back();
-        if (hooks_.syncMenu) hooks_.syncMenu(*t->wins.back());
-    } else if (hooks_.unpauseMenu) {
-        hooks_.unpauseMenu(*t);
+        if (slots_.syncMenu) slots_.syncMenu(*t->wins.back());
+    } else if (slots_.unpauseMenu) {
+        slots_.unpauseMenu(*t);
     }
 }
 
 void Lifecycle::reopen() {
     auto t = tolva_.lock();
     if (!t) return;
-    if (hooks_.restoreSession) hooks_.restoreSession();
+    if (slots_.restoreSession) slots_.restoreSession();
     if (t->wins.empty()) t->newWindow();
     for (const auto& w : t->wins) {
         const bool hasTab = std::any_of(w->groups.begin(), w->groups.end(),
@@ -168,8 +168,8 @@ void Lifecycle::reopen() {
 }
 
 void Lifecycle::tick() {
-    const bool autosaved = hooks_.autosave && hooks_.autosave();
-    if (hooks_.reclaimMemory) hooks_.reclaimMemory(autosaved);
+    const bool autosaved = slots_.autosave && slots_.autosave();
+    if (slots_.reclaimMemory) slots_.reclaimMemory(autosaved);
 }
 
 }  // namespace tolva::app

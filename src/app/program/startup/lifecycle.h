@@ -60,7 +60,7 @@ struct LifeSlots {
 // The lifecycle of one application.
 class Lifecycle {
 public:
-    Lifecycle(std::shared_ptr<Tolva> t, LifeSlots hooks);
+    Lifecycle(std::shared_ptr<Tolva> t, LifeSlots slots);
 
     // The close handler of every native window.
     void closing(App& w, platform::shell::Refusable& r);
@@ -84,7 +84,7 @@ private:
     void saveAllWindows(size_t from);
 
     std::weak_ptr<Tolva> tolva_;
-    LifeSlots hooks_;
+    LifeSlots slots_;
     // Without a data folder: the user chose Don't Save, so the next quit
     // drops the modified documents.
     bool dropModified_ = false;

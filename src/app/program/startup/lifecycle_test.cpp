@@ -20,7 +20,7 @@ namespace {
 
 namespace shell = platform::shell;
 
-// Lifecycle hooks that record what they were asked; boxes wait for the test
+// Lifecycle slots that record what they were asked; boxes wait for the test
 // to answer them.
 struct LifeFixture {
     fake::Workspace ws;
@@ -233,13 +233,13 @@ HeldParts withParts(const std::shared_ptr<App>& a) {
     auto native = std::make_shared<ViewWindow>();
     native->view = std::make_unique<window::WindowView>(a);
     window::WindowView& view = *native->view;
-    window::WindowSlots& hooks = view.core().hooks;
+    window::WindowSlots& slots = view.core().slots;
     window::BarsSlots bars;
-    sidebar::SideBarSlots slots;
-    git::installMarks(a, view, slots);
-    sidebar::installSideBar(hooks, a, view, std::move(slots));
-    search::installSearch(hooks, a, view);
-    git::installGitViews(hooks, bars, a, view, [] { return std::string(); });
+    sidebar::SideBarSlots sideBarSlots;
+    git::installMarks(a, view, sideBarSlots);
+    sidebar::installSideBar(slots, a, view, std::move(sideBarSlots));
+    search::installSearch(slots, a, view);
+    git::installGitViews(slots, bars, a, view, [] { return std::string(); });
     panel::windowPanel(*a);
     a->win = native;
     const WindowParts& p = *a->parts;

@@ -22,10 +22,10 @@ int64_t clipboardBytes() {
 
 }  // namespace
 
-MemoryReleaser::MemoryReleaser(const Clock& clock, MemorySlots hooks)
-    : clock_(clock), hooks_(std::move(hooks)) {
-    if (!hooks_.newTask)
-        hooks_.newTask = [](std::function<void()> f) { programThreads().start(std::move(f)); };
+MemoryReleaser::MemoryReleaser(const Clock& clock, MemorySlots slots)
+    : clock_(clock), slots_(std::move(slots)) {
+    if (!slots_.newTask)
+        slots_.newTask = [](std::function<void()> f) { programThreads().start(std::move(f)); };
 }
 
 bool MemoryReleaser::pending() const {
@@ -36,17 +36,17 @@ bool MemoryReleaser::pending() const {
 void MemoryReleaser::scheduleRelease() {
     {
         std::lock_guard lock(mu_);
-        if (pending_ || !hooks_.after) return;
+        if (pending_ || !slots_.after) return;
         pending_ = true;
     }
-    hooks_.after(kReleaseDelay, [this] {
+    slots_.after(kReleaseDelay, [this] {
         {
             std::lock_guard lock(mu_);
             pending_ = false;
         }
         // Trimming a large heap takes a while: off the UI thread, outside
         // the lock.
-        if (hooks_.returnMemory) hooks_.newTask(hooks_.returnMemory);
+        if (slots_.returnMemory) slots_.newTask(slots_.returnMemory);
     });
 }
 
@@ -83,13 +83,13 @@ void MemoryReleaser::reclaimMemory(Tolva& t, bool autosaved) {
         needReclaim_ = false;
     } else {
         if (lastReclaim_ && now - *lastReclaim_ < kIdleReleaseInterval) return;
-        if (!hooks_.heapMetric || hooks_.heapMetric() < kIdleReleaseBytes) return;
+        if (!slots_.heapMetric || slots_.heapMetric() < kIdleReleaseBytes) return;
     }
     lastReclaim_ = now;
     scheduleRelease();
 }
 
-MemorySlots platformMemoryHooks() {
+MemorySlots platformMemorySlots() {
     MemorySlots h;
     h.heapMetric = [] { return platform::sys::unreturnedHeapBytes(); };
     h.returnMemory = [] { platform::sys::returnMemory(); };

@@ -47,7 +47,7 @@ struct MemorySlots {
 // release timer.
 class MemoryReleaser {
 public:
-    MemoryReleaser(const Clock& clock, MemorySlots hooks);
+    MemoryReleaser(const Clock& clock, MemorySlots slots);
 
     // Arranges one release a second from now unless one is pending. Any
     // thread.
@@ -64,7 +64,7 @@ public:
 
 private:
     const Clock& clock_;
-    MemorySlots hooks_;
+    MemorySlots slots_;
     mutable std::mutex mu_;
     bool pending_ = false;
     bool needReclaim_ = false;
@@ -72,8 +72,8 @@ private:
     std::optional<Clock::Duration> lastReclaim_;
 };
 
-// The hooks of this platform: the allocator's figure and trim, a thread per
+// The slots of this platform: the allocator's figure and trim, a thread per
 // release; `after` is left for the caller (it needs the run loop).
-MemorySlots platformMemoryHooks();
+MemorySlots platformMemorySlots();
 
 }  // namespace tolva::app

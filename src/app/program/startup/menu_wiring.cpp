@@ -1,4 +1,4 @@
-// The context menus' hooks: the tree's rename, trash and creation on the
+// The context menus' slots: the tree's rename, trash and creation on the
 // window's operations, the project, and a terminal in a folder.
 #include "app/model/workspace/window_parts.h"
 #include "app/program/startup/program.h"

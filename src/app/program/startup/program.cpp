@@ -48,7 +48,7 @@ Program::Program() : services_(std::make_shared<Services>()) {}
 
 void Program::wire(std::string dir) {
     tolva_ = newTolva(std::move(dir), {}, services_);
-    wireHooks();
+    wireSlots();
     wireLaunch();
 }
 
@@ -115,7 +115,7 @@ int Program::run(const std::vector<std::string>& args) {
     prepareLocale([shell = shell_.get()] { return shell->interfaceLocale(); });
 
     memory_ = std::make_unique<MemoryReleaser>(shell_->clock(), [this] {
-        MemorySlots h = platformMemoryHooks();
+        MemorySlots h = platformMemorySlots();
         h.after = [this](Clock::Duration delay, std::function<void()> task) {
             shell_->timers().after(delay, std::move(task));
         };
@@ -134,8 +134,8 @@ int Program::run(const std::vector<std::string>& args) {
                              .dismiss = [this] { updater_->dismissOffer(); },
                              .quit = [this] { shell_->quit(); }});
     wireUpdater(*services_, *updater_, updateReporter_);
-    keeper_ = session::SessionKeeper::make(tolva_, sessionHooks());
-    life_ = std::make_unique<Lifecycle>(tolva_, lifeHooks());
+    keeper_ = session::SessionKeeper::make(tolva_, sessionSlots());
+    life_ = std::make_unique<Lifecycle>(tolva_, lifeSlots());
 
     keeper_->restoreSession();
     const bool restored = !tolva_->wins.empty();
@@ -247,7 +247,7 @@ std::shared_ptr<NativeWindow> Program::makeWindow(App& a, ui::Rect bounds) {
     }
     auto pw = std::make_shared<ProgramWindow>();
     pw->native = *native;
-    pw->view = std::make_unique<window::WindowView>(a.shared_from_this(), windowHooks(a));
+    pw->view = std::make_unique<window::WindowView>(a.shared_from_this(), windowSlots(a));
     window::WindowView* view = pw->view.get();
     installParts(a, *view, **native);
     pw->toolkit = std::make_unique<ui::Window>([view](ui::Context& c) { return view->build(c); },

@@ -84,7 +84,7 @@ private:
     // (wiring.cpp), one part's record at a time: the window models' native
     // windows and document watches, the avatars, the image previews,
     // settings, saving, opening, projects, the menu bar and the recent lists.
-    void wireHooks();
+    void wireSlots();
     void wireWindows();
     void wireAvatars();
     // The image tabs' previews, one for every window (`previews_`).
@@ -93,13 +93,13 @@ private:
     void wireSave();
     void wireOpen();
     void wireProject();
-    void wireMenuHooks();
+    void wireMenuSlots();
     void wireRecent();
-    // The context menus' hooks (menu_wiring.cpp).
+    // The context menus' slots (menu_wiring.cpp).
     void wireContextMenus();
-    window::WindowSlots windowHooks(App& a);
-    LifeSlots lifeHooks();
-    session::SessionSlots sessionHooks();
+    window::WindowSlots windowSlots(App& a);
+    LifeSlots lifeSlots();
+    session::SessionSlots sessionSlots();
     // The parts each window's view joins: quick panel, side bar, git,
     // terminal dock, settings dialog, find, effects, bars. `native` is the
     // window's platform window.
@@ -107,7 +107,7 @@ private:
     // The git side's parts: marks, permalinks, commit views, the git panel
     // and the History tab.
     void installGitParts(const std::shared_ptr<App>& window, window::WindowView& view,
-                         sidebar::SideBarSlots& slots);
+                         sidebar::SideBarSlots& sideBarSlots);
     // The bars and what they show: image previews, tab dragging, the git
     // views' counts.
     void installBarParts(const std::shared_ptr<App>& window, window::WindowView& view,
@@ -137,7 +137,7 @@ private:
     // The decoded images of image tabs, over `images_`, shared by every
     // window; made by `wirePreviews`.
     std::shared_ptr<window::ImagePreviews> previews_;
-    // The slots of every part, filled by `wireHooks`; the application and
+    // The slots of every part, filled by `wireSlots`; the application and
     // each of its windows hold them.
     std::shared_ptr<Services> services_;
     std::shared_ptr<Tolva> tolva_;

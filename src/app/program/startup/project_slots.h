@@ -14,7 +14,7 @@ namespace tolva::app::project {
 // or the reason it cannot be read (the workspace switcher's `readProject`).
 Result<std::function<void(App&)>> projectStep(const std::string& path);
 
-// Sets those hooks of `session` and `recent` to this folder's operations
+// Sets those slots of `session` and `recent` to this folder's operations
 // (through the window's `services().project.host`).
 void fillProjectSlots(session::SessionSlots& session, RecentSlots& recent);
 

@@ -12,14 +12,14 @@ namespace {
 
 TEST(ProjectSlots, SessionAndSwitcherReachTheWindowsProject) {
     app::fake::Workspace ws;
-    fake::Hooks hooks{*ws.services};
+    fake::RecordingSlots slots{*ws.services};
     fake::TempDir dir;
     session::SessionSlots session;
     RecentSlots recent;
     fillProjectSlots(session, recent);
     const std::string file =
         dir.write("p.rivoruv-project", R"({"folders": [{"path": "a", "k": 1}], "x": 2})");
-    Project& p = hooks.host(*ws.w).proj;
+    Project& p = slots.host(*ws.w).proj;
 
     EXPECT_EQ(session.project(*ws.w), &p);
     ASSERT_TRUE(session.loadProject(*ws.w, file));
@@ -39,10 +39,10 @@ TEST(ProjectSlots, SessionAndSwitcherReachTheWindowsProject) {
 
 TEST(ProjectSlots, WindowOpsRunTheProjectRowsAndItemMenusOnTheirWindow) {
     app::fake::Workspace ws;
-    fake::Hooks hooks{*ws.services};
+    fake::RecordingSlots slots{*ws.services};
     fake::TempDir dir;
     ws.w->ops = noOps(*ws.w);
-    Project& p = hooks.host(*ws.w).proj;
+    Project& p = slots.host(*ws.w).proj;
     p.folders = {dir.path};
     opsOf(*ws.w).project->startCreate(dir.path, true);
     ASSERT_TRUE(p.create);

@@ -165,10 +165,10 @@ private:
 
 }  // namespace
 
-std::shared_ptr<TerminalWindow> installTerminal(window::WindowSlots& hooks,
+std::shared_ptr<TerminalWindow> installTerminal(window::WindowSlots& slots,
                                                 const std::shared_ptr<App>& a,
                                                 window::WindowView& view,
-                                                sidebar::SideBarSlots& slots,
+                                                sidebar::SideBarSlots& sideBarSlots,
                                                 platform::shell::Poster poster) {
     auto t = std::make_shared<TerminalWindow>();
     t->dock = terminal::TerminalDock::make(
@@ -177,15 +177,15 @@ std::shared_ptr<TerminalWindow> installTerminal(window::WindowSlots& hooks,
     const std::weak_ptr<TerminalWindow> wt = t;
     const std::weak_ptr<App> weak = a;
     window::WindowView* v = &view;
-    hooks.workspace = [wt, weak, v](ui::Context& c) {
+    slots.workspace = [wt, weak, v](ui::Context& c) {
         auto t = wt.lock();
         auto a = weak.lock();
         if (!t || !a) return v->groupsView(c);
         terminal::PanelEnv env = panelEnv(*t, *a, *v);
         return terminal::workspaceView(c, *t->dock, env);
     };
-    hooks.terminal = std::make_shared<DockFocus>(t->dock);
-    slots.terminalButton = [wt, weak, v](ui::Context& c) {
+    slots.terminal = std::make_shared<DockFocus>(t->dock);
+    sideBarSlots.terminalButton = [wt, weak, v](ui::Context& c) {
         auto t = wt.lock();
         auto a = weak.lock();
         if (!t || !a || !v->scheme) return ui::El();

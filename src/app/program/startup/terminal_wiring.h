@@ -32,10 +32,10 @@ struct TerminalWindow {
 // Makes the dock of `a` (its sessions posting through `poster`) and fills
 // the window's workspace slot and terminal focus and the side bar's terminal
 // toggle.
-std::shared_ptr<TerminalWindow> installTerminal(window::WindowSlots& hooks,
+std::shared_ptr<TerminalWindow> installTerminal(window::WindowSlots& slots,
                                                 const std::shared_ptr<App>& a,
                                                 window::WindowView& view,
-                                                sidebar::SideBarSlots& slots,
+                                                sidebar::SideBarSlots& sideBarSlots,
                                                 platform::shell::Poster poster);
 
 // Answers the native window's `holdsTerminals` from `terminal`'s dock (none

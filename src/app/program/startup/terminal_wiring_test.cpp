@@ -49,10 +49,10 @@ TEST(TerminalStart, ViewTabsStartInTheirFilesFolder) {
     const std::string file = folder + "/notes.md";
     std::ofstream(file) << "# notes\n";
     fake::Workspace ws;
-    window::WindowSlots hooks;
+    window::WindowSlots slots;
     window::WindowView view(ws.w);
-    sidebar::SideBarSlots slots;
-    const auto t = installTerminal(hooks, ws.w, view, slots, {});
+    sidebar::SideBarSlots sideBarSlots;
+    const auto t = installTerminal(slots, ws.w, view, sideBarSlots, {});
     const auto src = ws.open(file, "# notes\n");
 
     const auto comparison = ws.open("");

@@ -1,5 +1,5 @@
 // Where the program joins the parts: every part's slots in the services
-// record, the hooks of each window's view, the lifecycle's and the session's.
+// record, the slots of each window's view, the lifecycle's and the session's.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -129,9 +129,9 @@ platform::ui::Rect liveBounds(const App& a) {
 
 }  // namespace
 
-void Program::wireHooks() {
+void Program::wireSlots() {
     Tolva& t = *tolva_;
-    wireGitViewHooks(*services_, gitWindowOf);
+    wireGitViewSlots(*services_, gitWindowOf);
     followFiles(t);
     wireMenu(t);
     wireWindows();
@@ -140,7 +140,7 @@ void Program::wireHooks() {
     wireSettings();
     wireSave();
     wireOpen();
-    wireGitHooks(*services_, gitWindowOf);
+    wireGitSlots(*services_, gitWindowOf);
     wireContextMenus();
     wireDiffEditor();
     sidebar::wireSideBar(*services_);
@@ -153,7 +153,7 @@ void Program::wireHooks() {
     };
     wireProject();
     panel::wirePanel(t);
-    wireMenuHooks();
+    wireMenuSlots();
     wireRecent();
 }
 
@@ -269,7 +269,7 @@ void Program::wireProject() {
     };
 }
 
-void Program::wireMenuHooks() {
+void Program::wireMenuSlots() {
     MenuSlots& menu = services_->menu;
     menu.nativeOf = [](const App& a) -> std::shared_ptr<shell::Window> {
         ProgramWindow* pw = programWindow(a);
@@ -320,7 +320,7 @@ void Program::wireRecent() {
     };
 }
 
-window::WindowSlots Program::windowHooks(App& a) {
+window::WindowSlots Program::windowSlots(App& a) {
     window::WindowSlots h;
     h.syncMenu = [](App& a, const window::Chords&) { syncMenu(a); };
     h.scheduleRelease = [this] { memory_->scheduleRelease(); };
@@ -335,44 +335,44 @@ window::WindowSlots Program::windowHooks(App& a) {
 
 void Program::installParts(App& a, window::WindowView& view, shell::Window& native) {
     const std::shared_ptr<App> window = a.shared_from_this();
-    window::WindowSlots& hooks = view.core().hooks;
-    panel::installPanel(hooks, window, view);
-    sidebar::SideBarSlots slots;
+    window::WindowSlots& slots = view.core().slots;
+    panel::installPanel(slots, window, view);
+    sidebar::SideBarSlots sideBarSlots;
     window::BarsSlots bars;
-    wireFileIcons(view, {icons_, iconFonts_, iconMatches_}, slots, bars);
-    installGitParts(window, view, slots);
+    wireFileIcons(view, {icons_, iconFonts_, iconMatches_}, sideBarSlots, bars);
+    installGitParts(window, view, sideBarSlots);
     WindowParts& parts = *a.parts;
-    parts.terminal = installTerminal(hooks, window, view, slots, shell::Poster(native));
+    parts.terminal = installTerminal(slots, window, view, sideBarSlots, shell::Poster(native));
     std::shared_ptr<sidebar::SideBar> side =
-        sidebar::installSideBar(hooks, window, view, std::move(slots));
+        sidebar::installSideBar(slots, window, view, std::move(sideBarSlots));
     parts.prefs = std::make_shared<SettingsPrefs>();
-    installSettingsDialog(hooks, window, view, icons_, text_, parts.prefs,
-                          installShortcuts(hooks, window, view, parts.prefs));
-    search::installSearch(hooks, window, view)->comparisonTarget = git::comparisonFindTarget;
-    effects::installEffects(hooks, view, effects::systemUnit());
-    markdown::installMarkdown(hooks, window, view, images_, [weak = a.weak_from_this()] {
+    installSettingsDialog(slots, window, view, icons_, text_, parts.prefs,
+                          installShortcuts(slots, window, view, parts.prefs));
+    search::installSearch(slots, window, view)->comparisonTarget = git::comparisonFindTarget;
+    effects::installEffects(slots, view, effects::systemUnit());
+    markdown::installMarkdown(slots, window, view, images_, [weak = a.weak_from_this()] {
         auto w = weak.lock();
         ProgramWindow* pw = w ? programWindow(*w) : nullptr;
         return pw ? shell::Poster(*pw->native) : shell::Poster();
     });
     installBarParts(window, view, std::move(bars), side);
-    symbols::installSymbols(hooks, window);
-    completion::installCompletion(hooks, window);
+    symbols::installSymbols(slots, window);
+    completion::installCompletion(slots, window);
 }
 
 void Program::installGitParts(const std::shared_ptr<App>& window, window::WindowView& view,
-                              sidebar::SideBarSlots& slots) {
-    window::WindowSlots& hooks = view.core().hooks;
-    git::installMarks(window, view, slots);
-    git::installPermalinks(hooks, window);
-    git::installCommitViews(
-        hooks, window, view, avatars_,
-        [icon = slots.iconView](std::string_view path, float size, platform::ui::Color tint) {
-            return icon(path, false, false, size, tint);
-        });
+                              sidebar::SideBarSlots& sideBarSlots) {
+    window::WindowSlots& slots = view.core().slots;
+    git::installMarks(window, view, sideBarSlots);
+    git::installPermalinks(slots, window);
+    git::installCommitViews(slots, window, view, avatars_,
+                            [icon = sideBarSlots.iconView](std::string_view path, float size,
+                                                           platform::ui::Color tint) {
+                                return icon(path, false, false, size, tint);
+                            });
     const std::shared_ptr<GitWindow> git = window->parts->git = std::make_shared<GitWindow>();
     git->env.avatars = avatars_;
-    installGit(hooks, window, view, slots, git);
+    installGit(slots, window, view, sideBarSlots, git);
     wireCommitViews(*git, window);
     wireHistoryView(*git, window);
 }
@@ -380,7 +380,7 @@ void Program::installGitParts(const std::shared_ptr<App>& window, window::Window
 void Program::installBarParts(const std::shared_ptr<App>& window, window::WindowView& view,
                               window::BarsSlots bars,
                               const std::shared_ptr<sidebar::SideBar>& side) {
-    window::WindowSlots& hooks = view.core().hooks;
+    window::WindowSlots& slots = view.core().slots;
     bars.icons = &icons_;
     bars.panelButtons = [weak = std::weak_ptr(side)](platform::ui::Context& c) {
         auto side = weak.lock();
@@ -390,21 +390,21 @@ void Program::installBarParts(const std::shared_ptr<App>& window, window::Window
         auto host = project::hostOf(a);
         return host ? host->project().rel(path) : project::tildePath(path);
     };
-    window::installImagePreview(hooks, bars, view, previews_);
+    window::installImagePreview(slots, bars, view, previews_);
     auto stripsOf = [](const App& a) -> window::TabStrips* {
         ProgramWindow* pw = programWindow(a);
         return pw ? &pw->view->core().tabs : nullptr;
     };
-    window::installTabDrag(hooks, bars, view,
+    window::installTabDrag(slots, bars, view,
                            window::nativeDragPlatform(*shell_, services_->menu.nativeOf, stripsOf));
-    git::installGitViews(hooks, bars, window, view, [this] {
+    git::installGitViews(slots, bars, window, view, [this] {
         auto text = shell_->clipboardText();
         return text ? std::move(*text) : std::string();
     });
     window::installBars(view, std::move(bars));
 }
 
-LifeSlots Program::lifeHooks() {
+LifeSlots Program::lifeSlots() {
     LifeSlots h;
     h.saveSession = [this] { return keeper_->saveSession(); };
     h.restoreSession = [this] { keeper_->restoreSession(); };
@@ -430,7 +430,7 @@ LifeSlots Program::lifeHooks() {
     return h;
 }
 
-session::SessionSlots Program::sessionHooks() {
+session::SessionSlots Program::sessionSlots() {
     session::SessionSlots h;
     h.recent = [this] { return tolva_->recent; };
     h.setRecent = [this](RecentList l) { tolva_->recent = std::move(l); };

@@ -46,7 +46,7 @@ TEST(GoToPos, CountsCharactersAndClampsTheLine) {
     EXPECT_EQ(caret(*d), (editor::Pos{9, 7}));
 }
 
-// Real files, the open road's hooks recording folders, and the launch hooks
+// Real files, the open road's slots recording folders, and the launch slots
 // recording what a second launch asks of the platform.
 class CliOpenTest : public ::testing::Test {
 protected:

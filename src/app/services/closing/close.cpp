@@ -14,10 +14,10 @@ namespace widgets = platform::ui::widgets;
 // the memory. False when the window did not hold `d`.
 bool takeOut(App& a, const std::shared_ptr<Doc>& d) {
     if (!a.take(d)) return false;
-    const CloseSlots& hooks = a.services().close;
-    if (d->kind == DocKind::results && hooks.stopSearch) hooks.stopSearch(a, d);
+    const CloseSlots& slots = a.services().close;
+    if (d->kind == DocKind::results && slots.stopSearch) slots.stopSearch(a, d);
     if (!d->path.empty()) a.closed.push_back(d->path);
-    if (hooks.release) hooks.release(a, d);
+    if (slots.release) slots.release(a, d);
     return true;
 }
 

@@ -45,7 +45,7 @@ private:
     std::shared_ptr<Doc> src_;
 };
 
-// The fake workspace with a temporary folder, closing and saving hooks that
+// The fake workspace with a temporary folder, closing and saving slots that
 // record, and boxes and dialogs the test answers.
 class Closing : public ::testing::Test {
 protected:

@@ -63,10 +63,10 @@ void applyRevert(App& a, const std::shared_ptr<Doc>& d, RevertRead read) {
     buffer.MarkSaved();
     d->saved = buffer.Snapshot();
     if (d->base.empty() || d->saved.Len() > kMaxDiffBase) diffDisk(*d);
-    const SaveSlots& hooks = a.services().save;
-    if (hooks.diskChanged) hooks.diskChanged(a, d);
+    const SaveSlots& slots = a.services().save;
+    if (slots.diskChanged) slots.diskChanged(a, d);
     d->disk = read.stamp;
-    if (hooks.readBases) hooks.readBases(a, d);
+    if (slots.readBases) slots.readBases(a, d);
 }
 
 // The first window of the application whose groups hold `d`.
@@ -180,14 +180,14 @@ void revertDoc(App& a, const std::shared_ptr<Doc>& d) {
 
 void closeOtherTabs(App& a, int group, const std::shared_ptr<Doc>& keep) {
     if (group < 0 || group >= static_cast<int>(a.groups.size()) || !keep) return;
-    const DocCommandSlots& hooks = a.services().docCommand;
+    const DocCommandSlots& slots = a.services().docCommand;
     const std::vector<std::shared_ptr<Doc>>& tabs = a.groups[size_t(group)]->docs;
     auto closing = std::make_shared<std::vector<std::shared_ptr<Doc>>>();
     const std::vector<std::shared_ptr<Doc>> kept =
-        hooks.builtOn ? hooks.builtOn(*keep) : std::vector<std::shared_ptr<Doc>>{};
+        slots.builtOn ? slots.builtOn(*keep) : std::vector<std::shared_ptr<Doc>>{};
     for (const auto& d : tabs) {
         const bool built =
-            hooks.builtOn ? std::find(kept.begin(), kept.end(), d) != kept.end() : shows(*keep, *d);
+            slots.builtOn ? std::find(kept.begin(), kept.end(), d) != kept.end() : shows(*keep, *d);
         if (d != keep && !built) closing->push_back(d);
     }
     closeInTurn(a, std::move(closing), 0);
@@ -209,13 +209,13 @@ void revealInSideBar(App& a, std::string_view given) {
     const auto holder = std::find_if(folders.begin(), folders.end(),
                                      [&](const std::string& f) { return folderHolds(f, path); });
     if (holder == folders.end()) return;
-    const DocCommandSlots& hooks = a.services().docCommand;
-    if (hooks.revealPath) hooks.revealPath(a, path);
+    const DocCommandSlots& slots = a.services().docCommand;
+    if (slots.revealPath) slots.revealPath(a, path);
     if (a.side != SidePanel::files) o.sideBar->showPanel(SidePanel::files);
-    if (!hooks.openFolder) return;
+    if (!slots.openFolder) return;
     // Each step is one folder shorter, so the walk ends.
     for (std::string dir = parentOf(path); folderHolds(*holder, dir);) {
-        hooks.openFolder(a, dir);
+        slots.openFolder(a, dir);
         const std::string up = parentOf(dir);
         if (dir == *holder || up == dir) break;
         dir = up;

@@ -112,12 +112,12 @@ std::shared_ptr<Doc> newTextDoc(Prepared& p) {
 
 // UI thread: places what was read in request order.
 void place(App& a, Request& r) {
-    const OpenSlots& hooks = a.services().open;
+    const OpenSlots& slots = a.services().open;
     std::vector<std::string> files, folders;
     std::vector<std::shared_ptr<Doc>> created, texts;
     for (Prepared& p : r.prepared) {
         if (p.isDir) {
-            if (hooks.addFolder) hooks.addFolder(a, p.path);
+            if (slots.addFolder) slots.addFolder(a, p.path);
             folders.push_back(p.path);
             continue;
         }
@@ -132,8 +132,8 @@ void place(App& a, Request& r) {
             continue;
         }
         if (!p.read) {
-            if (hooks.showError) {
-                hooks.showError(a, DialogUnableToOpen(sys::baseName(p.path)),
+            if (slots.showError) {
+                slots.showError(a, DialogUnableToOpen(sys::baseName(p.path)),
                                 p.read.error().message);
             }
             continue;
@@ -141,7 +141,7 @@ void place(App& a, Request& r) {
         std::shared_ptr<Doc> d;
         if (p.read->kind == DocKind::text) {
             d = a.addDocNoWatch(newTextDoc(p));
-            if (hooks.detectIndentation(a)) {
+            if (slots.detectIndentation(a)) {
                 const IndentChoice guess =
                     adoptGuess({d->tabSize, d->indent}, guessFromStart(*d->state.Document));
                 d->tabSize = int(guess.tabSize);
@@ -158,8 +158,8 @@ void place(App& a, Request& r) {
     }
     auto l = a.tolva.lock();
     if (!created.empty() && l) a.slots().syncDocWatches(*l);
-    if (a.win && !texts.empty() && hooks.readBases) hooks.readBases(a, texts);
-    if (hooks.addRecent) hooks.addRecent(a, files, folders);
+    if (a.win && !texts.empty() && slots.readBases) slots.readBases(a, texts);
+    if (slots.addRecent) slots.addRecent(a, files, folders);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace tolva::app {
 namespace {
 namespace fs = std::filesystem;
 
-// A temporary folder of files, opening hooks that record what they were
+// A temporary folder of files, opening slots that record what they were
 // asked, and a window of the fake workspace.
 class Opening : public ::testing::Test {
 protected:

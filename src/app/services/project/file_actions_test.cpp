@@ -21,10 +21,10 @@ using Host = fake::Host;
 class FileActionsTest : public ::testing::Test {
 protected:
     app::fake::Workspace ws;
-    fake::Hooks hooks{*ws.services};
+    fake::RecordingSlots slots{*ws.services};
     fake::TempDir dir;
 
-    Host& host(App& a) { return hooks.host(a); }
+    Host& host(App& a) { return slots.host(a); }
     // A document of the file `rel` (written when missing), modified when asked.
     std::shared_ptr<Doc> doc(App& a, const std::string& rel, bool dirty = false) {
         const std::string path = exists(dir.at(rel)) ? dir.at(rel) : dir.write(rel, "text\n");
@@ -58,14 +58,14 @@ TEST_F(FileActionsTest, RenameTable) {
     dir.write("b.txt", "B");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        hooks.errors.clear();
+        slots.errors.clear();
         const std::string path = dir.write("a.txt", "A");
         renameTo(*ws.w, path, c.name);
         if (*c.error) {
-            ASSERT_EQ(hooks.errors.size(), 1u);
-            EXPECT_NE(hooks.errors[0].find(c.error), std::string::npos) << hooks.errors[0];
+            ASSERT_EQ(slots.errors.size(), 1u);
+            EXPECT_NE(slots.errors[0].find(c.error), std::string::npos) << slots.errors[0];
         } else {
-            EXPECT_TRUE(hooks.errors.empty());
+            EXPECT_TRUE(slots.errors.empty());
         }
         EXPECT_EQ(readAll(dir.at(c.after)), "A");
         EXPECT_EQ(readAll(dir.at("b.txt")), "B");
@@ -107,7 +107,7 @@ TEST_F(FileActionsTest, RenamedAcrossWindows) {
         std::filesystem::remove_all(dir.at("proj"));
         dir.mkdir("dest");
         auto w2 = ws.tolva->newWindow();
-        hooks.hosts.clear();
+        slots.hosts.clear();
         const std::string proj = dir.mkdir("proj");
         const std::string moved = dir.at("dest/renamed");
         auto d = doc(*ws.w, "proj/src/a.txt");
@@ -160,8 +160,8 @@ TEST_F(FileActionsTest, DropIntoMovesAndAsksWhenTheNameIsTaken) {
     auto there = doc(*ws.w, "box/notes.txt", true);
 
     dropInto(*ws.w, notes, target, false);
-    ASSERT_EQ(hooks.asked.size(), 1u);
-    const auto& box = hooks.asked[0].box;
+    ASSERT_EQ(slots.asked.size(), 1u);
+    const auto& box = slots.asked[0].box;
     EXPECT_EQ(box.message, "An item named notes.txt already exists in box.");
     EXPECT_EQ(box.detail,
               "Replacing it moves the one there to the Trash. Unsaved changes are lost.");
@@ -169,9 +169,9 @@ TEST_F(FileActionsTest, DropIntoMovesAndAsksWhenTheNameIsTaken) {
     EXPECT_EQ(box.cancelButton, 2);
     EXPECT_EQ(box.destructive, std::vector<int>{0});
     EXPECT_TRUE(*host(*ws.w).proj.open.at(target));
-    hooks.asked[0].answer(-1);  // closed: nothing
+    slots.asked[0].answer(-1);  // closed: nothing
     EXPECT_TRUE(exists(notes));
-    hooks.asked[0].answer(1);  // Keep Both
+    slots.asked[0].answer(1);  // Keep Both
     EXPECT_EQ(readAll(dir.at("box/notes 3.txt")), "new");
     EXPECT_FALSE(exists(notes));
     EXPECT_TRUE(holds(*ws.w, there));
@@ -188,12 +188,12 @@ TEST_F(FileActionsTest, DropIntoMovesAndAsksWhenTheNameIsTaken) {
 TEST_F(FileActionsTest, DropOfAFolderOntoWhatHoldsItOffersNoReplace) {
     const std::string outer = dir.mkdir("p/p");
     dropInto(*ws.w, outer, dir.path, false);  // dir/p is taken by the folder holding it
-    ASSERT_EQ(hooks.asked.size(), 1u);
-    EXPECT_EQ(hooks.asked[0].box.buttons, (std::vector<std::string>{"Keep Both", "Cancel"}));
-    EXPECT_TRUE(hooks.asked[0].box.detail.empty());
-    EXPECT_TRUE(hooks.asked[0].box.destructive.empty());
-    EXPECT_EQ(hooks.asked[0].box.cancelButton, 1);
-    hooks.asked[0].answer(0);
+    ASSERT_EQ(slots.asked.size(), 1u);
+    EXPECT_EQ(slots.asked[0].box.buttons, (std::vector<std::string>{"Keep Both", "Cancel"}));
+    EXPECT_TRUE(slots.asked[0].box.detail.empty());
+    EXPECT_TRUE(slots.asked[0].box.destructive.empty());
+    EXPECT_EQ(slots.asked[0].box.cancelButton, 1);
+    slots.asked[0].answer(0);
     EXPECT_TRUE(exists(dir.at("p 2")));
 }
 
@@ -216,8 +216,8 @@ TEST_F(FileActionsTest, CreationTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        hooks.errors.clear();
-        hooks.opened.clear();
+        slots.errors.clear();
+        slots.opened.clear();
         startCreate(*ws.w, folder, c.isFolder);
         Project& p = host(*ws.w).proj;
         ASSERT_TRUE(p.create);
@@ -226,17 +226,17 @@ TEST_F(FileActionsTest, CreationTable) {
         finishCreate(*ws.w);
         EXPECT_FALSE(p.create);
         if (*c.error) {
-            ASSERT_EQ(hooks.errors.size(), 1u);
-            EXPECT_TRUE(hooks.errors[0].starts_with(c.error)) << hooks.errors[0];
+            ASSERT_EQ(slots.errors.size(), 1u);
+            EXPECT_TRUE(slots.errors[0].starts_with(c.error)) << slots.errors[0];
         } else {
-            EXPECT_TRUE(hooks.errors.empty());
+            EXPECT_TRUE(slots.errors.empty());
         }
         if (*c.made) {
             EXPECT_TRUE(exists(dir.at(c.made)));
-            EXPECT_EQ(hooks.opened, c.isFolder ? std::vector<std::string>{}
+            EXPECT_EQ(slots.opened, c.isFolder ? std::vector<std::string>{}
                                                : std::vector<std::string>{dir.at(c.made)});
         } else {
-            EXPECT_TRUE(hooks.opened.empty());
+            EXPECT_TRUE(slots.opened.empty());
         }
     }
     EXPECT_TRUE(*host(*ws.w).proj.open.at(dir.at("f/sub")));
@@ -266,7 +266,7 @@ private:
 TEST_F(TrashTest, ACleanFileGoesWithoutAQuestion) {
     auto d = doc(*ws.w, "w/clean.txt");
     trash(*ws.w, d->path, false);
-    EXPECT_TRUE(hooks.asked.empty());
+    EXPECT_TRUE(slots.asked.empty());
     EXPECT_FALSE(exists(dir.at("w/clean.txt")));
     EXPECT_TRUE(trashed("clean.txt"));
     EXPECT_FALSE(holds(*ws.w, d));
@@ -280,21 +280,21 @@ TEST_F(TrashTest, AFolderAndADirtyDocumentAsk) {
     host(*w2).proj.folderMeta[dir.at("w/sub")] = {{"name", "1"}};
 
     trash(*ws.w, d->path, false);
-    ASSERT_EQ(hooks.asked.size(), 1u);
-    EXPECT_EQ(hooks.asked[0].box.message, "Delete dirty.txt?");
-    EXPECT_EQ(hooks.asked[0].box.detail, "Unsaved changes are lost.");
-    hooks.asked[0].answer(1);  // Cancel
+    ASSERT_EQ(slots.asked.size(), 1u);
+    EXPECT_EQ(slots.asked[0].box.message, "Delete dirty.txt?");
+    EXPECT_EQ(slots.asked[0].box.detail, "Unsaved changes are lost.");
+    slots.asked[0].answer(1);  // Cancel
     EXPECT_TRUE(holds(*ws.w, d));
 
     trash(*ws.w, dir.at("w/sub"), true);
-    ASSERT_EQ(hooks.asked.size(), 2u);
-    const auto& box = hooks.asked[1].box;
+    ASSERT_EQ(slots.asked.size(), 2u);
+    const auto& box = slots.asked[1].box;
     EXPECT_EQ(box.message, "Delete sub?");
     EXPECT_EQ(box.detail,
               "The folder and what it holds move to the Trash. Unsaved changes are lost.");
     EXPECT_EQ(box.buttons, (std::vector<std::string>{"Delete", "Cancel"}));
     EXPECT_EQ(box.destructive, std::vector<int>{0});
-    hooks.asked[1].answer(0);
+    slots.asked[1].answer(0);
     EXPECT_TRUE(trashed("sub"));
     EXPECT_FALSE(holds(*ws.w, d));
     EXPECT_EQ(host(*w2).proj.folders, (std::vector<std::string>{dir.at("keep")}));
@@ -309,9 +309,9 @@ TEST_F(TrashTest, AFailingTrashLeavesDocumentsAndFolders) {
         return fail("no trash here");
     };
     trash(*ws.w, dir.at("w"), true);
-    ASSERT_EQ(hooks.asked.size(), 1u);
-    hooks.asked[0].answer(0);
-    EXPECT_EQ(hooks.errors, (std::vector<std::string>{"Unable to delete w | no trash here"}));
+    ASSERT_EQ(slots.asked.size(), 1u);
+    slots.asked[0].answer(0);
+    EXPECT_EQ(slots.errors, (std::vector<std::string>{"Unable to delete w | no trash here"}));
     EXPECT_TRUE(holds(*ws.w, d));
     EXPECT_EQ(host(*ws.w).proj.folders, (std::vector<std::string>{dir.at("w")}));
     EXPECT_TRUE(exists(d->path));
@@ -325,9 +325,9 @@ TEST_F(TrashTest, ReplaceThatCannotDeleteMovesNothing) {
         return fail("busy");
     };
     dropInto(*ws.w, a, target, false);
-    ASSERT_EQ(hooks.asked.size(), 1u);
-    hooks.asked[0].answer(0);  // Replace
-    EXPECT_EQ(hooks.errors, (std::vector<std::string>{"Unable to move a.txt | busy"}));
+    ASSERT_EQ(slots.asked.size(), 1u);
+    slots.asked[0].answer(0);  // Replace
+    EXPECT_EQ(slots.errors, (std::vector<std::string>{"Unable to move a.txt | busy"}));
     EXPECT_EQ(readAll(dir.at("box/a.txt")), "old");
     EXPECT_TRUE(exists(a));
     EXPECT_EQ(refreshes(*ws.w), 1);
@@ -338,8 +338,8 @@ TEST_F(TrashTest, ReplaceTrashesWhatIsThereThenMoves) {
     const std::string a = dir.write("a.txt", "new");
     dir.write("box/a.txt", "old");
     dropInto(*ws.w, a, target, false);
-    ASSERT_EQ(hooks.asked.size(), 1u);
-    hooks.asked[0].answer(0);
+    ASSERT_EQ(slots.asked.size(), 1u);
+    slots.asked[0].answer(0);
     EXPECT_EQ(readAll(dir.at("box/a.txt")), "new");
     EXPECT_EQ(readAll(dir.at("data/Trash/files/a.txt")), "old");
 }

@@ -15,7 +15,7 @@
 #include "app/services/project/project_slots.h"
 #include "app/services/slots/services.h"
 
-// A project host that records what it was asked, hooks that keep one per
+// A project host that records what it was asked, slots that keep one per
 // window and record the boxes shown, and a temporary folder.
 namespace tolva::app::project::fake {
 
@@ -44,9 +44,9 @@ struct Asked {
 };
 
 // Fills the project slots of `services` with recording ones.
-class Hooks {
+class RecordingSlots {
 public:
-    explicit Hooks(Services& services) : services_(services) {
+    explicit RecordingSlots(Services& services) : services_(services) {
         ProjectSlots& h = services.project;
         h.host = [this](const App& a) {
             auto& host = hosts[&a];

@@ -14,9 +14,9 @@ namespace {
 class WindowProjectTest : public ::testing::Test {
 protected:
     app::fake::Workspace ws;
-    fake::Hooks hooks{*ws.services};
+    fake::RecordingSlots slots{*ws.services};
     fake::TempDir dir;
-    Project& proj() { return hooks.host(*ws.w).proj; }
+    Project& proj() { return slots.host(*ws.w).proj; }
 };
 
 TEST_F(WindowProjectTest, OpenTiesTheWindowAndSaveWritesItBackWithUnknownKeys) {
@@ -31,7 +31,7 @@ TEST_F(WindowProjectTest, OpenTiesTheWindowAndSaveWritesItBackWithUnknownKeys) {
     EXPECT_EQ(proj().folders, (std::vector<std::string>{dir.at("src")}));
     EXPECT_TRUE(proj().jump);
     EXPECT_GT(proj().gen, 5u);  // reset, then indexed
-    EXPECT_EQ(hooks.host(*ws.w).log, (std::vector<std::string>{"side", "recent " + file}));
+    EXPECT_EQ(slots.host(*ws.w).log, (std::vector<std::string>{"side", "recent " + file}));
 
     const std::string copy = dir.at("src/copy.rivoruv-project");
     ASSERT_TRUE(saveProject(*ws.w, copy));
@@ -77,8 +77,8 @@ TEST_F(WindowProjectTest, PromptsShowFailuresInTheErrorBox) {
     promptOpenProject(*ws.w);  // cancelled: silent
     answer = dir.write("bad.rivoruv-project", "nope");
     promptOpenProject(*ws.w);
-    ASSERT_EQ(hooks.errors.size(), 1u);
-    EXPECT_TRUE(hooks.errors[0].starts_with("Unable to open the project | "));
+    ASSERT_EQ(slots.errors.size(), 1u);
+    EXPECT_TRUE(slots.errors[0].starts_with("Unable to open the project | "));
 
     answer.clear();
     promptSaveProject(*ws.w);
@@ -91,8 +91,8 @@ TEST_F(WindowProjectTest, PromptsShowFailuresInTheErrorBox) {
                                         "/x/y.rivoruv-project"}));
     answer = dir.at("no/such/folder/p.rivoruv-project");
     promptSaveProject(*ws.w);
-    ASSERT_EQ(hooks.errors.size(), 2u);
-    EXPECT_TRUE(hooks.errors[1].starts_with("Unable to save the project | "));
+    ASSERT_EQ(slots.errors.size(), 2u);
+    EXPECT_TRUE(slots.errors[1].starts_with("Unable to save the project | "));
     EXPECT_EQ(proj().path, "/x/y.rivoruv-project");
 }
 

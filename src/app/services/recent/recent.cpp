@@ -61,11 +61,11 @@ widgets::MenuBarItem actionItem(Tolva& t, std::string label, std::function<void(
                   action = std::move(action)](platform::ui::Window& from) {
         auto t = weak.lock();
         if (!t) return;
-        const RecentSlots& hooks = t->services().recent;
-        if (t->wins.empty() && hooks.reopenWindows) hooks.reopenWindows(*t);
-        auto target = t->at(hooks.nativeOf ? hooks.nativeOf(from) : nullptr);
+        const RecentSlots& slots = t->services().recent;
+        if (t->wins.empty() && slots.reopenWindows) slots.reopenWindows(*t);
+        auto target = t->at(slots.nativeOf ? slots.nativeOf(from) : nullptr);
         if (!target) return;
-        if (hooks.postTo) return hooks.postTo(*target, action);
+        if (slots.postTo) return slots.postTo(*target, action);
         action(*target);
     };
     return item;
@@ -117,11 +117,11 @@ void clearRecent(Tolva& t) {
 }
 
 widgets::MenuBarItem recentMenu(Tolva& t) {
-    const RecentSlots& hooks = t.services().recent;
+    const RecentSlots& slots = t.services().recent;
     widgets::MenuBarItem menu;
     menu.label = MenuOpenRecent();
     widgets::MenuBarItem reopen;
-    if (hooks.menuItem) reopen = hooks.menuItem(t, "reopen_last_file");
+    if (slots.menuItem) reopen = slots.menuItem(t, "reopen_last_file");
     reopen.label = MenuReopenClosedFile();
     menu.submenu.push_back(std::move(reopen));
     menu.submenu.push_back(separator());
@@ -162,13 +162,13 @@ std::vector<WorkspaceRow> rankWorkspaces(const std::vector<WorkspaceRow>& rows,
 void switchProject(App& w, const std::string& path) {
     auto t = w.tolva.lock();
     if (!t) return;
-    const RecentSlots& hooks = t->services().recent;
-    auto fileOf = [&](const App& a) { return hooks.projectFile ? hooks.projectFile(a) : ""; };
+    const RecentSlots& slots = t->services().recent;
+    auto fileOf = [&](const App& a) { return slots.projectFile ? slots.projectFile(a) : ""; };
     auto foldersOf = [&](const App& a) {
-        return hooks.projectFolders ? hooks.projectFolders(a) : std::vector<std::string>{};
+        return slots.projectFolders ? slots.projectFolders(a) : std::vector<std::string>{};
     };
     auto showError = [&](std::string title, std::string detail) {
-        if (hooks.showError) hooks.showError(w, std::move(title), std::move(detail));
+        if (slots.showError) slots.showError(w, std::move(title), std::move(detail));
     };
     for (const auto& other : t->wins) {
         const auto folders = foldersOf(*other);
@@ -177,7 +177,7 @@ void switchProject(App& w, const std::string& path) {
             continue;
         }
         addRecent(*t, {}, {path});
-        if (hooks.raise) hooks.raise(*other);
+        if (slots.raise) slots.raise(*other);
         return;
     }
     const auto info = platform::sys::examine(path);
@@ -186,8 +186,8 @@ void switchProject(App& w, const std::string& path) {
     }
     std::function<void(App&)> useProject;
     if (!info.directory) {
-        if (!hooks.readProject) return;
-        auto read = hooks.readProject(path);
+        if (!slots.readProject) return;
+        auto read = slots.readProject(path);
         if (!read) return showError(DialogUnableToOpenProject(), read.error().message);
         useProject = std::move(*read);
     }
@@ -198,7 +198,7 @@ void switchProject(App& w, const std::string& path) {
     auto target = busy ? w.openWindow() : w.shared_from_this();
     if (!target) return;
     if (useProject) return useProject(*target);
-    if (hooks.addFolder) hooks.addFolder(*target, path);
+    if (slots.addFolder) slots.addFolder(*target, path);
     addRecent(*t, {}, {path});
 }
 

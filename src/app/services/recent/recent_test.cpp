@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace widgets = platform::ui::widgets;
 using Paths = std::vector<std::string>;
 
-// The fake workspace with recent hooks that count menu rebuilds and run
+// The fake workspace with recent slots that count menu rebuilds and run
 // tasks at once.
 class Recent : public ::testing::Test {
 protected:

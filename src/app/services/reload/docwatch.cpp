@@ -13,9 +13,9 @@ namespace {
 
 // Hands `step` to the UI thread, where it runs unless the watch was
 // cancelled meanwhile (cancelling happens on the UI thread too).
-void postStep(const DocWatchSlots& hooks, const CancelToken& token, std::function<void()> step) {
-    if (!hooks.postToUI) return;
-    hooks.postToUI([token, step = std::move(step)] {
+void postStep(const DocWatchSlots& slots, const CancelToken& token, std::function<void()> step) {
+    if (!slots.postToUI) return;
+    slots.postToUI([token, step = std::move(step)] {
         if (!token.ended()) step();
     });
 }
@@ -37,10 +37,10 @@ std::string watchTargetDir(Doc& d) {
 }
 
 void syncDocWatches(Tolva& t) {
-    const DocWatchSlots& hooks = t.services().docWatch;
+    const DocWatchSlots& slots = t.services().docWatch;
     std::set<std::string> wanted;
     for (const auto& w : t.wins) {
-        if (!hooks.docWatchEnabled(*w)) continue;
+        if (!slots.docWatchEnabled(*w)) continue;
         for (const auto& d : w->allDocs()) {
             if (auto folder = watchTargetDir(*d); !folder.empty()) wanted.insert(std::move(folder));
         }
@@ -63,21 +63,21 @@ void watchDocDir(Tolva& t, const std::string& folder) {
     CancelSource source(programThreads().ending());
     CancelToken token = source.token();
     t.docWatches[folder] = [source] { source.cancel(); };
-    const DocWatchSlots& hooks = t.services().docWatch;
-    TOLVA_ASSERT(hooks.newTask && hooks.newDocWatcher);
-    hooks.newTask([hooks, token, folder, weak = t.weak_from_this()] {
-        auto watcher = hooks.newDocWatcher(token, folder);
+    const DocWatchSlots& slots = t.services().docWatch;
+    TOLVA_ASSERT(slots.newTask && slots.newDocWatcher);
+    slots.newTask([slots, token, folder, weak = t.weak_from_this()] {
+        auto watcher = slots.newDocWatcher(token, folder);
         if (!watcher) return;
         while (auto batch = (*watcher)->Next(token)) {
             if (batch->count == 0) continue;
-            postStep(hooks, token, [weak, folder] {
+            postStep(slots, token, [weak, folder] {
                 if (auto t = weak.lock()) reloadWatchedDir(*t, folder);
             });
         }
         if (!token.ended()) {
             // Ended by itself (the folder went away): forget it and recheck,
             // so the next synchronisation watches afresh.
-            postStep(hooks, token, [weak, folder] {
+            postStep(slots, token, [weak, folder] {
                 auto t = weak.lock();
                 if (!t) return;
                 if (auto it = t->docWatches.find(folder); it != t->docWatches.end()) {
@@ -92,10 +92,10 @@ void watchDocDir(Tolva& t, const std::string& folder) {
 }
 
 void reloadWatchedDir(Tolva& t, const std::string& folder) {
-    const DocWatchSlots& hooks = t.services().docWatch;
+    const DocWatchSlots& slots = t.services().docWatch;
     auto wins = t.wins;
     for (const auto& w : wins) {
-        if (!hooks.docWatchEnabled(*w)) continue;
+        if (!slots.docWatchEnabled(*w)) continue;
         std::vector<std::shared_ptr<Doc>> docs;
         for (const auto& d : w->allDocs()) {
             if (watchTargetDir(*d) == folder) docs.push_back(d);

@@ -39,7 +39,7 @@ private:
     size_t at_ = 0;
 };
 
-// The fake workspace in a temporary folder with watch hooks the test drives:
+// The fake workspace in a temporary folder with watch slots the test drives:
 // tasks and posted steps wait in queues (the real watches run on threads
 // and post into a locked queue the test drains as the UI thread).
 class Watching : public ::testing::Test {

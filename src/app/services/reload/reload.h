@@ -39,7 +39,7 @@ struct Reload {
 };
 
 // What reloading asks of the rest of the program; the fallback encoding, the
-// diff bases and the error box are opening's hooks, the comparisons' notice
+// diff bases and the error box are opening's slots, the comparisons' notice
 // saving's `diskChanged`.
 namespace detail {
 void inBackground(App& a, platform::shell::Step step);

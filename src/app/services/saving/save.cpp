@@ -40,17 +40,17 @@ bool inFolder(std::string_view path, std::string_view folder) {
 
 // The views of the window's project folders after `path` was written.
 void updateProjectViews(App& a, const std::string& path, bool existed) {
-    const SaveSlots& hooks = a.services().save;
-    if (!hooks.projectFolders) return;
-    const auto folders = hooks.projectFolders(a);
+    const SaveSlots& slots = a.services().save;
+    if (!slots.projectFolders) return;
+    const auto folders = slots.projectFolders(a);
     if (std::none_of(folders.begin(), folders.end(),
                      [&](const std::string& f) { return inFolder(path, f); })) {
         return;
     }
     if (!existed) {
-        if (hooks.refreshFolders) hooks.refreshFolders(a);
-    } else if (hooks.readMarks) {
-        hooks.readMarks(a);
+        if (slots.refreshFolders) slots.refreshFolders(a);
+    } else if (slots.readMarks) {
+        slots.readMarks(a);
     }
 }
 
@@ -121,10 +121,10 @@ Result<FileBytes> fileBytes(const editor::Snapshot& text, bool cr, const FileEnc
 }
 
 void tidy(App& a, Doc& d) {
-    const SaveSlots& hooks = a.services().save;
-    TOLVA_ASSERT(hooks.trimOnSave && hooks.newlineOnSave);
-    const bool trim = hooks.trimOnSave(a);
-    const bool newline = hooks.newlineOnSave(a);
+    const SaveSlots& slots = a.services().save;
+    TOLVA_ASSERT(slots.trimOnSave && slots.newlineOnSave);
+    const bool trim = slots.trimOnSave(a);
+    const bool newline = slots.newlineOnSave(a);
     if (!trim && !newline) return;
     d.state.ensure();
     auto& buffer = *d.state.Document;
@@ -140,7 +140,7 @@ void tidy(App& a, Doc& d) {
 
 Result<void> writeIn(App& a, const std::shared_ptr<Doc>& d, const std::string& path,
                      const FileEncoding& row) {
-    const SaveSlots& hooks = a.services().save;
+    const SaveSlots& slots = a.services().save;
     tidy(a, *d);
     d->state.ensure();
     auto& buffer = *d->state.Document;
@@ -154,8 +154,8 @@ Result<void> writeIn(App& a, const std::shared_ptr<Doc>& d, const std::string& p
         return wrote;
     }
     auto l = a.tolva.lock();
-    if (l && !l->dir.empty() && path == l->dir + "/settings.json" && hooks.reloadSettings) {
-        hooks.reloadSettings(*l);
+    if (l && !l->dir.empty() && path == l->dir + "/settings.json" && slots.reloadSettings) {
+        slots.reloadSettings(*l);
     }
     if (path != d->path) {
         d->path = path;
@@ -171,11 +171,11 @@ Result<void> writeIn(App& a, const std::shared_ptr<Doc>& d, const std::string& p
     }
     d->enc = file->row;
     if (d->base.empty() || snap.Len() > kMaxDiffBase) diffDisk(*d);
-    if (hooks.diskChanged) hooks.diskChanged(a, d);
+    if (slots.diskChanged) slots.diskChanged(a, d);
     d->disk = stampOf(path);
-    if (hooks.readBases) hooks.readBases(a, d);
+    if (slots.readBases) slots.readBases(a, d);
     updateProjectViews(a, path, before.presence == sys::Presence::present);
-    if (hooks.readWorktree) hooks.readWorktree(a);
+    if (slots.readWorktree) slots.readWorktree(a);
     return {};
 }
 

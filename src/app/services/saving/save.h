@@ -70,7 +70,7 @@ struct FileBytes {
 Result<FileBytes> fileBytes(const editor::Snapshot& text, bool cr, const FileEncoding& row);
 
 // Trims trailing white space and adds a missing final newline (never to an
-// empty document) as the hooks say, in one undo step.
+// empty document) as the slots say, in one undo step.
 void tidy(App& a, Doc& d);
 
 // Tidies `d` and writes it to `path` in `row`, then brings the document, its

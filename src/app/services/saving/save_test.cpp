@@ -29,7 +29,7 @@ const FileEncoding& row(std::string_view name) {
     return *encodingNamed(name);
 }
 
-// A temporary folder, saving hooks that record what they were asked, and a
+// A temporary folder, saving slots that record what they were asked, and a
 // window of the fake workspace.
 class Saving : public ::testing::Test {
 protected:

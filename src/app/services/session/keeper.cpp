@@ -57,16 +57,16 @@ bool modifiedNow(Doc& d) {
 
 }  // namespace
 
-std::shared_ptr<SessionKeeper> SessionKeeper::make(std::shared_ptr<Tolva> t, SessionSlots hooks) {
-    return std::shared_ptr<SessionKeeper>(new SessionKeeper(std::move(t), std::move(hooks)));
+std::shared_ptr<SessionKeeper> SessionKeeper::make(std::shared_ptr<Tolva> t, SessionSlots slots) {
+    return std::shared_ptr<SessionKeeper>(new SessionKeeper(std::move(t), std::move(slots)));
 }
 
-SessionKeeper::SessionKeeper(std::shared_ptr<Tolva> t, SessionSlots hooks)
-    : tolva_(t), hooks_(std::move(hooks)), dir_(t ? t->dir : std::string()) {
-    if (!hooks_.plainTextName) hooks_.plainTextName = [] { return PlainText(); };
-    if (!hooks_.processors) hooks_.processors = [] { return std::thread::hardware_concurrency(); };
-    if (!hooks_.startWriter) {
-        hooks_.startWriter = [](std::function<void()> task) {
+SessionKeeper::SessionKeeper(std::shared_ptr<Tolva> t, SessionSlots slots)
+    : tolva_(t), slots_(std::move(slots)), dir_(t ? t->dir : std::string()) {
+    if (!slots_.plainTextName) slots_.plainTextName = [] { return PlainText(); };
+    if (!slots_.processors) slots_.processors = [] { return std::thread::hardware_concurrency(); };
+    if (!slots_.startWriter) {
+        slots_.startWriter = [](std::function<void()> task) {
             programThreads().start(std::move(task));
         };
     }
@@ -78,14 +78,14 @@ SessionKeeper::~SessionKeeper() {
 
 std::string SessionKeeper::syntaxName(Doc& d) {
     const editor::Language* lang = d.state.Document ? d.state.Document->Language() : nullptr;
-    return lang ? lang->Name : hooks_.plainTextName();
+    return lang ? lang->Name : slots_.plainTextName();
 }
 
 SessionWindow SessionKeeper::sessionFor(App& a, bool forAutosave) {
     SessionWindow w;
     w.cols = a.cols;
     w.rows = a.rows;
-    if (auto* p = hooks_.project(a)) {
+    if (auto* p = slots_.project(a)) {
         w.folders = p->folders;
         w.project = p->path;
         w.projectMeta = p->meta;
@@ -94,7 +94,7 @@ SessionWindow SessionKeeper::sessionFor(App& a, bool forAutosave) {
     w.layout = a.layout ? std::string(a.layout->name) : std::string();
     w.focus = a.focus;
     w.sideBar = sideName(a.side);
-    if (a.win) w.bounds = hooks_.nativeBounds(a);
+    if (a.win) w.bounds = slots_.nativeBounds(a);
     for (const auto& g : a.groups) {
         SessionGroup& sg = w.groups.emplace_back();
         sg.active = g->active;
@@ -138,14 +138,14 @@ Session SessionKeeper::sessionFor(bool forAutosave) {
         for (const auto& w : t->wins)
             s.windows.push_back(sessionFor(*w, forAutosave));
     }
-    s.recent = hooks_.recent();
+    s.recent = slots_.recent();
     return s;
 }
 
 void SessionKeeper::keyInto(std::string& buf) {
     buf.clear();
     KeyWriter k{buf};
-    RecentList recent = hooks_.recent();
+    RecentList recent = slots_.recent();
     k.num(recent.Files.size());
     for (const auto& f : recent.Files)
         k.str(f);
@@ -163,7 +163,7 @@ void SessionKeeper::keyInto(std::string& buf) {
         for (float f : a->rows)
             k.str(std::string_view(reinterpret_cast<const char*>(&f), sizeof f));
         k.num(uint64_t(a->focus));
-        if (auto* p = hooks_.project(*a)) {
+        if (auto* p = slots_.project(*a)) {
             k.str(p->path);
             k.num(p->folders.size());
             for (const auto& f : p->folders)
@@ -217,7 +217,7 @@ bool SessionKeeper::autosave() {
             start = true;
         }
     }
-    if (start) hooks_.startWriter([self = shared_from_this()] { self->writerLoop(); });
+    if (start) slots_.startWriter([self = shared_from_this()] { self->writerLoop(); });
     return true;
 }
 

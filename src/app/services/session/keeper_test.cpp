@@ -131,7 +131,7 @@ TEST_F(ModifiedDocument, WithoutDataFolderSavingFailsOnlyWhileSomethingIsModifie
     auto t = newTolva("", Settings{});
     auto w = t->newWindow();
     auto d = w->addDoc(newDocWithStamp("", "", Stamp{}));
-    auto k = SessionKeeper::make(t, hooks());
+    auto k = SessionKeeper::make(t, slots());
     EXPECT_TRUE(k->saveSession());
     d->state.Document->Set("unsaved");
     auto r = k->saveSession();

@@ -173,12 +173,12 @@ namespace {
 // Prepares every record of `docs` into its own slot: on tasks when there are
 // several, at most max(2, processors) at once; one on the caller.
 std::vector<RestoredFile> prepareAll(std::vector<SessionDoc> docs, const std::string& fallback,
-                                     bool detect, const SessionSlots& hooks) {
+                                     bool detect, const SessionSlots& slots) {
     std::vector<RestoredFile> prepared(docs.size());
     // Reading, decoding and the indentation guess are the work that grows
     // with the files, so they run on the tasks.
     auto prepare = [&](size_t i) {
-        RestoredFile f = prepareRestoreDoc(fallback, std::move(docs[i]), hooks.fileKind);
+        RestoredFile f = prepareRestoreDoc(fallback, std::move(docs[i]), slots.fileKind);
         if (f.ok && f.kind == DocKind::text && detect && f.sd.tabSize == 0 &&
             !f.sd.translateTabsToSpaces) {
             f.guess = guessRestoredIndent(f);
@@ -189,15 +189,15 @@ std::vector<RestoredFile> prepareAll(std::vector<SessionDoc> docs, const std::st
         prepare(0);
     } else if (docs.size() > 1) {
         const ptrdiff_t at =
-            std::min<ptrdiff_t>(std::max<ptrdiff_t>(2, hooks.processors()), ptrdiff_t(docs.size()));
-        std::counting_semaphore<> slots(at);
+            std::min<ptrdiff_t>(std::max<ptrdiff_t>(2, slots.processors()), ptrdiff_t(docs.size()));
+        std::counting_semaphore<> permits(at);
         std::vector<std::jthread> tasks;
         tasks.reserve(docs.size());
         for (size_t i = 0; i < docs.size(); ++i) {
             tasks.emplace_back([&, i] {
-                slots.acquire();
+                permits.acquire();
                 prepare(i);
-                slots.release();
+                permits.release();
             });
         }
     }
@@ -255,14 +255,14 @@ void SessionKeeper::restore(App& a, const SessionWindow& w) {
         for (const auto& sd : w.groups[gi].docs) {
             // A tab's unsaved text is the session's only copy: such tabs are
             // whole before the window shows. The rest are read while it does.
-            const bool readLater = hooks_.poster && !sd.path.empty() && !sd.text && !sd.raw;
+            const bool readLater = slots_.poster && !sd.path.empty() && !sd.text && !sd.raw;
             (readLater ? later : now).push_back(sd);
             into.emplace_back(target, readLater);
         }
     }
-    const std::string fallback = hooks_.fallbackEncoding();
-    const bool detect = hooks_.detectIndentation();
-    std::vector<RestoredFile> prepared = prepareAll(std::move(now), fallback, detect, hooks_);
+    const std::string fallback = slots_.fallbackEncoding();
+    const bool detect = slots_.detectIndentation();
+    std::vector<RestoredFile> prepared = prepareAll(std::move(now), fallback, detect, slots_);
     std::vector<std::weak_ptr<Doc>> loadingDocs;
     std::vector<SessionDoc> loadingRecords;
     size_t nextNow = 0, nextLater = 0;
@@ -288,11 +288,11 @@ void SessionKeeper::restore(App& a, const SessionWindow& w) {
         const int count = int(g.docs.size());
         g.active = count == 0 ? -1 : std::clamp(active[gi], 0, count - 1);
     }
-    if (auto* p = hooks_.project(a)) {
+    if (auto* p = slots_.project(a)) {
         p->meta = w.projectMeta.value_or(RawMeta{});
         p->folderMeta = w.folderMeta.value_or(std::map<std::string, RawMeta>{});
         if (!w.project.empty() && !w.projectMeta && !w.folderMeta) {
-            (void)hooks_.loadProject(a, w.project);
+            (void)slots_.loadProject(a, w.project);
         }
         p->folders = w.folders;
         p->path = w.project;
@@ -309,10 +309,10 @@ void SessionKeeper::readLoading(std::vector<std::weak_ptr<Doc>> docs,
                                 std::vector<SessionDoc> records, const std::string& fallback,
                                 bool detect) {
     platform::shell::background(
-        hooks_.poster(),
-        [records = std::move(records), docs = std::move(docs), fallback, detect, hooks = hooks_,
+        slots_.poster(),
+        [records = std::move(records), docs = std::move(docs), fallback, detect, slots = slots_,
          weak = weak_from_this()]() mutable -> platform::shell::Continuation {
-            auto prepared = prepareAll(std::move(records), fallback, detect, hooks);
+            auto prepared = prepareAll(std::move(records), fallback, detect, slots);
             return [prepared = std::move(prepared), docs = std::move(docs), weak]() mutable {
                 if (auto k = weak.lock()) k->takeRead(docs, std::move(prepared));
             };
@@ -395,7 +395,7 @@ void SessionKeeper::restoreSession() {
     if (f.session.windows.empty() && !f.top.groups.empty()) {
         f.session.windows.push_back(std::move(f.top));
     }
-    hooks_.setRecent(std::move(f.session.recent));
+    slots_.setRecent(std::move(f.session.recent));
     auto t = tolva_.lock();
     if (!t) return;
     for (const auto& w : f.session.windows) {

@@ -55,13 +55,13 @@ struct Restore : public ::testing::Test, SessionFixture {
         k->restoreSession();
         return k;
     }
-    std::shared_ptr<SessionKeeper> restored() { return restored(hooks()); }
+    std::shared_ptr<SessionKeeper> restored() { return restored(slots()); }
     std::string text(const Doc& d) { return d.state.Document->String(); }
 
     // The run loop's queue, where tabs read after the window shows arrive.
     platform::shell::testing::WaitingQueue loop;
-    SessionSlots loopHooks() const {
-        SessionSlots h = hooks();
+    SessionSlots loopSlots() const {
+        SessionSlots h = slots();
         h.poster = [q = loop.queue] { return platform::shell::Poster(q, 0); };
         return h;
     }
@@ -102,7 +102,7 @@ TEST_F(Restore, TabsWithoutUnsavedTextLoadWhileTheWindowShows) {
     // The reads off this thread wait until b has gone, so its tab meets a
     // file that went.
     std::promise<void> gate;
-    SessionSlots h = loopHooks();
+    SessionSlots h = loopSlots();
     h.fileKind = [opened = gate.get_future().share(),
                   test = std::this_thread::get_id()](const std::string& path) {
         if (std::this_thread::get_id() != test) opened.wait();
@@ -239,7 +239,7 @@ TEST_F(Restore, TabsComeBackAsRecorded) {
             std::string record = c.record;
             record.replace(record.find('$'), 1, path);
             session(R"({"windows":[{"groups":[{"active":0,"docs":[)" + record + "]}]}]}");
-            auto k = restored(later ? loopHooks() : hooks());
+            auto k = restored(later ? loopSlots() : slots());
             if (later) {
                 ASSERT_TRUE(drainUntilLoaded());
             }
@@ -384,7 +384,7 @@ TEST_F(Restore, ALockHeldElsewhereRestoresAndWritesNothing) {
 TEST_F(Restore, ProjectFieldsComeBackAndOlderFilesReadTheProject) {
     auto projects = std::make_shared<std::map<const App*, project::Project>>();
     auto loads = std::make_shared<std::vector<std::string>>();
-    auto h = hooks();
+    auto h = slots();
     h.project = [projects](App& a) { return &(*projects)[&a]; };
     h.loadProject = [projects, loads](App& a, const std::string& path) -> Result<void> {
         loads->push_back(path);
@@ -435,7 +435,7 @@ TEST_F(Restore, TabsArePreparedInParallelExceptOne) {
                                 put(fmt::format("{}.txt", i), "x"));
         session(R"({"windows":[{"groups":[{"docs":[)" + docs + "]}]}]}");
         auto seen = std::make_shared<Preparing>();
-        auto h = hooks();
+        auto h = slots();
         h.processors = [] { return 1U; };
         h.fileKind = [seen](const std::string&) {
             std::unique_lock lock(seen->mu);
@@ -509,7 +509,7 @@ TEST_F(Restore, RandomModelsSurviveSaveAndRestore) {
         TOLVA_SEED_TRACE(seed);
         tolva::testing::TestRng rng(seed);
         tolva = newTolva(dir, Settings{});
-        auto h = hooks();
+        auto h = slots();
         h.detectIndentation = [] { return false; };
         int windows = int(rng.between(1, 2));
         for (int wi = 0; wi < windows; ++wi) {

@@ -82,7 +82,7 @@ struct Notice {
 // captured records and this object's locked fields.
 class SessionKeeper : public std::enable_shared_from_this<SessionKeeper> {
 public:
-    static std::shared_ptr<SessionKeeper> make(std::shared_ptr<Tolva> t, SessionSlots hooks = {});
+    static std::shared_ptr<SessionKeeper> make(std::shared_ptr<Tolva> t, SessionSlots slots = {});
 
     // The session of every window in order and the recent lists. With
     // `forAutosave`, unsaved texts above kAutosaveTextLimit are left out.
@@ -134,7 +134,7 @@ public:
     ~SessionKeeper();
 
 private:
-    SessionKeeper(std::shared_ptr<Tolva> t, SessionSlots hooks);
+    SessionKeeper(std::shared_ptr<Tolva> t, SessionSlots slots);
     void writerLoop();
     // Reads the files of loading tabs on a task; `takeRead` gives them their
     // texts on the UI thread.
@@ -145,7 +145,7 @@ private:
     std::string syntaxName(Doc& d);
 
     std::weak_ptr<Tolva> tolva_;
-    SessionSlots hooks_;
+    SessionSlots slots_;
     std::string dir_;
 
     // UI thread only.

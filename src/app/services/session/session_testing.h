@@ -47,7 +47,7 @@ struct SessionFixture {
     std::shared_ptr<RecentList> recent = std::make_shared<RecentList>();
     std::shared_ptr<Tolva> tolva = newTolva(dir, Settings{});
 
-    SessionSlots hooks() const {
+    SessionSlots slots() const {
         SessionSlots h;
         h.startWriter = [w = writer](std::function<void()> task) {
             w->tasks.push_back(std::move(task));
@@ -59,7 +59,7 @@ struct SessionFixture {
     std::shared_ptr<SessionKeeper> keeper(SessionSlots h) const {
         return SessionKeeper::make(tolva, std::move(h));
     }
-    std::shared_ptr<SessionKeeper> keeper() const { return keeper(hooks()); }
+    std::shared_ptr<SessionKeeper> keeper() const { return keeper(slots()); }
 
     std::string file() const { return dir + "/session.json"; }
     std::string folder(std::string_view name) const {

@@ -125,21 +125,21 @@ void reloadSettings(Tolva& t) {
     // In place: every window points at this one record.
     *t.set = std::move(loaded.set);
 
-    const SettingsSlots& hooks = t.services().settings;
-    if (hooks.newKeymap) hooks.newKeymap(t, t.set->Keys);
-    if (hooks.setLocale) hooks.setLocale(t, t.set->locale());
+    const SettingsSlots& slots = t.services().settings;
+    if (slots.newKeymap) slots.newKeymap(t, t.set->Keys);
+    if (slots.setLocale) slots.setLocale(t, t.set->locale());
     redraw(t);
-    if (hooks.refreshMenu) hooks.refreshMenu(t);
+    if (slots.refreshMenu) slots.refreshMenu(t);
     // A copy: a reaction may open or close windows.
     const auto wins = t.wins;
-    if (t.set->diffRev() != oldRev && hooks.reloadChanged) {
+    if (t.set->diffRev() != oldRev && slots.reloadChanged) {
         for (const auto& w : wins)
-            hooks.reloadChanged(*w);
+            slots.reloadChanged(*w);
     }
     if (excludesChanged) {
         for (const auto& w : wins) {
-            if (hooks.unwatch) hooks.unwatch(*w);
-            if (hooks.refreshFolders) hooks.refreshFolders(*w);
+            if (slots.unwatch) slots.unwatch(*w);
+            if (slots.refreshFolders) slots.refreshFolders(*w);
         }
     }
 }

@@ -7,9 +7,9 @@
 
 namespace tolva::app::completion {
 
-// Gives the window `a` word completion: the hooks' complete and typing slots
-// (pass `view.core().hooks`) answer through the returned completer.
-std::shared_ptr<Completer> installCompletion(window::WindowSlots& hooks,
+// Gives the window `a` word completion: the slots' complete and typing slots
+// (pass `view.core().slots`) answer through the returned completer.
+std::shared_ptr<Completer> installCompletion(window::WindowSlots& slots,
                                              const std::shared_ptr<App>& a);
 
 }  // namespace tolva::app::completion

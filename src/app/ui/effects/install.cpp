@@ -15,18 +15,18 @@ Unit systemUnit() {
     return [r = std::make_shared<Random>(Random::system())] { return r->unit(); };
 }
 
-void installEffects(window::WindowSlots& hooks, window::WindowView& view, Unit unit) {
+void installEffects(window::WindowSlots& slots, window::WindowView& view, Unit unit) {
     auto shared = std::make_shared<Unit>(std::move(unit));
     // The memory of the documents this window paints, dropped with them.
     auto docs = std::make_shared<WindowFx>();
-    hooks.drawRampage = [v = &view, shared, docs](ui::Painter& p, const ui::PaintArgs& args,
+    slots.drawRampage = [v = &view, shared, docs](ui::Painter& p, const ui::PaintArgs& args,
                                                   Doc& d) {
         const Settings& set = *v->app().set;
         if (!v->scheme) return;
         drawRampage(docs->of(v->app(), d).rampage, p, args, d.state, set.TypingMode,
                     {v->scheme->caret, v->scheme->accent}, *shared);
     };
-    hooks.drawCarets = [v = &view, shared, docs](ui::Painter& p, const ui::PaintArgs& args,
+    slots.drawCarets = [v = &view, shared, docs](ui::Painter& p, const ui::PaintArgs& args,
                                                  Doc& d) {
         const Settings& set = *v->app().set;
         if (!v->scheme) return;

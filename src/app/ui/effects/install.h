@@ -12,6 +12,6 @@ Unit systemUnit();
 // Fills the window's `drawRampage` and `drawCarets` slots: the settings'
 // `typing_mode` and `cursor_style`, the frame's scheme colours and `unit`
 // for random numbers.
-void installEffects(window::WindowSlots& hooks, window::WindowView& view, Unit unit);
+void installEffects(window::WindowSlots& slots, window::WindowView& view, Unit unit);
 
 }  // namespace tolva::app::effects

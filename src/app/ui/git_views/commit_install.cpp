@@ -9,7 +9,7 @@
 
 namespace tolva::app::git {
 
-void installCommitViews(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
+void installCommitViews(window::WindowSlots& slots, const std::shared_ptr<App>& a,
                         window::WindowView& view, std::shared_ptr<Avatars> avatars,
                         CommitIconFn icon) {
     auto env = std::make_shared<CommitTabEnv>();
@@ -28,7 +28,7 @@ void installCommitViews(window::WindowSlots& hooks, const std::shared_ptr<App>& 
         if (auto a = weak.lock(); a && a->ops && !opened)
             a->ops->shell->notifyError(opened.error().message);
     };
-    hooks.commitTab = [env, weak, v = &view](platform::ui::Context& c, int,
+    slots.commitTab = [env, weak, v = &view](platform::ui::Context& c, int,
                                              const std::shared_ptr<Doc>& d) {
         auto a = weak.lock();
         if (!a || !d) return platform::ui::El();

@@ -14,12 +14,12 @@ class Avatars;
 using CommitIconFn =
     std::function<platform::ui::El(std::string_view path, float size, platform::ui::Color tint)>;
 
-// Gives the window `view` of `a` its commit tabs: fills the hooks'
-// `commitTab` slot (pass `view.core().hooks`). Hunk actions, notices, the
+// Gives the window `view` of `a` its commit tabs: fills the slots'
+// `commitTab` slot (pass `view.core().slots`). Hunk actions, notices, the
 // layout setting and links go through the window's operations; `avatars`
 // are the program's author pictures; `icon` draws the file headers' icons
 // (unset: the panel's outline).
-void installCommitViews(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
+void installCommitViews(window::WindowSlots& slots, const std::shared_ptr<App>& a,
                         window::WindowView& view, std::shared_ptr<Avatars> avatars,
                         CommitIconFn icon = {});
 

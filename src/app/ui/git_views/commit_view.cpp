@@ -98,16 +98,16 @@ void fillCommitSlot(ChangesEnv& env, std::weak_ptr<App> a) {
     };
 }
 
-void loadCommit(const CommitSlots& hooks, const std::shared_ptr<CommitView>& v,
+void loadCommit(const CommitSlots& slots, const std::shared_ptr<CommitView>& v,
                 const shell::Poster& poster, std::string fallbackEncoding) {
-    TOLVA_ASSERT(hooks.read && hooks.remote);
+    TOLVA_ASSERT(slots.read && slots.remote);
     const uint64_t g = ++v->gen;
     std::weak_ptr<CommitView> weak = v;
     background(poster, [root = v->root, hash = v->commit.hash, worktree = v->worktree(),
-                        encoding = std::move(fallbackEncoding), hooks, g, weak]() mutable {
+                        encoding = std::move(fallbackEncoding), slots, g, weak]() mutable {
         std::future<GithubRemote> remote;
-        if (!worktree) remote = std::async(std::launch::async, [&] { return hooks.remote(root); });
-        CommitRead read = hooks.read(root, hash, encoding);
+        if (!worktree) remote = std::async(std::launch::async, [&] { return slots.remote(root); });
+        CommitRead read = slots.read(root, hash, encoding);
         std::string github = remote.valid() ? remote.get().web : std::string();
         return shell::Continuation(
             [read = std::move(read), github = std::move(github), g, weak]() mutable {

@@ -70,11 +70,11 @@ void showChangeIn(App& a, const std::string& root, std::string_view hash, const 
 // Points the Changes tab's `showCommit` at `showChangeIn` of `a`.
 void fillCommitSlot(ChangesEnv& env, std::weak_ptr<App> a);
 
-// Reads `v` again in the background through `hooks` (a window's
+// Reads `v` again in the background through `slots` (a window's
 // `services().commit`); only the newest read is applied, with the folds of
 // the files still listed carried over by path. Background work goes through
 // `poster`.
-void loadCommit(const CommitSlots& hooks, const std::shared_ptr<CommitView>& v,
+void loadCommit(const CommitSlots& slots, const std::shared_ptr<CommitView>& v,
                 const platform::shell::Poster& poster, std::string fallbackEncoding);
 
 // Loads again every worktree view of `a` whose root is `root`: what a

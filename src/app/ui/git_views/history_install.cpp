@@ -225,27 +225,27 @@ ui::El historyView(ui::Context& c, App& a, const ChangesEnv& env) {
     return v ? v->historyView(c, env) : ui::El();
 }
 
-std::shared_ptr<GitViews> installGitViews(window::WindowSlots& hooks, window::BarsSlots& bars,
+std::shared_ptr<GitViews> installGitViews(window::WindowSlots& slots, window::BarsSlots& bars,
                                           const std::shared_ptr<App>& a, window::WindowView& view,
                                           std::function<std::string()> clipboard) {
     auto views = std::make_shared<GitViews>(a, std::move(clipboard));
     const std::weak_ptr<App> weak = a;
     window::WindowView* v = &view;
-    hooks.diffView = [weak, v](ui::Context& c, int, const std::shared_ptr<Doc>& d) {
+    slots.diffView = [weak, v](ui::Context& c, int, const std::shared_ptr<Doc>& d) {
         const auto a = weak.lock();
         if (!a || !v->scheme) return ui::El();
         CompareFrame f;
         f.scheme = v->scheme;
         f.chrome = theme::shell(*v);
-        f.findBar = v->core().hooks.findBar;
+        f.findBar = v->core().slots.findBar;
         f.rel = [weak](std::string_view path) {
             const auto a = weak.lock();
             return a ? relIn(*a, path) : std::string(path);
         };
         return diffView(c, *a, d, f);
     };
-    hooks.syncBlame = [views](ui::Context& c, Doc& d) { views->syncBlame(c, d); };
-    hooks.withBlame = [views](ui::Context& c, Doc& d, ui::El editor) {
+    slots.syncBlame = [views](ui::Context& c, Doc& d) { views->syncBlame(c, d); };
+    slots.withBlame = [views](ui::Context& c, Doc& d, ui::El editor) {
         return views->withBlame(c, d, editor);
     };
     bars.diffCounts = [v](ui::Context& c, Doc& d) {

@@ -24,20 +24,20 @@ class MarksWindowTest : public testing::GitFixture {
 protected:
     void SetUp() override {
         GitFixture::SetUp();
-        hooks_.hosts[ws_.w.get()] = host_;
+        slots_.hosts[ws_.w.get()] = host_;
         view_ = std::make_unique<window::WindowView>(ws_.w);
         view_->scheme = &theme::schemes().front();
-        installMarks(ws_.w, *view_, slots_);
+        installMarks(ws_.w, *view_, sideBarSlots_);
     }
 
     App& window() { return *ws_.w; }
     project::Project& project() { return host_->proj; }
 
     fake::Workspace ws_;
-    project::fake::Hooks hooks_{*ws_.services};
+    project::fake::RecordingSlots slots_{*ws_.services};
     std::shared_ptr<QueuedHost> host_ = std::make_shared<QueuedHost>();
     std::unique_ptr<window::WindowView> view_;
-    sidebar::SideBarSlots slots_;
+    sidebar::SideBarSlots sideBarSlots_;
 };
 
 TEST_F(MarksWindowTest, ReadsWhileTheFilesPanelShowsOneAtATime) {
@@ -49,19 +49,19 @@ TEST_F(MarksWindowTest, ReadsWhileTheFilesPanelShowsOneAtATime) {
     window().side = SidePanel::git;
     readMarks(window());
     EXPECT_FALSE(marks.reading);
-    EXPECT_TRUE(slots_.markFolders().empty());
+    EXPECT_TRUE(sideBarSlots_.markFolders().empty());
 
     window().side = SidePanel::files;
     readMarks(window());
     EXPECT_TRUE(marks.reading);
-    EXPECT_EQ(slots_.markFolders(), project().folders);
+    EXPECT_EQ(sideBarSlots_.markFolders(), project().folders);
     readMarks(window());
     readMarks(window());
     EXPECT_TRUE(marks.again);
-    EXPECT_EQ(slots_.mark(repo + "/f"), GitMark::none);
+    EXPECT_EQ(sideBarSlots_.mark(repo + "/f"), GitMark::none);
 
     host_->queue.finish(1);
-    EXPECT_EQ(slots_.mark(repo + "/f"), GitMark::added);
+    EXPECT_EQ(sideBarSlots_.mark(repo + "/f"), GitMark::added);
     // The requests during the read made one more.
     EXPECT_TRUE(marks.reading);
     EXPECT_FALSE(marks.again);
@@ -71,14 +71,14 @@ TEST_F(MarksWindowTest, ReadsWhileTheFilesPanelShowsOneAtATime) {
     commitAll(repo, "one");
     readMarks(window());
     host_->queue.finish(1);
-    EXPECT_EQ(slots_.mark(repo + "/f"), GitMark::none);
+    EXPECT_EQ(sideBarSlots_.mark(repo + "/f"), GitMark::none);
 
     // Hiding the panel forgets the folders and keeps the marks.
     write("r/f", "2\n");
     host_->queue.finish(0);
     window().side = SidePanel::none;
     readMarks(window());
-    EXPECT_TRUE(slots_.markFolders().empty());
+    EXPECT_TRUE(sideBarSlots_.markFolders().empty());
     EXPECT_FALSE(marks.reading);
     EXPECT_FALSE(marks.bases().empty());
 }
@@ -86,8 +86,8 @@ TEST_F(MarksWindowTest, ReadsWhileTheFilesPanelShowsOneAtATime) {
 TEST_F(MarksWindowTest, TintsComeFromTheWindowsScheme) {
     const theme::Scheme& s = *view_->scheme;
     for (const GitMark m : {GitMark::added, GitMark::deleted, GitMark::modified, GitMark::conflict})
-        EXPECT_EQ(slots_.tint(m), gitTint(s, m));
-    EXPECT_NE(slots_.tint(GitMark::added), slots_.tint(GitMark::deleted));
+        EXPECT_EQ(sideBarSlots_.tint(m), gitTint(s, m));
+    EXPECT_NE(sideBarSlots_.tint(GitMark::added), sideBarSlots_.tint(GitMark::deleted));
 }
 
 }  // namespace

@@ -104,8 +104,8 @@ void permalinkMenu(platform::ui::widgets::Menu& m, App& a, Doc& d) {
     }
 }
 
-void installPermalinks(window::WindowSlots& hooks, const std::shared_ptr<App>& a) {
-    hooks.permalinkMenu = [weak = std::weak_ptr(a)](platform::ui::widgets::Menu& m, Doc& d) {
+void installPermalinks(window::WindowSlots& slots, const std::shared_ptr<App>& a) {
+    slots.permalinkMenu = [weak = std::weak_ptr(a)](platform::ui::widgets::Menu& m, Doc& d) {
         if (const auto a = weak.lock()) permalinkMenu(m, *a, d);
     };
 }

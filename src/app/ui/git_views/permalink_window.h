@@ -51,7 +51,7 @@ void permalink(App& a, Doc& d, bool open);
 void permalinkMenu(platform::ui::widgets::Menu& m, App& a, Doc& d);
 
 // Fills the window's permalink entries.
-void installPermalinks(window::WindowSlots& hooks, const std::shared_ptr<App>& a);
+void installPermalinks(window::WindowSlots& slots, const std::shared_ptr<App>& a);
 
 // Fills the tab menu's permalink entries: start-up binds them once.
 void wirePermalinks(Services& services);

@@ -5,7 +5,7 @@
 
 namespace tolva::app::markdown {
 
-std::shared_ptr<PreviewEnv> installMarkdown(window::WindowSlots& hooks,
+std::shared_ptr<PreviewEnv> installMarkdown(window::WindowSlots& slots,
                                             const std::shared_ptr<App>& a, window::WindowView& view,
                                             window::ImageStore& images,
                                             std::function<platform::shell::Poster()> poster) {
@@ -19,7 +19,7 @@ std::shared_ptr<PreviewEnv> installMarkdown(window::WindowSlots& hooks,
     env->releaseImage = [&images](std::uint64_t id) { images.remove(id); };
     env->browse = [](std::string_view url) { (void)platform::shell::openUrl(url); };
     env->open = [](App& w, const std::string& path) { app::open(w, {path}); };
-    hooks.previewTab = [env](ui::Context& c, const std::shared_ptr<Doc>& d) {
+    slots.previewTab = [env](ui::Context& c, const std::shared_ptr<Doc>& d) {
         return previewTab(c, d, *env);
     };
     return env;

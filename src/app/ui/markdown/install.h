@@ -9,11 +9,11 @@
 
 namespace tolva::app::markdown {
 
-// Gives the window `view` of `a` its Markdown previews: fills the hooks'
+// Gives the window `view` of `a` its Markdown previews: fills the slots'
 // `previewTab` slot, with images decoded into `images` and background work
 // posted through `poster`. The window's operations reach `markdown` and
 // `openPreview` through `isMarkdown` and `openPreview` above.
-std::shared_ptr<PreviewEnv> installMarkdown(window::WindowSlots& hooks,
+std::shared_ptr<PreviewEnv> installMarkdown(window::WindowSlots& slots,
                                             const std::shared_ptr<App>& a, window::WindowView& view,
                                             window::ImageStore& images,
                                             std::function<platform::shell::Poster()> poster);

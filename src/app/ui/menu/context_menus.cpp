@@ -46,18 +46,18 @@ void report(App& a, const Result<void>& done) {
 }
 
 void reveal(App& a, const std::string& path) {
-    const auto& hook = a.services().contextMenu.revealInFolder;
-    report(a, hook ? hook(path) : platform::shell::revealInFolder(path));
+    const auto& slot = a.services().contextMenu.revealInFolder;
+    report(a, slot ? slot(path) : platform::shell::revealInFolder(path));
 }
 
 void openFolder(App& a, const std::string& path) {
-    const auto& hook = a.services().contextMenu.openPath;
-    report(a, hook ? hook(path) : platform::shell::openPath(path));
+    const auto& slot = a.services().contextMenu.openPath;
+    report(a, slot ? slot(path) : platform::shell::openPath(path));
 }
 
-template <class Hook, class... Args>
-void call(const Hook& hook, Args&&... args) {
-    if (hook) hook(std::forward<Args>(args)...);
+template <class Slot, class... Args>
+void call(const Slot& slot, Args&&... args) {
+    if (slot) slot(std::forward<Args>(args)...);
 }
 
 // The tab a menu was opened on, held weakly.

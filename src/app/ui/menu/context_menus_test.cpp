@@ -71,25 +71,25 @@ struct ContextMenuTest : ::testing::Test {
         w = t->newWindow();
         ops->install(*w);
         ops->project->projectFolders = {"/p"};
-        ContextMenuSlots& hooks = t->services().contextMenu;
-        hooks.promptRename = [this](App&, const std::string& p) { calls.push_back("rename " + p); };
-        hooks.trash = [this](App&, const std::string& p, bool folder) {
+        ContextMenuSlots& slots = t->services().contextMenu;
+        slots.promptRename = [this](App&, const std::string& p) { calls.push_back("rename " + p); };
+        slots.trash = [this](App&, const std::string& p, bool folder) {
             calls.push_back(std::string(folder ? "trash folder " : "trash file ") + p);
         };
-        hooks.startCreate = [this](App&, const std::string& p, bool folder) {
+        slots.startCreate = [this](App&, const std::string& p, bool folder) {
             calls.push_back(std::string(folder ? "new folder in " : "new file in ") + p);
         };
-        hooks.openTerminalInDir = [this](App&, const std::string& p) {
+        slots.openTerminalInDir = [this](App&, const std::string& p) {
             calls.push_back("terminal " + p);
         };
-        hooks.showFindInFiles = [this](App&, const std::string& p) {
+        slots.showFindInFiles = [this](App&, const std::string& p) {
             calls.push_back("find in " + p);
         };
-        hooks.revealInFolder = [this](const std::string& p) -> Result<void> {
+        slots.revealInFolder = [this](const std::string& p) -> Result<void> {
             calls.push_back("reveal " + p);
             return fail("no file manager");
         };
-        hooks.openPath = [this](const std::string& p) -> Result<void> {
+        slots.openPath = [this](const std::string& p) -> Result<void> {
             calls.push_back("open " + p);
             return {};
         };

@@ -126,7 +126,7 @@ MenuStateKey menuStateOf(App& a);
 // The window's scheme as the menu reads it: `MenuSlots::schemeOf`, else the
 // settings' scheme for a light interface.
 const theme::Scheme& menuScheme(const App& a);
-// Fills the model's menu slot and the recent menu's hooks (those still
+// Fills the model's menu slot and the recent menu's slots (those still
 // unset) with this bar's.
 void wireMenu(Tolva& t);
 

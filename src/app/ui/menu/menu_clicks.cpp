@@ -22,8 +22,8 @@ std::shared_ptr<App> targetOf(Tolva& t, const std::shared_ptr<App>& from) {
 }
 
 void postTo(App& a, std::function<void(App&)> action) {
-    const MenuSlots& hooks = a.services().menu;
-    if (hooks.post) return hooks.post(a, std::move(action));
+    const MenuSlots& slots = a.services().menu;
+    if (slots.post) return slots.post(a, std::move(action));
     auto native = nativeOf(a);
     if (!native) return;
     native->post([weak = a.weak_from_this(), action = std::move(action)] {

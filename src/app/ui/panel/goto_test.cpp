@@ -89,13 +89,13 @@ TEST(GotoLine, RunesAndClamping) {
 
 struct GotoWindow : ::testing::Test {
     fake::Workspace ws;
-    project::fake::Hooks hooks{*ws.services};
+    project::fake::RecordingSlots slots{*ws.services};
     App& a = *ws.w;
     std::shared_ptr<SymbolFile> sf = std::make_shared<SymbolFile>();
     GotoCache cache;
 
     Rows list(std::string_view q) { return gotoList(a, q, sf, cache, nullptr); }
-    project::Project& proj() { return hooks.host(a).proj; }
+    project::Project& proj() { return slots.host(a).proj; }
 };
 
 TEST_F(GotoWindow, LineModeRows) {

@@ -11,15 +11,15 @@
 
 namespace tolva::app::panel {
 
-void installPanel(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
+void installPanel(window::WindowSlots& slots, const std::shared_ptr<App>& a,
                   window::WindowView& view) {
     const std::weak_ptr<App> weak = a;
     // Alive while the view's slots are: the flag setter never outlives the view.
     auto viewAlive = std::make_shared<bool>(true);
-    hooks.scrollBack = [weak](platform::ui::Context&) {
+    slots.scrollBack = [weak](platform::ui::Context&) {
         if (const auto w = weak.lock()) scrollBack(*w);
     };
-    hooks.panelView = [weak, &view, viewAlive](platform::ui::Context& c) {
+    slots.panelView = [weak, &view, viewAlive](platform::ui::Context& c) {
         const auto w = weak.lock();
         if (!w) return;
         windowPanel(*w).scheme = view.scheme;

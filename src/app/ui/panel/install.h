@@ -11,7 +11,7 @@ namespace tolva::app::panel {
 // Fills the window's `scrollBack` and `panelView` slots and lets the panel
 // set the view's "terminal panel focused" flag (the palette's font-size
 // rows). Call it once per window, before the view first builds.
-void installPanel(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
+void installPanel(window::WindowSlots& slots, const std::shared_ptr<App>& a,
                   window::WindowView& view);
 
 // Points the application's `panelOpen` and `cancelPanel` slots and the

@@ -30,7 +30,7 @@ struct PanelViewFixture : ::testing::Test {
     PanelViewFixture() {
         initPackage();
         view = std::make_unique<window::WindowView>(ws.w);
-        installPanel(view->core().hooks, ws.w, *view);
+        installPanel(view->core().slots, ws.w, *view);
         wirePanel(*ws.tolva);
         h = std::make_unique<ui::Harness>([this](ui::Context& c) { return view->build(c); },
                                           ui::Size{1000, 700});

@@ -33,7 +33,7 @@ std::vector<Symbol> headings(std::string_view text) {
 
 struct SymbolWindow : ::testing::Test {
     fake::Workspace ws;
-    project::fake::Hooks hooks{*ws.services};
+    project::fake::RecordingSlots slots{*ws.services};
     std::vector<platform::shell::Step> held;
     App& a = *ws.w;
     project::fake::TempDir dir;
@@ -103,9 +103,9 @@ TEST_F(SymbolWindow, PreviewSelectsInTheCurrentDocumentAndEscapeRestores) {
 
 TEST_F(SymbolWindow, AnUnopenedFileLoadsOnATaskThenLists) {
     const std::string path = dir.write("notes.md", "# Intro\n## Usage\n");
-    hooks.host(a).proj.folders = {dir.path};
-    hooks.host(a).proj.files = {path};
-    hooks.host(a).proj.filesGen = 1;
+    slots.host(a).proj.folders = {dir.path};
+    slots.host(a).proj.files = {path};
+    slots.host(a).proj.filesGen = 1;
     auto p = show("notes@us");
     EXPECT_FALSE(p->shown);
     EXPECT_TRUE(p->loading);
@@ -125,10 +125,10 @@ TEST_F(SymbolWindow, AnUnopenedFileLoadsOnATaskThenLists) {
 }
 
 TEST_F(SymbolWindow, AResultForAnOlderSourceIsDropped) {
-    hooks.host(a).proj.folders = {dir.path};
-    hooks.host(a).proj.files = {dir.write("first.md", "# One\n"),
+    slots.host(a).proj.folders = {dir.path};
+    slots.host(a).proj.files = {dir.write("first.md", "# One\n"),
                                 dir.write("second.md", "# Two\n")};
-    hooks.host(a).proj.filesGen = 1;
+    slots.host(a).proj.filesGen = 1;
     auto p = show("first@");
     p->query = "second@";
     p->refresh();
@@ -142,9 +142,9 @@ TEST_F(SymbolWindow, AResultForAnOlderSourceIsDropped) {
 }
 
 TEST_F(SymbolWindow, AReplacedPanelIsNotMarked) {
-    hooks.host(a).proj.folders = {dir.path};
-    hooks.host(a).proj.files = {dir.write("late.md", "# Late\n")};
-    hooks.host(a).proj.filesGen = 1;
+    slots.host(a).proj.folders = {dir.path};
+    slots.host(a).proj.files = {dir.write("late.md", "# Late\n")};
+    slots.host(a).proj.filesGen = 1;
     auto first = show("late@");
     auto second = show("late@");
     finish(0);

@@ -23,7 +23,7 @@ struct Installed {
 
 }  // namespace
 
-std::shared_ptr<Search> installSearch(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
+std::shared_ptr<Search> installSearch(window::WindowSlots& slots, const std::shared_ptr<App>& a,
                                       window::WindowView& view) {
     auto in = std::make_shared<Installed>();
     in->search = std::make_shared<Search>(a);
@@ -33,13 +33,13 @@ std::shared_ptr<Search> installSearch(window::WindowSlots& hooks, const std::sha
                                   std::move_only_function<void(int)> answer) {
         v->messageBoxes().ask(std::move(box), std::move(answer));
     };
-    hooks.findInFilesBar = [in](ui::Context& c) {
+    slots.findInFilesBar = [in](ui::Context& c) {
         return in->view->scheme ? findInFilesBar(c, *in->search, *in->view->scheme) : ui::El();
     };
-    hooks.resultsView = [in](ui::Context& c, Group& g, const std::shared_ptr<Doc>& d) {
+    slots.resultsView = [in](ui::Context& c, Group& g, const std::shared_ptr<Doc>& d) {
         return resultsView(c, g, d, *in->search, *in->view, in->focus);
     };
-    hooks.findBar = [in](ui::Context& c, ui::El el, editor::FindBar& bar, Doc& d) {
+    slots.findBar = [in](ui::Context& c, ui::El el, editor::FindBar& bar, Doc& d) {
         if (in->view->scheme) findBar(c, el, bar, d, *in->search, *in->view->scheme);
     };
     if (a) a->parts->search = in->search;

@@ -9,13 +9,13 @@
 namespace tolva::app::search {
 
 // Gives the window `view` of `a` its find, the window's part: fills the
-// hooks' findInFilesBar, resultsView and findBar slots (pass
-// `view.core().hooks`) and shows the replace confirmation in the view's
+// slots' findInFilesBar, resultsView and findBar slots (pass
+// `view.core().slots`) and shows the replace confirmation in the view's
 // message boxes. The window's
 // operations forward their find group to the returned search: showFind,
 // showFindInFiles (with an empty text), stepResult, findStep and
 // setFindQuery (its `find.query`).
-std::shared_ptr<Search> installSearch(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
+std::shared_ptr<Search> installSearch(window::WindowSlots& slots, const std::shared_ptr<App>& a,
                                       window::WindowView& view);
 
 // Points the slots that reach a window's find at it: closing the results tab

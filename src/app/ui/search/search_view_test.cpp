@@ -22,7 +22,7 @@ struct ViewedSearch : ::testing::Test {
         initPackage();
         fake::RecordingOps().install(*ws.w);
         view = std::make_unique<window::WindowView>(ws.w);
-        s = installSearch(view->core().hooks, ws.w, *view);
+        s = installSearch(view->core().slots, ws.w, *view);
         wireSearch(*ws.services);
         s->knobs.workers = 2;
         h = std::make_unique<ui::Harness>([this](ui::Context& c) { return view->build(c); },

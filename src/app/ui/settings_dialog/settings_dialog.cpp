@@ -157,12 +157,12 @@ void settingsView(ui::Context& c, App& a, SettingsPrefs& p, window::WindowView& 
 
 }  // namespace
 
-void installSettingsDialog(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
+void installSettingsDialog(window::WindowSlots& slots, const std::shared_ptr<App>& a,
                            window::WindowView& view, window::IconCache& icons,
                            platform::text::TextSystem& text, std::shared_ptr<SettingsPrefs> prefs,
                            ShortcutsPage shortcuts) {
     prefs->text = &text;
-    hooks.settingsView = [w = std::weak_ptr<App>(a), prefs = std::move(prefs), &view, &icons,
+    slots.settingsView = [w = std::weak_ptr<App>(a), prefs = std::move(prefs), &view, &icons,
                           shortcuts = std::move(shortcuts)](ui::Context& c) {
         if (auto a = w.lock()) settingsView(c, *a, *prefs, view, icons, shortcuts);
     };

@@ -32,7 +32,7 @@ struct ShortcutsPage {
 // (whose store the window's painter draws from); `text` is the platform whose
 // font list an opening warms. The command `show_settings` opens the dialog:
 // the window's `SettingsOps::showSettings` calls `showSettings(prefs)`.
-void installSettingsDialog(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
+void installSettingsDialog(window::WindowSlots& slots, const std::shared_ptr<App>& a,
                            window::WindowView& view, window::IconCache& icons,
                            platform::text::TextSystem& text, std::shared_ptr<SettingsPrefs> prefs,
                            ShortcutsPage shortcuts = {});

@@ -79,13 +79,13 @@ struct DialogFixture {
                 (std::filesystem::temp_directory_path() / "tolva-dialog-XXXXXX").string();
             if (mkdtemp(tmpl.data())) dir = tmpl;
         }
-        auto& hooks = services->settings;
-        hooks.repaint = [this](App&) { ++saves; };
-        hooks.reloadChanged = [this](App& w) {
+        auto& slots = services->settings;
+        slots.repaint = [this](App&) { ++saves; };
+        slots.reloadChanged = [this](App& w) {
             reloads.push_back(std::to_string(w.groups.size()));
         };
-        hooks.setLocale = [](Tolva&, const std::string&) {};
-        hooks.refreshMenu = [](Tolva&) {};
+        slots.setLocale = [](Tolva&, const std::string&) {};
+        slots.refreshMenu = [](Tolva&) {};
         t = newTolva(dir, std::move(s), ModelSlots{}, services);
         a = window(size);
     }
@@ -107,7 +107,7 @@ struct DialogFixture {
         view = std::make_unique<window::WindowView>(w);
         h = std::make_unique<ui::Harness>([this](ui::Context& c) { return view->build(c); }, size);
         view->attach(h->window());
-        installSettingsDialog(view->core().hooks, w, *view, icons, h->textSystem(),
+        installSettingsDialog(view->core().slots, w, *view, icons, h->textSystem(),
                               prefsRecord(*w));
         h->frame();
         return w;

@@ -5,9 +5,9 @@
 
 namespace tolva::app {
 
-ShortcutsPage installShortcuts(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
+ShortcutsPage installShortcuts(window::WindowSlots& slots, const std::shared_ptr<App>& a,
                                window::WindowView& view, std::shared_ptr<SettingsPrefs> prefs) {
-    hooks.recording = [w = std::weak_ptr(a), prefs = std::move(prefs)] {
+    slots.recording = [w = std::weak_ptr(a), prefs = std::move(prefs)] {
         return !w.expired() && recordingKeys(*prefs);
     };
     AskFn ask = [v = &view](ui::widgets::MessageBox box,

@@ -18,9 +18,9 @@ struct ShortcutsFixture : DialogFixture {
             edit(t.set->Keys);
         };
         t->slots.refreshMenu = [this](Tolva&) { ++menus; };
-        window::WindowSlots& hooks = view->core().hooks;
-        installSettingsDialog(hooks, a, *view, icons, h->textSystem(), prefsRecord(*a),
-                              installShortcuts(hooks, a, *view, prefsRecord(*a)));
+        window::WindowSlots& slots = view->core().slots;
+        installSettingsDialog(slots, a, *view, icons, h->textSystem(), prefsRecord(*a),
+                              installShortcuts(slots, a, *view, prefsRecord(*a)));
         keysChanged(*t);
         open("shortcuts");
     }

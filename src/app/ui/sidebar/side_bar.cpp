@@ -188,7 +188,7 @@ ui::El SideBar::empty(ui::Context& c) {
             const auto a = weak.lock();
             if (!a) return;
             const std::vector<std::string> list(paths.begin(), paths.end());
-            const auto& open = core->hooks.open;
+            const auto& open = core->slots.open;
             open ? open(*a, list) : app::open(*a, list);
         })
         .child(ui::text(SideBarDropFolder()).fontSize(smallSize(t)).color(chrome.muted).maxLines(0))
@@ -271,11 +271,11 @@ void switchPanel(App& a, SidePanel p) {
     }
 }
 
-std::shared_ptr<SideBar> installSideBar(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
-                                        window::WindowView& view, SideBarSlots slots) {
-    auto bar = std::make_shared<SideBar>(a, view, std::move(slots));
+std::shared_ptr<SideBar> installSideBar(window::WindowSlots& slots, const std::shared_ptr<App>& a,
+                                        window::WindowView& view, SideBarSlots sideBarSlots) {
+    auto bar = std::make_shared<SideBar>(a, view, std::move(sideBarSlots));
     if (a) a->parts->sideBar = bar;
-    hooks.sideBar = [bar](ui::Context& c) { return bar->build(c); };
+    slots.sideBar = [bar](ui::Context& c) { return bar->build(c); };
     return bar;
 }
 

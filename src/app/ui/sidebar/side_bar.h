@@ -129,8 +129,8 @@ void showPanel(App& a, SidePanel p);
 
 // Makes the side bar of `a`, the window's part, and fills the window's
 // side-bar slot.
-std::shared_ptr<SideBar> installSideBar(window::WindowSlots& hooks, const std::shared_ptr<App>& a,
-                                        window::WindowView& view, SideBarSlots slots = {});
+std::shared_ptr<SideBar> installSideBar(window::WindowSlots& slots, const std::shared_ptr<App>& a,
+                                        window::WindowView& view, SideBarSlots sideBarSlots = {});
 
 // Points revealing a file and opening a folder in the tree at the window's
 // side bar: start-up binds them once for every window.

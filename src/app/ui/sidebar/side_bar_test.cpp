@@ -40,7 +40,7 @@ TEST(SideBar, ANewWindowShowsItsFolderOpenAndAnExpansionSurvivesARefresh) {
     f.h->click(SideBarFixture::centre(f.row(f.dir.at("proj/src"))));
     f.h->frame();
     EXPECT_EQ(f.items(), (std::vector<std::string>{"proj", "src", "main.cpp", "README"}));
-    project::refreshFolders(f.hooks.hosts[f.ws.w.get()]);
+    project::refreshFolders(f.slots.hosts[f.ws.w.get()]);
     f.redraw();
     EXPECT_EQ(f.items(), (std::vector<std::string>{"proj", "src", "main.cpp", "README"}));
     const ui::Node* src = f.h->findByLabel("src");
@@ -101,13 +101,13 @@ TEST(SideBar, DragsMoveOrCopyAndRefuseWhatCannotMove) {
 
     // Without Ctrl it moves; the dragged file's own folder takes nothing.
     std::filesystem::remove(f.dir.at("proj/sub/a.txt"));
-    project::refreshFolders(f.hooks.hosts[f.ws.w.get()]);
+    project::refreshFolders(f.slots.hosts[f.ws.w.get()]);
     f.redraw();
     const ui::Point again = SideBarFixture::centre(f.row(file));
     f.h->drag(again, SideBarFixture::centre(f.row(f.dir.at("proj"))));
     f.h->frame();
     EXPECT_TRUE(project::fake::exists(file)) << "dropped onto its own folder: nothing";
-    EXPECT_TRUE(f.hooks.asked.empty());
+    EXPECT_TRUE(f.slots.asked.empty());
     f.h->drag(again, SideBarFixture::centre(f.row(f.dir.at("proj/sub"))));
     f.h->frame();
     EXPECT_FALSE(project::fake::exists(file));

@@ -47,26 +47,26 @@ struct Package {
 
 struct SideBarFixture : Package {
     app::fake::Workspace ws;
-    project::fake::Hooks hooks{*ws.services};
+    project::fake::RecordingSlots slots{*ws.services};
     project::fake::TempDir dir;
     std::vector<std::vector<std::string>> opened;
     std::unique_ptr<window::WindowView> view;
     std::shared_ptr<SideBar> bar;
     std::unique_ptr<ui::Harness> h;
 
-    explicit SideBarFixture(ui::Size size = {900, 600}, SideBarSlots slots = {}) {
+    explicit SideBarFixture(ui::Size size = {900, 600}, SideBarSlots sideBarSlots = {}) {
         installPanelOps(*ws.w);
         window::WindowSlots wh;
         wh.open = [this](App&, const std::vector<std::string>& paths) { opened.push_back(paths); };
         view = std::make_unique<window::WindowView>(ws.w, std::move(wh));
-        bar = installSideBar(view->core().hooks, ws.w, *view, std::move(slots));
+        bar = installSideBar(view->core().slots, ws.w, *view, std::move(sideBarSlots));
         wireSideBar(*ws.services);
-        view->core().hooks.statusBar = [this](ui::Context& c) { return bar->panelButtons(c); };
+        view->core().slots.statusBar = [this](ui::Context& c) { return bar->panelButtons(c); };
         ws.w->side = SidePanel::files;
         h = std::make_unique<ui::Harness>([this](ui::Context& c) { return view->build(c); }, size);
         view->attach(h->window());
     }
-    project::Project& p() { return hooks.host(*ws.w).proj; }
+    project::Project& p() { return slots.host(*ws.w).proj; }
     void redraw() {
         h->window().rebuild();
         h->frame();

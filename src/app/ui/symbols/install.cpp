@@ -7,8 +7,8 @@
 
 namespace tolva::app::symbols {
 
-void installSymbols(window::WindowSlots& hooks, const std::shared_ptr<App>& a) {
-    hooks.gotoDefinition = [weak = std::weak_ptr(a)](Doc& d, int64_t offset) {
+void installSymbols(window::WindowSlots& slots, const std::shared_ptr<App>& a) {
+    slots.gotoDefinition = [weak = std::weak_ptr(a)](Doc& d, int64_t offset) {
         if (const auto w = weak.lock()) gotoDefinition(*w, d, offset);
     };
 }

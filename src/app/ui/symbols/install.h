@@ -7,9 +7,9 @@
 
 namespace tolva::app::symbols {
 
-// Gives the window `a` go to definition (its hooks' gotoDefinition slot:
-// pass `view.core().hooks`).
-void installSymbols(window::WindowSlots& hooks, const std::shared_ptr<App>& a);
+// Gives the window `a` go to definition (its slots' gotoDefinition slot:
+// pass `view.core().slots`).
+void installSymbols(window::WindowSlots& slots, const std::shared_ptr<App>& a);
 
 // Points the quick panel's go to symbol at the scanner and the documents'
 // cached symbols: start-up binds them once.

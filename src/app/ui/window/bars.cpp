@@ -25,15 +25,15 @@ float smallTextSize(ui::Context& c) {
 void installBars(WindowView& view, BarsSlots env) {
     auto bars = std::make_shared<Bars>();
     bars->env = std::move(env);
-    WindowSlots& hooks = view.core().hooks;
+    WindowSlots& slots = view.core().slots;
     WindowView* v = &view;
-    hooks.statusBar = [bars, v](ui::Context& c) {
+    slots.statusBar = [bars, v](ui::Context& c) {
         return statusBar(c, *v, bars->env, bars->status);
     };
-    hooks.tabBar = [bars, v](ui::Context& c, Group& g, int index) {
+    slots.tabBar = [bars, v](ui::Context& c, Group& g, int index) {
         return tabBar(c, *v, bars->env, g, index);
     };
-    hooks.tabSwitcherView = [bars, v](ui::Context& c) { tabSwitcherView(c, *v, bars->env); };
+    slots.tabSwitcherView = [bars, v](ui::Context& c) { tabSwitcherView(c, *v, bars->env); };
 }
 
 }  // namespace tolva::app::window

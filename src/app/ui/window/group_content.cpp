@@ -34,7 +34,7 @@ struct InputHook {
                 c->held.push_back({d, e});
             return true;
         }
-        if (d && c->hooks.typing) c->hooks.typing(*d, e);
+        if (d && c->slots.typing) c->slots.typing(*d, e);
         return false;
     }
 };
@@ -106,27 +106,27 @@ void WindowView::hookState(Doc& d) {
     const std::weak_ptr<Doc> doc = d.weak_from_this();
     st.OnInput = InputHook{core, doc};
     st.OnDefinition = withDoc(core, doc, [](WindowCore& c, Doc& d, int64_t offset) {
-        if (c.hooks.gotoDefinition) c.hooks.gotoDefinition(d, offset);
+        if (c.slots.gotoDefinition) c.slots.gotoDefinition(d, offset);
     });
     st.OnCompletion =
         withDoc(core, doc, [](WindowCore& c, Doc& d, const editor::CompletionRequest& r) {
-            if (c.hooks.complete) c.hooks.complete(d, r);
+            if (c.slots.complete) c.slots.complete(d, r);
         });
     // The permalink entries need a path and a git base, read when the menu
     // opens rather than each frame.
     st.ContextMenu = withDoc(core, doc, [](WindowCore& c, Doc& d, ui::widgets::Menu& m) {
-        if (!d.path.empty() && !d.base.empty() && c.hooks.permalinkMenu)
-            c.hooks.permalinkMenu(m, d);
+        if (!d.path.empty() && !d.base.empty() && c.slots.permalinkMenu)
+            c.slots.permalinkMenu(m, d);
     });
     st.RenderFindBar = withDoc(
         core, doc, [](WindowCore& c, Doc& d, ui::Context& ctx, ui::El at, editor::FindBar& bar) {
-            if (c.hooks.findBar) c.hooks.findBar(ctx, at, bar, d);
+            if (c.slots.findBar) c.slots.findBar(ctx, at, bar, d);
         });
 }
 
 ui::El WindowView::groupContent(ui::Context& c, Group& g, int index) {
     App& a = *app_;
-    WindowSlots& hooks = core_->hooks;
+    WindowSlots& slots = core_->slots;
     std::shared_ptr<Doc> d = g.activeDoc();
     if (!d) {
         if (!g.blank) {
@@ -146,35 +146,35 @@ ui::El WindowView::groupContent(ui::Context& c, Group& g, int index) {
     st.LineHeight = lineHeightOf(s.FontSize, s.LinePaddingTop, s.LinePaddingBottom);
     hookState(*d);
     auto slot = [](ui::El built) { return built ? built : ui::box().grow(); };
-    if (d->comparison) return slot(hooks.diffView ? hooks.diffView(c, index, d) : ui::El());
-    if (d->commit) return slot(hooks.commitTab ? hooks.commitTab(c, index, d) : ui::El());
-    if (d->results) return slot(hooks.resultsView ? hooks.resultsView(c, g, d) : ui::El());
-    if (d->preview) return slot(hooks.previewTab ? hooks.previewTab(c, d) : ui::El());
+    if (d->comparison) return slot(slots.diffView ? slots.diffView(c, index, d) : ui::El());
+    if (d->commit) return slot(slots.commitTab ? slots.commitTab(c, index, d) : ui::El());
+    if (d->results) return slot(slots.resultsView ? slots.resultsView(c, g, d) : ui::El());
+    if (d->preview) return slot(slots.previewTab ? slots.previewTab(c, d) : ui::El());
     if (d->kind != DocKind::text)
-        return slot(hooks.preview ? hooks.preview(c, index, d) : ui::El());
+        return slot(slots.preview ? slots.preview(c, index, d) : ui::El());
     s.display(st);
     if (isPlaceholder(g, *d)) st.LineNumbers = editor::LineNumbers::none;
     st.NoInputMethod = core_->chords.chord;
-    if (hooks.syncBlame) hooks.syncBlame(c, *d);
+    if (slots.syncBlame) slots.syncBlame(c, *d);
     const std::shared_ptr<Group> group = a.groups[static_cast<std::size_t>(index)];
     ui::El built = editorOf(c, group, d);
     if (d->loading) {
         built = ui::box().grow().fillWidth().minHeight(0).child(built).child(
             loadingNote(c, *d, theme::shell(*this).muted));
     }
-    return hooks.withBlame ? hooks.withBlame(c, *d, built) : built;
+    return slots.withBlame ? slots.withBlame(c, *d, built) : built;
 }
 
 ui::El WindowView::editorOf(ui::Context& c, const std::shared_ptr<Group>& g,
                             const std::shared_ptr<Doc>& d) {
     App& a = *app_;
-    WindowSlots& hooks = core_->hooks;
+    WindowSlots& slots = core_->slots;
     d->state.NoScrollbars = !a.set->ShowScrollBars;
     // The editor's element takes the document's number as its key, so its
     // fixed keys are scoped under the document wherever it is shown.
     d->state.ensure();
     d->state.editor->keyNumber = static_cast<std::uint64_t>(key(*d));
-    ui::El ed = (hooks.editor ? hooks.editor(c, d) : editor::View(c, d->state))
+    ui::El ed = (slots.editor ? slots.editor(c, d) : editor::View(c, d->state))
                     .handle(editorHandle(*d))
                     .grow()
                     .fillWidth()
@@ -182,15 +182,15 @@ ui::El WindowView::editorOf(ui::Context& c, const std::shared_ptr<Group>& g,
                     .bindFocus(focusTarget_, PlaceRef{g, d})
                     .autoFocus(a.focused.group == g && a.focused.doc == d);
     ed = input(ed, d, core_->chords, core_->glue);
-    if (!hooks.drawRampage && !hooks.drawCarets) return ed;
+    if (!slots.drawRampage && !slots.drawCarets) return ed;
     const std::weak_ptr<WindowCore> core = core_;
     const std::weak_ptr<Doc> doc = d;
     ui::El effects = ui::painter([core, doc](ui::Painter& p, const ui::PaintArgs& args) {
                          const auto c = core.lock();
                          const auto d = doc.lock();
                          if (!c || !d) return;
-                         if (c->hooks.drawRampage) c->hooks.drawRampage(p, args, *d);
-                         if (c->hooks.drawCarets) c->hooks.drawCarets(p, args, *d);
+                         if (c->slots.drawRampage) c->slots.drawRampage(p, args, *d);
+                         if (c->slots.drawCarets) c->slots.drawCarets(p, args, *d);
                      })
                          .absolute()
                          .inset(0)

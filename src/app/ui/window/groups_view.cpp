@@ -64,8 +64,8 @@ ui::El WindowView::groupView(ui::Context& c, int index) {
     if (roomy) col.padding(0, 3, 3, 3);
     std::weak_ptr<App> weakApp = app_;
     std::weak_ptr<Group> weakGroup = g;
-    WindowSlots* hooks = &core_->hooks;
-    col.onFileDrop([weakApp, weakGroup, hooks](std::span<const std::string> paths, ui::Point) {
+    WindowSlots* slots = &core_->slots;
+    col.onFileDrop([weakApp, weakGroup, slots](std::span<const std::string> paths, ui::Point) {
         const auto a = weakApp.lock();
         const auto g = weakGroup.lock();
         if (!a || !g) return;
@@ -73,10 +73,10 @@ ui::El WindowView::groupView(ui::Context& c, int index) {
         if (at < 0) return;
         a->focusGroup(at);
         const std::vector<std::string> list(paths.begin(), paths.end());
-        hooks->open ? hooks->open(*a, list) : app::open(*a, list);
+        slots->open ? slots->open(*a, list) : app::open(*a, list);
     });
     a.adopt(*g);
-    if (hooks->tabBar) col.child(hooks->tabBar(c, *g, index));
+    if (slots->tabBar) col.child(slots->tabBar(c, *g, index));
     ui::El content = ui::column().grow().fillWidth().minHeight(0).background(scheme->bg);
     if (roomy) content.radius(8).clip();
     return col.child(content.child(groupContent(c, *g, index)));

@@ -163,14 +163,14 @@ ui::El ImagePreviews::preview(ui::Context& c, WindowView& view, int index,
     return tab.child(ui::painter(paint).grow().alignSelf(ui::Align::Stretch).minHeight(0));
 }
 
-void installImagePreview(WindowSlots& hooks, BarsSlots& bars, WindowView& view,
+void installImagePreview(WindowSlots& slots, BarsSlots& bars, WindowView& view,
                          std::shared_ptr<ImagePreviews> previews) {
-    hooks.preview = [previews, v = &view](ui::Context& c, int index,
+    slots.preview = [previews, v = &view](ui::Context& c, int index,
                                           const std::shared_ptr<Doc>& d) {
         return previews->preview(c, *v, index, d);
     };
     bars.imageSize = [previews](const Doc& d) { return previews->imageSize(d); };
-    hooks.syncImages = [previews](App& a) {
+    slots.syncImages = [previews](App& a) {
         if (const auto t = a.tolva.lock()) previews->prune(*t);
     };
 }

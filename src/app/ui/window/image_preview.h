@@ -98,7 +98,7 @@ private:
 
 // Fills the window's image slot and the status bar's image size, and lets go
 // of images of closed documents every frame.
-void installImagePreview(WindowSlots& hooks, BarsSlots& bars, WindowView& view,
+void installImagePreview(WindowSlots& slots, BarsSlots& bars, WindowView& view,
                          std::shared_ptr<ImagePreviews> previews);
 
 }  // namespace window

@@ -74,7 +74,7 @@ struct Previews {
         ws.w->side = SidePanel::none;
         view = std::make_unique<WindowView>(ws.w);
         BarsSlots bars;
-        installImagePreview(view->core().hooks, bars, *view, previews);
+        installImagePreview(view->core().slots, bars, *view, previews);
         installBars(*view, std::move(bars));
         h = std::make_unique<ui::Harness>([this](ui::Context& c) { return view->build(c); },
                                           ui::Size{1200, 800});

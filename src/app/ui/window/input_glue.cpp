@@ -114,12 +114,12 @@ bool chordSwallows(const Chords& chords, const ui::Event& e) {
 }
 
 ui::El input(ui::El editor, const std::shared_ptr<Doc>& doc, Chords& chords,
-             const GlueSlots& hooks) {
+             const GlueSlots& slots) {
     ui::Node* n = editor.node();
     ui::InputFn inner = n->behavior ? n->behavior->input : ui::InputFn();
     std::weak_ptr<Doc> weak = doc;
     Chords* ch = &chords;
-    const GlueSlots* h = &hooks;
+    const GlueSlots* h = &slots;
     return editor.onInput([inner, weak, ch, h](const ui::Event& e, const ui::Rect& box) {
         const std::shared_ptr<Doc> d = weak.lock();
         if (!d) return false;

@@ -63,9 +63,9 @@ struct GlueSlots {
 // Installs the glue as `editor`'s input handler, around the handler the
 // editor element already has. It holds the document weakly: a tab closed
 // earlier in the same batch of events is found gone, and its events are not
-// taken. `chords` and `hooks` must outlive the frame.
+// taken. `chords` and `slots` must outlive the frame.
 platform::ui::El input(platform::ui::El editor, const std::shared_ptr<Doc>& doc, Chords& chords,
-                       const GlueSlots& hooks);
+                       const GlueSlots& slots);
 
 // The editor's own input hook while a chord waits: text and composition are
 // swallowed, so a letter meant as the second stroke inserts nothing.

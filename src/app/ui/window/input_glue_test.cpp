@@ -122,7 +122,7 @@ TEST(InputGlue, SubtractDropsTheSelectionsUnderThePointer) {
 struct GlueFixture {
     std::shared_ptr<Doc> doc = newDoc("", "text");
     Chords chords;
-    GlueSlots hooks;
+    GlueSlots slots;
     int releases = 0;
     std::vector<ui::Event> reached;
     ui::Harness h{[this](ui::Context&) {
@@ -131,11 +131,11 @@ struct GlueFixture {
                 reached.push_back(e);
                 return true;
             });
-        return ui::column().child(input(inner, doc, chords, hooks));
+        return ui::column().child(input(inner, doc, chords, slots));
     }};
 
     GlueFixture() {
-        hooks.scheduleRelease = [this] { ++releases; };
+        slots.scheduleRelease = [this] { ++releases; };
         h.frame();
     }
 };

@@ -283,13 +283,13 @@ void TabDragger::dropTab(const DragRecord& r) {
     redraw(*t);
 }
 
-std::shared_ptr<TabDragger> installTabDrag(WindowSlots& hooks, BarsSlots& bars, WindowView& view,
+std::shared_ptr<TabDragger> installTabDrag(WindowSlots& slots, BarsSlots& bars, WindowView& view,
                                            std::shared_ptr<DragPlatform> platform) {
     auto dragger = std::make_shared<TabDragger>(view.app().weak_from_this(), view.core().tabs,
                                                 std::move(platform), bars);
     bars.drag = dragger;
-    hooks.draggedTab = [dragger, v = &view](ui::Context& c) { return dragger->draggedTab(c, *v); };
-    hooks.dropStaleDrag = [dragger](App& a) { dragger->dropStale(a); };
+    slots.draggedTab = [dragger, v = &view](ui::Context& c) { return dragger->draggedTab(c, *v); };
+    slots.dropStaleDrag = [dragger](App& a) { dragger->dropStale(a); };
     return dragger;
 }
 

@@ -127,7 +127,7 @@ std::shared_ptr<DragPlatform> nativeDragPlatform(
 
 // Makes the window's dragger and puts it into the bars' drag slot and the
 // window's dragged-tab and stale-drag slots. `bars.tabIcon` is read now.
-std::shared_ptr<TabDragger> installTabDrag(WindowSlots& hooks, BarsSlots& bars, WindowView& view,
+std::shared_ptr<TabDragger> installTabDrag(WindowSlots& slots, BarsSlots& bars, WindowView& view,
                                            std::shared_ptr<DragPlatform> platform);
 
 }  // namespace tolva::app::window

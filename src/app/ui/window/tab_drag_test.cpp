@@ -77,7 +77,7 @@ struct DragFixture {
         view = std::make_unique<WindowView>(ws.w);
         BarsSlots bars;
         bars.icons = &icons;
-        dragger = installTabDrag(view->core().hooks, bars, *view, platform);
+        dragger = installTabDrag(view->core().slots, bars, *view, platform);
         installBars(*view, std::move(bars));
         h = std::make_unique<ui::Harness>([this](ui::Context& c) { return view->build(c); },
                                           ui::Size{1200, 800});
@@ -136,7 +136,7 @@ TEST(TabDrag, TheThirdOfFiveMovedOnePointSixWidthsBecomesTheFifth) {
     EXPECT_EQ(f.names(0), (std::vector<std::string>{"l0", "l1", "l3", "l4", "l2"}));
     EXPECT_EQ(f.g(0).activeDoc().get(), &third) << "the dragged tab is shown and stays so";
     EXPECT_EQ(f.strip(0).at, f.g(0).active);
-    ASSERT_NE(f.view->core().hooks.draggedTab, nullptr);
+    ASSERT_NE(f.view->core().slots.draggedTab, nullptr);
     f.h->release({at.x + 1.6f * w, at.y});
     EXPECT_FALSE(f.dragger->drag());
     ASSERT_EQ(f.platform->posted.size(), 1u);

@@ -26,11 +26,11 @@ ui::El slot(const F& build, ui::Context& c) {
 
 }  // namespace
 
-WindowView::WindowView(std::shared_ptr<App> app, WindowSlots hooks)
+WindowView::WindowView(std::shared_ptr<App> app, WindowSlots slots)
     : app_(std::move(app)), core_(std::make_shared<WindowCore>()) {
     focusTarget_.app = app_;
-    core_->hooks = std::move(hooks);
-    core_->glue.scheduleRelease = core_->hooks.scheduleRelease;
+    core_->slots = std::move(slots);
+    core_->glue.scheduleRelease = core_->slots.scheduleRelease;
     std::weak_ptr<App> weak = app_;
     core_->chords.run = [weak](std::string_view id) {
         if (const auto a = weak.lock()) run(*a, id);
@@ -69,7 +69,7 @@ void WindowView::syncThemeSource() {
     const std::string_view source = themeSourceOf(app_->set->Appearance);
     if (!app_->win || source == themeSource_) return;
     themeSource_ = source;
-    if (core_->hooks.setThemeSource) core_->hooks.setThemeSource(source);
+    if (core_->slots.setThemeSource) core_->slots.setThemeSource(source);
 }
 
 void WindowView::syncTheme(ui::Context& c) {
@@ -98,7 +98,7 @@ void WindowView::syncTheme(ui::Context& c) {
 }
 
 void WindowView::syncTerminalFocus(ui::Context& c) {
-    const TerminalFocus* dock = core_->hooks.terminal.get();
+    const TerminalFocus* dock = core_->slots.terminal.get();
     if (!dock || !dock->open()) {
         termFocused = termPanelFocused = false;
         return;
@@ -111,25 +111,25 @@ void WindowView::syncTerminalFocus(ui::Context& c) {
 
 void WindowView::prepare(ui::Context& c) {
     App& a = *app_;
-    WindowSlots& hooks = core_->hooks;
+    WindowSlots& slots = core_->slots;
     syncThemeSource();
     syncTheme(c);
     // A running tab cycle ends on the first frame without Ctrl held, also
     // when the window lost the focus (which forgets held keys).
     a.syncFocus(c.windowFocused() && (c.modsHeld() & ui::mods::Ctrl) != 0);
     syncTerminalFocus(c);
-    if (hooks.syncGit) hooks.syncGit(a);
+    if (slots.syncGit) slots.syncGit(a);
     a.trackJumps();
-    if (hooks.dropStaleDrag) hooks.dropStaleDrag(a);
-    if (hooks.syncImages) hooks.syncImages(a);
+    if (slots.dropStaleDrag) slots.dropStaleDrag(a);
+    if (slots.syncImages) slots.syncImages(a);
     const auto tolva = a.tolva.lock();
     ShortcutScope scope;
     scope.termFocused = termFocused;
-    scope.recording = hooks.recording && hooks.recording();
+    scope.recording = slots.recording && slots.recording();
     scope.global = !boxes_.showing();
     shortcuts(c, app_, core_->chords, tolva ? tolva->keys : nullptr, scope);
-    syncTitle(a, title_, hooks.setTitle);
-    if (hooks.syncMenu) hooks.syncMenu(a, core_->chords);
+    syncTitle(a, title_, slots.setTitle);
+    if (slots.syncMenu) slots.syncMenu(a, core_->chords);
 }
 
 ui::El WindowView::build(ui::Context& c) {
@@ -152,7 +152,7 @@ ui::El WindowView::build(ui::Context& c) {
 }
 
 ui::El WindowView::workspace(ui::Context& c) {
-    if (core_->hooks.workspace) return core_->hooks.workspace(c);
+    if (core_->slots.workspace) return core_->slots.workspace(c);
     return groupsView(c);
 }
 
@@ -169,20 +169,20 @@ void WindowView::saveSideWidth(ui::Context& c) {
 
 ui::El WindowView::mainColumn(ui::Context& c) {
     App& a = *app_;
-    WindowSlots& hooks = core_->hooks;
+    WindowSlots& slots = core_->slots;
     const theme::Chrome chrome = theme::shell(*this);
     std::weak_ptr<App> weak = app_;
     ui::El col = ui::column().grow().fillWidth().fillHeight().background(chrome.bg).key("window");
-    col.onFileDrop([weak, &hooks](std::span<const std::string> paths, ui::Point) {
+    col.onFileDrop([weak, &slots](std::span<const std::string> paths, ui::Point) {
         const auto a = weak.lock();
         if (!a) return;
         const std::vector<std::string> list(paths.begin(), paths.end());
-        hooks.open ? hooks.open(*a, list) : app::open(*a, list);
+        slots.open ? slots.open(*a, list) : app::open(*a, list);
     });
     col.child(menuBarView(c, a, "menu bar"));
     if (a.side != SidePanel::none) {
         saveSideWidth(c);
-        ui::El side = hooks.sideBar ? hooks.sideBar(c) : ui::box();
+        ui::El side = slots.sideBar ? slots.sideBar(c) : ui::box();
         ui::El s = ui::splitPixels(ui::Axis::Horizontal, a.set->SideBarWidth, side, workspace(c))
                        .key("side split")
                        .grow()
@@ -193,15 +193,15 @@ ui::El WindowView::mainColumn(ui::Context& c) {
     } else {
         col.child(ui::column().grow().fillWidth().minHeight(0).child(workspace(c)));
     }
-    for (const auto* bar : {&hooks.findInFilesBar, &hooks.statusBar, &hooks.draggedTab})
+    for (const auto* bar : {&slots.findInFilesBar, &slots.statusBar, &slots.draggedTab})
         if (ui::El built = slot(*bar, c)) col.child(built);
     return col;
 }
 
 void WindowView::overlays(ui::Context& c) {
-    WindowSlots& hooks = core_->hooks;
+    WindowSlots& slots = core_->slots;
     for (const auto* layer :
-         {&hooks.scrollBack, &hooks.panelView, &hooks.tabSwitcherView, &hooks.settingsView})
+         {&slots.scrollBack, &slots.panelView, &slots.tabSwitcherView, &slots.settingsView})
         if (*layer) (*layer)(c);
     boxes_.build(c, "message boxes");
 }

@@ -115,7 +115,7 @@ struct HeldInput {
 
 struct WindowCore {
     Chords chords;
-    WindowSlots hooks;
+    WindowSlots slots;
     GlueSlots glue;
     // What every group's tab bar keeps between frames (tab_bar.h, tab_drag.h).
     TabStrips tabs;
@@ -158,7 +158,7 @@ struct FocusTarget {
 
 class WindowView {
 public:
-    WindowView(std::shared_ptr<App> app, WindowSlots hooks = {});
+    WindowView(std::shared_ptr<App> app, WindowSlots slots = {});
 
     // The builder of the window's content, once per frame.
     ui::El build(ui::Context& c);

@@ -32,11 +32,11 @@ struct ViewFixture : Package {
     std::unique_ptr<WindowView> view;
     std::unique_ptr<ui::Harness> h;
 
-    explicit ViewFixture(WindowSlots hooks = {}) {
-        hooks.open = [this](App&, const std::vector<std::string>& paths) {
+    explicit ViewFixture(WindowSlots slots = {}) {
+        slots.open = [this](App&, const std::vector<std::string>& paths) {
             opened.push_back(paths);
         };
-        view = std::make_unique<WindowView>(ws.w, std::move(hooks));
+        view = std::make_unique<WindowView>(ws.w, std::move(slots));
         h = std::make_unique<ui::Harness>([this](ui::Context& c) { return view->build(c); },
                                           ui::Size{1200, 800});
         view->attach(h->window());
@@ -124,9 +124,9 @@ TEST(WindowView, KeysTypedWhileATabLoadsLandInItsTextOnceItIsIn) {
 }
 
 TEST(WindowView, DropsOpenInTheGroupDroppedOnOrTheFocusedOne) {
-    WindowSlots hooks;
-    hooks.statusBar = [](ui::Context&) { return ui::box().key("status").height(24).fillWidth(); };
-    ViewFixture f(std::move(hooks));
+    WindowSlots slots;
+    slots.statusBar = [](ui::Context&) { return ui::box().key("status").height(24).fillWidth(); };
+    ViewFixture f(std::move(slots));
     f.layout("Columns: 2");
     ASSERT_EQ(f.ws.w->focus, 0);
     f.h->drop(f.centre(f.groupRect(1)), {"/tmp/a.txt"});
@@ -251,9 +251,9 @@ TEST(WindowView, ASchemeChangeDrawsOneInstantFrame) {
 }
 
 TEST(WindowView, WithTheSideBarTheSplitFollowsItsSetting) {
-    WindowSlots hooks;
-    hooks.sideBar = [](ui::Context&) { return ui::box().key("side").fillHeight(); };
-    ViewFixture f(std::move(hooks));
+    WindowSlots slots;
+    slots.sideBar = [](ui::Context&) { return ui::box().key("side").fillHeight(); };
+    ViewFixture f(std::move(slots));
     f.ws.w->side = SidePanel::files;
     f.redraw();
     EXPECT_FLOAT_EQ(f.h->rect("side").w, f.ws.w->set->SideBarWidth);

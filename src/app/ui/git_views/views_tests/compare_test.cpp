@@ -36,7 +36,7 @@ protected:
     }
 
     std::vector<std::string> errors;
-    project::fake::Hooks projects{*ws.services};
+    project::fake::RecordingSlots projects{*ws.services};
 };
 
 TEST_F(Compare, PickerListsOtherTextTabsThenProjectFiles) {

@@ -32,7 +32,7 @@ using PanelReal = window::testing_ui::RealWindowTest;
 
 TEST_F(PanelReal, PaletteAndGotoPictures) {
     fake::Workspace ws;
-    project::fake::Hooks hooks{*ws.services};
+    project::fake::RecordingSlots slots{*ws.services};
     // Real files: opening go to file indexes the folder.
     project::fake::TempDir dir;
     for (const char* rel : {"src/app/ui/panel/panel_view.cpp", "src/app/ui/panel/goto_panel.cpp",
@@ -44,10 +44,10 @@ TEST_F(PanelReal, PaletteAndGotoPictures) {
     d->state.Document->SetLanguage(editor::LanguageFor("main.c"));
     ws.open(dir.write("notes.md"), "# Notes\n");
     ws.w->set->ContentFont = "DejaVu Sans Mono";
-    hooks.host(*ws.w).proj.folders = {dir.path};
+    slots.host(*ws.w).proj.folders = {dir.path};
 
     window::WindowView view(ws.w);
-    installPanel(view.core().hooks, ws.w, view);
+    installPanel(view.core().slots, ws.w, view);
     ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app().clock(), text);
     toolkit.setTheme(ui::defaultTheme(true));
     view.attach(toolkit);

@@ -43,7 +43,7 @@ TEST_F(SearchWindow, FindFromTheBarAndPictures) {
     ws.w->set->ContentFont = "DejaVu Sans Mono";
 
     window::WindowView view(ws.w);
-    std::shared_ptr<Search> search = installSearch(view.core().hooks, ws.w, view);
+    std::shared_ptr<Search> search = installSearch(view.core().slots, ws.w, view);
     ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app().clock(), text);
     toolkit.setTheme(ui::defaultTheme(true));
     view.attach(toolkit);

@@ -41,7 +41,7 @@ TEST_F(SettingsDialogReal, PagesInBothModesAndChineseAndAnOpenSelect) {
     view.attach(toolkit);
     window::IconCache icons(images);
     auto prefs = std::make_shared<SettingsPrefs>();
-    installSettingsDialog(view.core().hooks, ws.w, view, icons, text, prefs);
+    installSettingsDialog(view.core().slots, ws.w, view, icons, text, prefs);
 
     bool popup = false;
     shell::WindowOptions o;

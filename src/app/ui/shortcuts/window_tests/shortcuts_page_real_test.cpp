@@ -51,8 +51,8 @@ TEST_F(ShortcutsPageReal, ListConflictsAndPanelInBothModesAndRecordingTakesEvery
     view.attach(toolkit);
     window::IconCache icons(images);
     auto prefs = std::make_shared<SettingsPrefs>();
-    installSettingsDialog(view.core().hooks, ws.w, view, icons, text, prefs,
-                          installShortcuts(view.core().hooks, ws.w, view, prefs));
+    installSettingsDialog(view.core().slots, ws.w, view, icons, text, prefs,
+                          installShortcuts(view.core().slots, ws.w, view, prefs));
 
     std::vector<std::string> recorded;
     size_t groupsBefore = 0, groupsAfter = 0;

@@ -36,7 +36,7 @@ using SideBarReal = window::testing_ui::RealWindowTest;
 
 TEST_F(SideBarReal, TreeCreationAndEmptyState) {
     fake::Workspace ws;
-    project::fake::Hooks hooks{*ws.services};
+    project::fake::RecordingSlots slots{*ws.services};
     project::fake::TempDir dir;
     for (const char* f : {"proj/src/main.cpp", "proj/src/window.cpp", "proj/src/changed.cpp",
                           "proj/docs/guide.md", "proj/build.ignored", "proj/README.md",
@@ -45,21 +45,21 @@ TEST_F(SideBarReal, TreeCreationAndEmptyState) {
     dir.mkdir("proj/src/widgets");
     const std::string active = dir.at("proj/src/main.cpp");
     ws.open(active, "int main() {}\n");
-    hooks.host(*ws.w).proj.folders = {dir.at("proj")};
+    slots.host(*ws.w).proj.folders = {dir.at("proj")};
     ws.w->side = SidePanel::files;
     ws.w->set->SideBarWidth = 300;
 
     window::WindowView view(ws.w);
-    SideBarSlots slots;
-    slots.mark = [](std::string_view path) {
+    SideBarSlots sideBarSlots;
+    sideBarSlots.mark = [](std::string_view path) {
         using M = git::GitMark;
         return path.ends_with(".ignored")      ? M::ignored
                : path.ends_with("changed.cpp") ? M::modified
                                                : M::none;
     };
-    slots.tint = [](git::GitMark) { return ui::Color::rgb(0xD7A13B); };
-    auto bar = installSideBar(view.core().hooks, ws.w, view, slots);
-    view.core().hooks.statusBar = [&](ui::Context& c) {
+    sideBarSlots.tint = [](git::GitMark) { return ui::Color::rgb(0xD7A13B); };
+    auto bar = installSideBar(view.core().slots, ws.w, view, sideBarSlots);
+    view.core().slots.statusBar = [&](ui::Context& c) {
         return ui::row()
             .fillWidth()
             .height(24)
@@ -103,7 +103,7 @@ TEST_F(SideBarReal, TreeCreationAndEmptyState) {
         })) << "the new file's field has the focus";
         run("xdotool type --delay 20 notes.md");
         ASSERT_TRUE(eventually([&] {
-            const auto& c = hooks.host(*ws.w).proj.create;
+            const auto& c = slots.host(*ws.w).proj.create;
             return c && c->name == "notes.md";
         })) << "the new file's field takes the typing";
         run(onWindow("mousemove --window %1 " + rowCentre(dir.at("proj/src/window.cpp"))));
@@ -123,8 +123,8 @@ TEST_F(SideBarReal, TreeCreationAndEmptyState) {
         });
         shootIn("side-bar-chinese.png", true);
         onUi([&] {
-            hooks.host(*ws.w).proj.create.reset();
-            hooks.host(*ws.w).proj.folders.clear();
+            slots.host(*ws.w).proj.create.reset();
+            slots.host(*ws.w).proj.folders.clear();
             return true;
         });
         shootIn("side-bar-empty-chinese.png", false);
