@@ -9,7 +9,7 @@
 // Closing tabs: asking to save a modified document first, taking a document
 // out of its window and cleaning up after it, and closing the comparison and
 // preview tabs of a document that goes away. UI thread. The question box is
-// saving's `messageBox` hook.
+// saving's `messageBox` slot.
 namespace tolva::app {
 
 // What closing asks of the rest of the program; unset ones do nothing.

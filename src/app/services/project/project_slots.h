@@ -56,7 +56,7 @@ struct ProjectSlots {
 
 // The window's project host, or none.
 std::shared_ptr<ProjectHost> hostOf(const App& a);
-// The error box, when the hook is set.
+// The error box, when the slot is set.
 void showError(App& a, std::string title, std::string detail);
 
 }  // namespace tolva::app::project

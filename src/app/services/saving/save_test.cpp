@@ -60,7 +60,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    // Answer the prompt showing; the hook may be set again meanwhile.
+    // Answer the prompt showing; the slot may be set again meanwhile.
     void answerBox(int button) {
         auto answer = std::move(pendingBox);
         answer(button);

@@ -7,7 +7,7 @@
 
 namespace tolva::app::completion {
 
-// Gives the window `a` word completion: the slots' complete and typing slots
+// Gives the window `a` word completion: the window's `complete` and `typing` slots
 // (pass `view.core().slots`) answer through the returned completer.
 std::shared_ptr<Completer> installCompletion(window::WindowSlots& slots,
                                              const std::shared_ptr<App>& a);

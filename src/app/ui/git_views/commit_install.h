@@ -14,7 +14,7 @@ class Avatars;
 using CommitIconFn =
     std::function<platform::ui::El(std::string_view path, float size, platform::ui::Color tint)>;
 
-// Gives the window `view` of `a` its commit tabs: fills the slots'
+// Gives the window `view` of `a` its commit tabs: fills the window's
 // `commitTab` slot (pass `view.core().slots`). Hunk actions, notices, the
 // layout setting and links go through the window's operations; `avatars`
 // are the program's author pictures; `icon` draws the file headers' icons

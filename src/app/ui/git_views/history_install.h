@@ -93,7 +93,7 @@ GitViews* gitViewsOf(const App& a);
 platform::ui::El historyView(platform::ui::Context& c, App& a, const ChangesEnv& env);
 
 // Gives the window `view` of `a` its git views, the window's part: fills the
-// slots' diffView, syncBlame and withBlame slots and the bars' diffCounts
+// window's diffView, syncBlame and withBlame slots and the bars' diffCounts
 // and diffLayoutButton (call before `installBars`).
 std::shared_ptr<GitViews> installGitViews(window::WindowSlots& slots, window::BarsSlots& bars,
                                           const std::shared_ptr<App>& a, window::WindowView& view,

@@ -9,7 +9,7 @@
 
 namespace tolva::app::markdown {
 
-// Gives the window `view` of `a` its Markdown previews: fills the slots'
+// Gives the window `view` of `a` its Markdown previews: fills the window's
 // `previewTab` slot, with images decoded into `images` and background work
 // posted through `poster`. The window's operations reach `markdown` and
 // `openPreview` through `isMarkdown` and `openPreview` above.

@@ -9,7 +9,7 @@
 namespace tolva::app::search {
 
 // Gives the window `view` of `a` its find, the window's part: fills the
-// slots' findInFilesBar, resultsView and findBar slots (pass
+// window's findInFilesBar, resultsView and findBar slots (pass
 // `view.core().slots`) and shows the replace confirmation in the view's
 // message boxes. The window's
 // operations forward their find group to the returned search: showFind,

@@ -7,7 +7,7 @@
 
 namespace tolva::app::symbols {
 
-// Gives the window `a` go to definition (its slots' gotoDefinition slot:
+// Gives the window `a` go to definition (the window's gotoDefinition slot:
 // pass `view.core().slots`).
 void installSymbols(window::WindowSlots& slots, const std::shared_ptr<App>& a);
 

@@ -52,7 +52,7 @@ TEST_F(WindowReal, DividerChordAndPictures) {
     ws.w->focused = {ws.w->groups[0], ws.w->groups[0]->docs[0]};
     ws.w->set->ContentFont = "DejaVu Sans Mono";
 
-    // The title stays the test's own (no setTitle hook), so xdotool finds the
+    // The title stays the test's own (no setTitle slot), so xdotool finds the
     // window by it.
     WindowView view(ws.w);
     ui::Window toolkit([&](ui::Context& c) { return view.build(c); }, app().clock(), text);
