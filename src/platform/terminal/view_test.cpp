@@ -35,6 +35,12 @@ std::string allText(const Screen& s) {
     return out;
 }
 
+// A shell that runs `script`, then holds the terminal open, taking what is
+// typed, until the test closes it.
+std::vector<std::string> heldShell(const std::string& script) {
+    return {"/bin/sh", "-c", script + "; exec cat > /dev/null"};
+}
+
 struct ViewFixture {
     std::shared_ptr<TerminalView> view;
     int shortcutRuns = 0;
@@ -85,8 +91,7 @@ TEST(TerminalView, SizeComesFromLayoutAndCellMetrics) {
 }
 
 TEST(TerminalView, CellsPaintTheirColours) {
-    ViewFixture f(
-        {"/bin/sh", "-c", "printf '\\033[31mred\\033[0m \\033[42mgreen\\033[0m'; sleep 100"});
+    ViewFixture f(heldShell("printf '\\033[31mred\\033[0m \\033[42mgreen\\033[0m'"));
     ASSERT_TRUE(f.waitFor("red green"));
     const auto& dark = f.view->colors();
     auto box = f.h.rect(kTermKey);
@@ -111,7 +116,7 @@ TEST(TerminalView, CellsPaintTheirColours) {
 }
 
 TEST(TerminalView, AScreenInReverseVideoIsReversedToItsEdges) {
-    ViewFixture f({"/bin/sh", "-c", "printf '\\033[?5hlight'; sleep 100"});
+    ViewFixture f(heldShell("printf '\\033[?5hlight'"));
     ASSERT_TRUE(f.waitFor("light"));
     ASSERT_TRUE(f.view->terminal().screen().reverseVideo());
     const auto& colors = f.view->colors();
@@ -170,9 +175,7 @@ TEST(TerminalView, SelectionCopiesAndPasteIsSent) {
 }
 
 TEST(TerminalView, WheelScrollsBackOrZooms) {
-    ViewFixture f({"/bin/sh", "-c",
-                   "i=0; while [ $i -lt 100 ]; do echo line$i; i=$((i+1)); done; "
-                   "sleep 100"});
+    ViewFixture f(heldShell("i=0; while [ $i -lt 100 ]; do echo line$i; i=$((i+1)); done"));
     ASSERT_TRUE(f.waitFor("line99"));
     std::vector<std::pair<int, bool>> zooms;
     f.view->callbacks.onZoom = [&](int steps, bool reset) {
@@ -193,7 +196,7 @@ TEST(TerminalView, WheelScrollsBackOrZooms) {
 }
 
 TEST(TerminalView, CtrlClickOffersLinksAndWebLinksFallBackToTheBrowser) {
-    ViewFixture f({"/bin/sh", "-c", "echo 'see src/u.go:12:5, https://x.org/a.'; sleep 100"});
+    ViewFixture f(heldShell("echo 'see src/u.go:12:5, https://x.org/a.'"));
     ASSERT_TRUE(f.waitFor("x.org"));
     std::vector<std::string> offered, browsed;
     bool accept = false;
@@ -212,7 +215,7 @@ TEST(TerminalView, CtrlClickOffersLinksAndWebLinksFallBackToTheBrowser) {
 }
 
 TEST(TerminalView, SearchReportsItsStatus) {
-    ViewFixture f({"/bin/sh", "-c", "echo abc; echo xabcx; echo none; sleep 100"});
+    ViewFixture f(heldShell("echo abc; echo xabcx; echo none"));
     ASSERT_TRUE(f.waitFor("none"));
     std::vector<SearchStatus> seen;
     f.view->callbacks.onSearch = [&](const SearchStatus& s) { seen.push_back(s); };
