@@ -4,7 +4,6 @@
 #include "app/services/commands/shell_ops.h"
 #include "app/services/commands/side_bar_ops.h"
 #include "app/services/commands/text_ops.h"
-#include "app/services/git/window_git_host.h"
 #include "app/services/project/project_ops.h"
 #include "app/services/settings/settings_ops.h"
 
@@ -33,26 +32,6 @@ public:
 class NoSideBar final : public SideBarOps {
 public:
     void showPanel(SidePanel) override {}
-};
-
-// No repository: every git row ends at the "No Git Repository" notice.
-class NoGit final : public git::WindowGitHost {
-public:
-    using WindowGitHost::WindowGitHost;
-    platform::shell::Poster poster() const override { return {}; }
-    std::string root() const override { return {}; }
-    void confirm(git::Confirmation, std::move_only_function<void(bool)>) override {}
-    void showFailure(git::Failure) override {}
-    void refreshFolders() override {}
-    void reloadChangedAll() override {}
-    void readGit() override {}
-    void reloadWorktreeViews(const std::string&) override {}
-    git::GitRepo repo() const override { return {}; }
-    std::shared_ptr<project::ProjectHost> projectHost() const override { return {}; }
-    std::optional<std::string> commitRoot(const Doc&) const override { return std::nullopt; }
-    void openPanel(git::Panel) override {}
-    std::string remoteStatus() const override { return {}; }
-    void setRemoteStatus(std::string) override {}
 };
 
 class NoUncommit final : public GitRows {

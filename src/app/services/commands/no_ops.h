@@ -9,6 +9,7 @@
 #include "app/services/commands/terminal_ops.h"
 #include "app/services/commands/window_ops.h"
 #include "app/services/git/git_view_ops.h"
+#include "app/services/git/window_git_host.h"
 #include "app/services/search/find_ops.h"
 
 namespace tolva::app {
@@ -77,6 +78,26 @@ class NoPreviews : public PreviewOps {
 public:
     bool markdown(const Doc&) const override { return false; }
     void openPreview(Doc&, bool) override {}
+};
+
+// No repository: every git row ends at the "No Git Repository" notice.
+class NoGit : public git::WindowGitHost {
+public:
+    using WindowGitHost::WindowGitHost;
+    platform::shell::Poster poster() const override { return {}; }
+    std::string root() const override { return {}; }
+    void confirm(git::Confirmation, std::move_only_function<void(bool)>) override {}
+    void showFailure(git::Failure) override {}
+    void refreshFolders() override {}
+    void reloadChangedAll() override {}
+    void readGit() override {}
+    void reloadWorktreeViews(const std::string&) override {}
+    git::GitRepo repo() const override { return {}; }
+    std::shared_ptr<project::ProjectHost> projectHost() const override { return {}; }
+    std::optional<std::string> commitRoot(const Doc&) const override { return std::nullopt; }
+    void openPanel(git::Panel) override {}
+    std::string remoteStatus() const override { return {}; }
+    void setRemoteStatus(std::string) override {}
 };
 
 class NoGitViews : public GitViewOps {

@@ -332,31 +332,23 @@ protected:
 
 // --- git: the repository root and the remote status from plain fields, the
 // panels opened kept; notices in the window's status bar.
-class Git : public git::BranchHost, public OnWindow {
+class Git : public NoGit, public OnWindow {
 public:
     std::string repoRoot;
     std::string remote;
     std::vector<git::Panel> panels;
 
-    platform::shell::Poster poster() const override { return {}; }
+    // Its window is `OnWindow::window`, which `Ops::install` sets.
+    Git() : NoGit(std::weak_ptr<App>()) {}
     std::string root() const override { return repoRoot; }
-    void confirm(git::Confirmation, std::move_only_function<void(bool)>) override {}
-    void showFailure(git::Failure) override {}
-    void notifyError(std::string_view text) override {
-        if (auto a = window.lock()) window::notifyError(*a, text);
-    }
-    void refreshFolders() override {}
-    void reloadChangedAll() override {}
-    void readGit() override {}
-    void reloadWorktreeViews(const std::string&) override {}
-    git::GitRepo repo() const override { return {}; }
-    std::shared_ptr<App> app() const override { return window.lock(); }
-    std::shared_ptr<project::ProjectHost> projectHost() const override { return {}; }
-    std::optional<std::string> commitRoot(const Doc&) const override { return std::nullopt; }
-    void openPanel(git::Panel panel) override { panels.push_back(std::move(panel)); }
+    std::shared_ptr<App> app() const override { return OnWindow::window.lock(); }
     void notify(std::string_view text) override {
-        if (auto a = window.lock()) window::notify(*a, text);
+        if (auto a = OnWindow::window.lock()) app::window::notify(*a, text);
     }
+    void notifyError(std::string_view text) override {
+        if (auto a = OnWindow::window.lock()) app::window::notifyError(*a, text);
+    }
+    void openPanel(git::Panel panel) override { panels.push_back(std::move(panel)); }
     std::string remoteStatus() const override { return remote; }
     void setRemoteStatus(std::string text) override { remote = std::move(text); }
 };
